@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+
+class QQuickView;
+
+// The app root: creates the app-wide state objects once, in a fixed order, provides them to every
+// screen for the whole run, and chooses the first screen.
+class ZelvaneApp : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool splashDone READ splashDone NOTIFY splashDoneChanged)
+
+public:
+    explicit ZelvaneApp(QObject *parent = nullptr);
+    ~ZelvaneApp() override;
+
+    static ZelvaneApp *instance();
+    static ZelvaneApp *create(QQmlEngine *, QJSEngine *);
+
+    // The start step: makes the state objects, then loads the root view into `view`.
+    void start(QQuickView *view);
+
+    bool splashDone() const { return m_splashDone; }
+    Q_INVOKABLE void markSplashDone();
+
+    // Provision by type: the state object of type T that the root made, or null. QML reaches the same
+    // objects through each type's singleton create(), which calls this.
+    template<typename T>
+    static T *provided()
+    {
+        return qobject_cast<T *>(providedObject(&T::staticMetaObject));
+    }
+    template<typename T>
+    static T *provideToQml(QQmlEngine *engine)
+    {
+        T *object = provided<T>();
+        if (object && engine)
+            QJSEngine::setObjectOwnership(object, QJSEngine::CppOwnership);
+        return object;
+    }
+    // Makes `object` the provided instance of its type; the root owns it for the whole run.
+    void provide(QObject *object);
+
+Q_SIGNALS:
+    void splashDoneChanged();
+
+private:
+    static QObject *providedObject(const QMetaObject *type);
+
+    QHash<const QMetaObject *, QObject *> m_provided;
+    QList<QObject *> m_order;
+    bool m_splashDone = false;
+    bool m_started = false;
+};

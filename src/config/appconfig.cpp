@@ -1,0 +1,116 @@
+#include "appconfig.h"
+
+#include <QProcessEnvironment>
+
+namespace {
+QString &siteUrlStorage()
+{
+    static QString value = QString::fromLatin1(AppConfig::defaultSiteUrl);
+    return value;
+}
+QString &chatUrlStorage()
+{
+    static QString value = QString::fromLatin1(AppConfig::defaultChatUrl);
+    return value;
+}
+
+QString optionValue(const QStringList &arguments, const QString &name)
+{
+    const QString prefix = name + QLatin1Char('=');
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == name && i + 1 < arguments.size())
+            return arguments[i + 1];
+        if (arguments[i].startsWith(prefix))
+            return arguments[i].mid(prefix.size());
+    }
+    return {};
+}
+} // namespace
+
+QString AppConfig::siteUrl() { return siteUrlStorage(); }
+QString AppConfig::chatUrl() { return chatUrlStorage(); }
+
+void AppConfig::setSiteUrl(const QString &url)
+{
+    const QString n = normalizeBaseUrl(url);
+    if (!n.isEmpty())
+        siteUrlStorage() = n;
+}
+
+void AppConfig::setChatUrl(const QString &url)
+{
+    const QString n = normalizeBaseUrl(url);
+    if (!n.isEmpty())
+        chatUrlStorage() = n;
+}
+
+QStringList AppConfig::configure(const QStringList &arguments, const QProcessEnvironment &env)
+{
+    QStringList problems;
+    auto apply = [&](const QString &option, const QString &variable, void (*setter)(const QString &)) {
+        QString value = optionValue(arguments, option);
+        if (value.isEmpty())
+            value = env.value(variable);
+        if (value.isEmpty())
+            return;
+        if (normalizeBaseUrl(value).isEmpty()) {
+            problems << QStringLiteral("%1: not an http or https address: %2").arg(option, value);
+            return;
+        }
+        setter(value);
+    };
+    apply(QStringLiteral("--site-url"), QStringLiteral("ZELVANE_SITE_URL"), &AppConfig::setSiteUrl);
+    apply(QStringLiteral("--chat-url"), QStringLiteral("ZELVANE_CHAT_URL"), &AppConfig::setChatUrl);
+    return problems;
+}
+
+QString AppConfig::normalizeBaseUrl(const QString &url)
+{
+    QString text = url.trimmed();
+    while (text.endsWith(QLatin1Char('/')))
+        text.chop(1);
+    const QUrl parsed(text, QUrl::StrictMode);
+    if (!parsed.isValid() || parsed.host().isEmpty())
+        return {};
+    const QString scheme = parsed.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return {};
+    if (parsed.hasQuery() || parsed.hasFragment() || !parsed.userInfo().isEmpty())
+        return {};
+    return text;
+}
+
+QString AppConfig::encodeComponent(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text, "!~*'()"));
+}
+
+QString AppConfig::channelUrl(const QString &username)
+{
+    return siteUrl() + QLatin1Char('/') + encodeComponent(username);
+}
+
+QString AppConfig::liveUrl(const QString &username)
+{
+    return channelUrl(username) + QStringLiteral("/live");
+}
+
+namespace {
+int effectivePort(const QUrl &url)
+{
+    return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+}
+} // namespace
+
+bool AppConfig::isSiteOrigin(const QUrl &url)
+{
+    const QUrl site(siteUrl());
+    return url.scheme().compare(site.scheme(), Qt::CaseInsensitive) == 0
+        && url.host().compare(site.host(), Qt::CaseInsensitive) == 0
+        && effectivePort(url) == effectivePort(site);
+}
+
+bool AppConfig::isSiteHost(const QUrl &url)
+{
+    return !url.host().isEmpty() && url.host().compare(QUrl(siteUrl()).host(), Qt::CaseInsensitive) == 0;
+}

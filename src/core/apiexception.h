@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+#include <optional>
+
+// The one error services raise: a message for the user and, where known, the HTTP status.
+class ApiException : public std::exception
+{
+public:
+    explicit ApiException(QString error, std::optional<int> status = std::nullopt);
+
+    const QString &error() const { return m_error; }
+    std::optional<int> status() const { return m_status; }
+
+    // "ApiException: " followed by the message.
+    QString toString() const;
+    const char *what() const noexcept override { return m_what.constData(); }
+
+    static constexpr const char *prefix = "ApiException: ";
+
+private:
+    QString m_error;
+    std::optional<int> m_status;
+    QByteArray m_what;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <utility>
+
+using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
+using QueryParams = QList<std::pair<QString, QString>>;
+
+// A reply the status rule hands to the caller (any status below 500).
+struct ApiReply
+{
+    int status = 0;
+    // As decoded: an object or a list for a JSON reply, a text for anything else, null when empty.
+    QJsonValue body;
+    QByteArray bytes;
+    QUrl url;
+    HttpHeaders headers;
+
+    QByteArray header(const QByteArray &name) const;
+    bool isSuccess() const { return status >= 200 && status < 300; }
+};
+
+// One request through the client. `path` is relative to the site, or an absolute http(s) address.
+struct ApiRequest
+{
+    QByteArray method = "GET";
+    QString path;
+    QueryParams query;
+    HttpHeaders headers;
+    QByteArray body;
+    QByteArray contentType;
+};

@@ -1,0 +1,198 @@
+#include "jsonreader.h"
+
+#include <QJsonDocument>
+#include <QLocale>
+#include <cmath>
+#include <limits>
+
+namespace JsonReader {
+
+TypeError::TypeError(const QString &key, const char *expected)
+    : std::runtime_error(QStringLiteral("JSON value \"%1\" is not %2").arg(key, QLatin1String(expected)).toStdString())
+    , m_key(key)
+{
+}
+
+FormatError::FormatError(const QString &message)
+    : std::runtime_error(message.toStdString())
+{
+}
+
+namespace {
+bool absent(const QJsonValue &v) { return v.isUndefined() || v.isNull(); }
+} // namespace
+
+std::optional<QString> optString(const QJsonObject &o, QStringView key)
+{
+    const QJsonValue v = o.value(key);
+    if (absent(v))
+        return std::nullopt;
+    if (!v.isString())
+        throw TypeError(key.toString(), "a text");
+    return v.toString();
+}
+
+std::optional<QString> optText(const QJsonObject &o, QStringView key)
+{
+    auto s = optString(o, key);
+    if (s)
+        *s = s->trimmed();
+    return s;
+}
+
+qint64 truncate(double d)
+{
+    if (std::isnan(d))
+        return 0;
+    // 2^63 is exactly representable; anything at or beyond it is clamped.
+    constexpr double limit = 9223372036854775808.0;
+    if (d >= limit)
+        return std::numeric_limits<qint64>::max();
+    if (d <= -limit)
+        return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(std::trunc(d));
+}
+
+std::optional<qint64> optInt(const QJsonObject &o, QStringView key)
+{
+    const QJsonValue v = o.value(key);
+    if (absent(v))
+        return std::nullopt;
+    if (!v.isDouble())
+        throw TypeError(key.toString(), "a number");
+    // Whole numbers keep all 64 bits; only fractions go through double.
+    const QVariant exact = v.toVariant();
+    if (exact.typeId() == QMetaType::LongLong)
+        return exact.toLongLong();
+    return truncate(v.toDouble());
+}
+
+std::optional<double> optDouble(const QJsonObject &o, QStringView key)
+{
+    const QJsonValue v = o.value(key);
+    if (absent(v))
+        return std::nullopt;
+    if (!v.isDouble())
+        throw TypeError(key.toString(), "a number");
+    return v.toDouble();
+}
+
+std::optional<bool> optBool(const QJsonObject &o, QStringView key)
+{
+    const QJsonValue v = o.value(key);
+    if (absent(v))
+        return std::nullopt;
+    if (!v.isBool())
+        throw TypeError(key.toString(), "a boolean");
+    return v.toBool();
+}
+
+std::optional<QJsonObject> optObject(const QJsonObject &o, QStringView key)
+{
+    const QJsonValue v = o.value(key);
+    if (absent(v))
+        return std::nullopt;
+    if (!v.isObject())
+        throw TypeError(key.toString(), "an object");
+    return v.toObject();
+}
+
+std::optional<QJsonArray> optArray(const QJsonObject &o, QStringView key)
+{
+    const QJsonValue v = o.value(key);
+    if (absent(v))
+        return std::nullopt;
+    if (!v.isArray())
+        throw TypeError(key.toString(), "a list");
+    return v.toArray();
+}
+
+QString text(const QJsonObject &o, QStringView key, const QString &fallback)
+{
+    return optText(o, key).value_or(fallback);
+}
+
+qint64 integer(const QJsonObject &o, QStringView key, qint64 fallback)
+{
+    return optInt(o, key).value_or(fallback);
+}
+
+bool flag(const QJsonValue &value)
+{
+    if (value.isBool())
+        return value.toBool();
+    if (value.isDouble())
+        return value.toDouble() == 1.0;
+    if (value.isString()) {
+        const QString s = value.toString().trimmed().toLower();
+        return s == QLatin1String("1") || s == QLatin1String("true") || s == QLatin1String("yes");
+    }
+    return false;
+}
+
+bool flag(const QJsonObject &o, QStringView key)
+{
+    return flag(o.value(key));
+}
+
+bool anyFlag(const QJsonObject &o, std::initializer_list<QStringView> keys)
+{
+    for (const QStringView key : keys) {
+        if (flag(o, key))
+            return true;
+    }
+    return false;
+}
+
+QString textForm(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Double: {
+        const QVariant exact = value.toVariant();
+        if (exact.typeId() == QMetaType::LongLong)
+            return QString::number(exact.toLongLong());
+        const double d = value.toDouble();
+        QString s = QString::number(d, 'g', QLocale::FloatingPointShortest);
+        // A double that happens to be whole still prints as one ("7.0").
+        if (std::isfinite(d) && !s.contains(QLatin1Char('.')) && !s.contains(QLatin1Char('e')))
+            s += QStringLiteral(".0");
+        return s;
+    }
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        break;
+    }
+    return QStringLiteral("null");
+}
+
+QJsonValue parse(const QByteArray &text)
+{
+    // QJsonDocument only takes an object or a list at the top; wrap to read any value.
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray("[") + text + QByteArray("]"), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1)
+        throw FormatError(QStringLiteral("not valid JSON: %1").arg(error.errorString()));
+    return doc.array().at(0);
+}
+
+QJsonObject asMap(const QJsonValue &body)
+{
+    if (body.isObject())
+        return body.toObject();
+    if (body.isString() && !body.toString().isEmpty()) {
+        const QJsonValue decoded = parse(body.toString().toUtf8());
+        if (decoded.isObject())
+            return decoded.toObject();
+    }
+    return {};
+}
+
+} // namespace JsonReader

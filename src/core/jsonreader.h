@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <optional>
+#include <stdexcept>
+
+// Strict reading of the service's JSON. QJsonValue answers a default for a value of the wrong kind;
+// these readers fail the whole read instead, so a reply of the wrong shape is a failure, not data.
+namespace JsonReader {
+
+// A value of the wrong kind: a number where a text is expected, a text where a number is, ...
+class TypeError : public std::runtime_error
+{
+public:
+    explicit TypeError(const QString &key, const char *expected);
+    const QString &key() const { return m_key; }
+
+private:
+    QString m_key;
+};
+
+// A text that is not valid JSON.
+class FormatError : public std::runtime_error
+{
+public:
+    explicit FormatError(const QString &message);
+};
+
+// Optional values: a missing key or JSON null gives nullopt; any other kind than the asked one throws.
+std::optional<QString> optString(const QJsonObject &o, QStringView key);
+std::optional<QString> optText(const QJsonObject &o, QStringView key); // trimmed
+std::optional<qint64> optInt(const QJsonObject &o, QStringView key);   // whole part of any number
+std::optional<double> optDouble(const QJsonObject &o, QStringView key);
+std::optional<bool> optBool(const QJsonObject &o, QStringView key);
+std::optional<QJsonObject> optObject(const QJsonObject &o, QStringView key);
+std::optional<QJsonArray> optArray(const QJsonObject &o, QStringView key);
+
+// With a default for a missing or null value.
+QString text(const QJsonObject &o, QStringView key, const QString &fallback = {}); // trimmed
+qint64 integer(const QJsonObject &o, QStringView key, qint64 fallback = 0);
+
+// The service's loose flag: the boolean true, the number 1 (1.0 counts), or a text that, trimmed
+// and in lower case, is "1", "true" or "yes". Anything else, a missing key included, is false.
+bool flag(const QJsonValue &value);
+bool flag(const QJsonObject &o, QStringView key);
+// Several keys, true when any of them is a flag.
+bool anyFlag(const QJsonObject &o, std::initializer_list<QStringView> keys);
+
+// The text form of any JSON value, as the service's own pages print it: 7 → "7", 7.5 → "7.5",
+// true → "true", null → "null", a text unchanged; objects and lists as compact JSON.
+QString textForm(const QJsonValue &value);
+
+// The whole part of `d`, clamped into 64 bits (NaN gives 0) so no input is undefined behaviour.
+qint64 truncate(double d);
+
+// Decodes a JSON text; throws FormatError when it is not JSON.
+QJsonValue parse(const QByteArray &text);
+
+// A reply body as a map: an object as it is; a non-empty text decoded as JSON and used when it is an
+// object (FormatError when it is not JSON); anything else an empty map.
+QJsonObject asMap(const QJsonValue &body);
+
+} // namespace JsonReader

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QNetworkCookieJar>
+#include <QString>
+
+// The cookie jar on disk. It keeps session cookies across runs and ignores expiry dates: an expired
+// cookie stays and is sent, as the service's session relies on it. It holds and hands out cookies of
+// the service's own host only, so no other host ever receives the session.
+class PersistentCookieJar : public QNetworkCookieJar
+{
+    Q_OBJECT
+public:
+    // Opens the jar stored in `directory` (created when missing). A damaged file is ignored and left
+    // as it is until the jar next changes.
+    explicit PersistentCookieJar(QString directory, QObject *parent = nullptr);
+
+    QString directory() const { return m_directory; }
+    bool loadedFromDamagedFile() const { return m_damaged; }
+
+    QList<QNetworkCookie> cookiesForUrl(const QUrl &url) const override;
+    bool setCookiesFromUrl(const QList<QNetworkCookie> &cookies, const QUrl &url) override;
+    bool insertCookie(const QNetworkCookie &cookie) override;
+    bool deleteCookie(const QNetworkCookie &cookie) override;
+
+    QList<QNetworkCookie> cookiesForSite() const;
+    bool saveForSite(const QList<QNetworkCookie> &cookies);
+    // Removes every cookie and the stored file's content. Returns false when the file can't be written.
+    bool deleteAll();
+
+    static QString fileName() { return QStringLiteral("cookies.json"); }
+    // True when `directory` holds a jar file (used to find older jars).
+    static bool existsIn(const QString &directory);
+
+protected:
+    bool validateCookie(const QNetworkCookie &cookie, const QUrl &url) const override;
+
+private:
+    void load();
+    bool persist();
+
+    QString m_directory;
+    bool m_damaged = false;
+};

@@ -1,0 +1,58 @@
+#include "config/appconfig.h"
+#include "core/methodchannel.h"
+#include "hostchannels.h"
+#include "mainwindow.h"
+#include "platform/platformregistry.h"
+#include "platformlayers.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcessEnvironment>
+#include <QTimer>
+#include <QtWebEngineQuick>
+#include <cstdio>
+#include <unistd.h>
+
+int main(int argc, char *argv[])
+{
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+
+    // Chromium refuses to start its sandbox as root (containers, CI).
+    if (geteuid() == 0) {
+        QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        if (!flags.contains("--no-sandbox"))
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --no-sandbox").trimmed());
+    }
+    // The web engine must be set up before the application object exists.
+    QtWebEngineQuick::initialize();
+
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("zelvane"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Zelvane"));
+    QGuiApplication::setApplicationVersion(QString::fromLatin1(AppConfig::version));
+    QGuiApplication::setDesktopFileName(QStringLiteral("zelvane"));
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+
+    for (const QString &problem : AppConfig::configure(app.arguments(), QProcessEnvironment::systemEnvironment()))
+        std::fprintf(stderr, "zelvane: %s\n", qPrintable(problem));
+
+    MainWindow window;
+    PlatformLayers::registerAll(PlatformRegistry::instance());
+    window.startApp();
+    window.show();
+
+    // Launching is over once the event loop runs: only then do the channels answer.
+    QTimer::singleShot(0, &window, [&window] { HostChannels::install(ChannelMessenger::instance(), &window); });
+
+    const bool reportFirstFrame = qEnvironmentVariableIsSet("ZELVANE_REPORT_FIRST_FRAME");
+    const bool exitAfterFirstFrame = qEnvironmentVariableIsSet("ZELVANE_EXIT_AFTER_FIRST_FRAME");
+    QObject::connect(&window, &MainWindow::firstAppFrame, &app, [&] {
+        if (reportFirstFrame || exitAfterFirstFrame)
+            std::fprintf(stderr, "zelvane: first frame after %lld ms\n", static_cast<long long>(sinceStart.elapsed()));
+        if (exitAfterFirstFrame)
+            QTimer::singleShot(0, &app, &QGuiApplication::quit);
+    });
+
+    return app.exec();
+}

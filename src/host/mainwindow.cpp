@@ -1,0 +1,35 @@
+#include "mainwindow.h"
+
+#include "main.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+MainWindow::MainWindow(QWindow *parent)
+    : QQuickView(parent)
+{
+    setTitle(QStringLiteral("Zelvane"));
+    setMinimumSize(QSize(960, 600));
+    setResizeMode(QQuickView::SizeRootObjectToView);
+    setColor(QColor(0x0E, 0x0E, 0x10));
+    resize(initialWidth, initialHeight);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        setPosition(available.center() - QPoint(initialWidth / 2, initialHeight / 2));
+    }
+    connect(this, &QQuickWindow::frameSwapped, this, [this] {
+        if (m_firstFrameSeen || !rootObject())
+            return;
+        m_firstFrameSeen = true;
+        Q_EMIT firstAppFrame();
+    });
+}
+
+void MainWindow::startApp()
+{
+    const QRect frame = geometry();
+    zelvane::appMain(this);
+    // Loading the content must not size the window after it.
+    if (geometry() != frame)
+        setGeometry(frame);
+}

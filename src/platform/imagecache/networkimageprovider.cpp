@@ -1,0 +1,143 @@
+#include "networkimageprovider.h"
+
+#include <QBuffer>
+#include <QFutureWatcher>
+#include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
+#include <QNetworkDiskCache>
+#include <QNetworkReply>
+#include <QQuickTextureFactory>
+#include <QtConcurrent>
+
+namespace {
+QImage decode(const QByteArray &bytes, const QSize &requestedSize)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    if (requestedSize.isValid() && requestedSize.width() > 0 && requestedSize.height() > 0) {
+        const QSize full = reader.size();
+        if (full.isValid())
+            reader.setScaledSize(full.scaled(requestedSize, Qt::KeepAspectRatioByExpanding).boundedTo(full));
+    }
+    return reader.read();
+}
+} // namespace
+
+NetworkImageLoader::NetworkImageLoader(QString diskCacheDir, QObject *parent)
+    : QObject(parent)
+    , m_network(new QNetworkAccessManager(this))
+{
+    if (!diskCacheDir.isEmpty()) {
+        m_diskCache = new QNetworkDiskCache(this);
+        m_diskCache->setCacheDirectory(diskCacheDir);
+        m_diskCache->setMaximumCacheSize(diskCacheBytes);
+        m_network->setCache(m_diskCache);
+    }
+    // Images never carry the session.
+    m_network->setCookieJar(new QNetworkCookieJar(m_network));
+}
+
+QString NetworkImageLoader::cacheKey(const QUrl &url, const QSize &requestedSize)
+{
+    const QString base = url.toString(QUrl::FullyEncoded);
+    if (!requestedSize.isValid() || requestedSize.isEmpty())
+        return base;
+    return base + QStringLiteral("#%1x%2").arg(requestedSize.width()).arg(requestedSize.height());
+}
+
+void NetworkImageLoader::load(NetworkImageResponse *response, const QUrl &url, const QSize &requestedSize)
+{
+    QPointer<NetworkImageResponse> target(response);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        response->failWith(QStringLiteral("not an http or https address"));
+        return;
+    }
+    const QString key = cacheKey(url, requestedSize);
+    if (auto hit = m_cache.get(key)) {
+        response->finishWith(*hit);
+        return;
+    }
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply *reply = m_network->get(request);
+    connect(response, &QObject::destroyed, reply, &QNetworkReply::abort);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, target, key, requestedSize] {
+        reply->deleteLater();
+        if (!target || target->isCancelled())
+            return;
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() != QNetworkReply::NoError || status >= 400) {
+            target->failWith(reply->errorString());
+            return;
+        }
+        const QByteArray bytes = reply->readAll();
+        // Decoding happens off the UI thread, as every image loader does.
+        auto *watcher = new QFutureWatcher<QImage>(this);
+        connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, target, key] {
+            watcher->deleteLater();
+            const QImage image = watcher->result();
+            if (image.isNull()) {
+                if (target)
+                    target->failWith(QStringLiteral("the image could not be decoded"));
+                return;
+            }
+            m_cache.insert(key, image);
+            if (target)
+                target->finishWith(image);
+        });
+        watcher->setFuture(QtConcurrent::run(decode, bytes, requestedSize));
+    });
+}
+
+QQuickTextureFactory *NetworkImageResponse::textureFactory() const
+{
+    return QQuickTextureFactory::textureFactoryForImage(m_image);
+}
+
+void NetworkImageResponse::cancel()
+{
+    m_cancelled = true;
+}
+
+void NetworkImageResponse::finishWith(const QImage &image)
+{
+    if (m_done.exchange(true))
+        return;
+    m_image = image;
+    Q_EMIT finished();
+}
+
+void NetworkImageResponse::failWith(const QString &error)
+{
+    if (m_done.exchange(true))
+        return;
+    m_error = error;
+    Q_EMIT finished();
+}
+
+NetworkImageProvider::NetworkImageProvider(NetworkImageLoader *loader)
+    : m_loader(loader)
+{
+}
+
+QQuickImageResponse *NetworkImageProvider::requestImageResponse(const QString &id, const QSize &requestedSize)
+{
+    auto *response = new NetworkImageResponse;
+    const QUrl url(QUrl::fromPercentEncoding(id.toUtf8()), QUrl::StrictMode);
+    if (!m_loader) {
+        response->failWith(QStringLiteral("no image loader"));
+        return response;
+    }
+    // The engine asks from its loader threads. The response moves to the loader's thread, so the
+    // download, the cache and the response's lifetime are all handled on one thread.
+    response->moveToThread(m_loader->thread());
+    QMetaObject::invokeMethod(m_loader.data(), "load", Qt::QueuedConnection, Q_ARG(NetworkImageResponse *, response),
+                              Q_ARG(QUrl, url), Q_ARG(QSize, requestedSize));
+    return response;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/imagecache/decodedimagecache.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickAsyncImageProvider>
+#include <QUrl>
+#include <atomic>
+
+class QNetworkAccessManager;
+class QNetworkDiskCache;
+class NetworkImageResponse;
+
+// Network images for QML: `source: "image://net/" + encodeURIComponent(url)`. The bytes go through
+// a disk cache, the decoded images through the app's bounded DecodedImageCache. Only http and https
+// addresses are fetched, and never with the session's credentials.
+class NetworkImageLoader : public QObject
+{
+    Q_OBJECT
+public:
+    explicit NetworkImageLoader(QString diskCacheDir, QObject *parent = nullptr);
+
+    DecodedImageCache &cache() { return m_cache; }
+    QNetworkAccessManager *network() const { return m_network; }
+
+    static QString cacheKey(const QUrl &url, const QSize &requestedSize);
+
+    // Called on the loader's thread; finishes `response` from the cache or after a download.
+    Q_INVOKABLE void load(NetworkImageResponse *response, const QUrl &url, const QSize &requestedSize);
+
+    static constexpr qint64 diskCacheBytes = 200ll * 1024 * 1024;
+
+private:
+    DecodedImageCache m_cache;
+    QNetworkAccessManager *m_network = nullptr;
+    QNetworkDiskCache *m_diskCache = nullptr;
+};
+
+class NetworkImageResponse : public QQuickImageResponse
+{
+    Q_OBJECT
+public:
+    QQuickTextureFactory *textureFactory() const override;
+    QString errorString() const override { return m_error; }
+    void cancel() override;
+
+    void finishWith(const QImage &image);
+    void failWith(const QString &error);
+    bool isCancelled() const { return m_cancelled; }
+
+private:
+    QImage m_image;
+    QString m_error;
+    std::atomic_bool m_cancelled{false};
+    std::atomic_bool m_done{false};
+};
+
+class NetworkImageProvider : public QQuickAsyncImageProvider
+{
+public:
+    explicit NetworkImageProvider(NetworkImageLoader *loader);
+    QQuickImageResponse *requestImageResponse(const QString &id, const QSize &requestedSize) override;
+
+private:
+    QPointer<NetworkImageLoader> m_loader;
+};
