@@ -1,0 +1,174 @@
+#include "fakeservice.h"
+
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QJsonDocument>
+#include <QTcpSocket>
+#include <QUrlQuery>
+
+QByteArray RecordedRequest::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+int RecordedRequest::headerCount(const QByteArray &name) const
+{
+    int n = 0;
+    for (const auto &entry : headers)
+        n += entry.first.compare(name, Qt::CaseInsensitive) == 0;
+    return n;
+}
+
+QString RecordedRequest::queryValue(const QString &name) const
+{
+    for (const auto &[key, value] : query) {
+        if (key == name)
+            return value;
+    }
+    return {};
+}
+
+QJsonObject RecordedRequest::json() const
+{
+    return QJsonDocument::fromJson(body).object();
+}
+
+ScriptedReply ScriptedReply::json(const QJsonObject &object, int status)
+{
+    ScriptedReply r;
+    r.status = status;
+    r.body = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    return r;
+}
+
+ScriptedReply ScriptedReply::text(const QByteArray &body, int status, QByteArray contentType)
+{
+    ScriptedReply r;
+    r.status = status;
+    r.body = body;
+    r.contentType = std::move(contentType);
+    return r;
+}
+
+ScriptedReply ScriptedReply::stall()
+{
+    ScriptedReply r;
+    r.mode = Mode::Stall;
+    return r;
+}
+
+ScriptedReply ScriptedReply::cutShort(const QByteArray &start)
+{
+    ScriptedReply r;
+    r.mode = Mode::CutShort;
+    r.body = start;
+    return r;
+}
+
+namespace {
+QByteArray methodName(QHttpServerRequest::Method m)
+{
+    switch (m) {
+    case QHttpServerRequest::Method::Get: return "GET";
+    case QHttpServerRequest::Method::Put: return "PUT";
+    case QHttpServerRequest::Method::Delete: return "DELETE";
+    case QHttpServerRequest::Method::Post: return "POST";
+    case QHttpServerRequest::Method::Head: return "HEAD";
+    case QHttpServerRequest::Method::Options: return "OPTIONS";
+    case QHttpServerRequest::Method::Patch: return "PATCH";
+    default: return "OTHER";
+    }
+}
+} // namespace
+
+FakeService::FakeService(QObject *parent)
+    : QObject(parent)
+{
+    m_server.setMissingHandler([this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+        handle(request, std::move(responder));
+    });
+    m_port = m_server.listen(QHostAddress::LocalHost, 0);
+}
+
+FakeService::~FakeService() = default;
+
+QString FakeService::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+void FakeService::on(const QByteArray &method, const QString &path, ScriptedReply reply)
+{
+    on(method, path, [reply](const RecordedRequest &) { return reply; });
+}
+
+void FakeService::on(const QByteArray &method, const QString &path, Handler handler)
+{
+    for (Route &route : m_routes) {
+        if (route.method == method && route.path == path) {
+            route.handler = std::move(handler);
+            return;
+        }
+    }
+    m_routes.push_back({method, path, std::move(handler)});
+}
+
+QList<RecordedRequest> FakeService::requestsTo(const QString &path) const
+{
+    QList<RecordedRequest> result;
+    for (const RecordedRequest &r : m_requests) {
+        if (r.path == path)
+            result << r;
+    }
+    return result;
+}
+
+void FakeService::handle(const QHttpServerRequest &request, QHttpServerResponder &&responder)
+{
+    RecordedRequest recorded;
+    recorded.method = methodName(request.method());
+    recorded.path = request.url().path();
+    recorded.rawQuery = request.url().query(QUrl::FullyEncoded);
+    for (const auto &[key, value] : QUrlQuery(request.url()).queryItems(QUrl::FullyDecoded))
+        recorded.query << std::make_pair(key, value);
+    for (const auto &[key, value] : request.headers())
+        recorded.headers << std::make_pair(key, value);
+    recorded.body = request.body();
+    m_requests << recorded;
+
+    ScriptedReply reply = ScriptedReply::json(
+        {{QStringLiteral("success"), false}, {QStringLiteral("error"), QStringLiteral("not found")}}, 404);
+    for (const Route &route : m_routes) {
+        if ((route.method == "*" || route.method == recorded.method) && route.path == recorded.path) {
+            reply = route.handler(recorded);
+            break;
+        }
+    }
+    Q_EMIT requestReceived();
+
+    switch (reply.mode) {
+    case ScriptedReply::Mode::Stall:
+        m_stalled.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));
+        return;
+    case ScriptedReply::Mode::CutShort: {
+        QTcpSocket *socket = responder.socket();
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                      + QByteArray::number(reply.body.size() + 100) + "\r\n\r\n" + reply.body);
+        socket->flush();
+        socket->disconnectFromHost();
+        return;
+    }
+    case ScriptedReply::Mode::Normal:
+        break;
+    }
+    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
+    responder.writeHeader("Content-Type", reply.contentType);
+    for (const auto &[name, value] : std::as_const(reply.headers))
+        responder.writeHeader(name, value);
+    responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+    responder.writeBody(reply.body);
+}

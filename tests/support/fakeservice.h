@@ -1,0 +1,91 @@
+#pragma once
+
+#include "core/apireply.h"
+
+#include <QHttpServer>
+#include <QJsonObject>
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QHttpServerResponder;
+
+// One request as the fake service received it.
+struct RecordedRequest
+{
+    QByteArray method;
+    QString path;
+    QString rawQuery;     // as sent, still percent-encoded
+    QueryParams query;    // decoded, in order
+    HttpHeaders headers;
+    QByteArray body;
+
+    QByteArray header(const QByteArray &name) const;
+    int headerCount(const QByteArray &name) const;
+    QString queryValue(const QString &name) const;
+    QJsonObject json() const;
+};
+
+// A scripted answer.
+struct ScriptedReply
+{
+    enum class Mode {
+        Normal,
+        Stall,    // never answers (until the service goes)
+        CutShort, // announces more body than it sends, then closes
+    };
+
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json";
+    HttpHeaders headers;
+    Mode mode = Mode::Normal;
+
+    static ScriptedReply json(const QJsonObject &object, int status = 200);
+    static ScriptedReply text(const QByteArray &body, int status = 200, QByteArray contentType = "text/plain");
+    static ScriptedReply stall();
+    static ScriptedReply cutShort(const QByteArray &start);
+};
+
+// The in-process stand-in for the service: QHttpServer on 127.0.0.1, scripted replies by method and
+// path, and a log of every request. Unscripted paths answer 404 with an error object.
+class FakeService : public QObject
+{
+    Q_OBJECT
+public:
+    using Handler = std::function<ScriptedReply(const RecordedRequest &)>;
+
+    explicit FakeService(QObject *parent = nullptr);
+    ~FakeService() override;
+
+    quint16 port() const { return m_port; }
+    QString baseUrl() const;
+
+    // `method` "*" matches any. A later script for the same method and path replaces the earlier.
+    void on(const QByteArray &method, const QString &path, ScriptedReply reply);
+    void on(const QByteArray &method, const QString &path, Handler handler);
+
+    const QList<RecordedRequest> &requests() const { return m_requests; }
+    QList<RecordedRequest> requestsTo(const QString &path) const;
+    RecordedRequest last() const { return m_requests.isEmpty() ? RecordedRequest{} : m_requests.last(); }
+    void clearLog() { m_requests.clear(); }
+
+Q_SIGNALS:
+    void requestReceived();
+
+private:
+    void handle(const QHttpServerRequest &request, QHttpServerResponder &&responder);
+
+    struct Route
+    {
+        QByteArray method;
+        QString path;
+        Handler handler;
+    };
+    QHttpServer m_server;
+    quint16 m_port = 0;
+    std::vector<Route> m_routes;
+    QList<RecordedRequest> m_requests;
+    std::vector<std::unique_ptr<QHttpServerResponder>> m_stalled;
+};

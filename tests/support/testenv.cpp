@@ -1,0 +1,38 @@
+#include "testenv.h"
+
+#include "config/appconfig.h"
+#include "core/appdirs.h"
+#include "core/preferences.h"
+#include "core/secretstore.h"
+
+#include <QDir>
+
+TestEnv::TestEnv(const QString &siteUrl)
+    : m_previousSite(AppConfig::siteUrl())
+{
+    QDir().mkpath(privateData());
+    QDir().mkpath(documents());
+    QDir().mkpath(temp());
+    AppDirs::setOverride({privateData(), documents(), temp()});
+    SecretStore::instance().setBackend(SecretStore::Backend::File);
+    Preferences::reopen();
+    if (!siteUrl.isEmpty())
+        AppConfig::setSiteUrl(siteUrl);
+}
+
+TestEnv::~TestEnv()
+{
+    AppDirs::clearOverride();
+    Preferences::reopen();
+    AppConfig::setSiteUrl(m_previousSite);
+}
+
+void TestEnv::setDirs(const QString &privateData, const QString &documents, const QString &temp)
+{
+    AppDirs::setOverride({privateData, documents, temp});
+}
+
+void TestEnv::restart()
+{
+    Preferences::reopen();
+}
