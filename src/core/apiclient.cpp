@@ -31,8 +31,8 @@ namespace {
 
 QUrl requestUrl(const QString &path, const QueryParams &query)
 {
-    const bool absolute = path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
-        || path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+    // Anything with a scheme of its own is an address, not a path on the site.
+    const bool absolute = !path.startsWith(QLatin1Char('/')) && !QUrl(path).scheme().isEmpty();
     QUrl url(absolute ? path
                       : AppConfig::siteUrl() + (path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path),
              QUrl::StrictMode);
@@ -311,7 +311,22 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request, QPointer<RequestCancel
                                      : QNetworkRequest::NoLessSafeRedirectPolicy);
     networkRequest.setTransferTimeout(0);
 
-    std::unique_ptr<QNetworkReply> reply(m_network->sendCustomRequest(networkRequest, request.method, request.body));
+    // The dedicated calls, not sendCustomRequest: only they report when the request has gone out.
+    QNetworkReply *started = nullptr;
+    const QByteArray verb = request.method.toUpper();
+    if (verb == "GET")
+        started = m_network->get(networkRequest);
+    else if (verb == "POST")
+        started = m_network->post(networkRequest, request.body);
+    else if (verb == "PUT")
+        started = m_network->put(networkRequest, request.body);
+    else if (verb == "DELETE" && request.body.isEmpty())
+        started = m_network->deleteResource(networkRequest);
+    else if (verb == "HEAD")
+        started = m_network->head(networkRequest);
+    else
+        started = m_network->sendCustomRequest(networkRequest, verb, request.body);
+    std::unique_ptr<QNetworkReply> reply(started);
     QNetworkReply *raw = reply.get();
 
     // Our own timers: one until the connection carries the request, then one between data arrivals.
