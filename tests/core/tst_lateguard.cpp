@@ -123,17 +123,19 @@ private Q_SLOTS:
         QFETCH(QString, whileSuspended);
         QFETCH(bool, alive);
         QObject gate;
-        auto *owner = new Owner;
-        QPointer<Owner> watch(owner);
+        GuardPage page;
+        Owner *owner = page.make();
         QCoro::Task<bool> task = owner->loadAfter(&gate);
         QVERIFY(!task.isReady());
+        const bool deleted = whileSuspended == QLatin1String("delete");
         if (whileSuspended == QLatin1String("bump"))
             ++owner->generation;
-        else if (whileSuspended == QLatin1String("delete"))
-            delete owner;
+        else if (deleted)
+            page.destroyAndSeal(owner);
         gate.setObjectName(QStringLiteral("open"));
         QCOMPARE(runSync(std::move(task)), alive);
-        delete watch.data();
+        if (!deleted)
+            owner->~Owner();
     }
 };
 
