@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <optional>
+#include <vector>
 
 #include "testenv.h"
 
@@ -177,9 +178,9 @@ private Q_SLOTS:
     void concurrentCallsKeepTheirOwnAnswers()
     {
         MethodChannel channel(channelName);
-        QList<std::pair<MethodCall, MethodResult>> pending;
+        std::vector<std::pair<MethodCall, MethodResult>> pending;
         channel.setMethodCallHandler([&](const MethodCall &c, const MethodResult &result) {
-            pending.append({c, result});
+            pending.emplace_back(c, result);
             if (pending.size() == 2) {
                 for (auto it = pending.crbegin(); it != pending.crend(); ++it)
                     it->second.success(it->first.arguments);

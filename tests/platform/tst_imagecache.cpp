@@ -1,0 +1,310 @@
+#include "platform/imagecache/decodedimagecache.h"
+#include "platform/imagecache/networkimageprovider.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QNetworkAccessManager>
+#include <QQuickTextureFactory>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+#include "fakeservice.h"
+
+namespace {
+// 64 × 64 in ARGB32: 16 KiB decoded.
+QImage square(QRgb colour = qRgb(200, 30, 30), QSize size = {64, 64})
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image;
+}
+
+QByteArray png(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QString key(int i) { return QStringLiteral("img-%1").arg(i); }
+
+// The image a finished response hands to the engine (null when it failed).
+QImage imageOf(QQuickImageResponse *response)
+{
+    std::unique_ptr<QQuickTextureFactory> factory(response->textureFactory());
+    return factory ? factory->image() : QImage();
+}
+} // namespace
+
+class TestImageCache : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // ---- DecodedImageCache ----
+
+    void defaultLimits()
+    {
+        const DecodedImageCache cache;
+        QCOMPARE(cache.maxImages(), 80);
+        QCOMPARE(cache.maxBytes(), qint64(41'943'040));
+    }
+
+    void evictsTheLeastRecentlyUsedAtTheEightyFirstImage()
+    {
+        DecodedImageCache cache;
+        for (int i = 0; i < 80; ++i)
+            cache.insert(key(i), square());
+        QCOMPARE(cache.count(), 80);
+        QVERIFY(cache.contains(key(0)));
+
+        cache.insert(key(80), square());
+        QCOMPARE(cache.count(), 80);
+        QVERIFY(!cache.contains(key(0)));
+        QVERIFY(cache.contains(key(1)));
+        QVERIFY(cache.contains(key(80)));
+        QCOMPARE(cache.bytes(), 80 * square().sizeInBytes());
+    }
+
+    void getRefreshesRecency()
+    {
+        DecodedImageCache cache;
+        for (int i = 0; i < 80; ++i)
+            cache.insert(key(i), square());
+        QVERIFY(cache.get(key(0)));
+
+        cache.insert(key(80), square());
+        QVERIFY(cache.contains(key(0)));
+        QVERIFY(!cache.contains(key(1)));
+        QVERIFY(cache.contains(key(2)));
+    }
+
+    void reinsertingAKeyReplacesIt()
+    {
+        DecodedImageCache cache(3, 1 << 20);
+        cache.insert(key(0), square(qRgb(1, 2, 3)));
+        cache.insert(key(1), square());
+        cache.insert(key(0), square(qRgb(4, 5, 6), {32, 32}));
+        QCOMPARE(cache.count(), 2);
+        QCOMPARE(cache.bytes(), square().sizeInBytes() + square(0, {32, 32}).sizeInBytes());
+        QCOMPARE(cache.get(key(0))->pixel(0, 0), qRgb(4, 5, 6));
+        // The replacement counts as the most recent: key 1 is now the oldest.
+        cache.insert(key(2), square());
+        cache.insert(key(3), square());
+        QVERIFY(!cache.contains(key(1)));
+        QVERIFY(cache.contains(key(0)));
+        QVERIFY(!cache.get(key(1)));
+    }
+
+    void evictsByTheByteLimit()
+    {
+        const qint64 each = square().sizeInBytes();
+        // Room for two and a half images: the third pushes the total past the limit.
+        DecodedImageCache cache(80, each * 5 / 2);
+        cache.insert(key(0), square());
+        cache.insert(key(1), square());
+        QCOMPARE(cache.count(), 2);
+        cache.insert(key(2), square());
+        QCOMPARE(cache.count(), 2);
+        QVERIFY(!cache.contains(key(0)));
+        QCOMPARE(cache.bytes(), 2 * each);
+    }
+
+    void evictsByTheDefaultByteLimit()
+    {
+        // 1024 × 1024 ARGB32 is 4 MiB: ten fill the 40 MiB limit exactly, the eleventh does not fit.
+        DecodedImageCache cache;
+        const QImage big = square(qRgb(0, 0, 0), {1024, 1024});
+        for (int i = 0; i < 10; ++i)
+            cache.insert(key(i), big);
+        QCOMPARE(cache.count(), 10);
+        QCOMPARE(cache.bytes(), DecodedImageCache::defaultMaxBytes);
+        cache.insert(key(10), big);
+        QCOMPARE(cache.count(), 10);
+        QVERIFY(!cache.contains(key(0)));
+    }
+
+    void oversizedImage_data()
+    {
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<bool>("kept");
+        const qint64 size = square().sizeInBytes();
+        QTest::newRow("one byte over the limit") << size - 1 << false;
+        QTest::newRow("exactly the limit") << size << true;
+    }
+
+    void oversizedImage()
+    {
+        QFETCH(qint64, limit);
+        QFETCH(bool, kept);
+        DecodedImageCache cache(80, limit);
+        cache.insert(key(0), square(qRgb(0, 0, 0), {8, 8}));
+        cache.insert(key(1), square());
+        QCOMPARE(cache.contains(key(1)), kept);
+        // A refused image must not cost the others their place; one that fits pushes them out.
+        QCOMPARE(cache.contains(key(0)), !kept);
+        QCOMPARE(cache.bytes(), kept ? limit : square(0, {8, 8}).sizeInBytes());
+    }
+
+    void loweringLimitsEvictsAtOnce_data()
+    {
+        QTest::addColumn<int>("maxImages");
+        QTest::addColumn<qint64>("maxBytes");
+        QTest::addColumn<int>("left");
+        const qint64 each = square().sizeInBytes();
+        QTest::newRow("fewer images") << 3 << DecodedImageCache::defaultMaxBytes << 3;
+        QTest::newRow("fewer bytes") << 80 << each * 2 << 2;
+        QTest::newRow("both") << 4 << each * 2 << 2;
+        QTest::newRow("nothing") << 0 << each * 10 << 0;
+    }
+
+    void loweringLimitsEvictsAtOnce()
+    {
+        QFETCH(int, maxImages);
+        QFETCH(qint64, maxBytes);
+        QFETCH(int, left);
+        DecodedImageCache cache;
+        for (int i = 0; i < 10; ++i)
+            cache.insert(key(i), square());
+        cache.setLimits(maxImages, maxBytes);
+        QCOMPARE(cache.count(), left);
+        QCOMPARE(cache.bytes(), left * square().sizeInBytes());
+        // The newest are the ones that stay.
+        for (int i = 0; i < 10; ++i)
+            QCOMPARE(cache.contains(key(i)), i >= 10 - left);
+        QCOMPARE(cache.maxImages(), maxImages);
+        QCOMPARE(cache.maxBytes(), maxBytes);
+    }
+
+    // ---- NetworkImageLoader / NetworkImageProvider ----
+
+    void init()
+    {
+        QVERIFY(m_diskCache.emplace().isValid());
+        m_service.emplace();
+        m_loader.emplace(m_diskCache->path());
+        m_provider.emplace(&*m_loader);
+    }
+
+    void cleanup()
+    {
+        m_provider.reset();
+        m_loader.reset();
+        m_service.reset();
+        m_diskCache.reset();
+    }
+
+    void loadsAnHttpImage()
+    {
+        const QImage source = square(qRgb(10, 120, 240), {40, 20});
+        m_service->on("GET", QStringLiteral("/a.png"), ScriptedReply::text(png(source), 200, "image/png"));
+
+        const auto response = request(m_service->baseUrl() + QStringLiteral("/a.png"));
+        QVERIFY(response);
+        QCOMPARE(response->errorString(), QString());
+        const QImage image = imageOf(response.get());
+        QCOMPARE(image.size(), QSize(40, 20));
+        QCOMPARE(image.pixel(5, 5), qRgb(10, 120, 240));
+        QCOMPARE(m_service->requestsTo(QStringLiteral("/a.png")).size(), 1);
+        // Images never carry the session.
+        QVERIFY(m_service->last().header("Cookie").isEmpty());
+        QVERIFY(m_service->last().header("Authorization").isEmpty());
+    }
+
+    void secondLoadComesFromTheDecodedCache()
+    {
+        const QString url = m_service->baseUrl() + QStringLiteral("/a.png");
+        m_service->on("GET", QStringLiteral("/a.png"), ScriptedReply::text(png(square(qRgb(1, 2, 3))), 200, "image/png"));
+        QVERIFY(imageOf(request(url).get()).pixel(0, 0) == qRgb(1, 2, 3));
+        QVERIFY(m_loader->cache().contains(NetworkImageLoader::cacheKey(QUrl(url), QSize())));
+
+        // Were it fetched again it would come back in the new colour.
+        m_service->on("GET", QStringLiteral("/a.png"), ScriptedReply::text(png(square(qRgb(9, 9, 9))), 200, "image/png"));
+        const auto again = request(url);
+        QVERIFY(again);
+        QCOMPARE(imageOf(again.get()).pixel(0, 0), qRgb(1, 2, 3));
+        QCOMPARE(m_service->requestsTo(QStringLiteral("/a.png")).size(), 1);
+    }
+
+    void requestedSizeDecodesSmallerUnderItsOwnKey()
+    {
+        const QString url = m_service->baseUrl() + QStringLiteral("/wide.png");
+        m_service->on("GET", QStringLiteral("/wide.png"),
+                      ScriptedReply::text(png(square(qRgb(0, 200, 0), {40, 20})), 200, "image/png"));
+
+        // Scaled to cover the asked box, keeping the aspect ratio, never above the full size.
+        QCOMPARE(imageOf(request(url, QSize(10, 10)).get()).size(), QSize(20, 10));
+        QCOMPARE(imageOf(request(url, QSize(400, 400)).get()).size(), QSize(40, 20));
+        QCOMPARE(imageOf(request(url).get()).size(), QSize(40, 20));
+        QVERIFY(NetworkImageLoader::cacheKey(QUrl(url), QSize(10, 10)) != NetworkImageLoader::cacheKey(QUrl(url), QSize()));
+        QVERIFY(m_loader->cache().contains(NetworkImageLoader::cacheKey(QUrl(url), QSize(10, 10))));
+        QVERIFY(m_loader->cache().contains(NetworkImageLoader::cacheKey(QUrl(url), QSize())));
+    }
+
+    void fails_data()
+    {
+        QTest::addColumn<QString>("address"); // "{base}" stands for the fake service
+        QTest::addColumn<int>("requests");
+        QTest::newRow("file address") << "file:///etc/passwd" << 0;
+        QTest::newRow("data address") << "data:image/png;base64," + QString::fromLatin1(png(square()).toBase64()) << 0;
+        QTest::newRow("ftp address") << "ftp://127.0.0.1/a.png" << 0;
+        QTest::newRow("no scheme") << "/etc/passwd" << 0;
+        QTest::newRow("not found") << "{base}/missing.png" << 1;
+        QTest::newRow("server error") << "{base}/broken.png" << 1;
+        QTest::newRow("not an image") << "{base}/text.png" << 1;
+        QTest::newRow("cut-off image") << "{base}/half.png" << 1;
+    }
+
+    void fails()
+    {
+        QFETCH(QString, address);
+        QFETCH(int, requests);
+        m_service->on("GET", QStringLiteral("/broken.png"), ScriptedReply::text("oops", 500));
+        m_service->on("GET", QStringLiteral("/text.png"), ScriptedReply::text("hello, not a picture", 200, "image/png"));
+        const QByteArray whole = png(square());
+        m_service->on("GET", QStringLiteral("/half.png"), ScriptedReply::text(whole.left(whole.size() / 3), 200, "image/png"));
+        const QString url = QString(address).replace(QLatin1String("{base}"), m_service->baseUrl());
+
+        const auto response = request(url);
+        QVERIFY(response);
+        QVERIFY(!response->errorString().isEmpty());
+        QVERIFY(imageOf(response.get()).isNull());
+        QCOMPARE(m_service->requests().size(), requests);
+        QCOMPARE(m_loader->cache().count(), 0);
+    }
+
+    // The engine deletes a response only once it has finished, cancelled or not.
+    void cancelledResponseStillFinishes()
+    {
+        m_service->on("GET", QStringLiteral("/a.png"), ScriptedReply::text(png(square()), 200, "image/png"));
+        std::unique_ptr<QQuickImageResponse> response(
+            m_provider->requestImageResponse(encode(m_service->baseUrl() + QStringLiteral("/a.png")), QSize()));
+        QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
+        response->cancel();
+        QTRY_COMPARE(finished.count(), 1);
+    }
+
+private:
+    static QString encode(const QString &url) { return QString::fromLatin1(QUrl::toPercentEncoding(url)); }
+
+    // Asks as the engine does (the id is the percent-encoded address) and waits for the answer.
+    std::unique_ptr<QQuickImageResponse> request(const QString &url, const QSize &size = QSize())
+    {
+        std::unique_ptr<QQuickImageResponse> response(m_provider->requestImageResponse(encode(url), size));
+        QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
+        if (!finished.wait())
+            return nullptr;
+        return response;
+    }
+
+    std::optional<QTemporaryDir> m_diskCache;
+    std::optional<FakeService> m_service;
+    std::optional<NetworkImageLoader> m_loader;
+    std::optional<NetworkImageProvider> m_provider;
+};
+
+QTEST_MAIN(TestImageCache)
+#include "tst_imagecache.moc"
