@@ -7,7 +7,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "testenv.h"
+#include "support/testenv.h"
 
 namespace {
 // An owner as the view-models are: a generation member bumped whenever a newer load starts.

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "testenv.h"
+#include "support/testenv.h"
 
 Q_DECLARE_METATYPE(std::optional<ChannelException::Kind>)
 

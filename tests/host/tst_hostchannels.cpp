@@ -6,7 +6,7 @@
 #include <QQuickWindow>
 #include <QtTest>
 
-#include "testenv.h"
+#include "support/testenv.h"
 
 namespace {
 // "false", "not implemented" or "missing handler": what a caller of the channel ends up with.

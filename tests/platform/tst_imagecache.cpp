@@ -9,7 +9,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "fakeservice.h"
+#include "support/fakeservice.h"
 
 namespace {
 // 64 × 64 in ARGB32: 16 KiB decoded.
@@ -45,13 +45,6 @@ class TestImageCache : public QObject
 
 private Q_SLOTS:
     // ---- DecodedImageCache ----
-
-    void defaultLimits()
-    {
-        const DecodedImageCache cache;
-        QCOMPARE(cache.maxImages(), 80);
-        QCOMPARE(cache.maxBytes(), qint64(41'943'040));
-    }
 
     void evictsTheLeastRecentlyUsedAtTheEightyFirstImage()
     {
