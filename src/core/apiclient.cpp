@@ -201,10 +201,8 @@ void ApiClient::openJar()
     m_jar = new PersistentCookieJar(QString(), this);
 }
 
-void ApiClient::migrateOlderJars()
+QStringList ApiClient::olderJarDirectories() const
 {
-    if (!m_jar->cookiesForSite().isEmpty())
-        return;
     const QString support = AppDirs::current().privateData;
     QStringList candidates;
     if (!support.isEmpty())
@@ -212,11 +210,21 @@ void ApiClient::migrateOlderJars()
     if (!m_baseDir.isEmpty())
         candidates << m_baseDir + QStringLiteral("/zv_cookies");
     candidates.removeDuplicates();
+    QStringList existing;
     for (const QString &dir : std::as_const(candidates)) {
-        if (QDir(dir).canonicalPath() == QDir(m_jar->directory()).canonicalPath())
+        if (!m_jar->directory().isEmpty() && QDir(dir).canonicalPath() == QDir(m_jar->directory()).canonicalPath())
             continue;
-        if (!PersistentCookieJar::existsIn(dir))
-            continue;
+        if (PersistentCookieJar::existsIn(dir))
+            existing << dir;
+    }
+    return existing;
+}
+
+void ApiClient::migrateOlderJars()
+{
+    if (!m_jar->cookiesForSite().isEmpty())
+        return;
+    for (const QString &dir : olderJarDirectories()) {
         const QList<QNetworkCookie> old = PersistentCookieJar(dir).cookiesForSite();
         if (old.isEmpty())
             continue;
@@ -256,6 +264,15 @@ void ApiClient::backupCookies()
         return;
     if (PrivateFile::write(path, bytes))
         m_lastBackup = bytes;
+}
+
+void ApiClient::dropCookiesOfLateReply(const QNetworkReply *reply)
+{
+    const auto cookies = reply->header(QNetworkRequest::SetCookieHeader).value<QList<QNetworkCookie>>();
+    for (QNetworkCookie cookie : cookies) {
+        cookie.normalize(reply->url());
+        m_jar->deleteCookie(cookie);
+    }
 }
 
 void ApiClient::afterSiteReply(const ApiReply &reply)
@@ -327,6 +344,7 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request, QPointer<RequestCancel
     else
         started = m_network->sendCustomRequest(networkRequest, verb, request.body);
     std::unique_ptr<QNetworkReply> reply(started);
+    const quint64 generation = m_sessionGeneration;
     QNetworkReply *raw = reply.get();
 
     // Our own timers: one until the connection carries the request, then one between data arrivals.
@@ -360,6 +378,9 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request, QPointer<RequestCancel
     if (!raw->isFinished())
         co_await qCoro(raw, &QNetworkReply::finished);
     timer.stop();
+    const bool sameSession = generation == m_sessionGeneration;
+    if (site && !sameSession)
+        dropCookiesOfLateReply(raw);
 
     if (failure) {
         const QString what = *failure == NetworkError::Kind::Cancelled ? QStringLiteral("request cancelled")
@@ -384,7 +405,7 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request, QPointer<RequestCancel
         result.headers << std::make_pair(pair.first, pair.second);
     result.body = decodeBody(result.bytes, result.header("Content-Type"));
 
-    if (site)
+    if (site && sameSession)
         afterSiteReply(result);
     co_return result;
 }
@@ -457,8 +478,13 @@ QCoro::Task<QList<QNetworkCookie>> ApiClient::cookiesForSite()
 
 QCoro::Task<> ApiClient::clearSessionLocal()
 {
-    if (m_jar)
+    ++m_sessionGeneration;
+    if (m_jar) {
         m_jar->deleteAll();
+        // An older jar still holding the session would be migrated back at the next start.
+        for (const QString &dir : olderJarDirectories())
+            PersistentCookieJar(dir).deleteAll();
+    }
     const QString path = cookieBackupPath();
     if (!path.isEmpty())
         PrivateFile::remove(path);

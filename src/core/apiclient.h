@@ -12,6 +12,7 @@
 
 class QNetworkAccessManager;
 class PersistentCookieJar;
+class QNetworkReply;
 
 // Lets a caller abandon a request; the request then fails as cancelled.
 class RequestCanceller : public QObject
@@ -88,7 +89,9 @@ Q_SIGNALS:
 
 private:
     void openJar();
+    QStringList olderJarDirectories() const;
     void migrateOlderJars();
+    void dropCookiesOfLateReply(const QNetworkReply *reply);
     void restoreCookieBackupIfNeeded(bool hasToken);
     void backupCookies();
     void afterSiteReply(const ApiReply &reply);
@@ -101,6 +104,9 @@ private:
     bool m_mobileApi = true;
     std::optional<QString> m_accessToken;
     QByteArray m_lastBackup;
+    // Moves on with every clearSessionLocal: a reply to a request sent before it belongs to the
+    // session that was cleared and must not bring that session back.
+    quint64 m_sessionGeneration = 0;
     std::chrono::milliseconds m_connectTimeout{12000};
     std::chrono::milliseconds m_receiveTimeout{20000};
 };

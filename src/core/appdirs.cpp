@@ -24,6 +24,15 @@ AppDirs AppDirs::current()
     };
 }
 
+QString AppDirs::firstAvailable() const
+{
+    for (const QString &dir : {privateData, documents, temp}) {
+        if (!dir.isEmpty())
+            return dir;
+    }
+    return {};
+}
+
 void AppDirs::setOverride(const AppDirs &dirs) { overrideDirs() = dirs; }
 void AppDirs::clearOverride() { overrideDirs().reset(); }
 

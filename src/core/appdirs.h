@@ -11,6 +11,8 @@ struct AppDirs
     QString temp;
 
     static AppDirs current();
+    // The first directory that can be located, in the order above: where the app's own files go.
+    QString firstAvailable() const;
     // Tests point the app at directories of their own; an empty value counts as "cannot be located".
     static void setOverride(const AppDirs &dirs);
     static void clearOverride();

@@ -27,7 +27,7 @@ Preferences &Preferences::instance()
 {
     auto &store = appStore();
     if (!store)
-        store = std::make_unique<Preferences>(AppDirs::current().privateData + QStringLiteral("/preferences.json"));
+        store = std::make_unique<Preferences>(AppDirs::current().firstAvailable() + QStringLiteral("/preferences.json"));
     return *store;
 }
 

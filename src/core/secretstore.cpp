@@ -44,7 +44,7 @@ SecretStore::SecretStore()
 
 QString SecretStore::filePath(const QString &key)
 {
-    return AppDirs::current().privateData + QStringLiteral("/secrets/") + key;
+    return AppDirs::current().firstAvailable() + QStringLiteral("/secrets/") + key;
 }
 
 QCoro::Task<std::optional<QString>> SecretStore::read(QString key)

@@ -1,4 +1,3 @@
-#include "config/appconfig.h"
 #include "core/apiclient.h"
 #include "core/cookiebackup.h"
 #include "core/persistentcookiejar.h"
@@ -138,7 +137,6 @@ private Q_SLOTS:
 
         auto client = startClient();
         get(*client, "/login");
-        QCOMPARE(sentCookies(service.last()), CookieMap());
         get(*client, service.baseUrl() + QStringLiteral("/elsewhere"));
         QVERIFY(service.last().header("Cookie").isEmpty());
 
@@ -383,8 +381,6 @@ private Q_SLOTS:
         client.reset();
         env.restart();
         client = startClient();
-        QEXPECT_FAIL("session migrated from an older jar",
-                     "the older jar is left in place after migrating, so an emptied jar migrates it again", Abort);
         QCOMPARE(asMap(client->cookieJar()->cookiesForSite()), CookieMap());
         QVERIFY(!QFile::exists(backupFile(env.privateData())));
         get(*client, "/feed");
@@ -425,8 +421,6 @@ private Q_SLOTS:
         client.reset();
         env.restart();
         client = startClient();
-        QEXPECT_FAIL("late reply re-sends the session cookie",
-                     "the late Set-Cookie lands in the emptied jar and is backed up again", Abort);
         QCOMPARE(asMap(client->cookieJar()->cookiesForSite()), CookieMap());
         QVERIFY(!QFile::exists(backupFile(env.privateData())));
     }

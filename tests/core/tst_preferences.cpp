@@ -149,13 +149,16 @@ private Q_SLOTS:
 
             QVERIFY(p.setString(QStringLiteral("k"), QStringLiteral("v")));
             QCOMPARE(readFile(aside), content);
+            // Later writes leave the kept copy alone.
+            QVERIFY(p.setString(QStringLiteral("k"), QStringLiteral("w")));
+            QCOMPARE(readFile(aside), content);
             QJsonParseError error{};
             QVERIFY(QJsonDocument::fromJson(readFile(path), &error).isObject());
             QCOMPARE(error.error, QJsonParseError::NoError);
         }
         Preferences reopened(path);
         QVERIFY(!reopened.wasDamaged());
-        QCOMPARE(reopened.getString(QStringLiteral("k")), std::optional<QString>(QStringLiteral("v")));
+        QCOMPARE(reopened.getString(QStringLiteral("k")), std::optional<QString>(QStringLiteral("w")));
     }
 
     void fileIsPrivateAndReplacedWhole_data()
