@@ -1,6 +1,10 @@
 #include "app.h"
 
 #include "core/apiclient.h"
+#include "state/datasaverstate.h"
+#include "state/glassstylestate.h"
+#include "state/localestate.h"
+#include "state/themestate.h"
 
 #include <QQuickView>
 
@@ -58,7 +62,19 @@ void ZelvaneApp::start(QQuickView *view)
     if (m_started)
         return;
     m_started = true;
-    // The state objects join here, each once and in the app's start-up order, as their features land.
+    // The app-wide state objects, each made once, in the app's start-up order; the others join
+    // here in their places as their features land.
+    provide(new ThemeState);
+    provide(new LocaleState);
+    provide(new GlassStyleState);
+    provide(new DataSaverState);
+
+    // Their saved values load behind the first screen; until then each shows its start value.
+    provided<ThemeState>()->load();
+    provided<LocaleState>()->load();
+    provided<GlassStyleState>()->load();
+    provided<DataSaverState>()->load();
+
     if (view)
         view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Zelvane/Main.qml")));
 }

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+
+#include <QTimer>
+
+// Lower data use: switched on by the user, or by itself on a cellular network when allowed. Readers
+// apply the rule themselves: in force when `enabled`, or when `autoOnCellular` and `cellular`.
+class DataSaverState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool enabled READ enabled WRITE setEnabledNow NOTIFY changed)
+    Q_PROPERTY(bool autoOnCellular READ autoOnCellular WRITE setAutoOnCellularNow NOTIFY changed)
+    Q_PROPERTY(bool cellular READ cellular NOTIFY changed)
+    Q_PROPERTY(bool inForce READ inForce NOTIFY changed)
+
+public:
+    static constexpr const char *enabledKey = "zv_data_saver";
+    static constexpr const char *autoKey = "zv_data_saver_auto_cellular";
+    static constexpr int probeIntervalMs = 45'000;
+
+    explicit DataSaverState(QObject *parent = nullptr);
+    ~DataSaverState() override;
+    static DataSaverState *create(QQmlEngine *engine, QJSEngine *);
+
+    bool enabled() const { return m_enabled; }
+    bool autoOnCellular() const { return m_autoOnCellular; }
+    bool cellular() const { return m_cellular; }
+    bool inForce() const { return m_enabled || (m_autoOnCellular && m_cellular); }
+
+    QCoro::Task<> load();
+    QCoro::Task<> setEnabled(bool on);
+    QCoro::Task<> setAutoOnCellular(bool on);
+    void setEnabledNow(bool on) { setEnabled(on); }
+    void setAutoOnCellularNow(bool on) { setAutoOnCellular(on); }
+
+    // One probe of the host's network channel.
+    QCoro::Task<> refreshConnectivity(bool notifyIfChanged = false);
+    void dispose();
+
+    QTimer *probeTimer() const { return m_probeTimer; }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    bool m_enabled = false;
+    bool m_autoOnCellular = true;
+    bool m_cellular = false;
+    QPointer<QTimer> m_probeTimer;
+};

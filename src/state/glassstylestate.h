@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QQmlEngine>
+
+// How frosted the glass surfaces look, 0 to 1.
+class GlassStyleState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(double intensity READ intensity WRITE setIntensityNow NOTIFY changed)
+
+public:
+    static constexpr const char *key = "zv_glass_intensity";
+    static constexpr double initialIntensity = 0.35;
+    static constexpr double defaultIntensity = 0.4;
+
+    explicit GlassStyleState(QObject *parent = nullptr);
+    static GlassStyleState *create(QQmlEngine *engine, QJSEngine *);
+
+    double intensity() const { return m_intensity; }
+
+    QCoro::Task<> load();
+    QCoro::Task<> setIntensity(double value);
+    void setIntensityNow(double value) { setIntensity(value); }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    double m_intensity = initialIntensity;
+};
