@@ -165,7 +165,8 @@ QCoro::Task<> ApiClient::init()
     migrateOlderJars();
 
     try {
-        const auto saved = co_await SecretStore::instance().read(QLatin1String(accessTokenKey));
+        QString key = QLatin1String(accessTokenKey);
+        const auto saved = co_await SecretStore::instance().read(std::move(key));
         if (saved && !saved->trimmed().isEmpty())
             m_accessToken = saved->trimmed();
     } catch (...) {
@@ -289,18 +290,21 @@ void ApiClient::afterSiteReply(const ApiReply &reply)
 QCoro::Task<> ApiClient::setAccessToken(std::optional<QString> token)
 {
     const QString trimmed = token.value_or(QString()).trimmed();
+    QString key = QLatin1String(accessTokenKey);
     if (trimmed.isEmpty()) {
         m_accessToken.reset();
-        co_await SecretStore::instance().remove(QLatin1String(accessTokenKey));
+        co_await SecretStore::instance().remove(std::move(key));
         co_return;
     }
     m_accessToken = trimmed;
-    co_await SecretStore::instance().write(QLatin1String(accessTokenKey), trimmed);
+    QString value = trimmed;
+    co_await SecretStore::instance().write(std::move(key), std::move(value));
 }
 
 QCoro::Task<> ApiClient::clearAccessToken()
 {
-    co_await setAccessToken(std::nullopt);
+    std::optional<QString> none;
+    co_await setAccessToken(std::move(none));
 }
 
 QCoro::Task<ApiReply> ApiClient::send(ApiRequest request, QPointer<RequestCanceller> canceller)

@@ -155,12 +155,8 @@ QString textForm(const QJsonValue &value)
         const QVariant exact = value.toVariant();
         if (exact.typeId() == QMetaType::LongLong)
             return QString::number(exact.toLongLong());
-        const double d = value.toDouble();
-        QString s = QString::number(d, 'g', QLocale::FloatingPointShortest);
-        // A double that happens to be whole still prints as one ("7.0").
-        if (std::isfinite(d) && !s.contains(QLatin1Char('.')) && !s.contains(QLatin1Char('e')))
-            s += QStringLiteral(".0");
-        return s;
+        // Qt keeps any whole number as an integer, so "7.0" prints as "7".
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
     }
     case QJsonValue::Object:
         return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));

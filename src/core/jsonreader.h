@@ -50,7 +50,7 @@ bool flag(const QJsonObject &o, QStringView key);
 // Several keys, true when any of them is a flag.
 bool anyFlag(const QJsonObject &o, std::initializer_list<QStringView> keys);
 
-// The text form of any JSON value, as the service's own pages print it: 7 → "7", 7.5 → "7.5",
+// The text form of any JSON value: 7 (and 7.0) → "7", 7.5 → "7.5",
 // true → "true", null → "null", a text unchanged; objects and lists as compact JSON.
 QString textForm(const QJsonValue &value);
 

@@ -24,6 +24,12 @@ public:
     {
     }
 
+    // A generation must be a member that outlives the guard, of exactly this type: anything else
+    // would bind to a temporary.
+    template<typename T>
+    LateGuard(const QObject *owner, const T &generation) = delete;
+    LateGuard(const QObject *owner, const quint64 &&generation) = delete;
+
     bool alive() const
     {
         // The generation lives inside the owner: read it only while the owner exists.

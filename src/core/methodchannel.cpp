@@ -124,7 +124,10 @@ void MethodChannel::setMethodCallHandler(MethodCallHandler handler)
 
 QCoro::Task<QVariant> MethodChannel::invokeMethod(QString method, QVariant arguments)
 {
-    co_return co_await m_messenger->invoke(m_name, MethodCall{std::move(method), std::move(arguments)});
+    // Arguments of an awaited coroutine call are built as named values first: g++ 12 destroys some
+    // temporaries made inside a co_await expression twice.
+    MethodCall call{std::move(method), std::move(arguments)};
+    co_return co_await m_messenger->invoke(m_name, std::move(call));
 }
 
 #include "methodchannel.moc"

@@ -58,7 +58,9 @@ QCoro::Task<> DataSaverState::refreshConnectivity(bool notifyIfChanged)
     const LateGuard guard(this);
     bool cellular = false;
     try {
-        const QVariant reply = co_await MethodChannel(QStringLiteral("zelvane/network")).invokeMethod(QStringLiteral("isCellular"));
+        MethodChannel channel(QStringLiteral("zelvane/network"));
+        QString method = QStringLiteral("isCellular");
+        const QVariant reply = co_await channel.invokeMethod(std::move(method));
         // Only the boolean true counts: "true" or 1 are not an answer this channel gives.
         cellular = reply.typeId() == QMetaType::Bool && reply.toBool();
     } catch (...) {

@@ -184,7 +184,7 @@ private Q_SLOTS:
         QTest::newRow("7") << QByteArray("7") << "7";
         QTest::newRow("-3") << QByteArray("-3") << "-3";
         QTest::newRow("7.5") << QByteArray("7.5") << "7.5";
-        QTest::newRow("7.0 stays a double") << QByteArray("7.0") << "7.0";
+        QTest::newRow("7.0 is whole") << QByteArray("7.0") << "7";
         QTest::newRow("0.1 shortest form") << QByteArray("0.1") << "0.1";
         QTest::newRow("above 2^53") << QByteArray("9007199254740993") << "9007199254740993";
         QTest::newRow("true") << QByteArray("true") << "true";
@@ -250,7 +250,7 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("expected");
         const QJsonObject a = object(R"({"a": 1, "b": {"c": "d"}})");
         QTest::newRow("object") << QByteArray(R"({"a": 1, "b": {"c": "d"}})") << false << a;
-        QTest::newRow("text holding an object") << QByteArray(R"(" {\"a\": 1, \"b\": {\"c\": \"d\"}} ")") << false
+        QTest::newRow("text holding an object") << QByteArray("\" {\\\"a\\\": 1, \\\"b\\\": {\\\"c\\\": \\\"d\\\"}} \"") << false
                                                 << a;
         QTest::newRow("text holding a list") << QByteArray(R"("[1, 2]")") << false << QJsonObject();
         QTest::newRow("text holding a number") << QByteArray(R"("7")") << false << QJsonObject();

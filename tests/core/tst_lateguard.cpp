@@ -35,7 +35,8 @@ public:
         : m_size(size_t(sysconf(_SC_PAGESIZE)))
         , m_page(mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0))
     {
-        Q_ASSERT(sizeof(Owner) <= m_size && m_page != MAP_FAILED);
+        if (sizeof(Owner) > m_size || m_page == MAP_FAILED)
+            qFatal("no page for the owner");
     }
     ~GuardPage() { munmap(m_page, m_size); }
 
@@ -82,24 +83,16 @@ private Q_SLOTS:
 
     void deadAfterTheOwnerIsDeleted()
     {
-        auto *owner = new Owner;
-        const LateGuard plain(owner);
-        const LateGuard withGeneration(owner, owner->generation);
-        delete owner;
-        QVERIFY(!plain.alive());
-        QVERIFY(!withGeneration.alive());
-    }
-
-    void deletedOwnerGenerationIsNeverRead()
-    {
         GuardPage page;
         Owner *owner = page.make();
         owner->generation = 7;
-        const LateGuard guard(owner, owner->generation);
-        QVERIFY(guard.alive());
+        const LateGuard plain(owner);
+        const LateGuard withGeneration(owner, owner->generation);
+        QVERIFY(withGeneration.alive());
         page.destroyAndSeal(owner);
-        // Reading the generation now would fault on the sealed page.
-        QVERIFY(!guard.alive());
+        QVERIFY(!plain.alive());
+        // The generation lived inside the owner: reading it now would fault on the sealed page.
+        QVERIFY(!withGeneration.alive());
     }
 
     void nullOwnerIsNeverAlive()

@@ -7,6 +7,21 @@
 
 #include "support/testenv.h"
 
+namespace {
+// Counts its live copies. Small and relocatable, so a QVariant holds it in place and every copy
+// or release of the variant shows in the count.
+struct Tracked
+{
+    static inline int alive = 0;
+    Tracked() { ++alive; }
+    Tracked(const Tracked &) { ++alive; }
+    Tracked &operator=(const Tracked &) = default;
+    ~Tracked() { --alive; }
+};
+} // namespace
+
+Q_DECLARE_TYPEINFO(Tracked, Q_RELOCATABLE_TYPE);
+Q_DECLARE_METATYPE(Tracked)
 Q_DECLARE_METATYPE(std::optional<ChannelException::Kind>)
 
 namespace {
@@ -36,6 +51,23 @@ class TestMethodChannel : public QObject
 private Q_SLOTS:
     void cleanup() { ChannelMessenger::instance().setHandler(channelName, {}); }
 
+    // A call's method and arguments travel through two coroutines; each copy must be released
+    // exactly once, or the caller's own values are freed under it.
+    void callIsReleasedExactlyOnce()
+    {
+        MethodChannel channel(channelName);
+        channel.setMethodCallHandler([](const MethodCall &c, const MethodResult &result) { result.success(c.arguments); });
+        {
+            const QVariant argument = QVariant::fromValue(Tracked());
+            QCOMPARE(Tracked::alive, 1);
+            const QVariant echoed = runSync(channel.invokeMethod(QStringLiteral("echo"), argument));
+            QVERIFY(echoed.canConvert<Tracked>());
+            // The caller's argument and the echoed answer, nothing more and nothing less.
+            QCOMPARE(Tracked::alive, 2);
+        }
+        QCOMPARE(Tracked::alive, 0);
+    }
+
     // Each row is one way a handler answers, and what the caller gets from it.
     void answers_data()
     {
@@ -59,6 +91,7 @@ private Q_SLOTS:
         QTest::newRow("not implemented") << "not implemented" << std::optional(Kind::NotImplemented) << QVariant()
                                          << "" << "";
         QTest::newRow("success, then error") << "twice" << ok << QVariant(1) << "" << "";
+        QTest::newRow("success, then success") << "success twice" << ok << QVariant(1) << "" << "";
         QTest::newRow("error, then success") << "error twice" << std::optional(Kind::PlatformError) << QVariant()
                                              << "E_FIRST" << "first";
         QTest::newRow("answers now, then again later") << "now and later" << ok << QVariant(1) << "" << "";
@@ -95,6 +128,10 @@ private Q_SLOTS:
                 result.success(1);
                 answeredAfterFirst = result.answered();
                 result.error(QStringLiteral("E_SECOND"), QStringLiteral("second"));
+            } else if (handler == QLatin1String("success twice")) {
+                result.success(1);
+                answeredAfterFirst = result.answered();
+                result.success(2);
             } else if (handler == QLatin1String("error twice")) {
                 result.error(QStringLiteral("E_FIRST"), QStringLiteral("first"));
                 answeredAfterFirst = result.answered();

@@ -13,7 +13,7 @@ namespace {
 QString outcomeOf(const QString &channel, const QString &method)
 {
     try {
-        const QVariant value = runSync(MethodChannel(channel).invokeMethod(method));
+        const QVariant value = runSync(ChannelMessenger::instance().invoke(channel, MethodCall{method, {}}));
         if (value.typeId() == QMetaType::Bool)
             return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
         return QStringLiteral("value ") + value.toString();

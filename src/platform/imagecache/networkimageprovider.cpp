@@ -66,6 +66,11 @@ void NetworkImageLoader::load(NetworkImageResponse *response, const QUrl &url, c
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply *reply = m_network->get(request);
+    // A response that finished early (cancelled) or went away no longer needs the bytes.
+    connect(response, &QQuickImageResponse::finished, reply, [reply] {
+        if (!reply->isFinished())
+            reply->abort();
+    });
     connect(response, &QObject::destroyed, reply, &QNetworkReply::abort);
     connect(reply, &QNetworkReply::finished, this, [this, reply, target, key, requestedSize] {
         reply->deleteLater();
@@ -102,7 +107,10 @@ QQuickTextureFactory *NetworkImageResponse::textureFactory() const
 
 void NetworkImageResponse::cancel()
 {
+    // The engine deletes a response only after it finished, cancelled or not. The response lives
+    // on the loader's thread; finish it there.
     m_cancelled = true;
+    QMetaObject::invokeMethod(this, [this] { failWith(QStringLiteral("cancelled")); }, Qt::QueuedConnection);
 }
 
 void NetworkImageResponse::finishWith(const QImage &image)
