@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+
+// The sample directory: categories and channels from data/catalog.json, with viewer counts drawn
+// from a seed so a run with --seed shows the same numbers every time.
+struct Category {
+    QString slug;
+    QString name;    // as the site spells it, in either language
+    QString nameEn;
+    QString nameFa;
+};
+
+struct Channel {
+    QString username;
+    QString displayName;
+    QString title;
+    QString categorySlug;
+    QString platform;      // "zelo" for our own channels
+    QString externalUrl;   // watch address on another platform
+    qint64 userId = 0;
+    qint64 streamId = 0;
+    bool live = true;
+    QJsonValue verified;   // kept as written: the service sends both true and 1
+    QJsonValue siteVerifiedStreamer;
+    QJsonValue partner;
+    QString partnerStatus;
+    qint64 baseViewers = 0;
+    int hue = 0;
+    int poolOffset = 0;    // where this channel starts in the looped segment pool
+
+    bool isZelvane() const { return platform == QLatin1String("zelo"); }
+    bool isPartner() const;
+    bool isVerified() const;
+};
+
+class Catalog {
+public:
+    // seeded: counts stay fixed; otherwise they drift a little from minute to minute.
+    bool load(const QString &path, quint64 seed, bool seeded, QString *error);
+
+    const QList<Category> &categories() const { return m_categories; }
+    const QList<Channel> &channels() const { return m_channels; }
+    const Channel *find(const QString &username) const;   // trimmed, any letter case
+    const Category *category(const QString &slug) const;
+
+    // Live channels of a platform ("all" or empty for every platform), optionally of one category,
+    // most watched first.
+    QList<const Channel *> live(const QString &platform, const QString &category,
+                                const QDateTime &now) const;
+    qint64 viewers(const Channel &channel, const QDateTime &now) const;
+    bool inCategory(const Channel &channel, const QString &category) const;
+
+private:
+    QList<Category> m_categories;
+    QList<Channel> m_channels;
+    bool m_seeded = false;
+};

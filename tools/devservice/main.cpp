@@ -1,0 +1,115 @@
+// zelvane-devservice: a stand-in for the Zelvane service on loopback, with sample channels,
+// generated pictures and looping live HLS, so the app can be run and tested without the real one.
+#include "catalog.h"
+#include "chatserver.h"
+#include "hlspool.h"
+#include "imagemaker.h"
+#include "siteserver.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QRandomGenerator>
+#include <QTextStream>
+
+namespace {
+
+// The repository is found from the binary (build*/bin/) or the working directory; the
+// configure-time source path is the last resort.
+QString findRepoDir()
+{
+    const QStringList starts{QCoreApplication::applicationDirPath(), QDir::currentPath()};
+    for (const QString &start : starts) {
+        QDir dir(start);
+        for (int up = 0; up < 5; ++up) {
+            if (QFileInfo::exists(dir.filePath(QStringLiteral("tools/devservice/encode-hls.sh"))))
+                return dir.absolutePath();
+            if (!dir.cdUp())
+                break;
+        }
+    }
+    return QStringLiteral(ZELVANE_SOURCE_DIR);
+}
+
+quint16 portOption(const QCommandLineParser &parser, const QString &name, bool *ok)
+{
+    const uint value = parser.value(name).toUInt(ok);
+    *ok = *ok && value <= 65535;
+    return quint16(value);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Pictures are drawn with fonts, which needs a GUI application but no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("zelvane-devservice"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Local stand-in for the Zelvane service."));
+    parser.addHelpOption();
+    parser.addOptions({
+        {QStringLiteral("port"), QStringLiteral("Site port, 8470 by default; 0 picks a free one."), QStringLiteral("N"), QStringLiteral("8470")},
+        {QStringLiteral("chat-port"), QStringLiteral("Chat server port, 8471 by default; 0 picks a free one."), QStringLiteral("M"), QStringLiteral("8471")},
+        {QStringLiteral("seed"), QStringLiteral("Seed for the sample numbers; fixed output when given."), QStringLiteral("S")},
+        {QStringLiteral("hls-dir"), QStringLiteral("Folder of the encoded HLS pool (default <repo>/.cache/hls)."), QStringLiteral("DIR")},
+        {QStringLiteral("without-mobile-api"), QStringLiteral("Answer /api/mobile.php with 404, as an older site would.")},
+        {QStringLiteral("quiet"), QStringLiteral("Do not log requests on stderr.")},
+    });
+    parser.process(app);
+
+    QTextStream err(stderr);
+    bool ok = false;
+    const quint16 port = portOption(parser, QStringLiteral("port"), &ok);
+    bool chatOk = false;
+    const quint16 chatPort = portOption(parser, QStringLiteral("chat-port"), &chatOk);
+    if (!ok || !chatOk) {
+        err << "invalid port\n";
+        return 2;
+    }
+    const bool seeded = parser.isSet(QStringLiteral("seed"));
+    const quint64 seed = seeded ? parser.value(QStringLiteral("seed")).toULongLong(&ok) : QRandomGenerator::global()->generate64();
+    if (!ok) {
+        err << "invalid seed\n";
+        return 2;
+    }
+
+    const QString repo = findRepoDir();
+    ImageMaker::loadFonts(repo);
+
+    Catalog catalog;
+    QString error;
+    if (!catalog.load(QStringLiteral(":/devservice/catalog.json"), seed, seeded, &error)) {
+        err << error << '\n';
+        return 1;
+    }
+
+    const QString hlsDir = parser.isSet(QStringLiteral("hls-dir")) ? parser.value(QStringLiteral("hls-dir"))
+                                                                   : repo + QStringLiteral("/.cache/hls");
+    HlsPool hls;
+    if (!hls.load(hlsDir))
+        err << "no HLS media in " << hlsDir << " (run scripts/setup); playlists will answer 404\n";
+
+    SiteServer site(catalog, hls, {!parser.isSet(QStringLiteral("without-mobile-api")), !parser.isSet(QStringLiteral("quiet"))});
+    const quint16 sitePort = site.listen(port);
+    if (sitePort == 0) {
+        err << "cannot listen on 127.0.0.1:" << port << '\n';
+        return 1;
+    }
+    ChatServer chat;
+    const quint16 chatListening = chat.listen(chatPort);
+    if (chatListening == 0) {
+        err << "cannot listen on 127.0.0.1:" << chatPort << '\n';
+        return 1;
+    }
+    err.flush();
+    // Tests and scripts read these lines to learn the ports.
+    QTextStream out(stdout);
+    out << "listening on " << sitePort << '\n' << "chat listening on " << chatListening << '\n';
+    out.flush();
+    return app.exec();
+}

@@ -1,0 +1,433 @@
+#include "siteserver.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTextStream>
+#include <QUrlQuery>
+
+using Status = QHttpServerResponder::StatusCode;
+
+namespace {
+
+// Query values as a web server reads them: '+' is a blank, then percent-decoding; trimmed.
+QString param(const QHttpServerRequest &req, const QString &key)
+{
+    QString raw = req.query().queryItemValue(key, QUrl::FullyEncoded);
+    raw.replace(QLatin1Char('+'), QLatin1Char(' '));
+    return QUrl::fromPercentEncoding(raw.toUtf8()).trimmed();
+}
+
+QHttpServerResponse json(const QJsonObject &body, Status status = Status::Ok)
+{
+    QHttpServerResponse r(QByteArrayLiteral("application/json; charset=utf-8"),
+                          QJsonDocument(body).toJson(QJsonDocument::Compact), status);
+    r.addHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));
+    return r;
+}
+
+QHttpServerResponse failure(const QString &error, Status status)
+{
+    return json({{QStringLiteral("success"), false}, {QStringLiteral("error"), error}}, status);
+}
+
+QHttpServerResponse text(const QByteArray &type, const QByteArray &body, Status status = Status::Ok)
+{
+    QHttpServerResponse r(type, body, status);
+    r.addHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-cache"));
+    return r;
+}
+
+QHttpServerResponse notFound()
+{
+    return QHttpServerResponse(QByteArrayLiteral("text/plain"), QByteArrayLiteral("not found\n"), Status::NotFound);
+}
+
+QJsonValue flagOrFalse(const QJsonValue &v)
+{
+    return v.isUndefined() || v.isNull() ? QJsonValue(false) : v;
+}
+
+} // namespace
+
+// Addresses as the client reached us, so a player given one of them can fetch it again.
+struct SiteServer::Urls {
+    QString base;
+
+    Urls(const QHttpServerRequest &req, quint16 port)
+    {
+        const QByteArray host = req.value(QByteArrayLiteral("host"));
+        base = QStringLiteral("http://")
+            + (host.isEmpty() ? QStringLiteral("127.0.0.1:%1").arg(port) : QString::fromLatin1(host));
+    }
+    QString avatar(const Channel &c) const { return base + QStringLiteral("/uploads/avatars/") + avatarFile(c); }
+    static QString avatarFile(const Channel &c) { return c.username + QStringLiteral(".png"); }
+    QString banner(const Channel &c) const { return base + QStringLiteral("/uploads/banners/") + c.username + QStringLiteral(".jpg"); }
+    QString thumb(const Channel &c) const { return base + QStringLiteral("/thumbs/") + c.username + QStringLiteral(".jpg"); }
+    QString category(const QString &slug) const { return base + QStringLiteral("/uploads/categories/") + slug + QStringLiteral(".png"); }
+    QString hlsBase(const Channel &c) const { return base + QStringLiteral("/hls/") + c.username; }
+    QString master(const Channel &c) const { return hlsBase(c) + QStringLiteral("/master.m3u8"); }
+    QString media(const Channel &c, const QString &label) const { return hlsBase(c) + QLatin1Char('/') + label + QStringLiteral(".m3u8"); }
+    QString watch(const Channel &c) const { return base + QLatin1Char('/') + c.username + QStringLiteral("/live"); }
+    QString wrapped(const QString &src) const
+    {
+        return base + QStringLiteral("/api/mobile-hls.php?src=") + QString::fromLatin1(QUrl::toPercentEncoding(src));
+    }
+};
+
+SiteServer::SiteServer(const Catalog &catalog, const HlsPool &hls, Options options)
+    : m_catalog(catalog), m_hls(hls), m_options(options)
+{
+    m_server.route("/api/mobile.php", [this](const QHttpServerRequest &req) { return mobileApi(req); });
+    m_server.route("/api/explore.php", [this](const QHttpServerRequest &req) {
+        if (param(req, QStringLiteral("action")) != QLatin1String("live"))
+            return failure(QStringLiteral("Unknown action"), Status::BadRequest);
+        return liveList(req, true);
+    });
+    m_server.route("/api/streams.php", [this](const QHttpServerRequest &req) {
+        if (param(req, QStringLiteral("action")) != QLatin1String("check_live"))
+            return failure(QStringLiteral("Unknown action"), Status::BadRequest);
+        return liveCheck(req);
+    });
+    m_server.route("/api/mobile-hls.php", [this](const QHttpServerRequest &req) { return wrappedPlaylist(req); });
+    m_server.route("/hls/<arg>/<arg>", [this](const QString &user, const QString &file, const QHttpServerRequest &req) {
+        return playlist(user, file, req);
+    });
+    m_server.route("/hls/<arg>/<arg>/<arg>", [this](const QString &user, const QString &label, const QString &file) {
+        return segment(user, label, file);
+    });
+    m_server.route("/uploads/<arg>/<arg>", [this](const QString &kind, const QString &file) { return image(kind, file); });
+    m_server.route("/thumbs/<arg>", [this](const QString &file) { return image(QStringLiteral("thumbs"), file); });
+    m_server.route("/<arg>/live", [this](const QString &user, const QHttpServerRequest &req) { return livePage(user, req); });
+    m_server.route("/", [] {
+        return text(QByteArrayLiteral("text/plain; charset=utf-8"),
+                    QByteArrayLiteral("Zelvane dev service: try /api/mobile.php?action=live&platform=zelo\n"));
+    });
+    if (m_options.log) {
+        m_server.afterRequest([](QHttpServerResponse &&resp, const QHttpServerRequest &req) {
+            // A playing stream asks every two seconds; only the rest is worth reading.
+            if (req.url().path().startsWith(QLatin1String("/hls/")) && resp.statusCode() == Status::Ok)
+                return std::move(resp);
+            QTextStream(stderr) << req.url().path() << (req.query().isEmpty() ? "" : "?")
+                                << req.query().toString() << " -> " << int(resp.statusCode()) << '\n';
+            return std::move(resp);
+        });
+    }
+}
+
+quint16 SiteServer::listen(quint16 port)
+{
+    m_port = m_server.listen(QHostAddress::LocalHost, port);
+    return m_port;
+}
+
+QHttpServerResponse SiteServer::mobileApi(const QHttpServerRequest &req)
+{
+    if (!m_options.mobileApi)
+        return failure(QStringLiteral("Not found"), Status::NotFound);
+    const QString action = param(req, QStringLiteral("action"));
+    if (action == QLatin1String("live"))
+        return liveList(req, false);
+    if (action == QLatin1String("stream"))
+        return streamDetails(req);
+    if (action == QLatin1String("wrap_hls"))
+        return wrapHls(req);
+    return failure(QStringLiteral("Unknown action"), Status::BadRequest);
+}
+
+QStringList SiteServer::qualityLabels() const
+{
+    QStringList labels;
+    for (const HlsPool::Quality &q : m_hls.qualities())
+        labels.append(q.label);
+    // Without media the addresses are still given; they answer 404.
+    return labels.isEmpty() ? QStringList{QStringLiteral("720p"), QStringLiteral("480p"), QStringLiteral("360p")} : labels;
+}
+
+int SiteServer::categoryHue(const QString &slug) const
+{
+    int hue = 0;
+    for (const QChar ch : slug)
+        hue = (hue * 31 + ch.unicode()) % 360;
+    return hue;
+}
+
+QJsonObject SiteServer::card(const Channel &c, const Urls &urls, bool older) const
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const Category *cat = m_catalog.category(c.categorySlug);
+    QJsonObject o{
+        {QStringLiteral("username"), c.username},
+        {QStringLiteral("display_name"), c.displayName},
+        {QStringLiteral("title"), c.title},
+        {QStringLiteral("thumbnail"), urls.thumb(c)},
+        {QStringLiteral("is_live"), true},
+        {QStringLiteral("is_verified"), flagOrFalse(c.verified)},
+        {QStringLiteral("is_partner"), flagOrFalse(c.partner)},
+        {QStringLiteral("is_streamer"), c.isZelvane()},
+    };
+    if (!c.siteVerifiedStreamer.isUndefined())
+        o.insert(QStringLiteral("site_verified_streamer"), c.siteVerifiedStreamer);
+    if (!c.partnerStatus.isEmpty())
+        o.insert(QStringLiteral("partner_status"), c.partnerStatus);
+    if (c.userId > 0)
+        o.insert(older ? QStringLiteral("id") : QStringLiteral("user_id"), c.userId);
+    if (c.streamId > 0)
+        o.insert(older ? QStringLiteral("live_stream_id") : QStringLiteral("stream_id"), c.streamId);
+    const QString catName = cat ? cat->name : QString();
+    const QString catImage = cat ? urls.category(cat->slug) : QString();
+    const qint64 viewers = m_catalog.viewers(c, now);
+    if (older) {
+        // The older endpoint names a few things differently and knows nothing of playlists.
+        o.insert(QStringLiteral("category_name"), catName);
+        o.insert(QStringLiteral("viewer_count"), viewers);
+        o.insert(QStringLiteral("avatar_url"), urls.avatar(c));
+        o.insert(QStringLiteral("category_image"), catImage);
+        o.insert(QStringLiteral("is_zelvane"), c.isZelvane());
+        if (!c.isZelvane())
+            o.insert(QStringLiteral("watch_url"), c.externalUrl);
+        return o;
+    }
+    o.insert(QStringLiteral("category"), catName);
+    o.insert(QStringLiteral("category_slug"), c.categorySlug);
+    o.insert(QStringLiteral("viewers"), viewers);
+    o.insert(QStringLiteral("avatar"), urls.avatar(c));
+    o.insert(QStringLiteral("category_image_url"), catImage);
+    o.insert(QStringLiteral("platform"), c.platform);
+    const QString watch = c.isZelvane() ? urls.watch(c) : c.externalUrl;
+    o.insert(QStringLiteral("watch_url"), watch);
+    o.insert(QStringLiteral("platforms"), QJsonObject{{c.platform, QJsonObject{{QStringLiteral("url"), watch}}}});
+    if (c.isZelvane())
+        o.insert(QStringLiteral("hls_url"), urls.master(c));
+    return o;
+}
+
+QJsonArray SiteServer::categoryList(const QString &platform, const Urls &urls, bool older) const
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QList<const Channel *> live = m_catalog.live(platform, QString(), now);
+    QList<QPair<int, QJsonObject>> rows;
+    for (const Category &cat : m_catalog.categories()) {
+        int count = 0;
+        for (const Channel *c : live)
+            count += c->categorySlug == cat.slug;
+        QJsonObject o{{QStringLiteral("name"), cat.name},
+                      {QStringLiteral("count"), count},
+                      {older ? QStringLiteral("image_url") : QStringLiteral("image"), urls.category(cat.slug)}};
+        if (!older) {
+            o.insert(QStringLiteral("slug"), cat.slug);
+            o.insert(QStringLiteral("name_en"), cat.nameEn);
+            o.insert(QStringLiteral("name_fa"), cat.nameFa);
+        }
+        rows.append({count, o});
+    }
+    // Busiest first, as a directory would list them.
+    std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    QJsonArray out;
+    for (const auto &row : rows)
+        out.append(row.second);
+    return out;
+}
+
+QHttpServerResponse SiteServer::liveList(const QHttpServerRequest &req, bool older)
+{
+    const Urls urls(req, m_port);
+    const QString platform = param(req, QStringLiteral("platform"));
+    const QString category = param(req, QStringLiteral("category"));
+    QJsonArray cards;
+    for (const Channel *c : m_catalog.live(platform, category, QDateTime::currentDateTimeUtc()))
+        cards.append(card(*c, urls, older));
+    return json({{QStringLiteral("success"), true},
+                 {QStringLiteral("cards"), cards},
+                 {QStringLiteral("categories"), categoryList(platform, urls, older)}});
+}
+
+QHttpServerResponse SiteServer::streamDetails(const QHttpServerRequest &req)
+{
+    const QString username = param(req, QStringLiteral("username"));
+    if (username.isEmpty())
+        return failure(QStringLiteral("Missing username"), Status::BadRequest);
+    const Channel *c = m_catalog.find(username);
+    if (!c || !c->isZelvane())
+        return failure(QStringLiteral("Channel not found"), Status::NotFound);
+
+    const Urls urls(req, m_port);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const Category *cat = m_catalog.category(c->categorySlug);
+    const QString catImage = cat ? urls.category(cat->slug) : QString();
+    QJsonObject user{
+        {QStringLiteral("id"), c->userId},
+        {QStringLiteral("username"), c->username},
+        {QStringLiteral("display_name"), c->displayName},
+        {QStringLiteral("avatar_url"), urls.avatar(*c)},
+        {QStringLiteral("avatar"), Urls::avatarFile(*c)},
+        {QStringLiteral("banner_url"), urls.banner(*c)},
+        {QStringLiteral("is_verified"), flagOrFalse(c->verified)},
+        {QStringLiteral("is_partner"), flagOrFalse(c->partner)},
+        {QStringLiteral("is_streamer"), true},
+    };
+    if (!c->siteVerifiedStreamer.isUndefined())
+        user.insert(QStringLiteral("site_verified_streamer"), c->siteVerifiedStreamer);
+    if (!c->partnerStatus.isEmpty())
+        user.insert(QStringLiteral("partner_status"), c->partnerStatus);
+
+    QJsonObject body{{QStringLiteral("success"), true},
+                     {QStringLiteral("is_live"), c->live},
+                     {QStringLiteral("watch_url"), urls.watch(*c)},
+                     {QStringLiteral("category_image_url"), catImage},
+                     {QStringLiteral("user"), user}};
+    if (!c->live) {
+        body.insert(QStringLiteral("hls_url"), QString());
+        body.insert(QStringLiteral("qualities"), QJsonObject());
+        body.insert(QStringLiteral("stream"), QJsonValue::Null);
+        return json(body);
+    }
+    QJsonObject qualities;
+    for (const QString &label : qualityLabels())
+        qualities.insert(label, urls.media(*c, label));
+    body.insert(QStringLiteral("hls_url"), urls.master(*c));
+    body.insert(QStringLiteral("qualities"), qualities);
+    body.insert(QStringLiteral("stream"),
+                QJsonObject{{QStringLiteral("id"), c->streamId},
+                            {QStringLiteral("title"), c->title},
+                            {QStringLiteral("category_name"), cat ? cat->name : QString()},
+                            {QStringLiteral("viewer_count"), m_catalog.viewers(*c, now)},
+                            {QStringLiteral("thumbnail"), urls.thumb(*c)},
+                            {QStringLiteral("category_image_url"), catImage}});
+    return json(body);
+}
+
+QHttpServerResponse SiteServer::wrapHls(const QHttpServerRequest &req)
+{
+    const QString src = param(req, QStringLiteral("src"));
+    if (src.isEmpty())
+        return failure(QStringLiteral("Missing src"), Status::BadRequest);
+    // Only our own playlists can go through the proxy; the app then plays the address it had.
+    if (!QUrl(src).path().startsWith(QLatin1String("/hls/")))
+        return failure(QStringLiteral("Unsupported source"), Status::BadRequest);
+    return json({{QStringLiteral("success"), true}, {QStringLiteral("hls_url"), Urls(req, m_port).wrapped(src)}});
+}
+
+QHttpServerResponse SiteServer::liveCheck(const QHttpServerRequest &req)
+{
+    const Channel *c = m_catalog.find(param(req, QStringLiteral("username")));
+    if (!c || !c->isZelvane())
+        return failure(QStringLiteral("User not found"), Status::NotFound);
+    if (!c->live)
+        return json({{QStringLiteral("success"), true}, {QStringLiteral("stream"), QJsonValue::Null}});
+    const Urls urls(req, m_port);
+    const Category *cat = m_catalog.category(c->categorySlug);
+    // This older endpoint sends the live flag as a number and the avatar as a bare file name.
+    return json({{QStringLiteral("success"), true},
+                 {QStringLiteral("stream"),
+                  QJsonObject{{QStringLiteral("is_live"), 1},
+                              {QStringLiteral("id"), c->streamId},
+                              {QStringLiteral("user_id"), c->userId},
+                              {QStringLiteral("username"), c->username},
+                              {QStringLiteral("display_name"), c->displayName},
+                              {QStringLiteral("title"), c->title},
+                              {QStringLiteral("category_name"), cat ? cat->name : QString()},
+                              {QStringLiteral("viewer_count"), m_catalog.viewers(*c, QDateTime::currentDateTimeUtc())},
+                              {QStringLiteral("thumbnail"), urls.thumb(*c)},
+                              {QStringLiteral("avatar"), Urls::avatarFile(*c)}}}});
+}
+
+QHttpServerResponse SiteServer::livePage(const QString &username, const QHttpServerRequest &req)
+{
+    const Channel *c = m_catalog.find(username);
+    if (!c || !c->isZelvane()) {
+        return text(QByteArrayLiteral("text/html; charset=utf-8"),
+                    QByteArrayLiteral("<!doctype html><title>Not found</title><h1>Channel not found</h1>\n"),
+                    Status::NotFound);
+    }
+    const Urls urls(req, m_port);
+    const QString single = c->live ? urls.media(*c, qualityLabels().first()) : QString();
+    // Flat on purpose: the page is scraped up to the first "};".
+    const QJsonObject boot{{QStringLiteral("username"), c->username},
+                           {QStringLiteral("channelId"), c->userId},
+                           {QStringLiteral("streamId"), c->streamId},
+                           {QStringLiteral("isLive"), c->live},
+                           {QStringLiteral("directSingle"), single},
+                           {QStringLiteral("directMulti"), c->live ? urls.master(*c) : QString()},
+                           {QStringLiteral("proxySingle"), c->live ? urls.wrapped(single) : QString()},
+                           {QStringLiteral("poster"), c->live ? urls.thumb(*c) : urls.banner(*c)}};
+    QByteArray bootJson = QJsonDocument(boot).toJson(QJsonDocument::Compact);
+    bootJson.replace("</", "<\\/");
+    const QString name = c->displayName.isEmpty() ? c->username : c->displayName;
+    const QString title = (name + QStringLiteral(" — ") + (c->live ? c->title : QStringLiteral("Offline"))).toHtmlEscaped();
+    QString html;
+    QTextStream s(&html);
+    s << "<!doctype html>\n<html lang=\"fa\" dir=\"auto\">\n<head>\n<meta charset=\"utf-8\">\n"
+      << "<title>" << title << " | Zelvane</title>\n"
+      << "<meta property=\"og:title\" content=\"" << title << "\">\n"
+      << "<meta property=\"og:image\" content=\"" << boot.value(QStringLiteral("poster")).toString().toHtmlEscaped() << "\">\n"
+      << "</head>\n<body>\n<main id=\"player\"><h1>" << name.toHtmlEscaped() << "</h1></main>\n"
+      << "<script>window.__zvPlayerBoot = " << QString::fromUtf8(bootJson) << ";</script>\n"
+      << "</body>\n</html>\n";
+    return text(QByteArrayLiteral("text/html; charset=utf-8"), html.toUtf8());
+}
+
+QHttpServerResponse SiteServer::playlist(const QString &username, const QString &file, const QHttpServerRequest &req)
+{
+    const Channel *c = m_catalog.find(username);
+    if (!c || !c->live || !c->isZelvane() || m_hls.isEmpty() || !file.endsWith(QLatin1String(".m3u8")))
+        return notFound();
+    const Urls urls(req, m_port);
+    const QByteArray type = QByteArrayLiteral("application/vnd.apple.mpegurl");
+    const QString name = file.chopped(5);
+    if (name == QLatin1String("master"))
+        return text(type, m_hls.masterPlaylist(urls.hlsBase(*c)).toUtf8());
+    const HlsPool::Quality *q = m_hls.quality(name);
+    if (!q)
+        return notFound();
+    return text(type, m_hls.mediaPlaylist(*q, urls.hlsBase(*c), c->poolOffset,
+                                          QDateTime::currentMSecsSinceEpoch()).toUtf8());
+}
+
+QHttpServerResponse SiteServer::segment(const QString &username, const QString &label, const QString &file)
+{
+    const Channel *c = m_catalog.find(username);
+    const HlsPool::Quality *q = m_hls.quality(label);
+    bool ok = false;
+    const qint64 seq = file.endsWith(QLatin1String(".ts")) ? file.chopped(3).toLongLong(&ok) : -1;
+    if (!c || !c->live || !q || !ok || seq < 0)
+        return notFound();
+    QFile f(m_hls.segmentPath(*q, seq, c->poolOffset));
+    if (!f.open(QIODevice::ReadOnly))
+        return notFound();
+    return QHttpServerResponse(QByteArrayLiteral("video/mp2t"), f.readAll());
+}
+
+QHttpServerResponse SiteServer::wrappedPlaylist(const QHttpServerRequest &req)
+{
+    static const QRegularExpression ours(QStringLiteral("^/hls/([^/]+)/([^/]+)$"));
+    const QRegularExpressionMatch m = ours.match(QUrl(param(req, QStringLiteral("src"))).path());
+    if (!m.hasMatch())
+        return notFound();
+    // Playlists carry absolute addresses, so serving them here instead of redirecting is safe.
+    return playlist(m.captured(1), m.captured(2), req);
+}
+
+QHttpServerResponse SiteServer::image(const QString &kind, const QString &file)
+{
+    const QString name = file.section(QLatin1Char('.'), 0, -2);
+    if (kind == QLatin1String("categories")) {
+        const Category *cat = m_catalog.category(name);
+        if (!cat)
+            return notFound();
+        return QHttpServerResponse(QByteArrayLiteral("image/png"), m_images.categoryCover(*cat, categoryHue(cat->slug)));
+    }
+    const Channel *c = m_catalog.find(name);
+    if (!c)
+        return notFound();
+    if (kind == QLatin1String("avatars"))
+        return QHttpServerResponse(QByteArrayLiteral("image/png"), m_images.avatar(*c));
+    if (kind == QLatin1String("banners"))
+        return QHttpServerResponse(QByteArrayLiteral("image/jpeg"), m_images.banner(*c));
+    if (kind == QLatin1String("thumbs"))
+        return QHttpServerResponse(QByteArrayLiteral("image/jpeg"), m_images.thumbnail(*c, m_catalog.category(c->categorySlug)));
+    return notFound();
+}

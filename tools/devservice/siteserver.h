@@ -1,0 +1,48 @@
+#pragma once
+
+#include "catalog.h"
+#include "hlspool.h"
+#include "imagemaker.h"
+
+#include <QHttpServer>
+#include <QHttpServerResponse>
+
+// The site on loopback: the JSON endpoints of the directory, the channel live pages, the
+// generated pictures and the HLS playlists.
+class SiteServer {
+public:
+    struct Options {
+        bool mobileApi = true;   // false: /api/mobile.php answers 404, so the app takes its older roads
+        bool log = true;
+    };
+
+    SiteServer(const Catalog &catalog, const HlsPool &hls, Options options);
+    // Port 0 picks a free one; returns the port, 0 on failure.
+    quint16 listen(quint16 port);
+
+private:
+    struct Urls;
+
+    QHttpServerResponse mobileApi(const QHttpServerRequest &req);
+    QHttpServerResponse liveList(const QHttpServerRequest &req, bool older);
+    QHttpServerResponse streamDetails(const QHttpServerRequest &req);
+    QHttpServerResponse wrapHls(const QHttpServerRequest &req);
+    QHttpServerResponse liveCheck(const QHttpServerRequest &req);
+    QHttpServerResponse livePage(const QString &username, const QHttpServerRequest &req);
+    QHttpServerResponse playlist(const QString &username, const QString &file, const QHttpServerRequest &req);
+    QHttpServerResponse segment(const QString &username, const QString &label, const QString &file);
+    QHttpServerResponse wrappedPlaylist(const QHttpServerRequest &req);
+    QHttpServerResponse image(const QString &kind, const QString &file);
+
+    QJsonObject card(const Channel &c, const Urls &urls, bool older) const;
+    QJsonArray categoryList(const QString &platform, const Urls &urls, bool older) const;
+    QStringList qualityLabels() const;
+    int categoryHue(const QString &slug) const;
+
+    const Catalog &m_catalog;
+    const HlsPool &m_hls;
+    Options m_options;
+    ImageMaker m_images;
+    QHttpServer m_server;
+    quint16 m_port = 0;
+};

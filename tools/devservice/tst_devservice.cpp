@@ -1,0 +1,470 @@
+// Starts the real dev service on free ports and reads what the app reads from it.
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+
+namespace {
+
+struct Reply {
+    int status = 0;
+    QByteArray type;
+    QByteArray body;
+    QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
+};
+
+bool isFlag(const QJsonValue &v)
+{
+    return v.isBool() || (v.isDouble() && (v.toDouble() == 0 || v.toDouble() == 1));
+}
+
+QString enc(const QString &s)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(s));
+}
+
+} // namespace
+
+class DevServiceTest : public QObject {
+    Q_OBJECT
+
+private:
+    // Starts the service and reads the ports it prints; false when it does not come up.
+    bool start(QProcess &process, const QStringList &extra, quint16 *port, quint16 *chatPort = nullptr)
+    {
+        process.setProgram(qEnvironmentVariable("ZELVANE_DEVSERVICE"));
+        process.setArguments(QStringList{"--port", "0", "--chat-port", "0", "--quiet"} + extra);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start();
+        if (!process.waitForStarted(10000))
+            return false;
+        static const QRegularExpression site(QStringLiteral("^listening on (\\d+)$"));
+        static const QRegularExpression chat(QStringLiteral("^chat listening on (\\d+)$"));
+        quint16 sitePort = 0;
+        while (process.state() == QProcess::Running) {
+            while (process.canReadLine()) {
+                const QString line = QString::fromUtf8(process.readLine()).trimmed();
+                if (auto m = site.match(line); m.hasMatch())
+                    sitePort = quint16(m.captured(1).toUInt());
+                if (auto m = chat.match(line); m.hasMatch()) {
+                    *port = sitePort;
+                    if (chatPort)
+                        *chatPort = quint16(m.captured(1).toUInt());
+                    return sitePort != 0;
+                }
+            }
+            if (!process.waitForReadyRead(10000))
+                return false;
+        }
+        return false;
+    }
+
+    Reply get(const QString &address)
+    {
+        QNetworkRequest request{QUrl(address)};
+        QNetworkReply *reply = m_net.get(request);
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        if (!reply->isFinished())
+            finished.wait(10000);
+        Reply r{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), reply->readAll()};
+        reply->deleteLater();
+        return r;
+    }
+
+    QString base(quint16 port) const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
+    Reply api(const QString &pathAndQuery) { return get(base(m_port) + pathAndQuery); }
+
+    // A tiny stand-in for the encoded pool: the service only reads the index and hands out files.
+    void writePool(const QString &dir)
+    {
+        for (const char *label : {"720p", "480p", "360p"}) {
+            QDir(dir).mkpath(QLatin1String(label));
+            QFile index(QStringLiteral("%1/%2/index.m3u8").arg(dir, QLatin1String(label)));
+            QVERIFY(index.open(QIODevice::WriteOnly));
+            index.write("#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXT-X-PLAYLIST-TYPE:VOD\n");
+            for (int i = 0; i < kPoolSize; ++i) {
+                const QString name = QStringLiteral("seg_%1.ts").arg(i, 3, 10, QLatin1Char('0'));
+                index.write(QStringLiteral("#EXTINF:2.000000,\n%1\n").arg(name).toUtf8());
+                QFile seg(QStringLiteral("%1/%2/%3").arg(dir, QLatin1String(label), name));
+                QVERIFY(seg.open(QIODevice::WriteOnly));
+                seg.write(QStringLiteral("%1 segment %2").arg(QLatin1String(label)).arg(i).toUtf8());
+            }
+            index.write("#EXT-X-ENDLIST\n");
+        }
+    }
+
+    static constexpr int kPoolSize = 4;   // smaller than the live window, so every window wraps
+
+    QNetworkAccessManager m_net;
+    QTemporaryDir m_pool;
+    QProcess m_service;
+    quint16 m_port = 0;
+    quint16 m_chatPort = 0;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(QFile::exists(qEnvironmentVariable("ZELVANE_DEVSERVICE")), "set ZELVANE_DEVSERVICE to the program");
+        QVERIFY(m_pool.isValid());
+        writePool(m_pool.path());
+        QVERIFY(start(m_service, {"--seed", "7", "--hls-dir", m_pool.path()}, &m_port, &m_chatPort));
+    }
+
+    void cleanupTestCase()
+    {
+        m_service.kill();
+        m_service.waitForFinished(5000);
+    }
+
+    void liveList_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("older");
+        QTest::addColumn<bool>("ownOnly");
+        QTest::addColumn<QString>("category");   // every card must be in it; empty: no filter
+        QTest::newRow("mobile, own platform") << "/api/mobile.php?action=live&platform=zelo" << false << true << "";
+        QTest::newRow("mobile, all platforms") << "/api/mobile.php?action=live&platform=all" << false << false << "";
+        QTest::newRow("mobile, category by name") << "/api/mobile.php?action=live&platform=all&category=Minecraft" << false << false << "Minecraft";
+        QTest::newRow("mobile, category by its Persian name")
+            << "/api/mobile.php?action=live&platform=zelo&category=" + enc("موسیقی") << false << true << "موسیقی";
+        QTest::newRow("mobile, category as a form value") << "/api/mobile.php?action=live&platform=zelo&category=just+chatting" << false << true << "Just Chatting";
+        QTest::newRow("older endpoint") << "/api/explore.php?action=live" << true << false << "";
+        QTest::newRow("older endpoint, category") << "/api/explore.php?action=live&category=IRL" << true << false << "IRL";
+    }
+
+    void liveList()
+    {
+        QFETCH(QString, query);
+        QFETCH(bool, older);
+        QFETCH(bool, ownOnly);
+        QFETCH(QString, category);
+        const Reply r = api(query);
+        QCOMPARE(r.status, 200);
+        QVERIFY(r.type.startsWith("application/json"));
+        const QJsonObject body = r.json();
+        QCOMPARE(body.value("success"), QJsonValue(true));
+        const QJsonArray cards = body.value("cards").toArray();
+        QVERIFY(!cards.isEmpty());
+        if (category.isEmpty() && (ownOnly || older))
+            QVERIFY2(cards.size() >= 12, qPrintable(QString::number(cards.size())));
+
+        const QString viewersKey = older ? "viewer_count" : "viewers";
+        const QString categoryKey = older ? "category_name" : "category";
+        const QString avatarKey = older ? "avatar_url" : "avatar";
+        qint64 previous = std::numeric_limits<qint64>::max();
+        bool sawOther = false;
+        for (const QJsonValue &v : cards) {
+            const QJsonObject c = v.toObject();
+            const QString who = c.value("username").toString();
+            QVERIFY2(!who.isEmpty(), "card without username");
+            for (const QString key : {"title", "display_name"})
+                QVERIFY2(!c.value(key).toString().trimmed().isEmpty(), qPrintable(who + ": " + key));
+            QVERIFY2(c.value(viewersKey).isDouble(), qPrintable(who));
+            QVERIFY2(c.value(viewersKey).toInteger() <= previous, "not ordered by viewers");
+            previous = c.value(viewersKey).toInteger();
+            QVERIFY(c.value("is_live").toBool());
+            for (const QString key : {"is_verified", "is_partner", "is_streamer"})
+                QVERIFY2(isFlag(c.value(key)), qPrintable(who + ": " + key));
+            // Pictures are full addresses on this service.
+            for (const QString key : {QString("thumbnail"), avatarKey})
+                QVERIFY2(c.value(key).toString().startsWith(base(m_port) + '/'), qPrintable(who + ": " + key));
+            if (!category.isEmpty())
+                QCOMPARE(c.value(categoryKey).toString(), category);
+            else
+                QVERIFY(!c.value(categoryKey).toString().isEmpty());
+
+            const bool own = older ? c.value("is_zelvane").toBool()
+                                   : c.value("platforms").toObject().contains("zelo");
+            sawOther = sawOther || !own;
+            if (ownOnly)
+                QVERIFY2(own, qPrintable(who));
+            if (own) {
+                QVERIFY2(c.value(older ? "id" : "user_id").toInteger() > 0, qPrintable(who));
+                QVERIFY2(c.value(older ? "live_stream_id" : "stream_id").toInteger() > 0, qPrintable(who));
+            }
+            if (!older && own) {
+                QCOMPARE(c.value("hls_url").toString(), base(m_port) + "/hls/" + who + "/master.m3u8");
+                QCOMPARE(c.value("platforms").toObject().value("zelo").toObject().value("url").toString(),
+                         base(m_port) + '/' + who + "/live");
+            }
+            if (older)
+                QVERIFY(!c.contains("hls_url"));
+        }
+        if (!ownOnly && category.isEmpty())
+            QVERIFY2(sawOther, "all platforms shows only our own channels");
+
+        const QJsonArray categories = body.value("categories").toArray();
+        QVERIFY(categories.size() >= 8);
+        int counted = 0;
+        for (const QJsonValue &v : categories) {
+            const QJsonObject cat = v.toObject();
+            QVERIFY(!cat.value("name").toString().isEmpty());
+            QVERIFY(cat.value("count").isDouble());
+            QVERIFY(cat.value(older ? "image_url" : "image").toString().startsWith(base(m_port) + '/'));
+            counted += cat.value("count").toInt();
+        }
+        if (category.isEmpty())
+            QCOMPARE(counted, cards.size());
+    }
+
+    void streamDetails_data()
+    {
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("live");
+        QTest::newRow("live, other letter case") << " Mina_MC" << 200 << true;
+        QTest::newRow("offline") << "kian_aim" << 200 << false;
+        QTest::newRow("another platform's channel") << "pixelstorm" << 404 << false;
+        QTest::newRow("unknown") << "nobody_here" << 404 << false;
+    }
+
+    void streamDetails()
+    {
+        QFETCH(QString, username);
+        QFETCH(int, status);
+        QFETCH(bool, live);
+        const Reply r = api("/api/mobile.php?action=stream&username=" + enc(username));
+        QCOMPARE(r.status, status);
+        const QJsonObject body = r.json();
+        QCOMPARE(body.value("success").toBool(), status == 200);
+        if (status != 200) {
+            QVERIFY(!body.value("error").toString().isEmpty());
+            return;
+        }
+        QCOMPARE(body.value("is_live"), QJsonValue(live));
+        const QJsonObject user = body.value("user").toObject();
+        QVERIFY(user.value("id").toInteger() > 0);
+        QVERIFY(!user.value("display_name").toString().isEmpty());
+        QVERIFY(user.value("avatar_url").toString().startsWith("http://"));
+        QVERIFY(!user.value("avatar").toString().contains('/'));
+        const QJsonObject qualities = body.value("qualities").toObject();
+        if (!live) {
+            QCOMPARE(body.value("hls_url").toString(), QString());
+            QVERIFY(qualities.isEmpty());
+            return;
+        }
+        const QString who = username.trimmed().toLower();
+        QCOMPARE(body.value("hls_url").toString(), base(m_port) + "/hls/" + who + "/master.m3u8");
+        QCOMPARE(qualities.keys(), QStringList({"360p", "480p", "720p"}));
+        for (const QString &label : qualities.keys())
+            QCOMPARE(qualities.value(label).toString(), base(m_port) + "/hls/" + who + '/' + label + ".m3u8");
+        const QJsonObject stream = body.value("stream").toObject();
+        QVERIFY(stream.value("id").toInteger() > 0);
+        QVERIFY(!stream.value("title").toString().isEmpty());
+        QVERIFY(!stream.value("category_name").toString().isEmpty());
+        QVERIFY(stream.value("viewer_count").toInteger() > 0);
+        QVERIFY(stream.value("thumbnail").toString().startsWith("http://"));
+    }
+
+    void liveCheck_data()
+    {
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("hasStream");
+        QTest::newRow("live") << "sarasoltani" << 200 << true;
+        QTest::newRow("offline") << "golnar_art" << 200 << false;
+        QTest::newRow("unknown") << "nobody_here" << 404 << false;
+    }
+
+    void liveCheck()
+    {
+        QFETCH(QString, username);
+        QFETCH(int, status);
+        QFETCH(bool, hasStream);
+        const Reply r = api("/api/streams.php?action=check_live&username=" + username);
+        QCOMPARE(r.status, status);
+        const QJsonValue stream = r.json().value("stream");
+        QCOMPARE(stream.isObject(), hasStream);
+        if (!hasStream)
+            return;
+        const QJsonObject s = stream.toObject();
+        QCOMPARE(s.value("is_live").toInt(), 1);
+        QVERIFY(s.value("id").toInteger() > 0);
+        QVERIFY(s.value("user_id").toInteger() > 0);
+        QVERIFY(!s.value("title").toString().isEmpty());
+        QCOMPARE(s.value("avatar").toString(), username + ".png");   // a bare name: the app adds the folder
+        QCOMPARE(get(base(m_port) + "/uploads/avatars/" + s.value("avatar").toString()).status, 200);
+    }
+
+    void livePage_data()
+    {
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("live");
+        QTest::newRow("live") << "chef_nazanin" << 200 << true;
+        QTest::newRow("offline") << "kian_aim" << 200 << false;
+        QTest::newRow("unknown") << "nobody_here" << 404 << false;
+    }
+
+    void livePage()
+    {
+        QFETCH(QString, username);
+        QFETCH(int, status);
+        QFETCH(bool, live);
+        const Reply r = api('/' + username + "/live");
+        QCOMPARE(r.status, status);
+        QVERIFY(r.type.startsWith("text/html"));
+        // Read the way the app reads it.
+        static const QRegularExpression boot(QStringLiteral("window\\.__zvPlayerBoot\\s*=\\s*(\\{.*?\\});"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpressionMatch m = boot.match(QString::fromUtf8(r.body));
+        QCOMPARE(m.hasMatch(), status == 200);
+        if (!m.hasMatch())
+            return;
+        QJsonParseError error;
+        const QJsonObject data = QJsonDocument::fromJson(m.captured(1).toUtf8(), &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        for (const QString key : {"directSingle", "directMulti", "proxySingle"}) {
+            QVERIFY2(data.value(key).isString(), qPrintable(key));
+            QCOMPARE(data.value(key).toString().isEmpty(), !live);
+        }
+        if (!live)
+            return;
+        QCOMPARE(data.value("directMulti").toString(), base(m_port) + "/hls/" + username + "/master.m3u8");
+        QVERIFY(data.value("proxySingle").toString().startsWith(base(m_port) + "/api/mobile-hls.php?src="));
+        for (const QString key : {"directSingle", "proxySingle"})
+            QVERIFY2(get(data.value(key).toString()).body.startsWith("#EXTM3U\n"), qPrintable(key));
+    }
+
+    void wrapHls()
+    {
+        const QString master = base(m_port) + "/hls/mina_mc/master.m3u8";
+        const QJsonObject wrapped = api("/api/mobile.php?action=wrap_hls&src=" + enc(master)).json();
+        QCOMPARE(wrapped.value("success"), QJsonValue(true));
+        const QString address = wrapped.value("hls_url").toString();
+        QVERIFY(address.contains("/api/mobile-hls.php"));
+        QCOMPARE(QUrlQuery(QUrl(address)).queryItemValue("src", QUrl::FullyDecoded), master);
+        QCOMPARE(get(address).body, get(master).body);
+
+        const Reply foreign = api("/api/mobile.php?action=wrap_hls&src=" + enc("https://cdn.example.com/x.m3u8"));
+        QCOMPARE(foreign.json().value("success"), QJsonValue(false));
+    }
+
+    void hlsPlaylists()
+    {
+        const Reply master = api("/hls/mina_mc/master.m3u8");
+        QCOMPARE(master.status, 200);
+        QVERIFY(master.type.contains("mpegurl"));
+        static const QRegularExpression variant(
+            QStringLiteral("#EXT-X-STREAM-INF:BANDWIDTH=(\\d+),RESOLUTION=(\\d+)x(\\d+).*\\n(\\S+)\\n"));
+        QStringList labels;
+        for (auto it = variant.globalMatch(QString::fromUtf8(master.body)); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            QVERIFY(m.captured(1).toLongLong() > 0);
+            const QString label = m.captured(3) + 'p';
+            QCOMPARE(m.captured(4), base(m_port) + "/hls/mina_mc/" + label + ".m3u8");
+            labels.append(label);
+        }
+        QCOMPARE(labels, QStringList({"720p", "480p", "360p"}));
+
+        for (const QString &label : labels) {
+            const QStringList lines = QString::fromUtf8(api("/hls/mina_mc/" + label + ".m3u8").body).split('\n');
+            QCOMPARE(lines.first(), QString("#EXTM3U"));
+            QVERIFY(lines.contains("#EXT-X-TARGETDURATION:2"));
+            QVERIFY(!lines.contains("#EXT-X-ENDLIST"));   // live
+            const QString sequenceTag = "#EXT-X-MEDIA-SEQUENCE:";
+            const auto sequenceLine = std::find_if(lines.begin(), lines.end(),
+                                                   [&](const QString &l) { return l.startsWith(sequenceTag); });
+            QVERIFY(sequenceLine != lines.end());
+            qint64 expected = sequenceLine->mid(sequenceTag.size()).toLongLong();
+
+            // Six consecutive segments; the loop back to the pool's first file is marked.
+            int segments = 0;
+            bool discontinuity = false;
+            int wraps = 0;
+            for (const QString &line : lines) {
+                if (line == "#EXT-X-DISCONTINUITY") {
+                    discontinuity = true;
+                    continue;
+                }
+                if (line.isEmpty() || line.startsWith('#'))
+                    continue;
+                QCOMPARE(line, base(m_port) + "/hls/mina_mc/" + label + '/' + QString::number(expected) + ".ts");
+                const Reply seg = get(line);
+                QCOMPARE(seg.status, 200);
+                QVERIFY(seg.body.startsWith(label.toUtf8() + " segment "));
+                const bool poolStart = seg.body.endsWith(" segment 0");
+                QCOMPARE(discontinuity, poolStart && segments > 0);
+                wraps += discontinuity;
+                discontinuity = false;
+                ++expected;
+                ++segments;
+            }
+            QCOMPARE(segments, 6);
+            QVERIFY(wraps >= 1);
+        }
+        QCOMPARE(api("/hls/mina_mc/1080p.m3u8").status, 404);
+        QCOMPARE(api("/hls/kian_aim/master.m3u8").status, 404);   // offline
+    }
+
+    void pictures_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<double>("aspect");   // width / height
+        QTest::newRow("avatar") << "/uploads/avatars/sarasoltani.png" << QByteArray("PNG") << 1.0;
+        QTest::newRow("thumbnail") << "/thumbs/dariush_fc.jpg" << QByteArray("JPEG") << 16.0 / 9.0;
+        QTest::newRow("category cover") << "/uploads/categories/music.png" << QByteArray("PNG") << 0.75;
+        QTest::newRow("offline banner") << "/uploads/banners/kian_aim.jpg" << QByteArray("JPEG") << 32.0 / 9.0;
+    }
+
+    void pictures()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, format);
+        QFETCH(double, aspect);
+        const Reply r = api(path);
+        QCOMPARE(r.status, 200);
+        const QImage image = QImage::fromData(r.body, format.constData());
+        QVERIFY(!image.isNull());
+        QVERIFY(qAbs(double(image.width()) / image.height() - aspect) < 0.01);
+    }
+
+    void unknownPaths()
+    {
+        QCOMPARE(api("/uploads/avatars/nobody_here.png").status, 404);
+        QCOMPARE(api("/api/mobile.php?action=no_such_action").json().value("success"), QJsonValue(false));
+        QCOMPARE(api("/api/mobile.php?action=stream").status, 400);
+    }
+
+    void chatPort()
+    {
+        const Reply r = get(base(m_chatPort) + '/');
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.body, QByteArray("ok"));
+    }
+
+    // A second run with the same seed, no media and no mobile API: same numbers, playlists
+    // answer 404, and the mobile endpoint is gone so the app must take the older roads.
+    void secondRun()
+    {
+        QTemporaryDir empty;
+        QProcess other;
+        quint16 port = 0;
+        QVERIFY(start(other, {"--seed", "7", "--hls-dir", empty.path(), "--without-mobile-api"}, &port));
+        const auto older = [&](quint16 p) {
+            return get(base(p) + "/api/explore.php?action=live").body.replace(base(p).toUtf8(), "BASE");
+        };
+        QCOMPARE(older(port), older(m_port));
+        QCOMPARE(get(base(port) + "/api/mobile.php?action=live&platform=zelo").status, 404);
+        QCOMPARE(get(base(port) + "/hls/mina_mc/master.m3u8").status, 404);
+        const Reply page = get(base(port) + "/mina_mc/live");
+        QVERIFY(page.body.contains("window.__zvPlayerBoot = {"));
+        other.kill();
+        other.waitForFinished(5000);
+    }
+};
+
+QTEST_GUILESS_MAIN(DevServiceTest)
+#include "tst_devservice.moc"
