@@ -4,6 +4,8 @@
 #include "state/datasaverstate.h"
 #include "state/glassstylestate.h"
 #include "state/localestate.h"
+#include "state/navscrollstate.h"
+#include "state/shelltabcontroller.h"
 #include "state/themestate.h"
 
 #include <QQuickView>
@@ -66,6 +68,8 @@ void ZelvaneApp::start(QQuickView *view)
     // here in their places as their features land.
     provide(new ThemeState);
     provide(new LocaleState);
+    provide(new NavScrollState);
+    provide(new ShellTabController);
     provide(new GlassStyleState);
     provide(new DataSaverState);
 

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlEngine>
+
+// Provided with the other app-wide objects for screens that coordinate scrolling with the
+// navigation bars; it carries no data of its own.
+class NavScrollState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    explicit NavScrollState(QObject *parent = nullptr)
+        : QObject(parent)
+    {
+    }
+    static NavScrollState *create(QQmlEngine *engine, QJSEngine *);
+};

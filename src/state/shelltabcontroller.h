@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlEngine>
+
+// The selected tab of the main shell, app-wide so the menu, deep links and discovery screens can
+// switch tabs and the shell follows.
+class ShellTabController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(int index READ index NOTIFY changed)
+
+public:
+    static constexpr int tabCount = 5;
+
+    explicit ShellTabController(QObject *parent = nullptr);
+    static ShellTabController *create(QQmlEngine *engine, QJSEngine *);
+
+    int index() const { return m_index; }
+    // Stores any value (the shell clamps when it reads); announces only a change.
+    Q_INVOKABLE void go(int index);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    int m_index = 0;
+};
