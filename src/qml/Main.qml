@@ -1,34 +1,41 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Zelvane
 
-// The app view. Until the splash screen and the shell arrive it shows the brand on a plain screen.
+// The app view: the root navigation stack, laid out in the chosen language's direction. Its first
+// page is the splash screen until it reports done, then the main shell for the rest of the run.
 Item {
     id: root
     objectName: "appView"
 
+    // Right to left mirrors every screen when Persian is chosen.
+    LayoutMirroring.enabled: LocaleState.isPersian
+    LayoutMirroring.childrenInherit: true
+
     Rectangle {
         anchors.fill: parent
-        color: "#0E0E10"
+        color: ThemeState.isDark ? "#0E0E10" : "#F7F7FA"
     }
 
-    Column {
-        anchors.centerIn: parent
-        spacing: 12
+    StackView {
+        id: navigation
+        objectName: "rootNavigation"
+        anchors.fill: parent
+        initialItem: ZelvaneApp.splashDone ? shellPage : splashPage
+    }
 
-        Text {
-            objectName: "brandTitle"
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: "Zelvane"
-            color: "#FFFFFF"
-            font.pixelSize: 44
-            font.weight: Font.Bold
+    Component {
+        id: splashPage
+        SplashScreen {
+            onDone: {
+                ZelvaneApp.markSplashDone()
+                navigation.replace(null, shellPage, {}, StackView.Immediate)
+            }
         }
-        Rectangle {
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: 56
-            height: 4
-            radius: 2
-            color: "#1E56F5"
-        }
+    }
+
+    Component {
+        id: shellPage
+        MainShell {}
     }
 }

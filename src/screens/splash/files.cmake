@@ -1,0 +1,1 @@
+list(APPEND ZV_QML screens/splash/SplashScreen.qml)
