@@ -1,6 +1,7 @@
 #include "appconfig.h"
 
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 
 namespace {
 QString &siteUrlStorage()
@@ -12,6 +13,18 @@ QString &chatUrlStorage()
 {
     static QString value = QString::fromLatin1(AppConfig::defaultChatUrl);
     return value;
+}
+
+QString &supportPhoneStorage()
+{
+    static QString value = QString::fromLatin1(AppConfig::defaultSupportPhone);
+    return value;
+}
+
+bool isPhoneNumber(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\+?[0-9(][0-9 ()\\-]*[0-9]$"));
+    return pattern.match(text).hasMatch();
 }
 
 QString optionValue(const QStringList &arguments, const QString &name)
@@ -29,6 +42,13 @@ QString optionValue(const QStringList &arguments, const QString &name)
 
 QString AppConfig::siteUrl() { return siteUrlStorage(); }
 QString AppConfig::chatUrl() { return chatUrlStorage(); }
+QString AppConfig::supportPhone() { return supportPhoneStorage(); }
+
+void AppConfig::setSupportPhone(const QString &phone)
+{
+    if (isPhoneNumber(phone.trimmed()))
+        supportPhoneStorage() = phone.trimmed();
+}
 
 void AppConfig::setSiteUrl(const QString &url)
 {
@@ -61,6 +81,16 @@ QStringList AppConfig::configure(const QStringList &arguments, const QProcessEnv
     };
     apply(QStringLiteral("--site-url"), QStringLiteral("ZELVANE_SITE_URL"), &AppConfig::setSiteUrl);
     apply(QStringLiteral("--chat-url"), QStringLiteral("ZELVANE_CHAT_URL"), &AppConfig::setChatUrl);
+
+    QString phone = optionValue(arguments, QStringLiteral("--support-phone"));
+    if (phone.isEmpty())
+        phone = env.value(QStringLiteral("ZELVANE_SUPPORT_PHONE"));
+    if (!phone.isEmpty()) {
+        if (isPhoneNumber(phone.trimmed()))
+            setSupportPhone(phone);
+        else
+            problems << QStringLiteral("--support-phone: not a phone number: %1").arg(phone);
+    }
     return problems;
 }
 
@@ -85,9 +115,16 @@ QString AppConfig::encodeComponent(const QString &text)
     return QString::fromLatin1(QUrl::toPercentEncoding(text, "!~*'()"));
 }
 
+QString AppConfig::encodePathSegment(const QString &text)
+{
+    if (text == QLatin1String(".") || text == QLatin1String(".."))
+        return QStringLiteral("%2E").repeated(text.size());
+    return encodeComponent(text);
+}
+
 QString AppConfig::channelUrl(const QString &username)
 {
-    return siteUrl() + QLatin1Char('/') + encodeComponent(username);
+    return siteUrl() + QLatin1Char('/') + encodePathSegment(username);
 }
 
 QString AppConfig::liveUrl(const QString &username)

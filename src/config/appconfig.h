@@ -15,12 +15,20 @@ public:
     static constexpr const char *platform = "linux";
     static constexpr const char *defaultSiteUrl = "http://127.0.0.1:8470";
     static constexpr const char *defaultChatUrl = "http://127.0.0.1:8471";
+    // A placeholder until the real support line is configured.
+    static constexpr const char *defaultSupportPhone = "021-00000000";
 
     // The service site's root address, without a trailing slash.
     static QString siteUrl();
     static QString chatUrl();
 
-    // Applies `--site-url URL` / `--chat-url URL` (or ZELVANE_SITE_URL / ZELVANE_CHAT_URL).
+    // The support phone number the about page shows.
+    static QString supportPhone();
+    // Keeps the number it has unless `phone` is digits with spaces, "-", "(" or ")" and maybe a leading "+".
+    static void setSupportPhone(const QString &phone);
+
+    // Applies `--site-url URL` / `--chat-url URL` / `--support-phone NUMBER` (or ZELVANE_SITE_URL /
+    // ZELVANE_CHAT_URL / ZELVANE_SUPPORT_PHONE).
     // Options win over the environment. Returns the problems found; a rejected value keeps the default.
     static QStringList configure(const QStringList &arguments, const QProcessEnvironment &env);
     static void setSiteUrl(const QString &url);
@@ -39,4 +47,7 @@ public:
 
     // Encodes one path segment the way encodeURIComponent does.
     static QString encodeComponent(const QString &text);
+    // encodeComponent, and "." or ".." as "%2E" or "%2E%2E": the value stays one segment of its own
+    // and can never step up the path.
+    static QString encodePathSegment(const QString &text);
 };

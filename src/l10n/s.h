@@ -1,0 +1,184 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQmlPropertyMap>
+#include <QString>
+
+class LocaleState;
+class ZelvaneApp;
+
+// Every fixed text of the table, in the table's order (s.cpp checks the order when it compiles).
+// A C++ keyword gets a trailing underscore here; QML and the table use the plain name.
+#define ZV_S_TEXTS(X) \
+    /* App root and main shell */ \
+    X(watchLive) X(search) X(followed) X(clips) X(explore) X(home) \
+    /* Sign-in, registration and password reset */ \
+    X(completeRegistration) X(otpCode) X(verifyPhone) X(registerSuccess) X(registerOtpInvalid) X(sendOtp) \
+    X(confirmPassword) X(password) X(emailOptional) X(phoneRequired) X(continueWithGoogle) X(passwordsMismatch) \
+    X(registerPasswordShort) X(registerPhoneInvalid) X(registerUsernameInvalid) X(forgotPassword) \
+    X(loginIdentifier) X(orContinueWith) X(register_) X(registerSubtitle) X(loginSubtitle) X(createAccount) \
+    X(welcomeBack) X(resetPassword) X(newPassword) X(verifyOtp) X(forgotPasswordSms) X(otpSent) \
+    /* Shared views */ \
+    X(menu) X(connectionProblemTitle) X(somethingWentWrong) X(noInternet) X(requestCancelled) \
+    X(serverUnavailable) X(connectionTimeout) \
+    /* Home, explore by category and continue watching */ \
+    X(filterAll) X(continueWatching) X(sortHigh) X(sortLow) X(sortRandom) X(noOneLive) X(wheelOfFortune) \
+    X(zeloMembership) X(noOneLiveHint) \
+    /* Followed channels */ \
+    X(onlineSection) X(offline) X(exploreSuggested) X(followingEmptyHint) X(notFollowingAnyone) X(followingHint) \
+    X(signInToSeeFollowing) X(buyZelo) X(following) \
+    /* Search */ \
+    X(users) X(streamers) X(recentProfiles) X(clearRecent) X(recentSearches) X(searchHint) \
+    /* Stories */ \
+    X(cameraUnavailable) X(cameraPermissionDenied) X(flipCamera) X(gallery) X(publishStory) X(retake) \
+    X(storyPosted) X(yourStory) X(addComment) \
+    /* Clips */ \
+    X(noClipsYetHint) X(noClipsYet) X(writeComment) X(noCommentsYet) \
+    /* Live screen */ \
+    X(noEmojis) X(yourChannel) X(banFromChat) X(timeout) X(pinMessage) X(deleteMessage) X(unpinMessage) \
+    X(pinnedMessage) X(actionDone) X(bannedFromChat) X(messagePinned) X(messageDeleted) X(playbackFailedRetry) \
+    X(openOnWeb) X(streamOffline) X(subEmojisLocked) X(sub) X(siteTab) X(emojiTab) X(gifTab) X(clipQueued) \
+    X(signInToChat) X(sendMessage) X(zeloCheerTitle) X(slashCommands) X(jumpToLatest) X(chatWarming) \
+    X(subscribed) X(donate) X(follow) X(followingBtn) X(chatSettings) X(modTools) X(notifyLive) X(notifyLiveOn) \
+    X(channelIdMissing) X(donateLinkMissing) X(pip) X(castToTv) X(clipFromLive) X(close) X(back) \
+    X(pipUnavailable) X(duration) X(streamTitle) X(playbackQuality) X(retry) X(viewers) \
+    /* Mini player and casting */ \
+    X(miniPlayerResume) X(pause) X(copyStreamUrl) X(openLiveInBrowser) X(shareLiveLinkSub) X(shareLiveLink) \
+    X(airPlaySub) X(airPlay) X(castToTvHint) X(copied) X(castUnavailable) \
+    /* Chat user sheet, moderator tools and chat preferences */ \
+    X(chatPreviewSample) X(chatPreview) X(chatShowModButtonsHint) X(chatShowModButtons) X(chatShowTimestamps) \
+    X(chatFontColor) X(chatFontSize) X(minutes) X(off) X(followOnlyChat) X(subOnlyChat) X(lockChat) \
+    X(recentBans) X(changeCategory) X(searchCategoryHint) X(category) X(changeTitle) X(currentCategory) \
+    X(settings) X(chatTab) X(streamTab) X(userNotFound) X(categoryNotFound) X(siteBan) X(removeSiteBan) \
+    X(unbanFromChat) X(profile) X(specialBadge) X(siteUnbanned) X(siteBanned) X(unbannedFromChat) \
+    /* Profiles, activity and profile editing */ \
+    X(zeloLifetimeSpent) X(creatorDashboard) X(guest) X(you) X(noTransactions) X(recentTransactions) \
+    X(noSubscriptions) X(mySubscriptions) X(donateLink) X(bio) X(phone) X(email) X(displayName) X(changePhoto) \
+    X(changeBanner) X(save) X(profileUpdated) X(viewChannel) X(liveNow) X(signIn) X(noResults) \
+    X(signInToSearchUsers) \
+    /* Zelo purchase and cheers */ \
+    X(zeloCheerSent) X(zeloPickAmount) X(zeloMinCustom) X(zeloBalance) X(buy) X(zeloCheer) \
+    X(zeloOptionalMessage) X(zeloCustomAmount) X(zeloMax) \
+    /* Memberships, subscriptions and payment */ \
+    X(paymentCanceledMsg) X(paymentUnknownMsg) X(paymentFailedMsg) X(paymentSuccessMsg) X(buyMembership) \
+    X(zeloMembershipSub) X(zeloMembershipHero) X(membershipActivated) X(perMonth) X(memFeatAvatarRing) \
+    X(memFeatFreeSub) X(memFeatAnimAvatar) X(memFeatChatTheme) X(memFeatNameColor) X(memFeatAdsFree) \
+    X(memFeatChatBg) X(memFeatSiteBadge) X(memFeatAllPlus) X(openWebsite) X(done) X(paymentInAppNote) \
+    X(buySubscription) X(amountDue) X(badgePreview) X(subTierLabel) X(subNotEnabled) X(subscriptionActivated) \
+    X(paySubscription) \
+    /* Prize wheel */ \
+    X(noWinnersYet) X(periodMonth) X(periodWeek) X(periodDay) X(recentWinners) X(claimSubPrize) \
+    X(streamerUsernameClaim) X(needMoreWatch) X(alreadySpun) X(spinNow) X(wheelSubtitle) X(signInToSpin) \
+    X(wheelClaimed) \
+    /* Creator studio */ \
+    X(noScheduledLives) X(upcomingLives) X(goalZelo) X(goalSubs) X(goalFollowers) X(goalHint) X(goal) X(paid) \
+    X(earned) X(wallet) X(subscribers) X(endLiveNow) X(scheduleLive) X(streamSetup) X(goLive) X(openControlRoom) \
+    X(liveEnded) X(goalTitle) X(scheduledLive) X(mature18) X(description) X(startLiveNow) X(loading) X(flash) \
+    X(muteMic) X(unmuteMic) X(switchCamera) \
+    /* Settings, app status and updates */ \
+    X(clearSessionSub) X(clearSession) X(openZelvanee) X(changelogUpdates) X(statusOnlineNow) X(appStatus) \
+    X(statusMore) X(notSignedIn) X(signOut) X(activity) X(editProfile) X(settingsAccount) X(glassPreviewLabel) \
+    X(glassIntensitySub) X(glassIntensity) X(dataSaverAutoCellularSub) X(dataSaverAutoCellular) X(dataSaverSub) \
+    X(dataSaver) X(quietHoursRange) X(quietHoursSub) X(quietHours) X(followedOnlyNotifs) X(liveNotificationsSub) \
+    X(liveNotifications) X(english) X(persian) X(persianLanguage) X(darkTheme) X(lightTheme) X(darkMode) \
+    X(settingsAppearance) X(sessionCleared) X(gotIt) X(whatsNew) X(changelogVersion) X(signedOut) \
+    X(liveNotifsOff) X(liveNotifsOn) X(refresh) X(statusWindows) X(statusMacos) X(statusIos) X(statusAndroidTv) \
+    X(statusAndroid) X(statusInstalls7d) X(statusInstallsToday) X(statusTotalInstalls) X(statusOnlineLoggedIn) \
+    X(appStatusHint) X(publishUpdateAdmin) X(downloadFromAppHint) X(checkForUpdates) X(latestVersion) \
+    X(currentVersion) X(upToDate) X(appUpdates) X(updatePublished) X(cancel) X(downloadFromSite) X(updateNow) \
+    X(downloadingUpdate) X(updateTapToUpdate) X(updateAvailable) \
+    /* Support */ \
+    X(noTicketsYet) X(newTicket) X(myTickets) X(questionHint) X(supportAssistantHint) X(supportAssistant) \
+    X(supportSignIn) X(newTicketTitle) X(assistantNoAnswer) X(ticketCreated) X(submit) X(message) X(subject) \
+    X(catPartnership) X(catFeedback) X(catRules) X(catAccount) X(catStreamer) X(catFinancial) X(replyHint) \
+    /* About */ \
+    X(aboutContactBody) X(aboutContact) X(aboutNotTitle) X(aboutDoesTitle) X(aboutIsBody) X(aboutIsTitle) \
+    X(aboutIntro) \
+    /* Several screens */ \
+    X(aboutZelvane) X(support) X(username) X(clipComments) X(catOther)
+
+// The text table: every shared text of the interface in English and Persian, in the app's current language.
+//
+// QML reads `S.watchLive` as a property, so bindings follow a language switch; C++ calls `S::watchLive()`,
+// which answers in the language of the moment. The language is the root's `LocaleState`; without one,
+// English. Methods join fixed pieces and their arguments as they are; numbers go in with Latin digits and
+// no grouping in both languages.
+class S : public QQmlPropertyMap
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool isPersian READ isPersian NOTIFY languageChanged)
+
+public:
+    enum class Text : int {
+#define ZV_S_ENUM(name) name,
+        ZV_S_TEXTS(ZV_S_ENUM)
+#undef ZV_S_ENUM
+    };
+#define ZV_S_ONE(name) +1
+    static constexpr int textCount = 0 ZV_S_TEXTS(ZV_S_ONE);
+#undef ZV_S_ONE
+
+    // The one app-wide table; every engine and all C++ share it, and C++ owns it.
+    static S *instance();
+    static S *create(QQmlEngine *engine, QJSEngine *);
+
+    bool isPersian() const { return m_persian; }
+    static bool persianNow() { return instance()->m_persian; }
+
+    // The fixed text `id` in the current language, or in the one asked for.
+    static QString text(Text id);
+    static QString text(Text id, bool persian);
+    // Its name, as QML reads it.
+    static QString name(Text id);
+
+#define ZV_S_GETTER(name) static QString name() { return text(Text::name); }
+    ZV_S_TEXTS(ZV_S_GETTER)
+#undef ZV_S_GETTER
+
+    // Static, so that C++ calls `S::views(n)` as it calls the getters; QML calls them on the singleton.
+    Q_INVOKABLE static QString timedOut(qint64 minutes);
+    Q_INVOKABLE static QString views(qint64 n);
+    Q_INVOKABLE static QString followers(qint64 n);
+    Q_INVOKABLE static QString channelsLiveOnZelvane(qint64 n);
+    Q_INVOKABLE static QString autoQualityLowered(const QString &label);
+    Q_INVOKABLE static QString wheelWon(const QString &prize);
+    Q_INVOKABLE static QString watchProgress(qint64 watched, qint64 required);
+    Q_INVOKABLE static QString otpSentTo(const QString &phone);
+    Q_INVOKABLE static QString signedInAs(const QString &name);
+    Q_INVOKABLE static QString replyingTo(const QString &name);
+    Q_INVOKABLE static QString subTier(qint64 tier);
+    Q_INVOKABLE static QString membershipActive(const QString &plan, qint64 daysLeft);
+    Q_INVOKABLE static QString includesVat(const QString &amount);
+    Q_INVOKABLE static QString toman(const QString &amount);
+    Q_INVOKABLE static QString memFeatZeloBonus(qint64 n);
+    Q_INVOKABLE static QString subEmojisCount(qint64 n);
+    Q_INVOKABLE static QString currentlySubbed(qint64 tier);
+    Q_INVOKABLE static QString subscribeTitle(const QString &name);
+    Q_INVOKABLE static QString discountPct(qint64 n);
+
+Q_SIGNALS:
+    void languageChanged();
+
+protected:
+    // The table is read-only from QML.
+    QVariant updateValue(const QString &key, const QVariant &input) override;
+
+private:
+    explicit S(QObject *parent = nullptr);
+
+    void followLocale();
+    void setPersian(bool persian);
+    void publish();
+    // A QML binding that calls a method depends on the language too.
+    static bool persianForBinding();
+
+    QPointer<LocaleState> m_locale;
+    QPointer<ZelvaneApp> m_root;
+    QPointer<ZelvaneApp> m_retiredRoot;
+    QList<QPointer<QQmlEngine>> m_engines;
+    bool m_persian = false;
+};
