@@ -132,6 +132,7 @@ void FakeService::handle(const QHttpServerRequest &request, QHttpServerResponder
     RecordedRequest recorded;
     recorded.method = methodName(request.method());
     recorded.path = request.url().path();
+    recorded.rawPath = request.url().path(QUrl::FullyEncoded);
     recorded.rawQuery = request.url().query(QUrl::FullyEncoded);
     for (const auto &[key, value] : QUrlQuery(request.url()).queryItems(QUrl::FullyDecoded))
         recorded.query << std::make_pair(key, value);

@@ -15,7 +15,8 @@ class QHttpServerResponder;
 struct RecordedRequest
 {
     QByteArray method;
-    QString path;
+    QString path;         // decoded
+    QString rawPath;      // as sent, still percent-encoded
     QString rawQuery;     // as sent, still percent-encoded
     QueryParams query;    // decoded, in order
     HttpHeaders headers;

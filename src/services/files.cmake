@@ -1,0 +1,3 @@
+list(APPEND ZV_SOURCES
+  services/streamsservice.cpp services/streamsservice.h
+)
