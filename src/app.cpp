@@ -1,5 +1,6 @@
 #include "app.h"
 
+#include "config/appconfig.h"
 #include "core/apiclient.h"
 #include "state/datasaverstate.h"
 #include "state/glassstylestate.h"
@@ -81,6 +82,11 @@ void ZelvaneApp::start(QQuickView *view)
 
     if (view)
         view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Zelvane/Main.qml")));
+}
+
+QString ZelvaneApp::version()
+{
+    return QString::fromLatin1(AppConfig::version);
 }
 
 void ZelvaneApp::markSplashDone()

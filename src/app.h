@@ -12,9 +12,8 @@ class QQuickView;
 class ZelvaneApp : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(bool splashDone READ splashDone NOTIFY splashDoneChanged)
+    Q_PROPERTY(QString version READ version CONSTANT)
 
 public:
     explicit ZelvaneApp(QObject *parent = nullptr);
@@ -27,6 +26,7 @@ public:
     void start(QQuickView *view);
 
     bool splashDone() const { return m_splashDone; }
+    static QString version();
     Q_INVOKABLE void markSplashDone();
 
     // Provision by type: the state object of type T that the root made, or null. QML reaches the same
@@ -57,4 +57,17 @@ private:
     QList<QObject *> m_order;
     bool m_splashDone = false;
     bool m_started = false;
+};
+
+// QML's ZelvaneApp is the root's instance. Qt 6.4 default-constructs a singleton whose class has a default
+// constructor, ignoring its create(); registering through this wrapper makes QML call create().
+struct ZelvaneAppForeign
+{
+    Q_GADGET
+    QML_FOREIGN(ZelvaneApp)
+    QML_NAMED_ELEMENT(ZelvaneApp)
+    QML_SINGLETON
+
+public:
+    static ZelvaneApp *create(QQmlEngine *engine, QJSEngine *js) { return ZelvaneApp::create(engine, js); }
 };

@@ -4,6 +4,7 @@
 #include "core/apiclient.h"
 #include "platform/imagecache/networkimageprovider.h"
 #include "platform/platformregistry.h"
+#include "theme/appfonts.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -19,6 +20,7 @@ QCoro::Task<> appMain(QQuickView *view)
 
     // 1. Bind the library to the engine: its QML module and its image loader.
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    AppFonts::load();
     auto *loader = PlatformRegistry::instance().find<NetworkImageLoader>(QStringLiteral("image_loader"));
     if (!loader) {
         auto own = std::make_unique<NetworkImageLoader>(

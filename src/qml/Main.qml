@@ -12,9 +12,23 @@ Item {
     LayoutMirroring.enabled: LocaleState.isPersian
     LayoutMirroring.childrenInherit: true
 
+    // The theme's colours for the controls that take them from the palette.
+    palette.window: AppTheme.background
+    palette.windowText: AppTheme.text
+    palette.base: AppTheme.inputFill
+    palette.text: AppTheme.text
+    palette.placeholderText: AppTheme.muted
+    palette.button: AppTheme.filledButton
+    palette.buttonText: AppTheme.filledButtonText
+    palette.highlight: AppTheme.primary
+    palette.highlightedText: AppTheme.onPrimary
+    palette.mid: AppTheme.divider
+    palette.toolTipBase: AppTheme.surface
+    palette.toolTipText: AppTheme.text
+
     Rectangle {
         anchors.fill: parent
-        color: ThemeState.isDark ? "#0E0E10" : "#F7F7FA"
+        color: AppTheme.background
     }
 
     StackView {
@@ -22,6 +36,16 @@ Item {
         objectName: "rootNavigation"
         anchors.fill: parent
         initialItem: ZelvaneApp.splashDone ? shellPage : splashPage
+    }
+
+    GlassAppMenu {
+        id: appMenu
+        backdrop: navigation
+    }
+
+    Component.onCompleted: {
+        RootNavigation.stack = navigation
+        RootNavigation.menu = appMenu
     }
 
     Component {

@@ -12,8 +12,6 @@
 class DataSaverState : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(bool enabled READ enabled WRITE setEnabledNow NOTIFY changed)
     Q_PROPERTY(bool autoOnCellular READ autoOnCellular WRITE setAutoOnCellularNow NOTIFY changed)
     Q_PROPERTY(bool cellular READ cellular NOTIFY changed)
@@ -53,4 +51,17 @@ private:
     bool m_autoOnCellular = true;
     bool m_cellular = false;
     QPointer<QTimer> m_probeTimer;
+};
+
+// QML's DataSaverState is the root's instance. Qt 6.4 default-constructs a singleton whose class has a default
+// constructor, ignoring its create(); registering through this wrapper makes QML call create().
+struct DataSaverStateForeign
+{
+    Q_GADGET
+    QML_FOREIGN(DataSaverState)
+    QML_NAMED_ELEMENT(DataSaverState)
+    QML_SINGLETON
+
+public:
+    static DataSaverState *create(QQmlEngine *engine, QJSEngine *js) { return DataSaverState::create(engine, js); }
 };

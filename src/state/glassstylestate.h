@@ -8,8 +8,6 @@
 class GlassStyleState : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(double intensity READ intensity WRITE setIntensityNow NOTIFY changed)
 
 public:
@@ -31,4 +29,17 @@ Q_SIGNALS:
 
 private:
     double m_intensity = initialIntensity;
+};
+
+// QML's GlassStyleState is the root's instance. Qt 6.4 default-constructs a singleton whose class has a default
+// constructor, ignoring its create(); registering through this wrapper makes QML call create().
+struct GlassStyleStateForeign
+{
+    Q_GADGET
+    QML_FOREIGN(GlassStyleState)
+    QML_NAMED_ELEMENT(GlassStyleState)
+    QML_SINGLETON
+
+public:
+    static GlassStyleState *create(QQmlEngine *engine, QJSEngine *js) { return GlassStyleState::create(engine, js); }
 };

@@ -8,8 +8,6 @@
 class LocaleState : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(QString locale READ locale NOTIFY changed)
     Q_PROPERTY(bool isPersian READ isPersian WRITE setPersianNow NOTIFY changed)
     Q_PROPERTY(Qt::LayoutDirection textDirection READ textDirection NOTIFY changed)
@@ -33,4 +31,17 @@ Q_SIGNALS:
 
 private:
     bool m_persian = false;
+};
+
+// QML's LocaleState is the root's instance. Qt 6.4 default-constructs a singleton whose class has a default
+// constructor, ignoring its create(); registering through this wrapper makes QML call create().
+struct LocaleStateForeign
+{
+    Q_GADGET
+    QML_FOREIGN(LocaleState)
+    QML_NAMED_ELEMENT(LocaleState)
+    QML_SINGLETON
+
+public:
+    static LocaleState *create(QQmlEngine *engine, QJSEngine *js) { return LocaleState::create(engine, js); }
 };

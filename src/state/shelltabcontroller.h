@@ -8,8 +8,6 @@
 class ShellTabController : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(int index READ index NOTIFY changed)
 
 public:
@@ -27,4 +25,17 @@ Q_SIGNALS:
 
 private:
     int m_index = 0;
+};
+
+// QML's ShellTabController is the root's instance. Qt 6.4 default-constructs a singleton whose class has a default
+// constructor, ignoring its create(); registering through this wrapper makes QML call create().
+struct ShellTabControllerForeign
+{
+    Q_GADGET
+    QML_FOREIGN(ShellTabController)
+    QML_NAMED_ELEMENT(ShellTabController)
+    QML_SINGLETON
+
+public:
+    static ShellTabController *create(QQmlEngine *engine, QJSEngine *js) { return ShellTabController::create(engine, js); }
 };

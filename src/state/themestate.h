@@ -8,8 +8,6 @@
 class ThemeState : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(Mode mode READ mode WRITE setModeNow NOTIFY changed)
     Q_PROPERTY(bool isDark READ isDark NOTIFY changed)
 
@@ -37,4 +35,17 @@ Q_SIGNALS:
 
 private:
     Mode m_mode = Mode::Dark;
+};
+
+// QML's ThemeState is the root's instance. Qt 6.4 default-constructs a singleton whose class has a default
+// constructor, ignoring its create(); registering through this wrapper makes QML call create().
+struct ThemeStateForeign
+{
+    Q_GADGET
+    QML_FOREIGN(ThemeState)
+    QML_NAMED_ELEMENT(ThemeState)
+    QML_SINGLETON
+
+public:
+    static ThemeState *create(QQmlEngine *engine, QJSEngine *js) { return ThemeState::create(engine, js); }
 };

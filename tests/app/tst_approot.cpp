@@ -4,6 +4,12 @@
 #include "platform/platformregistry.h"
 #include "support/fakeservice.h"
 #include "support/testenv.h"
+#include "state/datasaverstate.h"
+#include "state/glassstylestate.h"
+#include "state/localestate.h"
+#include "state/navscrollstate.h"
+#include "state/shelltabcontroller.h"
+#include "state/themestate.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -47,6 +53,27 @@ private Q_SLOTS:
         QCOMPARE(loader->cache().maxBytes(), qint64(41'943'040));
         // The start-up talks to nobody yet: the client only opened its jar and token.
         QVERIFY(site.requests().isEmpty());
+
+        // Screens reach the root's own objects by their type, never copies of them.
+        QQmlComponent probe(view.engine());
+        probe.setData("import QtQml\nimport Zelvane\nQtObject {\n"
+                      "property var root: ZelvaneApp\n property var theme: ThemeState\n"
+                      "property var locale: LocaleState\n property var nav: NavScrollState\n"
+                      "property var tabs: ShellTabController\n property var glass: GlassStyleState\n"
+                      "property var saver: DataSaverState }",
+                      QUrl());
+        std::unique_ptr<QObject> seen(probe.create());
+        QVERIFY2(seen, qPrintable(probe.errorString()));
+        auto same = [&](const char *name, QObject *expected) {
+            return seen->property(name).value<QObject *>() == expected && expected != nullptr;
+        };
+        QVERIFY(same("root", ZelvaneApp::instance()));
+        QVERIFY(same("theme", ZelvaneApp::provided<ThemeState>()));
+        QVERIFY(same("locale", ZelvaneApp::provided<LocaleState>()));
+        QVERIFY(same("nav", ZelvaneApp::provided<NavScrollState>()));
+        QVERIFY(same("tabs", ZelvaneApp::provided<ShellTabController>()));
+        QVERIFY(same("glass", ZelvaneApp::provided<GlassStyleState>()));
+        QVERIFY(same("saver", ZelvaneApp::provided<DataSaverState>()));
         delete ZelvaneApp::instance();
     }
 

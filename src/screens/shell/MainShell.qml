@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Layouts
 import Zelvane
 
-// The five top-level tabs, each page made on its first visit and kept alive while hidden.
+// The five top-level tabs, each page made on its first visit and kept alive while hidden, under a
+// floating glass tab bar.
 Item {
     id: shell
     objectName: "mainShell"
@@ -12,8 +13,10 @@ Item {
         controller: ShellTabController
     }
 
+    // The pages run under the floating bar.
     StackLayout {
         id: pages
+        objectName: "shellPages"
         anchors.fill: parent
         currentIndex: model.currentTab
 
@@ -23,21 +26,44 @@ Item {
                 required property int index
                 objectName: "tabSlot" + index
                 active: model.visited.indexOf(index) >= 0
-                sourceComponent: placeholderPage
+                sourceComponent: index === 0 ? homePage : placeholderPage
                 property int tab: index
             }
         }
     }
 
+    ShellTabBar {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        currentTab: model.currentTab
+        backdrop: pages
+        onTabTapped: (index) => model.select(index)
+    }
+
+    Component {
+        id: homePage
+        ExploreScreen {}
+    }
+
+    // Tabs whose screens aren't part of the app yet.
     Component {
         id: placeholderPage
         Item {
+            id: placeholder
+            property int tab: parent ? parent.tab : 0
+            ZvGlassAppBar {
+                id: appBar
+                width: parent.width
+                titleText: [S.home, S.explore, S.clips, S.followed, S.search][placeholder.tab]
+                actions: [ MenuAvatarButton {} ]
+            }
             Text {
                 anchors.centerIn: parent
-                text: "Zelvane"
-                color: ThemeState.isDark ? "#EFEFF1" : "#12141A"
-                font.pixelSize: 28
-                font.weight: Font.Bold
+                text: S.isPersian ? "به‌زودی" : "Coming soon"
+                color: AppTheme.muted
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 18
             }
         }
     }

@@ -1,0 +1,199 @@
+import QtQuick
+import Zelvane
+
+// The large card of one live stream: the picture with its live and viewer pills, then the avatar,
+// title, channel name and category. A press starts fetching the stream; a completed tap opens it.
+Item {
+    id: card
+    objectName: "streamCard"
+
+    required property var preview
+    property Item backdrop: null
+    signal pressedDown()
+    signal tapped()
+
+    readonly property bool saver: DataSaverState.inForce
+    readonly property string channelName: preview.name
+    implicitHeight: frame.implicitHeight
+
+    GlassSurface {
+        id: frame
+        width: card.width
+        implicitHeight: picture.height + info.height
+        radius: 16
+        padding: 0
+        clipContent: true
+        backdrop: card.backdrop
+        look: ChromeLooks.streamCard(GlassStyleState.intensity, AppTheme.isDark)
+
+        Column {
+            width: frame.width
+
+            Item {
+                id: picture
+                objectName: "cardPicture"
+                width: parent.width
+                height: width / 1.7777777777777777
+                clip: true
+
+                Rectangle { anchors.fill: parent; color: "#18181B" }
+                Text {
+                    anchors.centerIn: parent
+                    visible: thumb.status !== Image.Ready
+                    text: String.fromCodePoint(0xF26C) // tv
+                    color: "#6B6B76"
+                    font.family: AppTheme.iconFamily
+                    font.weight: AppTheme.iconWeight
+                    font.pixelSize: 40
+                }
+                Image {
+                    id: thumb
+                    anchors.fill: parent
+                    source: ZvWidgets.imageSource(card.preview.thumbnailUrl)
+                    sourceSize.width: card.saver ? 480 : 0
+                    fillMode: Image.PreserveAspectCrop
+                    asynchronous: true
+                    visible: status === Image.Ready
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    gradient: Gradient {
+                        GradientStop { position: 0.0; color: Qt.rgba(0, 0, 0, 0.08) }
+                        GradientStop { position: 0.5; color: "transparent" }
+                        GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.35) }
+                    }
+                }
+
+                component Pill: Rectangle {
+                    property alias text: label.text
+                    property alias bold: label.font.bold
+                    property alias spacingOfLetters: label.font.letterSpacing
+                    width: label.implicitWidth + 16
+                    height: label.implicitHeight + 6
+                    radius: 8
+                    color: Qt.rgba(0, 0, 0, 0.45)
+                    border.width: 1
+                    border.color: Qt.rgba(1, 1, 1, 0.2)
+                    Text {
+                        id: label
+                        anchors.centerIn: parent
+                        textFormat: Text.PlainText
+                        color: "white"
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 11
+                    }
+                }
+
+                // The pills keep to the picture's left in both languages.
+                Pill {
+                    objectName: "livePill"
+                    visible: card.preview.isLive
+                    x: 10
+                    y: 10
+                    color: Qt.rgba(0xE9 / 255, 0x19 / 255, 0x16 / 255, 0.88)
+                    text: "LIVE"
+                    bold: true
+                    spacingOfLetters: 0.6
+                }
+                Pill {
+                    objectName: "viewersPill"
+                    x: 10
+                    y: parent.height - height - 10
+                    // The same English words in both languages.
+                    text: card.preview.viewerCount + " watching"
+                }
+            }
+
+            Item {
+                id: info
+                width: parent.width
+                height: Math.max(avatar.height, texts.implicitHeight, categoryArt.visible ? categoryArt.height : 0) + 24
+
+                UserAvatar {
+                    id: avatar
+                    anchors.left: parent.left
+                    anchors.leftMargin: 12
+                    y: 12
+                    radius: 18
+                    imageUrl: card.preview.avatarUrl
+                    name: card.channelName
+                }
+
+                Column {
+                    id: texts
+                    anchors.left: avatar.right
+                    anchors.leftMargin: 12
+                    anchors.right: categoryArt.visible ? categoryArt.left : parent.right
+                    anchors.rightMargin: 12
+                    y: 12
+                    spacing: 5
+
+                    Text {
+                        objectName: "cardTitle"
+                        width: parent.width
+                        text: card.preview.title
+                        textFormat: Text.PlainText
+                        color: AppTheme.text
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 15
+                        font.weight: Font.DemiBold
+                    }
+                    Row {
+                        width: parent.width
+                        spacing: 5
+                        Text {
+                            objectName: "cardChannel"
+                            text: card.channelName
+                            textFormat: Text.PlainText
+                            color: AppTheme.muted
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            width: Math.min(implicitWidth, parent.width * 0.55)
+                            font.family: AppTheme.fontFamily
+                            font.pixelSize: 13
+                        }
+                        VerifiedTick {
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: card.preview.isPartner
+                            partner: true
+                        }
+                        Text {
+                            leftPadding: 1
+                            text: card.preview.category
+                            textFormat: Text.PlainText
+                            color: AppTheme.muted
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            width: Math.min(implicitWidth, parent.width * 0.4)
+                            font.family: AppTheme.fontFamily
+                            font.pixelSize: 13
+                        }
+                    }
+                }
+
+                // Takes no space when it is missing or fails to load.
+                ZvRoundedImage {
+                    id: categoryArt
+                    anchors.right: parent.right
+                    anchors.rightMargin: 12
+                    y: 12
+                    width: 42
+                    height: 56
+                    radius: 8
+                    visible: card.preview.categoryImageUrl.length > 0 && !failed
+                    url: card.preview.categoryImageUrl
+                    decodeWidth: card.saver ? 84 : 0
+                }
+            }
+        }
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        onPressed: card.pressedDown()
+        onClicked: card.tapped()
+    }
+}

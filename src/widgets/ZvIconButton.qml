@@ -1,0 +1,33 @@
+import QtQuick
+import QtQuick.Controls.Basic as T
+import Zelvane
+
+// A compact round icon button with a Font Awesome solid glyph in the theme's text colour.
+T.AbstractButton {
+    id: root
+
+    property string glyph: ""
+    property real glyphSize: 18
+    property color foreground: AppTheme.text
+
+    implicitWidth: 36
+    implicitHeight: 36
+    hoverEnabled: true
+
+    background: Rectangle {
+        radius: width / 2
+        color: root.foreground
+        opacity: root.down ? 0.14 : root.hovered ? 0.07 : 0
+    }
+
+    contentItem: Text {
+        text: root.glyph
+        textFormat: Text.PlainText
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        color: root.foreground
+        font.family: AppTheme.iconFamily
+        font.weight: AppTheme.iconWeight
+        font.pixelSize: root.glyphSize
+    }
+}

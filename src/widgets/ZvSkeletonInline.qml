@@ -1,0 +1,24 @@
+import QtQuick
+import Zelvane
+
+// Loading placeholder inside a sheet: four lines of text, the last one short.
+Column {
+    id: root
+
+    // The width of the screen the sheet stands on.
+    property real screenWidth: parent ? parent.width : 0
+
+    width: parent ? parent.width : 0
+    spacing: 10
+
+    Repeater {
+        model: 4
+
+        ZvSkeletonBox {
+            anchors.left: parent.left
+            width: index < 3 ? root.width : ZvWidgets.skeletonFraction(root.screenWidth, 0.45)
+            height: 14
+            radius: 8
+        }
+    }
+}

@@ -1,0 +1,195 @@
+import QtQuick
+import QtQuick.Controls.Basic as T
+import Zelvane
+
+// The side menu over the whole app: a dark frosted panel at the right edge (in both languages)
+// leading to the shell's tabs and the app's pages. Entries whose pages aren't part of the app yet
+// are shown disabled.
+Item {
+    id: menu
+    objectName: "glassAppMenu"
+
+    // What lies behind the panel, for its blur.
+    property Item backdrop: null
+    // The user when signed in, else null.
+    property var user: null
+    property int section: GlassMenu.None
+    readonly property bool signedIn: user !== null && user !== undefined
+    property bool shown: false
+
+    anchors.fill: parent
+    visible: shown || slide.running
+    enabled: shown
+
+    function open(given) {
+        section = GlassMenu.sectionFor(given === undefined ? GlassMenu.None : given, ShellTabController.index)
+        shown = true
+    }
+    function close() { shown = false }
+
+    // After an entry: back to the shell on the root stack, then to the entry's tab or page.
+    function choose(entrySection) {
+        close()
+        pending.entry = entrySection
+        pending.restart()
+    }
+    Timer {
+        id: pending
+        property int entry: GlassMenu.None
+        interval: 40
+        onTriggered: {
+            var stack = RootNavigation.stack
+            if (stack && stack.depth > 1)
+                stack.pop(null)
+            var tab = GlassMenu.tabOf(entry)
+            if (tab >= 0)
+                ShellTabController.go(tab)
+        }
+    }
+
+    Rectangle {
+        objectName: "menuBarrier"
+        anchors.fill: parent
+        color: "black"
+        opacity: menu.shown ? 0.45 : 0
+        Behavior on opacity { NumberAnimation { duration: 220 } }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: menu.close()
+        }
+        Accessible.name: "Menu"
+    }
+
+    GlassSurface {
+        id: panel
+        objectName: "menuPanel"
+        width: 300
+        height: GlassMenu.panelHeight(menu.height)
+        y: (menu.height - height) / 2
+        // Always the right edge: placed by x, which mirroring leaves alone.
+        property real shift: menu.shown ? 0 : width + 12
+        x: menu.width - width - 12 + shift
+        opacity: menu.shown ? 1 : 0
+        radius: 28
+        padding: 0
+        backdrop: menu.backdrop
+        look: ChromeLooks.menu(ZvFx.useBackdropBlur && menu.backdrop !== null)
+
+        Behavior on shift {
+            NumberAnimation {
+                id: slide
+                duration: 220
+                easing.type: menu.shown ? Easing.OutCubic : Easing.InCubic
+            }
+        }
+        Behavior on opacity {
+            NumberAnimation { duration: 220; easing.type: menu.shown ? Easing.OutCubic : Easing.InCubic }
+        }
+
+        MouseArea { width: panel.width; height: panel.height } // taps on the panel don't reach the barrier
+
+        Column {
+            width: panel.width
+            height: panel.height
+
+            Item {
+                id: header
+                width: parent.width
+                height: 18 + 44 + 8
+                BrandTitle {
+                    anchors.left: parent.left
+                    anchors.leftMargin: 18
+                    y: 18 + (44 - height) / 2
+                }
+                ZvIconButton {
+                    objectName: "menuClose"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 10
+                    y: 18
+                    implicitWidth: 44
+                    implicitHeight: 44
+                    glyph: String.fromCodePoint(0xF00D) // xmark
+                    foreground: "#EFEFF1"
+                    onClicked: menu.close()
+                }
+            }
+
+            Rectangle { width: parent.width; height: 1; color: "#2A2A2E" }
+
+            ListView {
+                id: entries
+                objectName: "menuEntries"
+                width: parent.width
+                height: panel.height - header.height - 1 - footer.height
+                topMargin: 8
+                bottomMargin: 8
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                model: [
+                    { section: menu.signedIn ? GlassMenu.Profile : GlassMenu.Login,
+                      glyph: menu.signedIn ? 0xF007 : 0xF2F6,
+                      en: menu.signedIn ? "Profile" : "Sign in", fa: menu.signedIn ? "پروفایل" : "ورود",
+                      ready: false },
+                    { section: GlassMenu.Home, glyph: 0xF015, en: "Home", fa: "خانه", ready: true },
+                    { section: GlassMenu.Explore, glyph: 0xF14E, en: "Explore", fa: "کاوش", ready: true },
+                    { section: GlassMenu.Clips, glyph: 0xF008, en: "Clips", fa: "کلیپ", ready: true },
+                    { section: GlassMenu.Following, glyph: 0xF004, en: "Following", fa: "دنبال‌شده‌ها", ready: true },
+                    { section: GlassMenu.Search, glyph: 0xF002, en: "Search", fa: "جستجو", ready: true },
+                    { section: GlassMenu.Support, glyph: 0xF590, en: "Support", fa: "پشتیبانی", ready: false },
+                    { section: GlassMenu.About, glyph: 0xF05A, en: "About Zelvane", fa: "دربارهٔ زلوان", ready: false },
+                    { section: GlassMenu.Settings, glyph: 0xF013, en: "Settings", fa: "تنظیمات", ready: false }
+                ]
+                delegate: T.ItemDelegate {
+                    id: entry
+                    required property var modelData
+                    readonly property bool marked: modelData.section === menu.section
+                    objectName: "menuEntry" + modelData.en.replace(/ /g, "")
+                    width: entries.width
+                    height: 48 + 4
+                    enabled: modelData.ready
+                    opacity: enabled ? 1 : 0.45
+                    leftPadding: 24
+                    rightPadding: 24
+                    topPadding: 2
+                    bottomPadding: 2
+                    onClicked: menu.choose(modelData.section)
+
+                    background: Rectangle {
+                        x: 10
+                        y: 2
+                        width: entry.width - 20
+                        height: entry.height - 4
+                        radius: 14
+                        color: Qt.rgba(1, 1, 1, entry.marked ? 0.14 : (entry.down ? 0.10 : entry.hovered ? 0.06 : 0))
+                    }
+                    contentItem: Row {
+                        spacing: 14
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 22
+                            horizontalAlignment: Text.AlignHCenter
+                            text: String.fromCodePoint(entry.modelData.glyph)
+                            color: entry.marked ? "white" : "#ADADB8"
+                            font.family: AppTheme.iconFamily
+                            font.weight: AppTheme.iconWeight
+                            font.pixelSize: 18
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: S.isPersian ? entry.modelData.fa : entry.modelData.en
+                            color: "#EFEFF1"
+                            font.family: AppTheme.fontFamily
+                            font.pixelSize: 15
+                            font.weight: entry.marked ? Font.ExtraBold : Font.DemiBold
+                        }
+                    }
+                }
+            }
+
+            AppVersionFooter {
+                id: footer
+                width: parent.width
+            }
+        }
+    }
+}

@@ -1,0 +1,170 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtTest
+import Zelvane
+
+// The app bar, the brand title, the side menu and the tab bar over a busy page, in both themes and
+// both directions.
+Item {
+    id: top
+    width: 900
+    height: 600
+
+    Component {
+        id: sceneComponent
+        Item {
+            id: scene
+            width: 900
+            height: 600
+            LayoutMirroring.enabled: LocaleState.isPersian
+            LayoutMirroring.childrenInherit: true
+
+            property alias bar: bar
+            property alias menu: menu
+            property alias stack: stack
+            property alias tabs: tabs
+
+            StackView {
+                id: stack
+                anchors.fill: parent
+                initialItem: Rectangle {
+                    color: AppTheme.background
+                    Grid {
+                        x: 20; y: 80
+                        columns: 4
+                        spacing: 12
+                        Repeater {
+                            model: 16
+                            Rectangle {
+                                width: 200; height: 100; radius: 14
+                                color: ["#E53935", "#1E88E5", "#43A047", "#FDD835"][index % 4]
+                                Text {
+                                    anchors.centerIn: parent
+                                    text: LocaleState.isPersian ? "کانال‌های زنده" : "Live channels"
+                                    color: "white"
+                                    font.pixelSize: 18
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            ZvGlassAppBar {
+                id: bar
+                width: parent.width
+                backdrop: stack
+                title: BrandTitle { compact: true }
+                actions: [ MenuAvatarButton { section: GlassMenu.None } ]
+            }
+
+            ShellTabBar {
+                id: tabs
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                currentTab: ShellTabController.index
+                backdrop: stack
+                onTabTapped: (index) => ShellTabController.go(index)
+            }
+
+            GlassAppMenu {
+                id: menu
+                backdrop: stack
+            }
+
+            Component.onCompleted: {
+                RootNavigation.stack = stack
+                RootNavigation.menu = menu
+            }
+        }
+    }
+
+    TestCase {
+        name: "Chrome"
+        when: windowShown
+
+        function init() {
+            ShellTabController.go(0)
+        }
+
+        function test_looks_data() {
+            return [
+                { tag: "dark-en", persian: false, mode: ThemeState.Dark },
+                { tag: "light-en", persian: false, mode: ThemeState.Light },
+                { tag: "dark-fa", persian: true, mode: ThemeState.Dark },
+                { tag: "light-fa", persian: true, mode: ThemeState.Light }
+            ]
+        }
+
+        function test_looks(data) {
+            LocaleState.isPersian = data.persian
+            ThemeState.mode = data.mode
+            var scene = createTemporaryObject(sceneComponent, top)
+            verify(scene)
+            waitForRendering(scene)
+            var image = grabImage(scene)
+            image.save(screenshotDir + "/chrome_bar_" + data.tag + ".png")
+
+            // The menu opens from the avatar button, marks the shell's tab and sits at the right edge.
+            ShellTabController.go(4)
+            var button = findChild(scene.bar, "menuAvatarButton")
+            verify(button)
+            mouseClick(button)
+            tryCompare(scene.menu, "shown", true)
+            var panel = findChild(scene.menu, "menuPanel")
+            tryCompare(panel, "shift", 0)
+            compare(panel.width, 300)
+            compare(panel.x + panel.width, scene.width - 12)
+            compare(scene.menu.section, GlassMenu.Search)
+            waitForRendering(scene)
+            grabImage(scene).save(screenshotDir + "/chrome_menu_" + data.tag + ".png")
+            scene.menu.close()
+            tryCompare(scene.menu, "visible", false)
+            LocaleState.isPersian = false
+            ThemeState.mode = ThemeState.Dark
+        }
+
+        function test_menuEntryReturnsToTheShellAndSwitchesTab() {
+            var scene = createTemporaryObject(sceneComponent, top)
+            waitForRendering(scene)
+            scene.stack.push(Qt.createQmlObject("import QtQuick; Item {}", scene))
+            scene.stack.push(Qt.createQmlObject("import QtQuick; Item {}", scene))
+            compare(scene.stack.depth, 3)
+            scene.menu.open(GlassMenu.None)
+            tryCompare(findChild(scene.menu, "menuPanel"), "shift", 0)
+            waitForRendering(scene)
+            var clips = findChild(scene.menu, "menuEntryClips")
+            verify(clips)
+            mouseClick(clips)
+            tryCompare(ShellTabController, "index", 2)
+            compare(scene.stack.depth, 1)
+            compare(scene.menu.shown, false)
+        }
+
+        function test_pagesNotYetInTheAppAreDisabled() {
+            var scene = createTemporaryObject(sceneComponent, top)
+            scene.menu.open(GlassMenu.None)
+            waitForRendering(scene)
+            compare(findChild(scene.menu, "menuEntrySettings").enabled, false)
+            compare(findChild(scene.menu, "menuEntrySignin").enabled, false)
+            compare(findChild(scene.menu, "menuEntryHome").enabled, true)
+        }
+
+        function test_backButtonOnlyOnPushedPages() {
+            var scene = createTemporaryObject(sceneComponent, top)
+            compare(findChild(scene.bar, "appBarBack").visible, false)
+            scene.bar.stackIndex = 1
+            compare(findChild(scene.bar, "appBarBack").visible, true)
+            scene.bar.automaticallyImplyLeading = false
+            compare(findChild(scene.bar, "appBarBack").visible, false)
+        }
+
+        function test_tabBarSwitchesTabs() {
+            var scene = createTemporaryObject(sceneComponent, top)
+            waitForRendering(scene)
+            findChild(scene.tabs, "tabButton3").clicked()
+            compare(ShellTabController.index, 3)
+        }
+    }
+}

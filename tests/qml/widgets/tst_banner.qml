@@ -1,0 +1,195 @@
+import QtQuick
+import QtTest
+import Zelvane
+
+// The in-app banner over a page and the top snack bar, in both themes and both directions.
+Item {
+    id: top
+    width: 480
+    height: 360
+
+    Component {
+        id: sceneComponent
+
+        Item {
+            id: scene
+            width: 480
+            height: 360
+            LayoutMirroring.enabled: LocaleState.isPersian
+            LayoutMirroring.childrenInherit: true
+
+            property alias controller: controller
+            property alias host: host
+            property alias snack: snack
+            property var log: []
+
+            ZvInAppBannerController {
+                id: controller
+            }
+
+            ZvInAppBannerHost {
+                id: host
+                anchors.fill: parent
+                controller: controller
+                topInset: 20
+
+                // A busy page under the banner, so its glass has something to show.
+                Rectangle {
+                    anchors.fill: parent
+                    color: AppTheme.background
+                    Column {
+                        x: 16
+                        y: 16
+                        spacing: 10
+                        Repeater {
+                            model: 8
+                            Rectangle {
+                                width: 448
+                                height: 30
+                                radius: 8
+                                color: ["#E53935", "#1E88E5", "#43A047", "#FDD835"][index % 4]
+                                Text {
+                                    anchors.centerIn: parent
+                                    text: LocaleState.isPersian ? "کانال‌های زنده" : "Live channels"
+                                    color: "white"
+                                    font.pixelSize: 16
+                                }
+                            }
+                        }
+                    }
+                }
+                ZvTopSnackBar {
+                    id: snack
+                    anchors.fill: parent
+                }
+            }
+
+            function showLive() {
+                controller.show({
+                    title: LocaleState.isPersian ? "سارا لایو شد" : "sara is live",
+                    message: LocaleState.isPersian ? "گفت‌وگوی آزاد با بیننده‌ها — امشب فصل تازه را بازی می‌کنیم و درخواست‌ها را هم می‌خوانیم، بیایید و سلام کنید"
+                                                : "Just chatting with everyone — tonight we play the new season and read your requests, come say hi",
+                    actionLabel: S.watchLive,
+                    onTap: function () { scene.log.push("tap:" + controller.shown) }
+                })
+            }
+        }
+    }
+
+    Component {
+        id: controllerComponent
+        ZvInAppBannerController {}
+    }
+
+    TestCase {
+        name: "Banner"
+        when: windowShown
+
+        function init() {
+            ThemeState.mode = ThemeState.Dark
+            LocaleState.isPersian = false
+        }
+        function cleanupTestCase() {
+            init()
+        }
+
+        function test_cardFollowsTheController() {
+            const scene = createTemporaryObject(sceneComponent, top)
+            compare(findChild(scene.host, "bannerCardLoader").item, null)
+            scene.showLive()
+            const card = findChild(scene.host, "bannerCard")
+            verify(card !== null)
+            compare(card.mapToItem(scene, 0, 0).x, 12)
+            compare(card.mapToItem(scene, 0, 0).y, 20 + 8)
+            compare(card.width, 480 - 24)
+            compare(card.look.blurSigma, 18)
+            compare(findChild(card, "bannerTitle").text, "sara is live")
+            compare(findChild(card, "bannerTitle").textFormat, Text.PlainText)
+            verify(findChild(card, "bannerMessage").visible)
+            compare(findChild(card, "bannerMessage").lineCount, 2)
+            verify(findChild(card, "bannerMessage").truncated)
+            verify(findChild(card, "bannerAction").visible)
+
+            mouseClick(findChild(card, "bannerClose"))
+            verify(!scene.controller.shown)
+            compare(findChild(scene.host, "bannerCardLoader").item, null)
+        }
+
+        function test_anotherControllerTakesOver() {
+            const scene = createTemporaryObject(sceneComponent, top)
+            const other = createTemporaryObject(controllerComponent, top)
+            scene.showLive()
+            scene.host.controller = other
+            compare(findChild(scene.host, "bannerCardLoader").item, null)
+            other.show({ title: "from the other" })
+            compare(findChild(findChild(scene.host, "bannerCard"), "bannerTitle").text, "from the other")
+            // The old one no longer reaches the host.
+            scene.controller.hide()
+            verify(findChild(scene.host, "bannerCardLoader").item !== null)
+        }
+
+        function test_actionHidesThenRuns() {
+            const scene = createTemporaryObject(sceneComponent, top)
+            scene.showLive()
+            mouseClick(findChild(findChild(scene.host, "bannerCard"), "bannerAction"))
+            compare(scene.log, ["tap:false"])
+            verify(!scene.controller.shown)
+        }
+
+        function test_partsOnlyWhenGiven_data() {
+            return [
+                { tag: "label without action", args: { title: "t", message: "m", actionLabel: "Watch" }, action: false, message: true },
+                { tag: "action without label", args: { title: "t", message: "m", onTap: function () {} }, action: false, message: true },
+                { tag: "blank message", args: { title: "t", message: "   ", actionLabel: "Watch", onTap: function () {} }, action: true, message: false },
+            ]
+        }
+        function test_partsOnlyWhenGiven(data) {
+            const scene = createTemporaryObject(sceneComponent, top)
+            scene.controller.show(data.args)
+            const card = findChild(scene.host, "bannerCard")
+            compare(findChild(card, "bannerAction").visible, data.action)
+            compare(findChild(card, "bannerMessage").visible, data.message)
+        }
+
+        function test_snackBarReplacesTheOneShown() {
+            const scene = createTemporaryObject(sceneComponent, top)
+            const snack = scene.snack
+            compare(snack.duration, 3000)
+            snack.show("Signed in as sara", 24)
+            const bar = findChild(snack, "snackBar")
+            compare(bar.y, 24 + 10)
+            compare(bar.x, 16)
+            compare(bar.width, 480 - 32)
+            snack.show("<i>Copied</i>", 24)
+            compare(snack.text, "<i>Copied</i>")
+            compare(findChild(snack, "snackBarText").textFormat, Text.PlainText)
+            // A swipe upwards dismisses it.
+            mouseDrag(bar, bar.width / 2, bar.height / 2, 0, -bar.height)
+            verify(!snack.showing)
+        }
+
+        function test_screenshots_data() {
+            return [
+                { tag: "dark-en", mode: ThemeState.Dark, persian: false },
+                { tag: "dark-fa", mode: ThemeState.Dark, persian: true },
+                { tag: "light-en", mode: ThemeState.Light, persian: false },
+                { tag: "light-fa", mode: ThemeState.Light, persian: true },
+            ]
+        }
+        function test_screenshots(data) {
+            ThemeState.mode = data.mode
+            LocaleState.isPersian = data.persian
+            const scene = createTemporaryObject(sceneComponent, top)
+            scene.showLive()
+            scene.snack.show(LocaleState.isPersian ? S.signedInAs("سارا") : S.signedInAs("sara"), 250)
+            waitForRendering(scene)
+            const shot = grabImage(scene)
+            shot.save(screenshotDir + "/widgets_banner_" + data.tag + ".png")
+            // The live tile sits at the start side: left in English, right in Persian.
+            const card = findChild(scene.host, "bannerCard")
+            const close = findChild(card, "bannerClose")
+            const closeX = close.mapToItem(scene, close.width / 2, 0).x
+            verify(data.persian ? closeX < 240 : closeX > 240)
+        }
+    }
+}
