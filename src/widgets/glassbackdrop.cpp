@@ -178,9 +178,9 @@ QRectF GlassBackdrop::wantedNow() const
 
 void GlassBackdrop::updateView()
 {
-    QQuickItem *source = m_share ? m_share->output(m_sigma) : nullptr;
+    QQuickItem *source = m_share && m_backdrop ? m_share->output(m_sigma) : nullptr;
     QRectF view;
-    if (source && m_target && m_backdrop && !m_share->capture().isEmpty())
+    if (source && m_target && !m_share->capture().isEmpty())
         view = m_target->mapRectFromItem(m_backdrop, m_share->capture().rect);
     if (source == m_source && nearlyEqual(view, m_viewRect))
         return;
@@ -227,12 +227,13 @@ void GlassBlurShare::leave(GlassBackdrop *user)
 GlassBlurShare::GlassBlurShare(QQuickItem *backdrop)
     : m_backdrop(backdrop)
 {
-    m_windowChanged = connect(backdrop, &QQuickItem::windowChanged, this, &GlassBlurShare::watchWindow);
+    connect(backdrop, &QQuickItem::windowChanged, this, &GlassBlurShare::watchWindow);
     // A backdrop that goes takes its blur with it; the users see no source any more.
     connect(backdrop, &QObject::destroyed, this, [this] {
         const auto users = m_users;
         registry().remove(m_key);
         m_users.clear();
+        delete m_layer;
         for (const auto &user : users) {
             if (user)
                 user->updateView();

@@ -9,7 +9,6 @@
 #include <QQuickItem>
 #include <QRectF>
 #include <QSize>
-
 #include <QVector4D>
 
 class QQuickWindow;
@@ -48,9 +47,8 @@ public:
 // pixels survives it anyway); a Gaussian of `level` logical pixels blurs it across and down while
 // shrinking it to one texel per `level` pixels (a box filter there would let stripes and text alias
 // into bands that crawl while scrolling); then, for each sigma the surfaces ask for, the rest of it is
-// blurred at that coarse level, where it is cheap. A surface
-// samples the result for its sigma (`source`) where its own rectangle lies in it (`viewRect`).
-// `backdrop` must not contain the surface.
+// blurred at that coarse level, where it is cheap. A surface samples the result for its sigma
+// (`source`) where its own rectangle lies in it (`viewRect`). `backdrop` must not contain the surface.
 class GlassBackdrop : public QObject
 {
     Q_OBJECT
@@ -147,13 +145,11 @@ public:
 
     // The blurred result for one of the users' sigmas, or null.
     QQuickItem *output(qreal sigma) const;
-    QList<qreal> sigmas() const { return m_sigmas; }
-    QQuickItem *backdrop() const { return m_backdrop; }
     const GlassBackdrop::Capture &capture() const { return m_capture; }
     // Recomputes the capture from the users' rectangles and tells them; runs once per frame.
     void update();
 
-    // How many shares exist: for tests.
+    // How many shares exist: each is one capture and its passes.
     static int count();
 
 private:
@@ -171,7 +167,6 @@ private:
     QList<QPointer<GlassBackdrop>> m_users;
     QPointer<QQuickWindow> m_window;
     QMetaObject::Connection m_frame;
-    QMetaObject::Connection m_windowChanged;
     QPointer<QQuickItem> m_layer;
     GlassBackdrop::Capture m_capture;
 };
