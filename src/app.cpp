@@ -8,6 +8,7 @@
 #include "state/navscrollstate.h"
 #include "state/shelltabcontroller.h"
 #include "state/themestate.h"
+#include "widgets/zvinappbannercontroller.h"
 
 #include <QQuickView>
 
@@ -21,12 +22,15 @@ QPointer<ZelvaneApp> &current()
 
 ZelvaneApp::ZelvaneApp(QObject *parent)
     : QObject(parent)
+    , m_banner(new ZvInAppBannerController(this))
 {
     current() = this;
 }
 
 ZelvaneApp::~ZelvaneApp()
 {
+    // A pending hide must not fire into a half-gone app.
+    m_banner->dispose();
     // The state objects go in the reverse order of their making.
     for (auto it = m_order.rbegin(); it != m_order.rend(); ++it)
         delete *it;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/zvinappbannercontroller.h"
+
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -14,6 +16,8 @@ class ZelvaneApp : public QObject
     Q_OBJECT
     Q_PROPERTY(bool splashDone READ splashDone NOTIFY splashDoneChanged)
     Q_PROPERTY(QString version READ version CONSTANT)
+    // The in-app banner over the whole app; made with the root, disposed when it goes.
+    Q_PROPERTY(ZvInAppBannerController *banner READ banner CONSTANT)
 
 public:
     explicit ZelvaneApp(QObject *parent = nullptr);
@@ -26,6 +30,7 @@ public:
     void start(QQuickView *view);
 
     bool splashDone() const { return m_splashDone; }
+    ZvInAppBannerController *banner() const { return m_banner; }
     static QString version();
     Q_INVOKABLE void markSplashDone();
 
@@ -55,6 +60,7 @@ private:
 
     QHash<const QMetaObject *, QObject *> m_provided;
     QList<QObject *> m_order;
+    ZvInAppBannerController *m_banner = nullptr;
     bool m_splashDone = false;
     bool m_started = false;
 };

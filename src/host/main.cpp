@@ -53,6 +53,13 @@ int main(int argc, char *argv[])
         if (exitAfterFirstFrame)
             QTimer::singleShot(0, &app, &QGuiApplication::quit);
     });
+    const bool exitAfterShellFrame = qEnvironmentVariableIsSet("ZELVANE_EXIT_AFTER_SHELL_FRAME");
+    QObject::connect(&window, &MainWindow::firstShellFrame, &app, [&] {
+        if (reportFirstFrame || exitAfterShellFrame)
+            std::fprintf(stderr, "zelvane: shell frame after %lld ms\n", static_cast<long long>(sinceStart.elapsed()));
+        if (exitAfterShellFrame)
+            QTimer::singleShot(0, &app, &QGuiApplication::quit);
+    });
 
     return app.exec();
 }

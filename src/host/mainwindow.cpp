@@ -3,6 +3,7 @@
 #include "main.h"
 
 #include <QGuiApplication>
+#include <QQuickItem>
 #include <QScreen>
 
 MainWindow::MainWindow(QWindow *parent)
@@ -18,10 +19,18 @@ MainWindow::MainWindow(QWindow *parent)
         setPosition(available.center() - QPoint(initialWidth / 2, initialHeight / 2));
     }
     connect(this, &QQuickWindow::frameSwapped, this, [this] {
-        if (m_firstFrameSeen || !rootObject())
+        if (m_shellFrameSeen || !rootObject())
             return;
-        m_firstFrameSeen = true;
-        Q_EMIT firstAppFrame();
+        if (!m_firstFrameSeen) {
+            m_firstFrameSeen = true;
+            Q_EMIT firstAppFrame();
+        }
+        // Looked for only until it shows: a few dozen splash frames.
+        const auto *shell = rootObject()->findChild<QQuickItem *>(QStringLiteral("mainShell"));
+        if (shell && shell->isVisible()) {
+            m_shellFrameSeen = true;
+            Q_EMIT firstShellFrame();
+        }
     });
 }
 

@@ -19,7 +19,10 @@ public:
 Q_SIGNALS:
     // The first frame that shows the App's root view (not the empty window before it).
     void firstAppFrame();
+    // The first frame that shows the main shell, once the splash has given way to it.
+    void firstShellFrame();
 
 private:
     bool m_firstFrameSeen = false;
+    bool m_shellFrameSeen = false;
 };

@@ -17,7 +17,6 @@ Item {
     palette.windowText: AppTheme.text
     palette.base: AppTheme.inputFill
     palette.text: AppTheme.text
-    palette.placeholderText: AppTheme.muted
     palette.button: AppTheme.filledButton
     palette.buttonText: AppTheme.filledButtonText
     palette.highlight: AppTheme.primary
@@ -31,11 +30,19 @@ Item {
         color: AppTheme.background
     }
 
-    StackView {
-        id: navigation
-        objectName: "rootNavigation"
+    // The banner drops over every page of the stack, the splash included.
+    ZvInAppBannerHost {
+        id: bannerHost
+        objectName: "bannerHost"
         anchors.fill: parent
-        initialItem: ZelvaneApp.splashDone ? shellPage : splashPage
+        controller: ZelvaneApp.banner
+
+        StackView {
+            id: navigation
+            objectName: "rootNavigation"
+            anchors.fill: parent
+            initialItem: ZelvaneApp.splashDone ? shellPage : splashPage
+        }
     }
 
     GlassAppMenu {

@@ -16,6 +16,8 @@ set(_zv_npm_fonts
   ${_zv_npm}/vazirmatn/fonts/ttf/Vazirmatn-Medium.ttf
   ${_zv_npm}/vazirmatn/fonts/ttf/Vazirmatn-SemiBold.ttf
   ${_zv_npm}/vazirmatn/fonts/ttf/Vazirmatn-Bold.ttf
+  ${_zv_npm}/vazirmatn/fonts/ttf/Vazirmatn-ExtraBold.ttf
+  ${_zv_npm}/vazirmatn/fonts/ttf/Vazirmatn-Black.ttf
   ${_zv_npm}/@fortawesome/fontawesome-free/webfonts/fa-solid-900.ttf
   ${_zv_npm}/@fortawesome/fontawesome-free/webfonts/fa-brands-400.ttf
 )

@@ -10,6 +10,7 @@
 #include "state/navscrollstate.h"
 #include "state/shelltabcontroller.h"
 #include "state/themestate.h"
+#include "widgets/zvinappbannercontroller.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -74,7 +75,33 @@ private Q_SLOTS:
         QVERIFY(same("tabs", ZelvaneApp::provided<ShellTabController>()));
         QVERIFY(same("glass", ZelvaneApp::provided<GlassStyleState>()));
         QVERIFY(same("saver", ZelvaneApp::provided<DataSaverState>()));
+
+        // The root's banner drops over the navigation stack, whichever page it shows.
+        auto *host = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("bannerHost"));
+        auto *stack = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("rootNavigation"));
+        QVERIFY(host && stack);
+        QVERIFY(host->isAncestorOf(stack));
+        auto *card = host->findChild<QObject *>(QStringLiteral("bannerCardLoader"));
+        QVERIFY(card);
+        QVERIFY(!card->property("active").toBool());
+        ZelvaneApp::instance()->banner()->show(QStringLiteral("sara is live"), QStringLiteral("Night talk"));
+        QVERIFY(card->property("active").toBool());
+        ZelvaneApp::instance()->banner()->hide();
+        QVERIFY(!card->property("active").toBool());
         delete ZelvaneApp::instance();
+    }
+
+    void removalDisposesTheBanner()
+    {
+        QPointer<ZvInAppBannerController> banner;
+        {
+            ZelvaneApp root;
+            banner = root.banner();
+            banner->show(QStringLiteral("live"));
+            QVERIFY(banner->hideTimerRunning());
+        }
+        // Owned by the root: it goes with it, its pending hide cancelled first.
+        QVERIFY(banner.isNull());
     }
 
     void stateObjectsAreMadeOnceAndProvidedByType()

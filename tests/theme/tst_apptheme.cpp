@@ -81,6 +81,20 @@ private Q_SLOTS:
         QVERIFY(zelvane::AppFonts::load().isEmpty()); // once per process
     }
 
+    void persianFaceHasEveryWeightTheScreensAsk()
+    {
+        // Heavier weights than the bundled ones would be drawn as a synthetic bold of the nearest face.
+        QStringList missing;
+        for (int weight : {400, 500, 600, 700, 800, 900}) {
+            QFont font(QStringLiteral("Vazirmatn"));
+            font.setWeight(QFont::Weight(weight));
+            const QRawFont raw = QRawFont::fromFont(font);
+            if (raw.weight() != weight)
+                missing << QString::number(weight) + QLatin1String("→") + QString::number(raw.weight());
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1String(", "))));
+    }
+
     void palette_data()
     {
         QTest::addColumn<QString>("role");
