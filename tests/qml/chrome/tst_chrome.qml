@@ -117,6 +117,8 @@ Item {
             compare(panel.width, 300)
             compare(panel.x + panel.width, scene.width - 12)
             compare(scene.menu.section, GlassMenu.Search)
+            // The pointer rests away from the panel, so no entry shows a hover.
+            mouseMove(scene, 200, 300)
             waitForRendering(scene)
             grabImage(scene).save(screenshotDir + "/chrome_menu_" + data.tag + ".png")
             scene.menu.close()
