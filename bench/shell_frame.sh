@@ -8,7 +8,7 @@ runs=${1:-7}
 build=${ZELVANE_BUILD_DIR:-build}
 home=$(mktemp -d)
 port=${ZELVANE_BENCH_PORT:-18470}
-"$build/bin/zelvane-devservice" --port "$port" --chat-port $((port + 1)) >/dev/null &
+"$build/bin/zelvane-devservice" --port "$port" --chat-port $((port + 1)) >/dev/null 2>&1 &
 service=$!
 trap 'kill $service 2>/dev/null; rm -rf "$home"' EXIT
 export QT_QPA_PLATFORM=xcb ZELVANE_EXIT_AFTER_SHELL_FRAME=1 ZELVANE_SECRET_BACKEND=file

@@ -45,21 +45,19 @@ int main(int argc, char *argv[])
     // Launching is over once the event loop runs: only then do the channels answer.
     QTimer::singleShot(0, &window, [&window] { HostChannels::install(ChannelMessenger::instance(), &window); });
 
-    const bool reportFirstFrame = qEnvironmentVariableIsSet("ZELVANE_REPORT_FIRST_FRAME");
-    const bool exitAfterFirstFrame = qEnvironmentVariableIsSet("ZELVANE_EXIT_AFTER_FIRST_FRAME");
-    QObject::connect(&window, &MainWindow::firstAppFrame, &app, [&] {
-        if (reportFirstFrame || exitAfterFirstFrame)
-            std::fprintf(stderr, "zelvane: first frame after %lld ms\n", static_cast<long long>(sinceStart.elapsed()));
-        if (exitAfterFirstFrame)
-            QTimer::singleShot(0, &app, &QGuiApplication::quit);
-    });
-    const bool exitAfterShellFrame = qEnvironmentVariableIsSet("ZELVANE_EXIT_AFTER_SHELL_FRAME");
-    QObject::connect(&window, &MainWindow::firstShellFrame, &app, [&] {
-        if (reportFirstFrame || exitAfterShellFrame)
-            std::fprintf(stderr, "zelvane: shell frame after %lld ms\n", static_cast<long long>(sinceStart.elapsed()));
-        if (exitAfterShellFrame)
-            QTimer::singleShot(0, &app, &QGuiApplication::quit);
-    });
+    // Start-up timing for the benchmarks: report a milestone, and end the run there when asked.
+    const bool reportFrames = qEnvironmentVariableIsSet("ZELVANE_REPORT_FIRST_FRAME");
+    auto milestone = [&](const char *what, const char *exitVariable) {
+        const bool exitThere = qEnvironmentVariableIsSet(exitVariable);
+        return [&, what, exitThere] {
+            if (reportFrames || exitThere)
+                std::fprintf(stderr, "zelvane: %s after %lld ms\n", what, static_cast<long long>(sinceStart.elapsed()));
+            if (exitThere)
+                QTimer::singleShot(0, &app, &QGuiApplication::quit);
+        };
+    };
+    QObject::connect(&window, &MainWindow::firstAppFrame, &app, milestone("first frame", "ZELVANE_EXIT_AFTER_FIRST_FRAME"));
+    QObject::connect(&window, &MainWindow::firstShellFrame, &app, milestone("shell frame", "ZELVANE_EXIT_AFTER_SHELL_FRAME"));
 
     return app.exec();
 }
