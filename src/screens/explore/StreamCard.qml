@@ -48,6 +48,7 @@ Item {
                 }
                 Image {
                     id: thumb
+                    objectName: "cardThumbnail"
                     anchors.fill: parent
                     source: ZvWidgets.imageSource(card.preview.thumbnailUrl)
                     sourceSize.width: card.saver ? 480 : 0

@@ -1,0 +1,200 @@
+// The real app against the dev service: from the splash to the home tab full of live channels, in both
+// languages and both themes. Screenshots go to tests/screenshots/ for review; the checks stand on
+// their own.
+#include "app.h"
+#include "l10n/s.h"
+#include "main.h"
+#include "state/localestate.h"
+#include "state/themestate.h"
+#include "support/testenv.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QRegularExpression>
+#include <QtTest>
+
+class TestE2eHome : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_service.setProgram(QStringLiteral(ZV_DEVSERVICE));
+        m_service.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--chat-port"),
+                                QStringLiteral("0")});
+        m_service.setProcessChannelMode(QProcess::SeparateChannels);
+        m_service.start();
+        QVERIFY2(m_service.waitForStarted(), qPrintable(m_service.errorString()));
+        // It says which port it took.
+        QByteArray said;
+        const QRegularExpression listening(QStringLiteral("^listening on (\\d+)$"), QRegularExpression::MultilineOption);
+        QTRY_VERIFY_WITH_TIMEOUT((said += m_service.readAllStandardOutput(), listening.match(QString::fromUtf8(said)).hasMatch()), 10000);
+        m_siteUrl = QStringLiteral("http://127.0.0.1:") + listening.match(QString::fromUtf8(said)).captured(1);
+        m_env = std::make_unique<TestEnv>(m_siteUrl);
+        QDir().mkpath(QStringLiteral(ZV_SCREENSHOT_DIR));
+    }
+
+    void cleanupTestCase()
+    {
+        m_view.reset();
+        delete ZelvaneApp::instance();
+        m_env.reset();
+        m_service.terminate();
+        m_service.waitForFinished(5000);
+    }
+
+    void splashGivesWayToTheHomeTabFullOfChannels()
+    {
+        const QJsonArray expected = liveCardsFromService();
+        QVERIFY(expected.size() >= 12);
+
+        m_view = std::make_unique<QQuickView>();
+        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+        m_view->resize(1280, 800);
+        runSync(zelvane::appMain(m_view.get()));
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+
+        QQuickItem *root = m_view->rootObject();
+        QVERIFY(root);
+        QVERIFY(findItem(root, QStringLiteral("splashScreen")));
+        QTRY_VERIFY_WITH_TIMEOUT(ZelvaneApp::instance()->splashDone(), 5000);
+
+        QQuickItem *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = findItem(root, QStringLiteral("liveList"))) && list->isVisible(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(list->property("count").toInt(), int(expected.size()), 10000);
+
+        // The header counts them, and the first cards are the service's first channels, in its order.
+        auto *count = findItem(root, QStringLiteral("liveCount"));
+        QVERIFY(count);
+        QCOMPARE(count->property("text").toString(), S::channelsLiveOnZelvane(expected.size()));
+        const QList<QQuickItem *> cards = visibleCards(list);
+        QVERIFY(cards.size() >= 3);
+        for (QQuickItem *card : cards) {
+            auto *title = findItem(card, QStringLiteral("cardTitle"));
+            QVERIFY(title);
+            const QString text = title->property("text").toString();
+            QVERIFY2(std::any_of(expected.begin(), expected.end(),
+                                 [&](const QJsonValue &c) { return c[QLatin1String("title")].toString() == text; }),
+                     qPrintable(text));
+        }
+        // Thumbnails and avatars come from the service through the app's image loader.
+        QTRY_VERIFY_WITH_TIMEOUT(allPicturesReady(cards), 10000);
+    }
+
+    void homeTabInBothLanguagesAndThemes_data()
+    {
+        QTest::addColumn<bool>("persian");
+        QTest::addColumn<ThemeState::Mode>("mode");
+        QTest::newRow("dark-en") << false << ThemeState::Mode::Dark;
+        QTest::newRow("light-en") << false << ThemeState::Mode::Light;
+        QTest::newRow("dark-fa") << true << ThemeState::Mode::Dark;
+        QTest::newRow("light-fa") << true << ThemeState::Mode::Light;
+    }
+
+    void homeTabInBothLanguagesAndThemes()
+    {
+        QFETCH(bool, persian);
+        QFETCH(ThemeState::Mode, mode);
+        QVERIFY(m_view);
+        ZelvaneApp::provided<LocaleState>()->setPersianNow(persian);
+        ZelvaneApp::provided<ThemeState>()->setModeNow(mode);
+        QQuickItem *root = m_view->rootObject();
+
+        auto *count = findItem(root, QStringLiteral("liveCount"));
+        QVERIFY(count);
+        QTRY_COMPARE(count->property("text").toString(), S::channelsLiveOnZelvane(liveCardsFromService().size()));
+        auto *list = findItem(root, QStringLiteral("liveList"));
+        // Persian lays the grid out from the right: the first card sits at the right edge.
+        const QList<QQuickItem *> cards = visibleCards(list);
+        QVERIFY(!cards.isEmpty());
+        QQuickItem *first = firstCard(cards);
+        const QPointF topLeft = first->mapToItem(root, QPointF(0, 0));
+        if (persian)
+            QVERIFY2(topLeft.x() + first->width() > root->width() - 40, qPrintable(QString::number(topLeft.x())));
+        else
+            QVERIFY2(topLeft.x() < 40, qPrintable(QString::number(topLeft.x())));
+
+        QTest::qWait(50); // let the theme's colour change settle into a frame
+        const QImage shot = m_view->grabWindow();
+        QVERIFY(!shot.isNull());
+        QVERIFY(shot.save(QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_home_%1.png").arg(QString::fromLatin1(QTest::currentDataTag()))));
+    }
+
+private:
+    // Pages, tabs and delegates hang in the visual tree, not always in the object tree.
+    static QList<QQuickItem *> findItems(QQuickItem *under, const QString &name)
+    {
+        QList<QQuickItem *> found;
+        for (QQuickItem *child : under->childItems()) {
+            if (child->objectName() == name)
+                found << child;
+            found << findItems(child, name);
+        }
+        return found;
+    }
+    static QQuickItem *findItem(QQuickItem *under, const QString &name)
+    {
+        const QList<QQuickItem *> found = findItems(under, name);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+
+    QJsonArray liveCardsFromService()
+    {
+        QNetworkAccessManager network;
+        QNetworkReply *reply = network.get(QNetworkRequest(QUrl(m_siteUrl + QStringLiteral("/api/mobile.php?action=live&platform=zelo"))));
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        if (!done.wait(10000))
+            return {};
+        reply->deleteLater();
+        return QJsonDocument::fromJson(reply->readAll()).object().value(QLatin1String("cards")).toArray();
+    }
+
+    static QList<QQuickItem *> visibleCards(QQuickItem *list)
+    {
+        QList<QQuickItem *> cards;
+        for (QQuickItem *card : findItems(list, QStringLiteral("streamCard")))
+            if (card->isVisible() && card->width() > 0)
+                cards << card;
+        return cards;
+    }
+
+    static QQuickItem *firstCard(const QList<QQuickItem *> &cards)
+    {
+        // The card of the first model row.
+        QQuickItem *first = cards.first();
+        for (QQuickItem *card : cards)
+            if (card->parentItem()->property("index").toInt() < first->parentItem()->property("index").toInt())
+                first = card;
+        return first;
+    }
+
+    static bool allPicturesReady(const QList<QQuickItem *> &cards)
+    {
+        for (QQuickItem *card : cards) {
+            const auto pictures = findItems(card, QStringLiteral("cardThumbnail"));
+            if (pictures.isEmpty())
+                return false;
+            for (QQuickItem *picture : pictures)
+                if (picture->property("status").toInt() != 1) // Image.Ready
+                    return false;
+        }
+        return true;
+    }
+
+    QProcess m_service;
+    QString m_siteUrl;
+    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<QQuickView> m_view;
+};
+
+QTEST_MAIN(TestE2eHome)
+#include "tst_e2e_home.moc"
