@@ -10,41 +10,10 @@
 #include <QJsonDocument>
 #include <QMetaProperty>
 #include <QtTest>
+#include "support/testjson.h"
 #include <limits>
 
 namespace {
-
-// Test JSON is written with single quotes, which keeps it readable inside C++ strings.
-QJsonObject object(QByteArray json)
-{
-    json.replace('\'', '"');
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        qFatal("bad JSON in the test: %s", json.constData());
-    return doc.object();
-}
-
-QJsonObject fixture(const char *name)
-{
-    QFile file(qEnvironmentVariable("ZELVANE_FIXTURES") + QLatin1Char('/') + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", name);
-    return QJsonDocument::fromJson(file.readAll()).object();
-}
-
-// Every key of `expected` must hold the same value in the preview's cache form.
-void compareFields(const StreamPreview &preview, const QJsonObject &expected)
-{
-    const QJsonObject actual = preview.toCacheJson();
-    for (auto it = expected.begin(); it != expected.end(); ++it) {
-        const QJsonValue value = actual.value(it.key());
-        if (value != it.value()) {
-            QFAIL(qPrintable(QStringLiteral("%1: got %2, want %3")
-                                 .arg(it.key(), JsonReader::textForm(value), JsonReader::textForm(it.value()))));
-        }
-    }
-}
 
 enum class Reader { Card, Cache, StreamReply };
 
@@ -140,7 +109,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, card);
         QFETCH(QByteArray, expected);
-        compareFields(StreamPreview::fromExploreCard(object(card)), object(expected));
+        compareJsonFields(StreamPreview::fromExploreCard(testJson(card)).toCacheJson(), testJson(expected));
     }
 
     void cacheEntry_data()
@@ -170,7 +139,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, entry);
         QFETCH(QByteArray, expected);
-        compareFields(StreamPreview::fromCacheJson(object(entry)), object(expected));
+        compareJsonFields(StreamPreview::fromCacheJson(testJson(entry)).toCacheJson(), testJson(expected));
     }
 
     void streamReply_data()
@@ -202,14 +171,14 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, reply);
         QFETCH(QByteArray, expected);
-        compareFields(StreamPreview::fromStreamReply(object(reply), QStringLiteral("Sara"), std::nullopt), object(expected));
+        compareJsonFields(StreamPreview::fromStreamReply(testJson(reply), QStringLiteral("Sara"), std::nullopt).toCacheJson(), testJson(expected));
     }
 
     void streamReplyFixture()
     {
-        const StreamPreview p = StreamPreview::fromStreamReply(fixture("stream_reply.json"), QStringLiteral(" Sara "),
+        const StreamPreview p = StreamPreview::fromStreamReply(fixtureJson("stream_reply.json"), QStringLiteral(" Sara "),
                                                                QStringLiteral("https://zv.example/api/mobile-hls.php?src=x"));
-        compareFields(p, object("{'username': ' Sara ', 'title': 'رنک‌آپ والورانت', 'category': ' Valorant ',"
+        compareJsonFields(p.toCacheJson(), testJson("{'username': ' Sara ', 'title': 'رنک‌آپ والورانت', 'category': ' Valorant ',"
             "'viewer_count': 1284, 'display_name': ' سارا سلطانی ',"
             "'thumbnail': ' https://zv.example/thumbs/sarasoltani.jpg',"
             "'avatar_url': 'https://zv.example/uploads/avatars/sarasoltani.png',"
@@ -237,21 +206,21 @@ private Q_SLOTS:
     {
         QFETCH(Reader, reader);
         QFETCH(QByteArray, json);
-        QVERIFY_THROWS_EXCEPTION(JsonReader::TypeError, read(reader, object(json)));
+        QVERIFY_THROWS_EXCEPTION(JsonReader::TypeError, read(reader, testJson(json)));
     }
 
     void fallbackKeysAreOnlyReadWhenNeeded()
     {
         // A later key of the wrong kind does not matter while an earlier one answers.
         const StreamPreview p = StreamPreview::fromExploreCard(
-            object("{'title': 'T', 'category': 'C', 'category_name': 4, 'viewers': 3, 'viewer_count': 'x'}"));
+            testJson("{'title': 'T', 'category': 'C', 'category_name': 4, 'viewers': 3, 'viewer_count': 'x'}"));
         QCOMPARE(p.category(), QStringLiteral("C"));
         QCOMPARE(p.viewerCount(), 3);
     }
 
     void cacheFormRoundTrip()
     {
-        const QJsonObject cards = fixture("live_payload.json");
+        const QJsonObject cards = fixtureJson("live_payload.json");
         for (const QJsonValue &v : cards.value(QLatin1String("cards")).toArray()) {
             if (!v.isObject())
                 continue;
@@ -268,7 +237,7 @@ private Q_SLOTS:
 
     void copyWithKeepsWhatIsNotGiven()
     {
-        const StreamPreview card = StreamPreview::fromExploreCard(fixture("live_payload.json")
+        const StreamPreview card = StreamPreview::fromExploreCard(fixtureJson("live_payload.json")
                                                                       .value(QLatin1String("cards")).toArray().first().toObject());
         QCOMPARE(card.copyWith({.title = std::nullopt}).toCacheJson(), card.toCacheJson());
 
@@ -281,7 +250,7 @@ private Q_SLOTS:
             .userId = 0,
             .viewerCount = 0,
         });
-        compareFields(changed, object("{'avatar_url': 'https://a/new.png', 'category': 'Art', 'display_name': '',"
+        compareJsonFields(changed.toCacheJson(), testJson("{'avatar_url': 'https://a/new.png', 'category': 'Art', 'display_name': '',"
             "'is_partner': false, 'title': 'New', 'user_id': 0, 'viewer_count': 0,"
             "'username': 'sarasoltani', 'hls_url': 'https://zv.example/hls/sarasoltani/master.m3u8',"
             "'watch_url': 'https://zv.example/sarasoltani/live', 'is_live': true, 'is_zelvane': true,"
@@ -326,34 +295,34 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(qint64, count);
         QFETCH(std::optional<QString>, image);
-        const StreamCategory c = StreamCategory::fromJson(object(json));
+        const StreamCategory c = StreamCategory::fromJson(testJson(json));
         QCOMPARE(c.name(), name);
         QCOMPARE(c.count(), count);
         QCOMPARE(c.imageUrl(), image);
-        QVERIFY_THROWS_EXCEPTION(JsonReader::TypeError, StreamCategory::fromJson(object("{'count': '3'}")));
+        QVERIFY_THROWS_EXCEPTION(JsonReader::TypeError, StreamCategory::fromJson(testJson("{'count': '3'}")));
     }
 
     void payload()
     {
-        const LiveStreamsPayload page = LiveStreamsPayload::fromJson(fixture("live_payload.json"));
+        const LiveStreamsPayload page = LiveStreamsPayload::fromJson(fixtureJson("live_payload.json"));
         QStringList names;
         for (const StreamPreview &card : page.cards())
             names << card.username();
         QCOMPARE(names, (QStringList{QStringLiteral("sarasoltani"), QStringLiteral("pixelstorm"), QStringLiteral("arman_cs")}));
         QCOMPARE(page.cards().at(1).isZelvane(), false);
-        compareFields(page.cards().at(2), object("{'title': 'Live Stream', 'category': 'Counter-Strike 2',"
+        compareJsonFields(page.cards().at(2).toCacheJson(), testJson("{'title': 'Live Stream', 'category': 'Counter-Strike 2',"
             "'viewer_count': 87, 'is_partner': true, 'is_verified': true, 'is_streamer': false, 'stream_id': 9002}"));
         QCOMPARE(page.categories().size(), 2);
         QCOMPARE(page.categories().at(1).name(), QStringLiteral("موسیقی"));
         QCOMPARE(page.categories().at(1).imageUrl(), QStringLiteral("https://zv.example/uploads/categories/music.png"));
 
         // Not lists: empty, not a failure.
-        const LiveStreamsPayload empty = LiveStreamsPayload::fromJson(object("{'cards': {'a': 1}, 'categories': 'x'}"));
+        const LiveStreamsPayload empty = LiveStreamsPayload::fromJson(testJson("{'cards': {'a': 1}, 'categories': 'x'}"));
         QVERIFY(empty.cards().isEmpty());
         QVERIFY(empty.categories().isEmpty());
         // One bad card fails the page.
         QVERIFY_THROWS_EXCEPTION(JsonReader::TypeError,
-                                 LiveStreamsPayload::fromJson(object("{'cards': [{'username': 'a'}, {'username': 2}]}")));
+                                 LiveStreamsPayload::fromJson(testJson("{'cards': [{'username': 'a'}, {'username': 2}]}")));
     }
 
     void webAddresses_data()
@@ -386,7 +355,7 @@ private Q_SLOTS:
 
     void qmlReadsTheRecords()
     {
-        const LiveStreamsPayload page = LiveStreamsPayload::fromJson(fixture("live_payload.json"));
+        const LiveStreamsPayload page = LiveStreamsPayload::fromJson(fixtureJson("live_payload.json"));
         const QMetaObject &meta = LiveStreamsPayload::staticMetaObject;
         const QVariantList cards = meta.property(meta.indexOfProperty("cards")).readOnGadget(&page).toList();
         QCOMPARE(cards.size(), 3);

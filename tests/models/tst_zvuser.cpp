@@ -6,43 +6,12 @@
 #include <QJsonDocument>
 #include <QMetaProperty>
 #include <QtTest>
+#include "support/testjson.h"
 #include <limits>
 
 namespace {
 
 const QString site = QStringLiteral("https://zv.example");
-
-// Test JSON is written with single quotes, which keeps it readable inside C++ strings.
-QJsonObject object(QByteArray json)
-{
-    json.replace('\'', '"');
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        qFatal("bad JSON in the test: %s", json.constData());
-    return doc.object();
-}
-
-QJsonObject fixture(const char *name)
-{
-    QFile file(qEnvironmentVariable("ZELVANE_FIXTURES") + QLatin1Char('/') + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", name);
-    return QJsonDocument::fromJson(file.readAll()).object();
-}
-
-// Every key of `expected` must hold the same value in the user's cache form.
-void compareFields(const ZvUser &user, const QJsonObject &expected)
-{
-    const QJsonObject actual = user.toCacheJson();
-    for (auto it = expected.begin(); it != expected.end(); ++it) {
-        const QJsonValue value = actual.value(it.key());
-        if (value != it.value()) {
-            QFAIL(qPrintable(QStringLiteral("%1: got %2, want %3")
-                                 .arg(it.key(), JsonReader::textForm(value), JsonReader::textForm(it.value()))));
-        }
-    }
-}
 
 } // namespace
 
@@ -128,7 +97,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, json);
         QFETCH(QByteArray, expected);
-        compareFields(ZvUser::fromJson(object(json)), object(expected));
+        compareJsonFields(ZvUser::fromJson(testJson(json)).toCacheJson(), testJson(expected));
     }
 
     void wrongKindFailsTheWholeRead_data()
@@ -145,7 +114,7 @@ private Q_SLOTS:
     void wrongKindFailsTheWholeRead()
     {
         QFETCH(QByteArray, json);
-        QVERIFY_THROWS_EXCEPTION(JsonReader::TypeError, ZvUser::fromJson(object(json)));
+        QVERIFY_THROWS_EXCEPTION(JsonReader::TypeError, ZvUser::fromJson(testJson(json)));
     }
 
     void hugeNumbersAreClamped_data()
@@ -164,12 +133,12 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, json);
         QFETCH(qint64, id);
-        QCOMPARE(ZvUser::fromJson(object(json)).id(), id);
+        QCOMPARE(ZvUser::fromJson(testJson(json)).id(), id);
     }
 
     void socialsKeepNetworkOrderAndSkipBlanks()
     {
-        const ZvUser user = ZvUser::fromJson(fixture("user_full.json"));
+        const ZvUser user = ZvUser::fromJson(fixtureJson("user_full.json"));
         const ZvUser::Socials expected{
             {QStringLiteral("instagram"), QStringLiteral("https://instagram.com/golnar.art")},
             {QStringLiteral("telegram"), QStringLiteral("https://t.me/golnar_art")},
@@ -186,8 +155,8 @@ private Q_SLOTS:
 
     void cacheFormReadsBackTheSame()
     {
-        const ZvUser user = ZvUser::fromJson(fixture("user_full.json"));
-        compareFields(user, object("{'id': 4242, 'username': 'golnar_art', 'display_name': 'Golnar',"
+        const ZvUser user = ZvUser::fromJson(fixtureJson("user_full.json"));
+        compareJsonFields(user.toCacheJson(), testJson("{'id': 4242, 'username': 'golnar_art', 'display_name': 'Golnar',"
             "'avatar_url': 'https://zv.example/uploads/avatars/golnar.png',"
             "'banner_url': 'https://cdn.zv.example/banners/golnar.jpg', 'email': 'golnar@example.com',"
             "'phone': '', 'show_admin_badge': true, 'is_live': false, 'is_verified': true, 'is_partner': true,"
@@ -207,7 +176,7 @@ private Q_SLOTS:
 
     void copyWithReplacesOnlyWhatIsGiven()
     {
-        const ZvUser user = ZvUser::fromJson(fixture("user_full.json"));
+        const ZvUser user = ZvUser::fromJson(fixtureJson("user_full.json"));
 
         const ZvUser same = user.copyWith({.displayName = std::nullopt});
         QCOMPARE(same.toCacheJson(), user.toCacheJson());
@@ -218,7 +187,7 @@ private Q_SLOTS:
             .followerCount = 0,
             .isFollowing = false,
         });
-        compareFields(changed, object("{'avatar_url': 'https://a/new.png', 'bio': '', 'follower_count': 0,"
+        compareJsonFields(changed.toCacheJson(), testJson("{'avatar_url': 'https://a/new.png', 'bio': '', 'follower_count': 0,"
                                           "'is_following': false, 'display_name': 'Golnar', 'is_live': false,"
                                           "'banner_url': 'https://cdn.zv.example/banners/golnar.jpg',"
                                           "'email': 'golnar@example.com', 'is_partner': true}"));
@@ -229,7 +198,7 @@ private Q_SLOTS:
     void constructorDefaults()
     {
         const ZvUser user(3, QStringLiteral("ali"), QStringLiteral("Ali"), {.avatarUrl = QStringLiteral("https://a/1.png")});
-        compareFields(user, object("{'id': 3, 'username': 'ali', 'display_name': 'Ali',"
+        compareJsonFields(user.toCacheJson(), testJson("{'id': 3, 'username': 'ali', 'display_name': 'Ali',"
                                        "'avatar_url': 'https://a/1.png', 'banner_url': null, 'bio': null,"
                                        "'follower_count': 0, 'is_live': false, 'is_streamer': false}"));
         QVERIFY(user.socials().isEmpty());
@@ -237,7 +206,7 @@ private Q_SLOTS:
 
     void qmlReadsFieldsByName()
     {
-        const ZvUser user = ZvUser::fromJson(fixture("user_full.json"));
+        const ZvUser user = ZvUser::fromJson(fixtureJson("user_full.json"));
         auto read = [&](const char *name) {
             const QMetaObject &meta = ZvUser::staticMetaObject;
             return meta.property(meta.indexOfProperty(name)).readOnGadget(&user);

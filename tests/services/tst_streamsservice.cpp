@@ -3,6 +3,7 @@
 #include "core/apiexception.h"
 #include "core/networkerror.h"
 #include "services/streamsservice.h"
+#include "support/testjson.h"
 #include "support/fakeservice.h"
 #include "support/testenv.h"
 
@@ -14,25 +15,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-QByteArray fixtureBytes(const char *name)
-{
-    QFile file(qEnvironmentVariable("ZELVANE_FIXTURES") + QLatin1Char('/') + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", name);
-    return file.readAll();
-}
-
-// Test JSON is written with single quotes, which keeps it readable inside C++ strings.
-QJsonObject object(QByteArray json)
-{
-    json.replace('\'', '"');
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        qFatal("bad JSON in the test: %s", json.constData());
-    return doc.object();
-}
 
 ScriptedReply jsonText(const QByteArray &json, int status = 200)
 {
@@ -152,7 +134,7 @@ private Q_SLOTS:
         QTest::newRow("not JSON: flag kept") << ScriptedReply::text("<html>oops</html>", 200, "text/html") << true << true << true;
         QTest::newRow("status 500 raises: flag cleared") << ScriptedReply::json({{"success", true}}, 500) << true << true << false;
         QTest::newRow("card of the wrong shape: flag cleared")
-            << ScriptedReply::json(object("{'success': true, 'cards': [{'username': 'a', 'viewers': 'many'}]}"))
+            << ScriptedReply::json(testJson("{'success': true, 'cards': [{'username': 'a', 'viewers': 'many'}]}"))
             << true << true << false;
     }
 
@@ -226,7 +208,7 @@ private Q_SLOTS:
                                        << QStringLiteral("Could not load live streams") << std::optional<int>();
         QTest::newRow("a list") << jsonText("[1, 2]") << QStringLiteral("Could not load live streams") << std::optional<int>();
         QTest::newRow("card of the wrong shape")
-            << ScriptedReply::json(object("{'cards': [{'username': 3}]}"))
+            << ScriptedReply::json(testJson("{'cards': [{'username': 3}]}"))
             << QStringLiteral("Could not load live streams") << std::optional<int>(200);
     }
 
@@ -348,18 +330,18 @@ private Q_SLOTS:
         const ScriptedReply notFound = ScriptedReply::json({{"success", false}, {"error", "Channel not found"}}, 404);
         const ScriptedReply livePage = ScriptedReply::text(fixtureBytes("live_page.html"), 200, "text/html");
         const ScriptedReply noBoot = ScriptedReply::text("<html><body>Offline</body></html>", 200, "text/html");
-        const ScriptedReply checkLive = ScriptedReply::json(object(
+        const ScriptedReply checkLive = ScriptedReply::json(testJson(
             "{'success': true, 'stream': {'is_live': 1, 'id': 31, 'user_id': 117, 'display_name': 'Golnar',"
             "'title': '  ', 'category_name': 'Art', 'viewer_count': 12.5, 'thumbnail': 'https://t/g.jpg', 'avatar': 'golnar.png'}}"));
-        const ScriptedReply checkOffline = ScriptedReply::json(object("{'success': true, 'stream': null}"));
-        const ScriptedReply checkNotLive = ScriptedReply::json(object("{'success': true, 'stream': {'is_live': 0, 'id': 31}}"));
+        const ScriptedReply checkOffline = ScriptedReply::json(testJson("{'success': true, 'stream': null}"));
+        const ScriptedReply checkNotLive = ScriptedReply::json(testJson("{'success': true, 'stream': {'is_live': 0, 'id': 31}}"));
         const std::optional<QString> master(QStringLiteral("https://cdn.zv.example/hls/golnar_art/master.m3u8"));
 
         QTest::newRow("success false, page and check live")
             << ScriptedReply::json({{"success", false}}) << livePage << checkLive << true << master;
         QTest::newRow("mobile 404, page and check live") << notFound << livePage << checkLive << true << master;
         QTest::newRow("mobile reply of the wrong shape")
-            << ScriptedReply::json(object("{'success': true, 'stream': {'title': 5}}")) << livePage << checkLive << true << master;
+            << ScriptedReply::json(testJson("{'success': true, 'stream': {'title': 5}}")) << livePage << checkLive << true << master;
         QTest::newRow("no start-up data, check live: live without playlist")
             << notFound << noBoot << checkLive << true << std::optional<QString>();
         QTest::newRow("playlist but the check says offline: not live")
@@ -416,7 +398,7 @@ private Q_SLOTS:
 
     void fallbackPreviewFromTheCheck()
     {
-        m_site->on("GET", "/api/streams.php", ScriptedReply::json(object(
+        m_site->on("GET", "/api/streams.php", ScriptedReply::json(testJson(
             "{'stream': {'is_live': 'True', 'id': 31, 'user_id': 117, 'display_name': ' Golnar ', 'title': '  ',"
             "'category_name': 'Art', 'viewer_count': 12.5, 'thumbnail': 'https://t/g.jpg', 'avatar': 'golnar.png'}}")));
         const StreamPreview p = runSync(service().fetchStream(QStringLiteral("golnar_art"))).preview();
@@ -434,7 +416,7 @@ private Q_SLOTS:
         QVERIFY(!p.isVerified() && !p.isPartner() && !p.isStreamer());
 
         // A check of the wrong shape counts as none.
-        m_site->on("GET", "/api/streams.php", ScriptedReply::json(object("{'stream': {'is_live': true, 'id': 'x'}}")));
+        m_site->on("GET", "/api/streams.php", ScriptedReply::json(testJson("{'stream': {'is_live': true, 'id': 'x'}}")));
         const StreamDetail odd = runSync(service().fetchStream(QStringLiteral("golnar_art")));
         QVERIFY(!odd.isLive());
         QCOMPARE(odd.preview().title(), QStringLiteral("Live Stream"));
@@ -513,7 +495,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("checks");
 
         const ScriptedReply notFound = ScriptedReply::json({{"success", false}}, 404);
-        auto check = [](const char *json) { return ScriptedReply::json(object(json)); };
+        auto check = [](const char *json) { return ScriptedReply::json(testJson(json)); };
         QTest::newRow("mobile live") << QStringLiteral(" nika ") << ScriptedReply::json({{"success", true}, {"is_live", true}})
                                      << check("{'stream': {'is_live': false}}") << true << 0;
         QTest::newRow("mobile offline, no further step")
@@ -555,11 +537,11 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("mobileReply");
         QTest::addColumn<QJsonObject>("check");
         QTest::addColumn<qint64>("id");
-        QTest::newRow("from the details") << liveReply(QStringLiteral("a")) << object("{'stream': {'id': 5}}") << qint64(77);
-        QTest::newRow("from the check") << object("{'success': true, 'stream': {'id': 0}}") << object("{'stream': {'id': 42.0}}")
+        QTest::newRow("from the details") << liveReply(QStringLiteral("a")) << testJson("{'stream': {'id': 5}}") << qint64(77);
+        QTest::newRow("from the check") << testJson("{'success': true, 'stream': {'id': 0}}") << testJson("{'stream': {'id': 42.0}}")
                                         << qint64(42);
-        QTest::newRow("none") << object("{'success': true}") << object("{'stream': null}") << qint64(0);
-        QTest::newRow("check id not a number") << object("{'success': true}") << object("{'stream': {'id': '9'}}") << qint64(0);
+        QTest::newRow("none") << testJson("{'success': true}") << testJson("{'stream': null}") << qint64(0);
+        QTest::newRow("check id not a number") << testJson("{'success': true}") << testJson("{'stream': {'id': '9'}}") << qint64(0);
     }
 
     void resolveLiveStreamId()
@@ -703,10 +685,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QJsonObject>("reply");
         QTest::addColumn<bool>("pageFails");
-        QTest::newRow("offline") << object("{'success': true, 'is_live': false, 'hls_url': ''}") << false;
-        QTest::newRow("offline with a playlist") << object("{'success': true, 'is_live': false, 'hls_url': 'https://cdn/x.m3u8'}") << false;
-        QTest::newRow("live without playlist") << object("{'success': true, 'is_live': true, 'hls_url': ' '}") << false;
-        QTest::newRow("failed") << object("{'success': false}") << true;
+        QTest::newRow("offline") << testJson("{'success': true, 'is_live': false, 'hls_url': ''}") << false;
+        QTest::newRow("offline with a playlist") << testJson("{'success': true, 'is_live': false, 'hls_url': 'https://cdn/x.m3u8'}") << false;
+        QTest::newRow("live without playlist") << testJson("{'success': true, 'is_live': true, 'hls_url': ' '}") << false;
+        QTest::newRow("failed") << testJson("{'success': false}") << true;
     }
 
     void unplayableDetailsAreNotKept()

@@ -2,11 +2,9 @@
 // avatars, badges, brand buttons). The app root's state objects exist as in the app, in a private
 // test world; network pictures come from an in-process fake site through the app's image provider;
 // the external opener is replaced by a log; screenshots go to tests/screenshots/.
-#include "app.h"
 #include "platform/imagecache/networkimageprovider.h"
 #include "support/fakeservice.h"
-#include "support/testenv.h"
-#include "theme/appfonts.h"
+#include "support/quicktestworld.h"
 #include "widgets/zvlinks.h"
 
 #include <QBuffer>
@@ -73,23 +71,18 @@ public Q_SLOTS:
         m_site->on("GET", QStringLiteral("/avatar.png"), ScriptedReply::text(samplePng(QColor(0x16, 0xA3, 0x4A)), 200, "image/png"));
         m_site->on("GET", QStringLiteral("/uploads/sub_badges/gold.png"), ScriptedReply::text(samplePng(QColor(0xF5, 0x9E, 0x0B)), 200, "image/png"));
         m_site->on("GET", QStringLiteral("/b/pro.png"), ScriptedReply::text(samplePng(QColor(0x8B, 0x5C, 0xF6)), 200, "image/png"));
-        m_env = std::make_unique<TestEnv>(m_site->baseUrl());
-        zelvane::AppFonts::load();
-        m_root = std::make_unique<ZelvaneApp>();
-        m_root->start(nullptr);
-        m_images = std::make_unique<NetworkImageLoader>(m_env->temp() + QStringLiteral("/images"));
+        m_world.start(m_site->baseUrl());
+        m_images = std::make_unique<NetworkImageLoader>(m_world.env().temp() + QStringLiteral("/images"));
         ZvLinks::setOpener([this](const QUrl &url) {
             m_opened.add(url);
             return true;
         });
-        QDir().mkpath(QStringLiteral(ZV_SCREENSHOT_DIR));
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        m_world.prepare(engine);
         engine->addImageProvider(QStringLiteral("net"), new NetworkImageProvider(m_images.get()));
-        engine->rootContext()->setContextProperty(QStringLiteral("screenshotDir"), QStringLiteral(ZV_SCREENSHOT_DIR));
         engine->rootContext()->setContextProperty(QStringLiteral("siteUrl"), m_site->baseUrl());
         engine->rootContext()->setContextProperty(QStringLiteral("openedLinks"), &m_opened);
     }
@@ -97,14 +90,12 @@ public Q_SLOTS:
     void cleanupTestCase()
     {
         ZvLinks::setOpener({});
-        m_root.reset();
-        m_env.reset();
+        m_world.stop();
     }
 
 private:
     std::unique_ptr<FakeService> m_site;
-    std::unique_ptr<TestEnv> m_env;
-    std::unique_ptr<ZelvaneApp> m_root;
+    QuickTestWorld m_world;
     std::unique_ptr<NetworkImageLoader> m_images;
     OpenedLinks m_opened;
 };
