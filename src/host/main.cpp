@@ -24,6 +24,9 @@ int main(int argc, char *argv[])
         if (!flags.contains("--no-sandbox"))
             qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --no-sandbox").trimmed());
     }
+    // GStreamer's new hlsdemux2 (1.22) misbehaves on sliding live playlists; the older hlsdemux plays them.
+    if (!qEnvironmentVariableIsSet("GST_PLUGIN_FEATURE_RANK"))
+        qputenv("GST_PLUGIN_FEATURE_RANK", "hlsdemux2:NONE");
     // The web engine must be set up before the application object exists.
     QtWebEngineQuick::initialize();
 

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/player/liveplayer.h"
+
+#include <QPointer>
+#include <QSize>
+
+class QAudioOutput;
+class QMediaPlayer;
+class QVideoSink;
+class PlayerReadyWait;
+
+// The live player over Qt Multimedia (GStreamer on Linux). Without an audio device the sound goes
+// nowhere and the picture plays on.
+class QtLivePlayer : public LivePlayer
+{
+    Q_OBJECT
+
+public:
+    explicit QtLivePlayer(const QUrl &hlsUrl, QObject *parent = nullptr);
+    ~QtLivePlayer() override;
+
+    QUrl source() const override { return m_source; }
+    QCoro::Task<bool> initialize(std::chrono::milliseconds timeout) override;
+
+    bool isInitialized() const override { return m_initialized; }
+    bool isPlaying() const override;
+    bool isBuffering() const override;
+    double volume() const override;
+    double aspectRatio() const override;
+
+    void play() override;
+    void pause() override;
+    void setVolume(double volume) override;
+    void setLooping(bool looping) override;
+    void setVideoOutput(QObject *output) override;
+    void dispose() override;
+
+private:
+    struct Observed
+    {
+        bool initialized = false;
+        bool playing = false;
+        bool buffering = false;
+        double volume = 0;
+        double aspectRatio = 0;
+        bool operator==(const Observed &) const = default;
+    };
+    Observed observe() const;
+    // Emits `changed` when what the outside can see differs from what it saw last.
+    void announce();
+    void onStatus();
+    void onError();
+    void watchSink();
+    void letGo();
+
+    const QUrl m_source;
+    QMediaPlayer *m_player = nullptr;
+    QAudioOutput *m_audio = nullptr;
+    QPointer<QVideoSink> m_sink;
+    QPointer<PlayerReadyWait> m_wait;
+    QSize m_frameSize;
+    bool m_initialized = false;
+    bool m_playWanted = false;
+    bool m_disposed = false;
+    Observed m_announced;
+};
+
+// The live screen's default factory.
+LivePlayer *makeQtLivePlayer(const QUrl &hlsUrl);

@@ -1,0 +1,342 @@
+// The Qt Multimedia player against real live HLS from the dev service (and a scripted service for the
+// ways a stream fails). Frames are counted in a video sink of the test's own, so "playing" here means
+// pictures were decoded, not only that a state flag flipped.
+#include "platform/player/qtliveplayer.h"
+#include "support/fakeservice.h"
+#include "support/testenv.h"
+
+#include <QElapsedTimer>
+#include <QMediaPlayer>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QRegularExpression>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <QQmlComponent>
+#include <QtTest>
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(ScriptedReply)
+
+namespace {
+
+// Long enough that a wait which does end early ended for its own reason.
+constexpr std::chrono::milliseconds patient = 60s;
+// What "came back without waiting for the time-out" allows, on a busy machine.
+constexpr qint64 boundedMs = 10000;
+
+struct Seen
+{
+    bool initialized, playing, buffering;
+    double volume, aspectRatio;
+    bool operator==(const Seen &) const = default;
+};
+
+Seen seenOn(const LivePlayer &player)
+{
+    return {player.isInitialized(), player.isPlaying(), player.isBuffering(), player.volume(), player.aspectRatio()};
+}
+
+// What the player looked like each time it said it changed.
+class ChangeLog : public QObject
+{
+public:
+    explicit ChangeLog(LivePlayer *player)
+    {
+        connect(player, &LivePlayer::changed, this, [this, player] { seen << seenOn(*player); });
+    }
+    QList<Seen> seen;
+};
+
+// Counts decoded frames; frames may arrive from a streaming thread, the count is kept on ours.
+class FrameCounter : public QObject
+{
+public:
+    FrameCounter()
+    {
+        connect(&sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame &frame) {
+            if (frame.isValid())
+                ++frames;
+        });
+    }
+    QVideoSink sink;
+    int frames = 0;
+};
+
+// Starts initialize and keeps its answer, so a test can act while it waits.
+std::shared_ptr<std::optional<bool>> startInitialize(LivePlayer *player, std::chrono::milliseconds timeout)
+{
+    auto answer = std::make_shared<std::optional<bool>>();
+    [](LivePlayer *player, std::chrono::milliseconds timeout, std::shared_ptr<std::optional<bool>> answer) -> QCoro::Task<> {
+        const bool ready = co_await player->initialize(timeout);
+        answer->emplace(ready);
+    }(player, timeout, answer);
+    return answer;
+}
+
+} // namespace
+
+class TestLivePlayer : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_service.setProgram(QStringLiteral(ZV_DEVSERVICE));
+        m_service.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--chat-port"),
+                                QStringLiteral("0"), QStringLiteral("--quiet")});
+        m_service.start();
+        QVERIFY2(m_service.waitForStarted(), qPrintable(m_service.errorString()));
+        const QRegularExpression listening(QStringLiteral("^listening on (\\d+)$"), QRegularExpression::MultilineOption);
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += m_service.readAllStandardOutput(), listening.match(QString::fromUtf8(said)).hasMatch()), 10000);
+        m_devService = QStringLiteral("http://127.0.0.1:") + listening.match(QString::fromUtf8(said)).captured(1);
+    }
+
+    void cleanupTestCase()
+    {
+        m_service.terminate();
+        m_service.waitForFinished(5000);
+    }
+
+    void liveStreamDecodesAndPlays()
+    {
+        QtLivePlayer player(live());
+        ChangeLog log(&player);
+        FrameCounter counter;
+        player.setVideoOutput(&counter.sink);
+        QCOMPARE(player.aspectRatio(), 0.0);
+
+        QVERIFY(runSync(player.initialize(20s)));
+        QVERIFY(player.isInitialized());
+        // Ready means ready to start: nothing plays until asked.
+        QVERIFY(!player.isPlaying());
+
+        player.play();
+        QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying() && !player.isBuffering() && counter.frames > 0, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(player.aspectRatio() > 0, 5000);
+        QVERIFY2(qAbs(player.aspectRatio() - 16.0 / 9.0) < 0.02, qPrintable(QString::number(player.aspectRatio())));
+        // Live keeps coming: the window slides on and the decoder follows.
+        const int framesSoFar = counter.frames;
+        QTRY_VERIFY_WITH_TIMEOUT(counter.frames > framesSoFar + 15, 10000);
+        QVERIFY(player.isPlaying());
+
+        player.pause();
+        QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), 5000);
+        QVERIFY(!player.isBuffering());
+        player.play();
+        QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying(), 5000);
+
+        // Every change was told, each telling was a change, and the last one tells the present.
+        QVERIFY(!log.seen.isEmpty());
+        for (qsizetype i = 1; i < log.seen.size(); ++i)
+            QVERIFY2(!(log.seen[i] == log.seen[i - 1]), qPrintable(QString::number(i)));
+        QCOMPARE(log.seen.last(), seenOn(player));
+        QVERIFY(std::any_of(log.seen.begin(), log.seen.end(), [](const Seen &s) { return s.initialized && !s.playing; }));
+        QVERIFY(std::any_of(log.seen.begin(), log.seen.end(), [](const Seen &s) { return s.playing && s.aspectRatio > 0; }));
+
+        player.dispose();
+        QVERIFY(!player.isPlaying());
+        QVERIFY(!player.isInitialized());
+        const qsizetype told = log.seen.size();
+        player.dispose();
+        player.play();
+        QVERIFY(!player.isPlaying());
+        QCOMPARE(log.seen.size(), told);
+    }
+
+    void playAskedEarlyStartsOnceReady()
+    {
+        QtLivePlayer player(live());
+        FrameCounter counter;
+        player.play();
+        QVERIFY(!player.isPlaying());
+        QVERIFY(runSync(player.initialize(20s)));
+        // Attached after the start: the picture moves to wherever it is shown.
+        player.setVideoOutput(&counter.sink);
+        QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying() && counter.frames > 0 && player.aspectRatio() > 0, 15000);
+    }
+
+    void qmlVideoOutputShowsThePicture()
+    {
+        QQuickView view;
+        view.resize(320, 180);
+        QQmlComponent component(view.engine());
+        component.setData("import QtQuick\nimport QtMultimedia\nVideoOutput { anchors.fill: parent }", QUrl());
+        std::unique_ptr<QQuickItem> output(qobject_cast<QQuickItem *>(component.create()));
+        QVERIFY2(output, qPrintable(component.errorString()));
+        output->setParentItem(view.contentItem());
+        view.show();
+
+        QtLivePlayer player(live());
+        player.setVideoOutput(output.get());
+        QVERIFY(runSync(player.initialize(20s)));
+        player.play();
+        QTRY_VERIFY_WITH_TIMEOUT(output->property("sourceRect").toRectF().width() > 0, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(player.aspectRatio() > 0, 5000);
+        QVERIFY(qAbs(player.aspectRatio() - 16.0 / 9.0) < 0.02);
+
+        // It shows in one place at a time: moved on, the picture follows.
+        player.setVideoOutput(nullptr);
+        FrameCounter elsewhere;
+        player.setVideoOutput(&elsewhere.sink);
+        QTRY_VERIFY_WITH_TIMEOUT(elsewhere.frames > 0, 10000);
+        QVERIFY(player.isPlaying());
+    }
+
+    void volumeStaysWithinRange_data()
+    {
+        QTest::addColumn<double>("asked");
+        QTest::addColumn<double>("kept");
+        QTest::newRow("quarter") << 0.25 << 0.25;
+        QTest::newRow("mute") << 0.0 << 0.0;
+        QTest::newRow("full, as it starts") << 1.0 << 1.0;
+        QTest::newRow("above full") << 1.7 << 1.0;
+        QTest::newRow("below mute") << -0.5 << 0.0;
+    }
+
+    void volumeStaysWithinRange()
+    {
+        QFETCH(double, asked);
+        QFETCH(double, kept);
+        QtLivePlayer player(live());
+        QCOMPARE(player.volume(), 1.0);
+        QSignalSpy changed(&player, &LivePlayer::changed);
+        player.setVolume(asked);
+        QVERIFY(qAbs(player.volume() - kept) < 1e-6);
+        QCOMPARE(changed.count(), kept == 1.0 ? 0 : 1);
+    }
+
+    // Each of these fails, and says so without sitting out the time-out, except where only the
+    // time-out can tell.
+    void failuresAnswerFalse_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::addColumn<int>("timeoutMs");
+        const QByteArray hlsType = "application/vnd.apple.mpegurl";
+        QTest::newRow("not found") << QStringLiteral("/hls/gone/master.m3u8") << ScriptedReply::json({}, 404) << int(patient.count());
+        QTest::newRow("json, not a playlist") << QStringLiteral("/live.m3u8")
+                                              << ScriptedReply::json({{QStringLiteral("success"), false}}) << int(patient.count());
+        // GStreamer calls a page "buffered" before it gives up on it.
+        QTest::newRow("web page") << QStringLiteral("/live.m3u8")
+                                  << ScriptedReply::text("<!doctype html><html><body>offline</body></html>", 200, "text/html")
+                                  << int(patient.count());
+        const QByteArray missingSegments = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:7\n"
+                                           "#EXTINF:2.0,\nseg7.ts\n#EXTINF:2.0,\nseg8.ts\n";
+        QTest::newRow("ended playlist of missing segments")
+            << QStringLiteral("/live.m3u8") << ScriptedReply::text(missingSegments + "#EXT-X-ENDLIST\n", 200, hlsType)
+            << int(patient.count());
+        // A live window may get its segments yet: only the time-out ends these.
+        QTest::newRow("live playlist of missing segments")
+            << QStringLiteral("/live.m3u8") << ScriptedReply::text(missingSegments, 200, hlsType) << 1500;
+        QTest::newRow("never answers") << QStringLiteral("/live.m3u8") << ScriptedReply::stall() << 1500;
+    }
+
+    void failuresAnswerFalse()
+    {
+        QFETCH(QString, path);
+        QFETCH(ScriptedReply, reply);
+        QFETCH(int, timeoutMs);
+        FakeService service;
+        service.on("GET", path, reply);
+        auto player = std::make_unique<QtLivePlayer>(QUrl(service.baseUrl() + path));
+        player->play();
+
+        QElapsedTimer clock;
+        clock.start();
+        const bool ready = runSync(player->initialize(std::chrono::milliseconds(timeoutMs)));
+        const qint64 took = clock.elapsed();
+        QVERIFY(!ready);
+        QVERIFY2(took < boundedMs, qPrintable(QString::number(took)));
+        QVERIFY(!service.requestsTo(path).isEmpty());
+        QVERIFY(!player->isInitialized());
+        QVERIFY(!player->isPlaying());
+        QVERIFY(!player->isBuffering());
+        player->dispose();
+        player->dispose();
+        player.reset();
+    }
+
+    // Addresses that are not the web never reach GStreamer, which would happily open a file.
+    void onlyWebAddressesAreOpened_data()
+    {
+        QTest::addColumn<QUrl>("address");
+        QTest::newRow("playable local playlist")
+            << QUrl::fromLocalFile(QStringLiteral(ZV_HLS_CACHE "/720p/index.m3u8"));
+        QTest::newRow("system file") << QUrl(QStringLiteral("file:///etc/passwd"));
+        QTest::newRow("rtsp") << QUrl(QStringLiteral("rtsp://127.0.0.1:1/live"));
+        QTest::newRow("data") << QUrl(QStringLiteral("data:application/vnd.apple.mpegurl,%23EXTM3U"));
+        QTest::newRow("no host") << QUrl(QStringLiteral("http:///hls/nightowl/master.m3u8"));
+        QTest::newRow("relative") << QUrl(QStringLiteral("hls/nightowl/master.m3u8"));
+        QTest::newRow("empty") << QUrl();
+    }
+
+    void onlyWebAddressesAreOpened()
+    {
+        QFETCH(QUrl, address);
+        QtLivePlayer player(address);
+        const auto answer = startInitialize(&player, patient);
+        // Answered on the spot, before any event could run.
+        QVERIFY(answer->has_value());
+        QCOMPARE(answer->value(), false);
+        const auto *media = player.findChild<QMediaPlayer *>();
+        QVERIFY(media);
+        QVERIFY(media->source().isEmpty());
+        QCOMPARE(media->mediaStatus(), QMediaPlayer::NoMedia);
+        QCOMPARE(player.source(), address);
+    }
+
+    // The screen lets a player go whenever it likes, waiting or not.
+    void goingAwayWhileWaiting_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("disposed") << QStringLiteral("dispose");
+        QTest::newRow("deleted") << QStringLiteral("delete");
+        QTest::newRow("deleted later") << QStringLiteral("deleteLater");
+        QTest::newRow("disposed, then deleted") << QStringLiteral("dispose+delete");
+    }
+
+    void goingAwayWhileWaiting()
+    {
+        QFETCH(QString, how);
+        FakeService service;
+        service.on("GET", QStringLiteral("/live.m3u8"), ScriptedReply::stall());
+        QPointer<QtLivePlayer> player = new QtLivePlayer(QUrl(service.baseUrl() + QStringLiteral("/live.m3u8")));
+        const auto answer = startInitialize(player, patient);
+        QTRY_VERIFY_WITH_TIMEOUT(!service.requests().isEmpty(), 10000);
+        QVERIFY(!answer->has_value());
+
+        if (how.startsWith(QLatin1String("dispose")))
+            player->dispose();
+        if (how.endsWith(QLatin1String("delete")))
+            delete player.data();
+        else if (how == QLatin1String("deleteLater"))
+            player->deleteLater();
+        QTRY_VERIFY_WITH_TIMEOUT(answer->has_value(), boundedMs);
+        QCOMPARE(answer->value(), false);
+        if (player) {
+            QVERIFY(!player->isInitialized());
+            player->dispose();
+            delete player.data();
+        }
+    }
+
+private:
+    QUrl live(const QString &user = QStringLiteral("nightowl")) const
+    {
+        return QUrl(m_devService + QStringLiteral("/hls/") + user + QStringLiteral("/master.m3u8"));
+    }
+
+    QProcess m_service;
+    QString m_devService;
+};
+
+QTEST_MAIN(TestLivePlayer)
+#include "tst_liveplayer.moc"
