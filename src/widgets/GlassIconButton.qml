@@ -65,6 +65,8 @@ Item {
 
     TapHandler {
         id: tapHandler
+        // Takes the press for itself, so whatever lies below (a player that toggles on taps) doesn't.
+        gesturePolicy: TapHandler.ReleaseWithinBounds
         onTapped: root.tap()
         onLongPressed: root._longPressed = true
         onPressedChanged: if (!pressed && !root.hovered) root._longPressed = false

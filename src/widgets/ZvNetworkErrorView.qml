@@ -51,37 +51,10 @@ Flickable {
                     PathArc { x: 44; y: 0.5; radiusX: 43.5; radiusY: 43.5 }
                 }
             }
-            // Font Awesome Free has no crossed-out Wi-Fi: the Wi-Fi glyph with a stroke across it.
-            Item {
+            ZvWifiOffMark {
                 anchors.centerIn: parent
-                width: 40
-                height: 40
-
-                Text {
-                    anchors.centerIn: parent
-                    text: ZvGlyphs.wifi
-                    textFormat: Text.PlainText
-                    color: "#5280FF"
-                    font.family: AppTheme.iconFamily
-                    font.weight: AppTheme.iconWeight
-                    font.pixelSize: 40
-                }
-                Rectangle {
-                    anchors.centerIn: parent
-                    width: 50
-                    height: 8
-                    radius: 4
-                    rotation: 45
-                    color: AppTheme.background
-                }
-                Rectangle {
-                    anchors.centerIn: parent
-                    width: 48
-                    height: 3.5
-                    radius: 1.75
-                    rotation: 45
-                    color: "#5280FF"
-                }
+                size: 40
+                cutColor: AppTheme.background
             }
         }
         Item { width: 1; height: 20 }

@@ -51,6 +51,7 @@ list(APPEND ZV_QML
   widgets/ZvInAppBannerCard.qml
   widgets/ZvInAppBannerHost.qml
   widgets/ZvNetworkErrorView.qml
+  widgets/ZvWifiOffMark.qml
   widgets/ZvRoundedImage.qml
   widgets/ZvSkeletonBox.qml
   widgets/ZvSkeletonCards.qml

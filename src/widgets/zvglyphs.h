@@ -23,6 +23,12 @@ class ZvGlyphs : public QObject
     Q_PROPERTY(QString towerBroadcast READ towerBroadcast CONSTANT)
     Q_PROPERTY(QString link READ link CONSTANT)
     Q_PROPERTY(QString inbox READ inbox CONSTANT)
+    Q_PROPERTY(QString arrowLeft READ arrowLeft CONSTANT)
+    Q_PROPERTY(QString volumeHigh READ volumeHigh CONSTANT)
+    Q_PROPERTY(QString volumeXmark READ volumeXmark CONSTANT)
+    Q_PROPERTY(QString eye READ eye CONSTANT)
+    Q_PROPERTY(QString play READ play CONSTANT)
+    Q_PROPERTY(QString sliders READ sliders CONSTANT)
 
 public:
     explicit ZvGlyphs(QObject *parent = nullptr)
@@ -42,6 +48,12 @@ public:
     static QString towerBroadcast() { return glyph(0xF519); } // live signal
     static QString link() { return glyph(0xF0C1); }
     static QString inbox() { return glyph(0xF01C); }
+    static QString arrowLeft() { return glyph(0xF060); }
+    static QString volumeHigh() { return glyph(0xF028); }
+    static QString volumeXmark() { return glyph(0xF6A9); }
+    static QString eye() { return glyph(0xF06E); }
+    static QString play() { return glyph(0xF04B); }
+    static QString sliders() { return glyph(0xF1DE); } // the quality choice
 
     static QString glyph(char32_t codePoint) { return QString::fromUcs4(&codePoint, 1); }
 };

@@ -129,6 +129,51 @@ private Q_SLOTS:
         QVERIFY(shot.save(QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_home_%1.png").arg(QString::fromLatin1(QTest::currentDataTag()))));
     }
 
+    void aCardOpensItsLiveAndPlays()
+    {
+        QVERIFY(m_view);
+        ZelvaneApp::provided<LocaleState>()->setPersianNow(false);
+        ZelvaneApp::provided<ThemeState>()->setModeNow(ThemeState::Mode::Dark);
+        QQuickItem *root = m_view->rootObject();
+        QQuickItem *list = findItem(root, QStringLiteral("liveList"));
+        QQuickItem *card = firstCard(visibleCards(list));
+        const QString title = findItem(card, QStringLiteral("cardTitle"))->property("text").toString();
+        const QPointF centre = card->mapToScene(QPointF(card->width() / 2, card->height() / 3));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
+
+        QQuickItem *live = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((live = findItem(root, QStringLiteral("liveScreen"))) != nullptr, 5000);
+        auto *model = live->property("model").value<QObject *>();
+        QVERIFY(model);
+        // The dev service's stream really plays: a player is in and the picture is shown.
+        QTRY_VERIFY_WITH_TIMEOUT(model->property("playerReady").toBool(), 20000);
+        QVERIFY(!model->property("hasError").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(live, QStringLiteral("liveVideo"))->isVisible(), 5000);
+        QCOMPARE(findItem(live, QStringLiteral("liveTitle"))->property("text").toString().section(QStringLiteral("  ·  "), 0, 0), title);
+        QTRY_VERIFY_WITH_TIMEOUT(model->property("qualityLabels").toStringList().size() > 1, 5000);
+
+        // Wide window: the chat column on the right, 420 px at 1280.
+        auto *chat = findItem(live, QStringLiteral("liveChatColumn"));
+        QCOMPARE(chat->width(), 420.0);
+        QCOMPARE(chat->mapToItem(root, QPointF(0, 0)).x(), root->width() - 420);
+
+        const struct { const char *tag; bool persian; ThemeState::Mode mode; } looks[] = {
+            {"dark-en", false, ThemeState::Mode::Dark}, {"light-fa", true, ThemeState::Mode::Light},
+            {"light-en", false, ThemeState::Mode::Light}, {"dark-fa", true, ThemeState::Mode::Dark}};
+        for (const auto &look : looks) {
+            ZelvaneApp::provided<LocaleState>()->setPersianNow(look.persian);
+            ZelvaneApp::provided<ThemeState>()->setModeNow(look.mode);
+            // The player stays left in both directions.
+            QCOMPARE(chat->mapToItem(root, QPointF(0, 0)).x(), root->width() - 420);
+            QTest::qWait(400); // a few video frames
+            QVERIFY(m_view->grabWindow().save(QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_live_%1.png").arg(QLatin1String(look.tag))));
+        }
+
+        // Back leaves the live screen for the home tab again.
+        QTest::keyClick(m_view.get(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(root, QStringLiteral("liveScreen")) == nullptr, 5000);
+    }
+
 private:
     // Pages, tabs and delegates hang in the visual tree, not always in the object tree.
     static QList<QQuickItem *> findItems(QQuickItem *under, const QString &name)

@@ -9,8 +9,12 @@ Item {
 
     ExploreScreenModel {
         id: model
-        // The live screen joins the app in a later step; until then a tap only prefetches.
-        onOpenLive: (preview) => {}
+        onOpenLive: (preview) => RootNavigation.stack.push(liveScreen, { preview: preview })
+    }
+
+    Component {
+        id: liveScreen
+        LiveScreen {}
     }
 
     readonly property real barHeight: appBar.height

@@ -1,0 +1,22 @@
+import QtQuick
+import Zelvane
+
+// The red "LIVE" mark of the player overlay; the same in both languages.
+Rectangle {
+    objectName: "liveBadge"
+    implicitWidth: label.implicitWidth + 16
+    implicitHeight: label.implicitHeight + 8
+    radius: 4
+    color: "#E91916"
+
+    Text {
+        id: label
+        anchors.centerIn: parent
+        text: "LIVE"
+        textFormat: Text.PlainText
+        color: "white"
+        font.family: AppTheme.fontFamily
+        font.pixelSize: 11
+        font.weight: 800
+    }
+}

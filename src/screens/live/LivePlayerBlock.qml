@@ -1,0 +1,64 @@
+import QtQuick
+import Zelvane
+
+// The player's 16:9 black box: the surface, a play mark while paused, and the overlay that fades in
+// for 3 s after every touch. A tap anywhere plays or pauses.
+Item {
+    id: block
+    objectName: "livePlayerBlock"
+
+    required property LiveScreenModel model
+    signal qualityRequested()
+
+    height: width / (16 / 9)
+    clip: true
+    LayoutMirroring.enabled: false
+    LayoutMirroring.childrenInherit: true
+
+    Rectangle {
+        anchors.fill: parent
+        color: "black"
+    }
+
+    LivePlayerSurface {
+        anchors.fill: parent
+        model: block.model
+    }
+
+    TapHandler {
+        objectName: "livePlayerTap"
+        onTapped: block.model.togglePlayPause()
+    }
+
+    Rectangle {
+        objectName: "livePausedMark"
+        visible: block.model.userPaused
+        anchors.centerIn: parent
+        width: 64
+        height: 64
+        radius: 32
+        color: Qt.rgba(0, 0, 0, 0.45)
+
+        Text {
+            anchors.centerIn: parent
+            anchors.horizontalCenterOffset: 3
+            text: ZvGlyphs.play
+            textFormat: Text.PlainText
+            color: "white"
+            font.family: AppTheme.iconFamily
+            font.weight: AppTheme.iconWeight
+            font.pixelSize: 40
+        }
+    }
+
+    LivePlayerOverlay {
+        objectName: "livePlayerOverlay"
+        anchors.fill: parent
+        model: block.model
+        opacity: block.model.controlsVisible ? 1 : 0
+        enabled: block.model.controlsVisible
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 220 } }
+        onQualityRequested: block.qualityRequested()
+    }
+}

@@ -1,0 +1,76 @@
+import QtQuick
+import Zelvane
+
+// The player's controls over a soft top and bottom shade. Laid out by physical sides in both
+// languages, as video controls are.
+Item {
+    id: root
+
+    required property LiveScreenModel model
+    signal qualityRequested()
+
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: Qt.rgba(0, 0, 0, 0.35) }
+            GradientStop { position: 0.5; color: "transparent" }
+            GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.55) }
+        }
+    }
+
+    Row {
+        x: 10
+        y: 10
+        spacing: 8
+
+        GlassIconButton {
+            objectName: "liveBack"
+            icon: ZvGlyphs.arrowLeft
+            tooltip: S.back
+            onTap: root.model.goBack()
+        }
+        LiveBadge {
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+
+    Row {
+        x: root.width - width - 10
+        y: 10
+        spacing: 8
+
+        ViewerPill {
+            anchors.verticalCenter: parent.verticalCenter
+            count: root.model.shownPreview.viewerCount
+        }
+        GlassIconButton {
+            objectName: "liveClose"
+            icon: ZvGlyphs.xmark
+            tooltip: S.close
+            onTap: root.model.closeLive()
+        }
+    }
+
+    Row {
+        x: 8
+        y: root.height - height - 8
+        spacing: 8
+
+        GlassIconButton {
+            objectName: "liveMute"
+            icon: root.model.muted ? ZvGlyphs.volumeXmark : ZvGlyphs.volumeHigh
+            tooltip: root.model.muted ? "Unmute" : "Mute"
+            onTap: root.model.toggleMute()
+        }
+        GlassIconButton {
+            objectName: "liveQuality"
+            visible: root.model.hasQualityChoice
+            icon: ZvGlyphs.sliders
+            tooltip: "Quality"
+            onTap: {
+                root.model.bumpControls()
+                root.qualityRequested()
+            }
+        }
+    }
+}

@@ -1,0 +1,99 @@
+import QtQuick
+import QtQuick.Controls.Basic as T
+import Zelvane
+
+// Watching one channel live: the 16:9 player with its overlay, the channel's header and the chat
+// column. Wide windows put the chat in a column on the right, narrow ones below the player.
+Item {
+    id: page
+    objectName: "liveScreen"
+
+    // The StreamPreview the screen opens with.
+    required property var preview
+    readonly property alias model: model
+    readonly property bool wide: Math.min(width, height) >= 600 && width >= 800
+    readonly property real chatWidth: width >= 1100 ? 420 : 360
+    readonly property var shown: model.shownPreview
+
+    LiveScreenModel {
+        id: model
+        preview: page.preview
+        onLeave: page.leave()
+        onSnackBar: (text, milliseconds) => {
+            snack.duration = milliseconds
+            snack.show(text, 0)
+        }
+    }
+
+    function leave() {
+        if (T.StackView.view && T.StackView.view.currentItem === page)
+            T.StackView.view.pop()
+    }
+
+    // Back requests go through the screen, which decides where its player goes.
+    focus: true
+    Keys.onEscapePressed: model.goBack()
+    Keys.onBackPressed: model.goBack()
+    TapHandler {
+        acceptedButtons: Qt.BackButton
+        onTapped: model.goBack()
+    }
+    Component.onCompleted: forceActiveFocus()
+
+    Rectangle {
+        anchors.fill: parent
+        color: AppTheme.background
+    }
+
+    // Placed by coordinates, not anchors: player left and chat right in both languages.
+    Item {
+        id: playerColumn
+        x: 0
+        width: page.wide ? page.width - page.chatWidth - 1 : page.width
+        height: page.wide ? page.height : block.height + header.height
+
+        LivePlayerBlock {
+            id: block
+            width: parent.width
+            model: model
+            onQualityRequested: qualitySheet.open()
+        }
+        LiveChannelHeader {
+            id: header
+            y: block.height
+            width: parent.width
+            preview: page.shown
+        }
+    }
+
+    Rectangle {
+        visible: page.wide
+        x: page.width - page.chatWidth - 1
+        width: 1
+        height: page.height
+        color: "#2A2A2E"
+    }
+
+    LiveChatColumn {
+        objectName: "liveChatColumn"
+        x: page.wide ? page.width - page.chatWidth : 0
+        y: page.wide ? 0 : playerColumn.height
+        width: page.wide ? page.chatWidth : page.width
+        height: page.wide ? page.height : page.height - playerColumn.height
+        showDivider: !page.wide
+    }
+
+    LiveQualitySheet {
+        id: qualitySheet
+        parent: page
+        labels: model.qualityLabels
+        current: model.quality
+        backdrop: playerColumn
+        onPicked: (label) => model.choose(label)
+    }
+
+    ZvTopSnackBar {
+        id: snack
+        anchors.fill: parent
+    }
+}

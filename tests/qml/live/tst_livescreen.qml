@@ -1,0 +1,192 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtTest
+import Zelvane
+
+// The live screen as a page of a navigation stack: its two arrangements, the overlay and its
+// buttons, the quality sheet and the error view, in both languages and themes.
+Item {
+    id: top
+    width: 1200
+    height: 700
+
+    Component {
+        id: sceneComponent
+        Item {
+            id: scene
+            width: 1200
+            height: 700
+            LayoutMirroring.enabled: LocaleState.isPersian
+            LayoutMirroring.childrenInherit: true
+            property alias stack: stack
+            StackView {
+                id: stack
+                anchors.fill: parent
+                initialItem: Rectangle { color: "#223" }
+            }
+        }
+    }
+
+    Component {
+        id: liveComponent
+        LiveScreen {}
+    }
+
+    TestCase {
+        id: test
+        name: "LiveScreen"
+        when: windowShown
+
+        function open(username, width, height) {
+            const scene = createTemporaryObject(sceneComponent, top, { width: width || 1200, height: height || 700 })
+            const page = scene.stack.push(liveComponent, { preview: fixture.placeholder(username) }, StackView.Immediate)
+            return { scene: scene, page: page, model: page.model }
+        }
+
+        // Runs the page's start step and waits for its boot to settle.
+        function boot(live) {
+            fixture.advance(0)
+            tryVerify(function() { return !live.model.loading }, 5000, "the boot settles")
+        }
+
+        function cleanup() {
+            LocaleState.isPersian = false
+            ThemeState.mode = ThemeState.Dark
+        }
+
+        function test_arrangement_data() {
+            return [
+                { tag: "900x700 wide", width: 900, height: 700, wide: true, chat: 360 },
+                { tag: "1200x700 wide", width: 1200, height: 700, wide: true, chat: 420 },
+                { tag: "1200x580 narrow", width: 1200, height: 580, wide: false, chat: 1200 },
+                { tag: "600x900 narrow", width: 600, height: 900, wide: false, chat: 600 }
+            ]
+        }
+
+        function test_arrangement(data) {
+            var live = open("sara", data.width, data.height)
+            boot(live)
+            compare(live.page.wide, data.wide)
+            var chat = findChild(live.page, "liveChatColumn")
+            var block = findChild(live.page, "livePlayerBlock")
+            compare(chat.width, data.chat)
+            compare(block.height, block.width / (16 / 9))
+            if (data.wide) {
+                compare(chat.x, data.width - data.chat)
+                compare(block.width, data.width - data.chat - 1)
+            } else {
+                compare(chat.x, 0)
+                verify(chat.y >= block.height)
+                compare(chat.y + chat.height, data.height)
+            }
+        }
+
+        function test_persianKeepsThePlayerLeft() {
+            LocaleState.isPersian = true
+            var live = open("sara")
+            boot(live)
+            var block = findChild(live.page, "livePlayerBlock")
+            var chat = findChild(live.page, "liveChatColumn")
+            compare(block.mapToItem(live.page, 0, 0).x, 0)
+            compare(chat.mapToItem(live.page, 0, 0).x, 1200 - 420)
+            // The overlay keeps its physical sides: back at the top left.
+            var back = findChild(live.page, "liveBack")
+            verify(back.mapToItem(block, 0, 0).x < 20)
+        }
+
+        function test_viewerPillZeroUntilTheDetails() {
+            var live = open("sara")
+            var count = findChild(live.page, "viewerCount")
+            compare(count.text, "0")
+            boot(live)
+            compare(count.text, "12")
+            compare(findChild(live.page, "liveTitle").text, "Late night chat and lo-fi  ·  Just Chatting")
+        }
+
+        function test_overlayHidesAndATapPausesAndShowsIt() {
+            var live = open("sara")
+            boot(live)
+            verify(live.model.playerReady)
+            var overlay = findChild(live.page, "livePlayerOverlay")
+            verify(live.model.controlsVisible)
+            fixture.advance(3000)
+            verify(!live.model.controlsVisible)
+            tryCompare(overlay, "visible", false)
+
+            var block = findChild(live.page, "livePlayerBlock")
+            mouseClick(block, block.width / 2, block.height / 2)
+            verify(live.model.userPaused)
+            verify(findChild(live.page, "livePausedMark").visible)
+            verify(live.model.controlsVisible)
+            tryCompare(overlay, "opacity", 1)
+            // A button takes its own tap: muting doesn't resume.
+            mouseClick(findChild(live.page, "liveMute"))
+            verify(live.model.muted)
+            verify(live.model.userPaused)
+        }
+
+        function test_qualityButtonAndSheet() {
+            var single = open("solo")
+            boot(single)
+            compare(single.model.qualityLabels.length, 1)
+            verify(!findChild(single.page, "liveQuality").visible)
+
+            var live = open("sara")
+            boot(live)
+            var button = findChild(live.page, "liveQuality")
+            verify(button.visible)
+            mouseClick(button)
+            var sheet = findChild(live.page, "qualitySheet")
+            tryCompare(sheet, "opened", true)
+            compare(sheet.labels, ["480p", "720p", "Auto"]) // the reply's order
+            compare(sheet.current, "Auto")
+            var made = fixture.playersMade()
+            var row = findChild(sheet.contentItem, "qualityRow_480p")
+            verify(row)
+            mouseClick(row)
+            tryCompare(sheet, "opened", false)
+            compare(live.model.quality, "480p")
+            tryVerify(function() { return fixture.playersMade() === made + 1 })
+        }
+
+        function test_backAndCloseLeaveThePage() {
+            var live = open("sara")
+            boot(live)
+            var stack = live.scene.stack
+            keyClick(Qt.Key_Escape)
+            tryCompare(stack, "depth", 1)
+
+            live = open("sara")
+            boot(live)
+            stack = live.scene.stack
+            mouseClick(findChild(live.page, "liveClose"))
+            tryCompare(stack, "depth", 1)
+        }
+
+        function test_looks_data() {
+            return [
+                { tag: "dark-en", persian: false, mode: ThemeState.Dark },
+                { tag: "light-en", persian: false, mode: ThemeState.Light },
+                { tag: "dark-fa", persian: true, mode: ThemeState.Dark },
+                { tag: "light-fa", persian: true, mode: ThemeState.Light }
+            ]
+        }
+
+        // The offline stream's error view, wide and narrow.
+        function test_looks(data) {
+            LocaleState.isPersian = data.persian
+            ThemeState.mode = data.mode
+            var live = open("gone")
+            boot(live)
+            compare(findChild(live.page, "liveErrorText").text, S.streamOffline)
+            verify(findChild(live.page, "liveRetry").visible)
+            waitForRendering(live.scene)
+            grabImage(live.scene).save(screenshotDir + "/live_offline_" + data.tag + ".png")
+
+            var narrow = open("sara", 420, 760)
+            boot(narrow)
+            waitForRendering(narrow.scene)
+            grabImage(narrow.scene).save(screenshotDir + "/live_narrow_" + data.tag + ".png")
+        }
+    }
+}
