@@ -6,3 +6,4 @@ list(APPEND ZV_SOURCES
   models/zvuser.cpp models/zvuser.h
 )
 list(APPEND ZV_QML_TYPE_DIRS ${CMAKE_CURRENT_SOURCE_DIR}/models)
+list(APPEND ZV_SOURCES models/chatmessage.cpp models/chatmessage.h)

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QMetaType>
+#include <QQmlEngine>
+#include <QString>
+#include <optional>
+
+class ZvUser;
+
+// One line of a channel's chat: a message, a reply, or an event line the service writes into the chat
+// (a cheer, a subscription, a follow, a notice). An immutable value; QML reads every field, a text
+// that is none reads there as "".
+class ChatMessage
+{
+    Q_GADGET
+    QML_VALUE_TYPE(chatMessage)
+    Q_PROPERTY(qint64 id READ id CONSTANT)
+    Q_PROPERTY(QString message READ message CONSTANT)
+    Q_PROPERTY(QString username READ username CONSTANT)
+    Q_PROPERTY(QString displayName READ displayName CONSTANT)
+    Q_PROPERTY(qint64 userId READ userId CONSTANT)
+    Q_PROPERTY(QString avatarUrl READ avatarUrlText CONSTANT)
+    Q_PROPERTY(bool isStreamer READ isStreamer CONSTANT)
+    Q_PROPERTY(bool isMod READ isMod CONSTANT)
+    Q_PROPERTY(bool showAdminBadge READ showAdminBadge CONSTANT)
+    Q_PROPERTY(bool isVip READ isVip CONSTANT)
+    Q_PROPERTY(bool isSubscriber READ isSubscriber CONSTANT)
+    Q_PROPERTY(QString effectiveSubBadgeFilename READ effectiveSubBadgeText CONSTANT)
+    Q_PROPERTY(QString siteBadges READ siteBadgesText CONSTANT)
+    Q_PROPERTY(QString createdAt READ createdAtText CONSTANT)
+    Q_PROPERTY(qint64 replyToId READ replyToId CONSTANT)
+    Q_PROPERTY(QString replyMessage READ replyMessageText CONSTANT)
+    Q_PROPERTY(QString replyName READ replyNameText CONSTANT)
+    Q_PROPERTY(bool hasReply READ hasReply CONSTANT)
+    Q_PROPERTY(QString type READ type CONSTANT)
+    Q_PROPERTY(QString name READ name CONSTANT)
+    Q_PROPERTY(bool isSystemEvent READ isSystemEvent CONSTANT)
+    Q_PROPERTY(bool isZeloEvent READ isZeloEvent CONSTANT)
+    Q_PROPERTY(bool isSubEvent READ isSubEvent CONSTANT)
+    Q_PROPERTY(bool isGiftSubEvent READ isGiftSubEvent CONSTANT)
+
+public:
+    // Every field of a line, in the order the service documents them.
+    struct Fields
+    {
+        qint64 id = 0;
+        QString message;
+        QString username;
+        QString displayName;
+        qint64 userId = 0;
+        std::optional<QString> avatar;
+        bool isStreamer = false;
+        bool isMod = false;
+        bool showAdminBadge = false;
+        bool isVip = false;
+        bool isSubscriber = false;
+        std::optional<QString> subBadgeFilename;
+        std::optional<QString> channelSubBadge;
+        std::optional<QString> siteBadges;
+        std::optional<QString> createdAt;
+        qint64 replyToId = 0;
+        std::optional<QString> replyMessage;
+        std::optional<QString> replyUsername;
+        std::optional<QString> replyDisplayName;
+        QString type = QStringLiteral("chat");
+    };
+
+    ChatMessage() = default;
+    explicit ChatMessage(Fields fields);
+
+    // Reads a line of the chat endpoint, the push socket or the send reply. Throws
+    // JsonReader::TypeError when a text key holds anything but a text; ids and flags never fail.
+    static ChatMessage fromJson(const QJsonObject &json);
+
+    // The copy shown while a message is on its way: a negative id (minus `nowMs`), the viewer as
+    // author ("me" without a user) and, when answering, the answered line.
+    static ChatMessage optimistic(const QString &text, const std::optional<ZvUser> &viewer,
+                                  const ChatMessage *replyTo, qint64 nowMs);
+
+    // An id as the service writes it: a number (cut toward zero) or a text of decimal digits; 0 otherwise.
+    static qint64 readInt(const QJsonValue &value);
+
+    qint64 id() const { return m_f.id; }
+    const QString &message() const { return m_f.message; }
+    const QString &username() const { return m_f.username; }
+    const QString &displayName() const { return m_f.displayName; }
+    qint64 userId() const { return m_f.userId; }
+    const std::optional<QString> &avatar() const { return m_f.avatar; }
+    bool isStreamer() const { return m_f.isStreamer; }
+    bool isMod() const { return m_f.isMod; }
+    bool showAdminBadge() const { return m_f.showAdminBadge; }
+    bool isVip() const { return m_f.isVip; }
+    bool isSubscriber() const { return m_f.isSubscriber; }
+    const std::optional<QString> &subBadgeFilename() const { return m_f.subBadgeFilename; }
+    const std::optional<QString> &channelSubBadge() const { return m_f.channelSubBadge; }
+    const std::optional<QString> &siteBadges() const { return m_f.siteBadges; }
+    const std::optional<QString> &createdAt() const { return m_f.createdAt; }
+    qint64 replyToId() const { return m_f.replyToId; }
+    const std::optional<QString> &replyMessage() const { return m_f.replyMessage; }
+    const std::optional<QString> &replyUsername() const { return m_f.replyUsername; }
+    const std::optional<QString> &replyDisplayName() const { return m_f.replyDisplayName; }
+    const QString &type() const { return m_f.type; }
+
+    // The display name when it is not blank, else the user name.
+    QString name() const;
+    std::optional<QString> effectiveSubBadgeFilename() const;
+    std::optional<QString> replyName() const;
+    bool hasReply() const;
+    std::optional<QString> avatarUrl() const;
+    bool isSystemEvent() const;
+    bool isZeloEvent() const { return m_f.type == QLatin1String("zelo"); }
+    bool isSubEvent() const { return m_f.type == QLatin1String("sub"); }
+    bool isGiftSubEvent() const { return m_f.type == QLatin1String("gift_sub"); }
+
+private:
+    QString avatarUrlText() const { return avatarUrl().value_or(QString()); }
+    QString effectiveSubBadgeText() const { return effectiveSubBadgeFilename().value_or(QString()); }
+    QString siteBadgesText() const { return m_f.siteBadges.value_or(QString()); }
+    QString createdAtText() const { return m_f.createdAt.value_or(QString()); }
+    QString replyMessageText() const { return m_f.replyMessage.value_or(QString()); }
+    QString replyNameText() const { return replyName().value_or(QString()); }
+
+    Fields m_f;
+};
+
+Q_DECLARE_METATYPE(ChatMessage)
