@@ -1,3 +1,4 @@
 list(APPEND ZV_SOURCES
   services/streamsservice.cpp services/streamsservice.h
+  services/authservice.cpp services/authservice.h
 )
