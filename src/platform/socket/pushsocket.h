@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QObject>
+#include <QString>
+#include <QUrlQuery>
+#include <chrono>
+
+// How a push socket connects and reconnects.
+struct PushSocketOptions
+{
+    QString url;                        // the server origin
+    QString path = QStringLiteral("/socket.io");
+    QString nsp = QStringLiteral("/");
+    QList<std::pair<QString, QString>> query; // added to the handshake's query string
+    bool reconnection = true;
+    int reconnectionAttempts = -1;      // below 0: unlimited
+    std::chrono::milliseconds reconnectionDelay{1000};
+    std::chrono::milliseconds reconnectionDelayMax{5000};
+    double randomizationFactor = 0.5;
+    std::chrono::milliseconds timeout{20000}; // a connection that is not up by then counts as failed
+};
+
+// A socket the server pushes named events down. The chat reads it through this face only, so that
+// tests can push events by hand.
+class PushSocket : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Starts connecting (and, after a drop, reconnecting by itself until close()).
+    virtual void open() = 0;
+    // Stops for good: no reconnection, no more signals.
+    virtual void close() = 0;
+    virtual bool isConnected() const = 0;
+
+Q_SIGNALS:
+    void connected();
+    void disconnected(const QString &reason);
+    void connectError(const QString &message);
+    // One event from the server: its name and its arguments.
+    void event(const QString &name, const QJsonArray &args);
+};
