@@ -6,4 +6,4 @@ list(APPEND ZV_SOURCES
   platform/player/qtliveplayer.cpp platform/player/qtliveplayer.h
 )
 list(APPEND ZV_QML_TYPE_DIRS ${CMAKE_CURRENT_SOURCE_DIR}/platform/player)
-list(APPEND ZV_SOURCES platform/socket/pushsocket.h)
+list(APPEND ZV_SOURCES platform/socket/pushsocket.h platform/socket/socketioclient.cpp platform/socket/socketioclient.h)

@@ -5,6 +5,7 @@
 #include "core/apiexception.h"
 #include "core/jsonreader.h"
 #include "core/lateguard.h"
+#include "platform/socket/socketioclient.h"
 #include "services/chattokens.h"
 
 #include <QJsonDocument>
@@ -486,7 +487,8 @@ void ChatService::dropOptimistic(const ChatMessage &m)
         flushUpdate();
 }
 
-std::unique_ptr<PushSocket> ChatService::defaultSocket(const PushSocketOptions &)
+std::unique_ptr<PushSocket> ChatService::defaultSocket(const PushSocketOptions &options)
 {
-    return nullptr;
+    // A connection of its own for every start, never shared.
+    return std::make_unique<SocketIoClient>(options);
 }
