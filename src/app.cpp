@@ -5,6 +5,7 @@
 #include "state/datasaverstate.h"
 #include "state/glassstylestate.h"
 #include "state/localestate.h"
+#include "state/miniplayerstate.h"
 #include "state/navscrollstate.h"
 #include "state/shelltabcontroller.h"
 #include "state/themestate.h"
@@ -76,6 +77,7 @@ void ZelvaneApp::start(QQuickView *view)
     provide(new NavScrollState);
     provide(new ShellTabController);
     provide(new GlassStyleState);
+    provide(new MiniPlayerState);
     provide(new DataSaverState);
 
     // Their saved values load behind the first screen; until then each shows its start value.

@@ -28,6 +28,7 @@ class ZvGlyphs : public QObject
     Q_PROPERTY(QString volumeXmark READ volumeXmark CONSTANT)
     Q_PROPERTY(QString eye READ eye CONSTANT)
     Q_PROPERTY(QString play READ play CONSTANT)
+    Q_PROPERTY(QString pause READ pause CONSTANT)
     Q_PROPERTY(QString sliders READ sliders CONSTANT)
 
 public:
@@ -53,6 +54,7 @@ public:
     static QString volumeXmark() { return glyph(0xF6A9); }
     static QString eye() { return glyph(0xF06E); }
     static QString play() { return glyph(0xF04B); }
+    static QString pause() { return glyph(0xF04C); }
     static QString sliders() { return glyph(0xF1DE); } // the quality choice
 
     static QString glyph(char32_t codePoint) { return QString::fromUcs4(&codePoint, 1); }

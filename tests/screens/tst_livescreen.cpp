@@ -38,6 +38,7 @@ class TestLiveScreen : public QObject
     // How the next player for an address starts; Ready unless said otherwise.
     QHash<QString, FakePlayer::Start> m_starts;
     QList<QPointer<FakePlayer>> m_players;
+    std::unique_ptr<MiniPlayerState> m_mini;
 
     LiveScreenModel::Dependencies deps()
     {
@@ -48,7 +49,8 @@ class TestLiveScreen : public QObject
                 },
                 .timers = m_clock.factory(),
                 .now = [this] { return m_clock.now(); },
-                .dataSaverActive = [this] { return m_saver; }};
+                .dataSaverActive = [this] { return m_saver; },
+                .miniPlayer = [this] { return m_mini.get(); }};
     }
 
     QStringList startedUrls() const
@@ -97,9 +99,11 @@ private Q_SLOTS:
         m_saver = false;
         m_starts.clear();
         m_players.clear();
+        m_mini = std::make_unique<MiniPlayerState>();
     }
     void cleanup()
     {
+        m_mini.reset();
         m_env.reset();
         m_site.reset();
     }
@@ -337,14 +341,121 @@ private Q_SLOTS:
         QTRY_VERIFY(pending.isNull() || pending->disposed);
     }
 
-    void removalDisposesThePlayer()
+    // ---- The mini player ----------------------------------------------------------------------------
+
+    void backParksThePlayerAndTheSameChannelTakesItBack()
     {
         serveStream("sara", {}, address("master"));
-        auto model = std::make_unique<LiveScreenModel>(deps());
-        model->setOpeningPreview(placeholder("sara"));
-        runSync(model->boot());
+        auto live = std::make_unique<LiveScreenModel>(deps());
+        live->setOpeningPreview(placeholder(" Sara "));
+        runSync(live->boot());
+        live->toggleMute();
         QPointer<FakePlayer> player = m_players.first();
-        model.reset();
+        QSignalSpy leave(live.get(), &LiveScreenModel::leave);
+        QSignalSpy announced(m_mini.get(), &MiniPlayerState::changed);
+        live->goBack();
+        QCOMPARE(leave.count(), 1);
+        QCOMPARE(m_mini->controller(), player.data());
+        QVERIFY(m_mini->muted());
+        QCOMPARE(m_mini->preview()->title(), QStringLiteral("Live"));
+        QCOMPARE(announced.count(), 0); // told a moment later, not during the hand-off
+        QTRY_COMPARE(announced.count(), 1);
+        // The page's removal leaves the parked player alone.
+        live.reset();
+        QVERIFY(player && !player->disposed && player->isPlaying());
+
+        // Opened again (another spelling of the name): the same player, still silent, no new start.
+        LiveScreenModel again(deps());
+        again.setOpeningPreview(placeholder("sara"));
+        runSync(again.boot());
+        QCOMPARE(again.player(), player.data());
+        QVERIFY(again.muted());
+        QCOMPARE(m_players.size(), 1);
+        QVERIFY(!m_mini->hasPreview());
+    }
+
+    void parkedNamesMatchWithoutCaseOrBlanks()
+    {
+        auto *player = new FakePlayer(QUrl(address("x")), FakePlayer::Start::Ready);
+        runSync(player->initialize(1s));
+        m_mini->attachPlaying(player, false, placeholder(" Sara "));
+        QCOMPARE(m_mini->adoptForLive("sara"), player);
+        QVERIFY(!m_mini->hasPreview());
+        delete player;
+    }
+
+    void aPausedPlayerStaysPausedInTheBar()
+    {
+        serveStream("sara", {}, address("master"));
+        auto live = std::make_unique<LiveScreenModel>(deps());
+        live->setOpeningPreview(placeholder("sara"));
+        runSync(live->boot());
+        live->togglePlayPause();
+        QPointer<FakePlayer> player = m_players.first();
+        live.reset(); // any pop parks it, like back
+        QCOMPARE(m_mini->controller(), player.data());
+        QVERIFY(!player->isPlaying());
+
+        LiveScreenModel again(deps());
+        again.setOpeningPreview(placeholder("sara"));
+        runSync(again.boot());
+        QCOMPARE(again.player(), player.data());
+        QVERIFY(again.userPaused());
+        QVERIFY(!player->isPlaying());
+    }
+
+    void anotherChannelOrCloseDisposesTheParkedPlayer()
+    {
+        serveStream("sara", {}, address("master"));
+        auto park = [&] {
+            auto live = std::make_unique<LiveScreenModel>(deps());
+            live->setOpeningPreview(placeholder("sara"));
+            runSync(live->boot());
+            live->goBack();
+            return QPointer<FakePlayer>(m_players.last());
+        };
+        QPointer<FakePlayer> parked = park();
+        LiveScreenModel other(deps());
+        other.setOpeningPreview(placeholder("reza"));
+        runSync(other.boot());
+        QVERIFY(parked.isNull() || parked->disposed);
+        QVERIFY(!m_mini->hasPreview());
+
+        // A live screen's close empties the mini player too, whoever is parked.
+        parked = park();
+        LiveScreenModel closing(deps());
+        closing.setOpeningPreview(placeholder("reza"));
+        closing.closeLive();
+        QVERIFY(parked.isNull() || parked->disposed);
+        QVERIFY(!m_mini->hasPreview());
+    }
+
+    void aPlayerStillStartingIsNotParked()
+    {
+        serveStream("sara", {}, address("master"));
+        m_starts.insert(address("master"), FakePlayer::Start::Hold);
+        auto live = std::make_unique<LiveScreenModel>(deps());
+        live->setOpeningPreview(placeholder("sara"));
+        live->retry();
+        QTRY_COMPARE(m_players.size(), 1);
+        QPointer<FakePlayer> pending = m_players.first();
+        live->goBack();
+        live.reset();
+        QVERIFY(!m_mini->hasPreview());
+        pending->settle(true);
+        QTRY_VERIFY(pending.isNull() || pending->disposed);
+        QVERIFY(!m_mini->hasPreview());
+    }
+
+    void withoutAMiniPlayerRemovalDisposesThePlayer()
+    {
+        serveStream("sara", {}, address("master"));
+        m_mini.reset();
+        auto live = std::make_unique<LiveScreenModel>(deps());
+        live->setOpeningPreview(placeholder("sara"));
+        runSync(live->boot());
+        QPointer<FakePlayer> player = m_players.first();
+        live.reset();
         QVERIFY(player->disposed);
     }
 

@@ -49,6 +49,11 @@ private Q_SLOTS:
         QVERIFY(qAbs(ChromeLooks::forTabBar(1, true).gradient.first().alphaF() - 0.80) < 0.005);
         QVERIFY(qAbs(ChromeLooks::forTabBar(0, false).gradient.first().alphaF() - 0.72) < 0.005);
         QCOMPARE(ChromeLooks::forTabBar(0, false).gradient.first().red(), 255);
+        // The mini player: white glass, much stronger in the light theme.
+        QVERIFY(qAbs(ChromeLooks::forMiniPlayer(0.5, true).gradient.first().alphaF() - 0.11) < 0.005);
+        QVERIFY(qAbs(ChromeLooks::forMiniPlayer(0.5, false).gradient.first().alphaF() - 0.69) < 0.005);
+        QVERIFY(qAbs(ChromeLooks::forMiniPlayer(0, false).border.alphaF() - 0.55) < 0.005);
+        QCOMPARE(ChromeLooks::forMiniPlayer(1, true).blurSigma, 30.0);
     }
 
     void streamCardShadowGrowsWithIntensity()

@@ -31,6 +31,8 @@ LiveScreenModel::Dependencies completed(LiveScreenModel::Dependencies given)
         given.now = fallback.now;
     if (!given.dataSaverActive)
         given.dataSaverActive = fallback.dataSaverActive;
+    if (!given.miniPlayer)
+        given.miniPlayer = fallback.miniPlayer;
     return given;
 }
 
@@ -54,6 +56,7 @@ LiveScreenModel::Dependencies LiveScreenModel::defaultDependencies()
         }();
         return milliseconds(monotonic.elapsed());
     };
+    dependencies.miniPlayer = [] { return ZelvaneApp::provided<MiniPlayerState>(); };
     dependencies.dataSaverActive = [] {
         const DataSaverState *saver = ZelvaneApp::provided<DataSaverState>();
         return saver && saver->inForce();
@@ -82,14 +85,43 @@ LiveScreenModel::~LiveScreenModel()
     // Every pending boot and player start is stale from here on.
     ++m_bootGen;
     ++m_attachGen;
+    handoffToMini();
     m_shown = false;
     m_controlsTimer.reset();
     m_startTimer.reset();
     stopListening();
     LivePlayer *player = m_player;
     m_player = nullptr;
-    if (player && !m_playerReleased)
+    if (player && !m_playerReleased && !isParkedInMini(player))
         disposePlayer(player);
+}
+
+MiniPlayerState *LiveScreenModel::mini()
+{
+    if (!m_mini && m_deps.miniPlayer)
+        m_mini = m_deps.miniPlayer();
+    return m_mini;
+}
+
+bool LiveScreenModel::isParkedInMini(const LivePlayer *player)
+{
+    return player && mini() && mini()->controller() == player;
+}
+
+void LiveScreenModel::handoffToMini()
+{
+    if (m_closing || m_playerReleased || !mini() || !usable(m_player))
+        return;
+    m_playerReleased = true;
+    ++m_attachGen;
+    stopListening();
+    LivePlayer *player = m_player;
+    m_player = nullptr;
+    // A player the viewer paused stays paused in the bar.
+    if (!player->isPlaying() && !m_userPaused)
+        player->play();
+    mini()->attachPlaying(player, m_muted, shownPreview());
+    Q_EMIT changed();
 }
 
 void LiveScreenModel::setOpeningPreview(const StreamPreview &preview)
@@ -164,6 +196,23 @@ QCoro::Task<> LiveScreenModel::boot()
         const StreamPreview opening = m_opening;
         const std::optional<QString> cardAddress = opening.hlsUrl();
         m_preview = opening;
+
+        // The mini player's player of this channel comes back without a new start.
+        if (MiniPlayerState *parked = mini()) {
+            const bool parkedMuted = parked->muted();
+            LivePlayer *adopted = parked->adoptForLive(opening.username());
+            if (usable(adopted)) {
+                listenTo(adopted);
+                m_muted = parkedMuted;
+                m_player = adopted;
+                m_loading = false;
+                m_userPaused = !adopted->isPlaying();
+                m_error = {};
+                Q_EMIT changed();
+                if (!m_userPaused)
+                    adopted->play();
+            }
+        }
 
         // The details, from the prefetch store when the card's touch already asked for them.
         const QString username = opening.username();
@@ -308,7 +357,7 @@ QCoro::Task<> LiveScreenModel::attachPlayer(QString url)
     m_loading = false;
     m_error = {};
     m_userPaused = false;
-    if (old && old != made && !m_playerReleased)
+    if (old && old != made && !m_playerReleased && !isParkedInMini(old))
         disposePlayer(old);
     bumpControls();
     Q_EMIT changed();
@@ -459,6 +508,7 @@ void LiveScreenModel::toggleMute()
 
 void LiveScreenModel::goBack()
 {
+    handoffToMini();
     Q_EMIT leave();
 }
 
@@ -471,6 +521,8 @@ void LiveScreenModel::closeLive()
     m_player = nullptr;
     m_playerReleased = true;
     disposePlayer(player);
+    if (mini())
+        mini()->clear();
     Q_EMIT changed();
     Q_EMIT leave();
 }

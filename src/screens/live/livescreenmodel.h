@@ -4,6 +4,7 @@
 #include "models/streampreview.h"
 #include "platform/player/liveplayer.h"
 #include "screens/live/livequalities.h"
+#include "state/miniplayerstate.h"
 #include "services/streamsservice.h"
 #include "widgets/zverror.h"
 #include "widgets/zvtimer.h"
@@ -55,6 +56,8 @@ public:
         Clock now;
         // Whether the data saver is in force; by default the app's DataSaverState.
         std::function<bool()> dataSaverActive;
+        // Where a player goes when the screen is left with back; by default the app's MiniPlayerState.
+        std::function<MiniPlayerState *()> miniPlayer;
     };
     static Dependencies defaultDependencies();
     // What screens made from QML get; an empty member falls back to the default.
@@ -68,7 +71,8 @@ public:
 
     explicit LiveScreenModel(QObject *parent = nullptr);
     LiveScreenModel(Dependencies dependencies, QObject *parent = nullptr);
-    // The screen's removal: every pending boot and start goes stale and the player is let go.
+    // The screen's removal: every pending boot and start goes stale and a usable player is parked in
+    // the mini player (any other is disposed).
     ~LiveScreenModel() override;
 
     const StreamPreview &openingPreview() const { return m_opening; }
@@ -98,9 +102,9 @@ public:
     // A label picked on the quality sheet.
     QCoro::Task<> pickQuality(QString label);
     Q_INVOKABLE void choose(const QString &label) { pickQuality(label); }
-    // The back button and the system's back request.
+    // The back button and the system's back request: the player goes on in the mini player.
     Q_INVOKABLE void goBack();
-    // The close button: the player stops for good, then the page leaves.
+    // The close button: the player stops for good, the mini player empties, then the page leaves.
     Q_INVOKABLE void closeLive();
 
     // Starts a player on `url` and swaps it in; completes when the start is settled, never raises.
@@ -126,12 +130,17 @@ private:
     QCoro::Task<> applyDataSaverQualityIfNeeded();
     QCoro::Task<> autoDowngradeQuality();
     void onPlayerBufferTick();
+    MiniPlayerState *mini();
+    bool isParkedInMini(const LivePlayer *player);
+    // Parks a usable player in the mini player; the screen lets go of it.
+    void handoffToMini();
     void listenTo(LivePlayer *player);
     void stopListening();
     bool dataSaverActive() const;
     static StreamPreview merge(const StreamPreview &detail, const StreamPreview &opening);
 
     Dependencies m_deps;
+    QPointer<MiniPlayerState> m_mini;
     StreamsService m_streams;
     StreamPreview m_opening;
     std::optional<StreamPreview> m_preview;

@@ -32,13 +32,28 @@ Item {
         }
     }
 
+    // The parked live stream, right above the tab bar.
+    MiniPlayerBar {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: tabBar.top
+        backdrop: pages
+        onOpenLive: (preview) => RootNavigation.stack.push(liveScreen, { preview: preview })
+    }
+
     ShellTabBar {
+        id: tabBar
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         currentTab: model.currentTab
         backdrop: pages
         onTabTapped: (index) => model.select(index)
+    }
+
+    Component {
+        id: liveScreen
+        LiveScreen {}
     }
 
     Component {

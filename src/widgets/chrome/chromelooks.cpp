@@ -50,6 +50,18 @@ GlassLook ChromeLooks::forTabBar(qreal intensity, bool dark)
     return look;
 }
 
+GlassLook ChromeLooks::forMiniPlayer(qreal intensity, bool dark)
+{
+    const qreal i = clamp01(intensity);
+    const QColor fill = white(dark ? 0.06 * i + 0.08 : 0.28 * i + 0.55);
+    GlassLook look;
+    look.blurSigma = 16 + 14 * i;
+    look.border = white(dark ? 0.16 : 0.55);
+    look.fillOpacity = 1;
+    look.gradient = {fill, fill};
+    return look;
+}
+
 GlassLook ChromeLooks::forStreamCard(qreal intensity, bool dark)
 {
     const qreal i = clamp01(intensity);

@@ -22,9 +22,12 @@ public:
     static GlassLook forTabBar(qreal intensity, bool dark);
     // The frame of a stream card.
     static GlassLook forStreamCard(qreal intensity, bool dark);
+    // The mini player's bar above the tab bar.
+    static GlassLook forMiniPlayer(qreal intensity, bool dark);
 
     Q_INVOKABLE GlassLook appBar(qreal intensity, bool dark) const { return forAppBar(intensity, dark); }
     Q_INVOKABLE GlassLook menu(bool blurring) const { return forMenu(blurring); }
     Q_INVOKABLE GlassLook tabBar(qreal intensity, bool dark) const { return forTabBar(intensity, dark); }
     Q_INVOKABLE GlassLook streamCard(qreal intensity, bool dark) const { return forStreamCard(intensity, dark); }
+    Q_INVOKABLE GlassLook miniPlayer(qreal intensity, bool dark) const { return forMiniPlayer(intensity, dark); }
 };

@@ -49,6 +49,13 @@ Item {
             tryVerify(function() { return !live.model.loading }, 5000, "the boot settles")
         }
 
+        // The last test's pages go first (they park their players as they go); then the mini player
+        // is emptied, so each test starts with nothing parked.
+        function init() {
+            wait(0)
+            MiniPlayerState.clear()
+        }
+
         function cleanup() {
             LocaleState.isPersian = false
             ThemeState.mode = ThemeState.Dark
