@@ -2,6 +2,8 @@
 
 #include "config/appconfig.h"
 #include "core/apiclient.h"
+#include "services/authservice.h"
+#include "state/authstate.h"
 #include "state/datasaverstate.h"
 #include "state/glassstylestate.h"
 #include "state/localestate.h"
@@ -72,6 +74,7 @@ void ZelvaneApp::start(QQuickView *view)
     m_started = true;
     // The app-wide state objects, each made once, in the app's start-up order; the others join
     // here in their places as their features land.
+    provide(new AuthState(std::make_unique<AuthService>(ApiClient::instance())));
     provide(new ThemeState);
     provide(new LocaleState);
     provide(new NavScrollState);
@@ -81,6 +84,7 @@ void ZelvaneApp::start(QQuickView *view)
     provide(new DataSaverState);
 
     // Their saved values load behind the first screen; until then each shows its start value.
+    provided<AuthState>()->bootstrap();
     provided<ThemeState>()->load();
     provided<LocaleState>()->load();
     provided<GlassStyleState>()->load();

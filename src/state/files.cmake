@@ -6,4 +6,5 @@ list(APPEND ZV_SOURCES
   state/navscrollstate.cpp state/navscrollstate.h
   state/shelltabcontroller.cpp state/shelltabcontroller.h
   state/themestate.cpp state/themestate.h
+  state/authstate.cpp state/authstate.h
 )
