@@ -1,5 +1,7 @@
 #include "siteserver.h"
 
+#include "authroutes.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
@@ -81,6 +83,9 @@ struct SiteServer::Urls {
 SiteServer::SiteServer(const Catalog &catalog, const HlsPool &hls, Options options)
     : m_catalog(catalog), m_hls(hls), m_options(options)
 {
+    // ---- Sign-in: token pages, /api/auth.php, /api/password-reset.php, external sign-in ----
+    AuthRoutes::shared().install(m_server);
+    // ---- end of sign-in ----
     m_server.route("/api/mobile.php", [this](const QHttpServerRequest &req) { return mobileApi(req); });
     m_server.route("/api/explore.php", [this](const QHttpServerRequest &req) {
         if (param(req, QStringLiteral("action")) != QLatin1String("live"))
@@ -135,6 +140,8 @@ QHttpServerResponse SiteServer::mobileApi(const QHttpServerRequest &req)
         return streamDetails(req);
     if (action == QLatin1String("wrap_hls"))
         return wrapHls(req);
+    if (auto signIn = AuthRoutes::shared().mobileAction(action, req))
+        return std::move(*signIn);
     return failure(QStringLiteral("Unknown action"), Status::BadRequest);
 }
 
