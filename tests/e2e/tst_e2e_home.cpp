@@ -5,6 +5,7 @@
 #include "l10n/s.h"
 #include "main.h"
 #include "state/localestate.h"
+#include "state/miniplayerstate.h"
 #include "state/themestate.h"
 #include "support/testenv.h"
 
@@ -169,9 +170,35 @@ private Q_SLOTS:
             QVERIFY(m_view->grabWindow().save(QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_live_%1.png").arg(QLatin1String(look.tag))));
         }
 
-        // Back leaves the live screen for the home tab again.
+        // Back leaves the live screen for the home tab; the stream goes on in the mini player bar.
+        ZelvaneApp::provided<LocaleState>()->setPersianNow(false);
+        ZelvaneApp::provided<ThemeState>()->setModeNow(ThemeState::Mode::Dark);
+        QPointer<QObject> player = model->property("player").value<QObject *>();
+        QVERIFY(player);
         QTest::keyClick(m_view.get(), Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(findItem(root, QStringLiteral("liveScreen")) == nullptr, 5000);
+        auto *mini = ZelvaneApp::provided<MiniPlayerState>();
+        QCOMPARE(mini->controller(), player.data());
+        QVERIFY(mini->controller()->isPlaying());
+        QQuickItem *bar = findItem(root, QStringLiteral("miniPlayerBar"));
+        QTRY_VERIFY(bar && bar->isVisible());
+        QTest::qWait(400); // a few frames in the thumbnail
+        QVERIFY(m_view->grabWindow().save(QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_miniplayer_dark-en.png")));
+
+        // A tap on the bar brings the live screen back with the very same player.
+        const QPointF onBar = bar->mapToScene(QPointF(bar->width() / 2, 20));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, onBar.toPoint());
+        QTRY_VERIFY_WITH_TIMEOUT((live = findItem(root, QStringLiteral("liveScreen"))) != nullptr, 5000);
+        model = live->property("model").value<QObject *>();
+        QTRY_COMPARE_WITH_TIMEOUT(model->property("player").value<QObject *>(), player.data(), 5000);
+        QVERIFY(!mini->hasPreview());
+
+        // Close stops it for good: nothing is parked.
+        // (The button itself is driven in the live screen's own tests.)
+        QMetaObject::invokeMethod(model, "closeLive");
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(root, QStringLiteral("liveScreen")) == nullptr, 5000);
+        QVERIFY(!mini->hasPreview());
+        QTRY_VERIFY(player.isNull());
     }
 
 private:

@@ -255,6 +255,45 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(up.size(), 2, 10000);
     }
 
+    // The dev service's chat server pushes its bots' lines to a channel's sockets.
+    void devServiceChat()
+    {
+        QProcess service;
+        service.setProgram(QStringLiteral(ZV_DEVSERVICE));
+        service.setArguments({"--port", "0", "--chat-port", "0", "--seed", "7", "--quiet"});
+        service.start();
+        QVERIFY(service.waitForStarted());
+        QString chatPort;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                while (service.canReadLine()) {
+                    const QString line = QString::fromUtf8(service.readLine()).trimmed();
+                    if (line.startsWith(QLatin1String("chat listening on ")))
+                        chatPort = line.section(QLatin1Char(' '), 3);
+                }
+                return !chatPort.isEmpty();
+            }(),
+            20000);
+
+        PushSocketOptions o = options({{"channel", "101"}});
+        o.url = QStringLiteral("http://127.0.0.1:") + chatPort;
+        SocketIoClient client(o);
+        EventLog log;
+        log.attach(client);
+        QSignalSpy up(&client, &PushSocket::connected);
+        client.open();
+        QTRY_COMPARE_WITH_TIMEOUT(up.size(), 1, 10000);
+        // Bots speak every few seconds somewhere; channel 101 gets its share.
+        QTRY_VERIFY_WITH_TIMEOUT(!log.lastZv("message").isEmpty(), 60000);
+        const QJsonObject line = log.lastZv("message");
+        QCOMPARE(line.value("channel_id").toInteger(), 101);
+        QVERIFY(!line.value("message").toString().isEmpty());
+        QVERIFY(line.value("id").toInteger() >= 1000);
+        client.close();
+        service.kill();
+        service.waitForFinished();
+    }
+
     void unreachableServerFailsAndRetries()
     {
         PushSocketOptions o = options();

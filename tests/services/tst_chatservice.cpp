@@ -13,6 +13,7 @@
 
 #include <QJsonArray>
 #include <QPointer>
+#include <QProcess>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -607,6 +608,55 @@ private Q_SLOTS:
         QCOMPARE(sends().size(), requests);
         QCOMPARE(ids(chat().messages()), (QList<qint64>{1}));
         QCOMPARE(m_updates, 2); // shown, then taken away, both at once
+    }
+
+    // The whole road against the dev service: history and pin, the bots' lines over the socket, a send.
+    void againstTheDevService()
+    {
+        QProcess service;
+        service.setProgram(QStringLiteral(ZV_DEVSERVICE));
+        service.setArguments({"--port", "0", "--chat-port", "0", "--seed", "7", "--quiet"});
+        service.start();
+        QVERIFY(service.waitForStarted());
+        QString site;
+        QString chatUrl;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                while (service.canReadLine()) {
+                    const QString line = QString::fromUtf8(service.readLine()).trimmed();
+                    const QString port = line.section(QLatin1Char(' '), -1);
+                    if (line.startsWith(QLatin1String("listening on ")))
+                        site = QStringLiteral("http://127.0.0.1:") + port;
+                    else if (line.startsWith(QLatin1String("chat listening on ")))
+                        chatUrl = QStringLiteral("http://127.0.0.1:") + port;
+                }
+                return !site.isEmpty() && !chatUrl.isEmpty();
+            }(),
+            20000);
+        AppConfig::setSiteUrl(site);
+        AppConfig::setChatUrl(chatUrl);
+        runSync(m_client->setAccessToken(QStringLiteral("dev-token")));
+        ChatService live(*m_client, *m_tokens);
+        QSignalSpy updates(&live, &ChatService::updated);
+
+        runSync(live.start(101));
+        QCOMPARE(live.messages().size(), 12);
+        QVERIFY(live.pinned());
+        QVERIFY(live.pinned()->isStreamer());
+        const qint64 newest = live.messages().last().id();
+
+        // The bots keep talking; their lines come over the socket without waiting for the poll.
+        QTRY_VERIFY_WITH_TIMEOUT(live.messages().last().id() > newest, 60000);
+
+        runSync(live.send(QStringLiteral("سلام از تست"), mine(QStringLiteral("سلام از تست"), 5, 42), 0));
+        const auto own = std::find_if(live.messages().cbegin(), live.messages().cend(),
+                                      [](const ChatMessage &m) { return m.message() == QStringLiteral("سلام از تست"); });
+        QVERIFY(own != live.messages().cend());
+        QVERIFY(own->id() > newest);
+        QVERIFY(std::none_of(live.messages().cbegin(), live.messages().cend(), [](const ChatMessage &m) { return m.id() < 0; }));
+        runSync(live.stop());
+        service.kill();
+        service.waitForFinished();
     }
 
     void transportErrorReachesTheCaller()

@@ -100,7 +100,7 @@ int main(int argc, char *argv[])
         err << "cannot listen on 127.0.0.1:" << port << '\n';
         return 1;
     }
-    ChatServer chat;
+    ChatServer chat(catalog, seed, seeded);
     const quint16 chatListening = chat.listen(chatPort);
     if (chatListening == 0) {
         err << "cannot listen on 127.0.0.1:" << chatPort << '\n';

@@ -2,6 +2,8 @@
 
 #include "authroutes.h"
 
+#include "chatstore.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
@@ -83,6 +85,9 @@ struct SiteServer::Urls {
 SiteServer::SiteServer(const Catalog &catalog, const HlsPool &hls, Options options)
     : m_catalog(catalog), m_hls(hls), m_options(options)
 {
+    // ---- Chat: history, gap poll and send, on the store the chat server pushes from ----
+    m_server.route("/api/chat.php", [](const QHttpServerRequest &req) { return ChatStore::shared().handleHttp(req); });
+    // ---- end of chat ----
     // ---- Sign-in: token pages, /api/auth.php, /api/password-reset.php, external sign-in ----
     AuthRoutes::shared().install(m_server);
     // ---- end of sign-in ----
