@@ -1,4 +1,5 @@
 #include "platform/socket/socketioclient.h"
+#include "support/devserviceprocess.h"
 #include "widgets/fakeclock.h"
 
 #include <QJsonObject>
@@ -258,25 +259,11 @@ private Q_SLOTS:
     // The dev service's chat server pushes its bots' lines to a channel's sockets.
     void devServiceChat()
     {
-        QProcess service;
-        service.setProgram(QStringLiteral(ZV_DEVSERVICE));
-        service.setArguments({"--port", "0", "--chat-port", "0", "--seed", "7", "--quiet"});
-        service.start();
-        QVERIFY(service.waitForStarted());
-        QString chatPort;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                while (service.canReadLine()) {
-                    const QString line = QString::fromUtf8(service.readLine()).trimmed();
-                    if (line.startsWith(QLatin1String("chat listening on ")))
-                        chatPort = line.section(QLatin1Char(' '), 3);
-                }
-                return !chatPort.isEmpty();
-            }(),
-            20000);
+        DevServiceProcess service;
+        QVERIFY(service.start(QStringLiteral(ZV_DEVSERVICE)));
 
         PushSocketOptions o = options({{"channel", "101"}});
-        o.url = QStringLiteral("http://127.0.0.1:") + chatPort;
+        o.url = service.chatUrl;
         SocketIoClient client(o);
         EventLog log;
         log.attach(client);
@@ -290,8 +277,6 @@ private Q_SLOTS:
         QVERIFY(!line.value("message").toString().isEmpty());
         QVERIFY(line.value("id").toInteger() >= 1000);
         client.close();
-        service.kill();
-        service.waitForFinished();
     }
 
     void unreachableServerFailsAndRetries()

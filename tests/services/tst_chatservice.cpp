@@ -5,6 +5,7 @@
 #include "models/zvuser.h"
 #include "services/chatservice.h"
 #include "services/chattokens.h"
+#include "support/devserviceprocess.h"
 #include "support/fakepushsocket.h"
 #include "support/fakeservice.h"
 #include "support/testenv.h"
@@ -13,7 +14,6 @@
 
 #include <QJsonArray>
 #include <QPointer>
-#include <QProcess>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -613,28 +613,10 @@ private Q_SLOTS:
     // The whole road against the dev service: history and pin, the bots' lines over the socket, a send.
     void againstTheDevService()
     {
-        QProcess service;
-        service.setProgram(QStringLiteral(ZV_DEVSERVICE));
-        service.setArguments({"--port", "0", "--chat-port", "0", "--seed", "7", "--quiet"});
-        service.start();
-        QVERIFY(service.waitForStarted());
-        QString site;
-        QString chatUrl;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                while (service.canReadLine()) {
-                    const QString line = QString::fromUtf8(service.readLine()).trimmed();
-                    const QString port = line.section(QLatin1Char(' '), -1);
-                    if (line.startsWith(QLatin1String("listening on ")))
-                        site = QStringLiteral("http://127.0.0.1:") + port;
-                    else if (line.startsWith(QLatin1String("chat listening on ")))
-                        chatUrl = QStringLiteral("http://127.0.0.1:") + port;
-                }
-                return !site.isEmpty() && !chatUrl.isEmpty();
-            }(),
-            20000);
-        AppConfig::setSiteUrl(site);
-        AppConfig::setChatUrl(chatUrl);
+        DevServiceProcess service;
+        QVERIFY(service.start(QStringLiteral(ZV_DEVSERVICE)));
+        AppConfig::setSiteUrl(service.siteUrl);
+        AppConfig::setChatUrl(service.chatUrl);
         runSync(m_client->setAccessToken(QStringLiteral("dev-token")));
         ChatService live(*m_client, *m_tokens);
         QSignalSpy updates(&live, &ChatService::updated);
@@ -655,8 +637,6 @@ private Q_SLOTS:
         QVERIFY(own->id() > newest);
         QVERIFY(std::none_of(live.messages().cbegin(), live.messages().cend(), [](const ChatMessage &m) { return m.id() < 0; }));
         runSync(live.stop());
-        service.kill();
-        service.waitForFinished();
     }
 
     void transportErrorReachesTheCaller()

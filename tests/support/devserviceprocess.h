@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QtTest>
+
+// The dev service as a child process on free ports, with a fixed seed; stopped when this goes.
+class DevServiceProcess
+{
+public:
+    ~DevServiceProcess()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+    // Starts it and waits until both ports are known; false when it does not come up.
+    bool start(const QString &program, const QStringList &extra = {})
+    {
+        m_process.setProgram(program);
+        m_process.setArguments(QStringList{"--port", "0", "--chat-port", "0", "--seed", "7", "--quiet"} + extra);
+        m_process.start();
+        if (!m_process.waitForStarted())
+            return false;
+        QDeadlineTimer deadline(20000);
+        while (siteUrl.isEmpty() || chatUrl.isEmpty()) {
+            if (deadline.hasExpired() || m_process.state() != QProcess::Running)
+                return false;
+            if (!m_process.canReadLine()) {
+                m_process.waitForReadyRead(200);
+                continue;
+            }
+            const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
+            const QString address = QStringLiteral("http://127.0.0.1:") + line.section(QLatin1Char(' '), -1);
+            if (line.startsWith(QLatin1String("listening on ")))
+                siteUrl = address;
+            else if (line.startsWith(QLatin1String("chat listening on ")))
+                chatUrl = address;
+        }
+        return true;
+    }
+
+    QString siteUrl;
+    QString chatUrl;
+
+private:
+    QProcess m_process;
+};
