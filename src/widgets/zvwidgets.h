@@ -22,6 +22,24 @@ public:
     // The first letter of the trimmed name, upper-cased; "?" for a blank name. A letter made of
     // several code points (an emoji, a letter with marks) stays whole.
     Q_INVOKABLE static QString avatarInitial(const QString &name);
+    // Outside text made safe to put inside our own StyledText markup.
+    Q_INVOKABLE static QString escapeHtml(const QString &text) { return text.toHtmlEscaped(); }
+    // Whether a chat text is Persian or Arabic (a letter in U+0600..U+06FF): it then reads right to left.
+    Q_INVOKABLE static bool containsRtl(const QString &text)
+    {
+        for (const QChar c : text)
+            if (c.unicode() >= 0x0600 && c.unicode() <= 0x06FF)
+                return true;
+        return false;
+    }
+    // "name: message" for a chat line, its direction taken from the message alone: the name is set apart
+    // (a first-strong isolate) so a Persian name can't turn an English line around, or the reverse.
+    Q_INVOKABLE static QString chatLine(const QString &nameMarkup, const QString &message)
+    {
+        const QString mark = containsRtl(message) ? QStringLiteral("\u200F") : QStringLiteral("\u200E");
+        return mark + QStringLiteral("\u2068") + nameMarkup + QStringLiteral("\u2069") + mark + QStringLiteral(": ")
+             + message.toHtmlEscaped();
+    }
     // The image provider's source for a network picture, or "" when `url` is not an http(s) address.
     Q_INVOKABLE static QString imageSource(const QString &url);
     // Pictures decode at twice their on-screen diameter: 4 · radius, to the nearest pixel.

@@ -1,28 +1,145 @@
 import QtQuick
+import QtQuick.Controls.Basic as T
 import Zelvane
 
-// The chat's place on the live screen. Until the chat joins the app it only says it is warming up.
-Item {
+// The channel's chat beside or below the player: the pinned message, the messages (newest at the
+// bottom, kept there while the viewer is at the end) and a jump button while reading older lines.
+Rectangle {
     id: root
 
     property bool showDivider: true
+    property LiveChatModel chat: null
+    property Item backdrop: null
+
+    color: AppTheme.background
 
     Rectangle {
+        id: divider
         visible: root.showDivider
         width: parent.width
-        height: 1
+        height: visible ? 1 : 0
         color: AppTheme.divider
     }
 
-    Text {
-        anchors.centerIn: parent
-        width: parent.width - 32
-        horizontalAlignment: Text.AlignHCenter
-        wrapMode: Text.Wrap
-        text: S.chatWarming
-        textFormat: Text.PlainText
-        color: "#ADADB8"
-        font.family: AppTheme.fontFamily
-        font.pixelSize: 13
+    GlassPanel {
+        id: pinnedBar
+        objectName: "livePinnedBar"
+        visible: root.chat !== null && root.chat.hasPinned
+        x: 10
+        y: divider.height + 8
+        width: parent.width - 20
+        height: visible ? pinnedText.implicitHeight + 20 : 0
+        radius: 12
+        fillOpacity: 0.55
+        backdrop: root.backdrop
+
+        Text {
+            id: pinnedText
+            objectName: "livePinnedText"
+            x: 12
+            y: 10
+            width: pinnedBar.width - 24 - 28
+            wrapMode: Text.Wrap
+            maximumLineCount: 3
+            elide: Text.ElideRight
+            textFormat: Text.StyledText
+            // Our own markup around escaped outside text.
+            text: root.chat === null ? "" : ZvWidgets.chatLine("<font color=\"#5280FF\">" + S.pinnedMessage + "</font> "
+                  + ZvWidgets.escapeHtml(root.chat.pinned.name), root.chat.pinned.message)
+            LayoutMirroring.enabled: false
+            horizontalAlignment: root.chat !== null && ZvWidgets.containsRtl(root.chat.pinned.message) ? Text.AlignRight : Text.AlignLeft
+            color: AppTheme.text
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 13
+        }
+        ZvIconButton {
+            objectName: "livePinnedClose"
+            x: pinnedBar.width - width - 4
+            y: 4
+            glyph: ZvGlyphs.xmark
+            glyphSize: 14
+            onClicked: root.chat.dismissPinned()
+        }
+    }
+
+    ListView {
+        id: list
+        objectName: "liveChatList"
+        anchors.top: pinnedBar.visible ? pinnedBar.bottom : divider.bottom
+        anchors.topMargin: pinnedBar.visible ? 4 : 0
+        anchors.bottom: parent.bottom
+        width: parent.width
+        clip: true
+        visible: count > 0
+        model: root.chat
+        topMargin: 6
+        bottomMargin: 8
+        reuseItems: true
+        ZvScrollBehavior.enabled: true
+
+        delegate: LiveChatRow {
+            width: list.width
+        }
+
+        function distanceToEnd() {
+            if (!list.visible || list.height <= 0)
+                return NaN
+            return (list.contentHeight + list.originY + list.bottomMargin) - (list.contentY + list.height)
+        }
+        onContentYChanged: if (root.chat) root.chat.scrolled(distanceToEnd())
+        onContentHeightChanged: if (root.chat) root.chat.scrolled(distanceToEnd())
+
+        Connections {
+            target: root.chat
+            // Once the new rows are laid out, straight to the end.
+            function onFollowEnd() { Qt.callLater(list.positionViewAtEnd) }
+        }
+
+        NumberAnimation {
+            id: jump
+            target: list
+            property: "contentY"
+            duration: 280
+            easing.type: Easing.OutCubic
+        }
+    }
+
+    // Until the chat reports: a spinner and the warming-up line; an empty chat keeps the line alone.
+    Column {
+        objectName: "liveChatWarming"
+        visible: list.count === 0
+        anchors.centerIn: list
+        spacing: 10
+
+        T.BusyIndicator {
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: root.chat === null || !root.chat.hasService || !root.chat.ready
+            running: visible
+            width: 28
+            height: 28
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: S.chatWarming
+            textFormat: Text.PlainText
+            color: AppTheme.muted
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 13
+        }
+    }
+
+    ZvFilledButton {
+        objectName: "liveChatJump"
+        visible: root.chat !== null && !root.chat.atBottom && list.count > 0
+        anchors.horizontalCenter: list.horizontalCenter
+        anchors.bottom: list.bottom
+        anchors.bottomMargin: 10
+        glyph: String.fromCodePoint(0xF063) // arrow-down
+        text: root.chat === null || root.chat.unread < 1 ? S.jumpToLatest : S.jumpToLatest + " (" + root.chat.unread + ")"
+        onClicked: {
+            jump.to = Math.max(list.originY - list.topMargin, list.contentHeight + list.originY + list.bottomMargin - list.height)
+            jump.restart()
+            root.chat.jumpedToEnd()
+        }
     }
 }

@@ -81,6 +81,8 @@ Item {
         width: page.wide ? page.chatWidth : page.width
         height: page.wide ? page.height : page.height - playerColumn.height
         showDivider: !page.wide
+        chat: model.chat
+        backdrop: playerColumn
     }
 
     LiveQualitySheet {

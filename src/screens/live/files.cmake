@@ -1,4 +1,5 @@
 list(APPEND ZV_SOURCES
+  screens/live/livechatmodel.cpp screens/live/livechatmodel.h
   screens/live/livequalities.cpp screens/live/livequalities.h
   screens/live/livescreenmodel.cpp screens/live/livescreenmodel.h
 )
@@ -7,4 +8,5 @@ list(APPEND ZV_QML
   screens/live/LiveScreen.qml screens/live/LivePlayerBlock.qml screens/live/LivePlayerSurface.qml
   screens/live/LivePlayerOverlay.qml screens/live/LiveBadge.qml screens/live/ViewerPill.qml
   screens/live/LiveQualitySheet.qml screens/live/LiveChannelHeader.qml screens/live/LiveChatColumn.qml
+  screens/live/LiveChatRow.qml
 )

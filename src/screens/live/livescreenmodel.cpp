@@ -1,11 +1,16 @@
 #include "livescreenmodel.h"
 
 #include "app.h"
+#include "core/apiclient.h"
 #include "core/lateguard.h"
 #include "l10n/s.h"
 #include "state/datasaverstate.h"
 
 #include "platform/player/qtliveplayer.h"
+#include "services/authservice.h"
+#include "services/chatservice.h"
+#include "services/chattokens.h"
+#include "state/authstate.h"
 
 #include <QElapsedTimer>
 
@@ -33,6 +38,8 @@ LiveScreenModel::Dependencies completed(LiveScreenModel::Dependencies given)
         given.dataSaverActive = fallback.dataSaverActive;
     if (!given.miniPlayer)
         given.miniPlayer = fallback.miniPlayer;
+    if (!given.chats)
+        given.chats = fallback.chats;
     return given;
 }
 
@@ -57,6 +64,16 @@ LiveScreenModel::Dependencies LiveScreenModel::defaultDependencies()
         return milliseconds(monotonic.elapsed());
     };
     dependencies.miniPlayer = [] { return ZelvaneApp::provided<MiniPlayerState>(); };
+    dependencies.chats = [](QObject *owner) -> ChatService * {
+        AuthState *auth = ZelvaneApp::provided<AuthState>();
+        if (!auth)
+            return nullptr;
+        // The tokens live as long as the service: both go with the screen.
+        auto *tokens = new ChatTokensOf<AuthService>(auth->authService());
+        auto *chat = new ChatService(ApiClient::instance(), *tokens, {}, owner);
+        QObject::connect(chat, &QObject::destroyed, [tokens] { delete tokens; });
+        return chat;
+    };
     dependencies.dataSaverActive = [] {
         const DataSaverState *saver = ZelvaneApp::provided<DataSaverState>();
         return saver && saver->inForce();
@@ -89,11 +106,22 @@ LiveScreenModel::~LiveScreenModel()
     m_shown = false;
     m_controlsTimer.reset();
     m_startTimer.reset();
+    if (m_chat)
+        m_chat->stop();
     stopListening();
     LivePlayer *player = m_player;
     m_player = nullptr;
     if (player && !m_playerReleased && !isParkedInMini(player))
         disposePlayer(player);
+}
+
+ChatService *LiveScreenModel::ensureChat()
+{
+    if (!m_chat && m_deps.chats) {
+        m_chat = m_deps.chats(this);
+        m_chatModel.bind(m_chat);
+    }
+    return m_chat;
 }
 
 MiniPlayerState *LiveScreenModel::mini()
@@ -262,6 +290,15 @@ QCoro::Task<> LiveScreenModel::boot()
             m_error = {};
             m_hasQualityChoice = m_qualities.size() > 1;
             Q_EMIT changed();
+        }
+        if (stale())
+            co_return;
+
+        // The chat channel is the owner's user id; without one there is no chat.
+        const qint64 channelId = merged.userId();
+        if (channelId > 0) {
+            if (ChatService *chat = ensureChat())
+                chat->start(channelId);
         }
     } catch (...) {
         if (guard && m_shown) {

@@ -3,6 +3,7 @@
 #include "models/streamdetail.h"
 #include "models/streampreview.h"
 #include "platform/player/liveplayer.h"
+#include "screens/live/livechatmodel.h"
 #include "screens/live/livequalities.h"
 #include "state/miniplayerstate.h"
 #include "services/streamsservice.h"
@@ -44,6 +45,7 @@ class LiveScreenModel : public QObject, public QQmlParserStatus
     Q_PROPERTY(QStringList qualityLabels READ qualityLabels NOTIFY changed)
     Q_PROPERTY(bool hasQualityChoice READ hasQualityChoice NOTIFY changed)
     Q_PROPERTY(bool controlsVisible READ controlsVisible NOTIFY changed)
+    Q_PROPERTY(LiveChatModel *chat READ chatModel CONSTANT)
 
 public:
     using Clock = std::function<std::chrono::milliseconds()>;
@@ -58,6 +60,9 @@ public:
         std::function<bool()> dataSaverActive;
         // Where a player goes when the screen is left with back; by default the app's MiniPlayerState.
         std::function<MiniPlayerState *()> miniPlayer;
+        // Makes the screen's chat service (parented to `owner`); by default one on the app's client
+        // and session. Null when there is no chat to make.
+        std::function<ChatService *(QObject *owner)> chats;
     };
     static Dependencies defaultDependencies();
     // What screens made from QML get; an empty member falls back to the default.
@@ -91,6 +96,9 @@ public:
     bool controlsVisible() const { return m_controlsVisible; }
     const LiveQualities &qualities() const { return m_qualities; }
     bool closing() const { return m_closing; }
+    LiveChatModel *chatModel() { return &m_chatModel; }
+    // The screen's chat service, made and bound on first need.
+    ChatService *ensureChat();
 
     // Also the error view's Retry.
     QCoro::Task<> boot();
@@ -141,6 +149,8 @@ private:
 
     Dependencies m_deps;
     QPointer<MiniPlayerState> m_mini;
+    LiveChatModel m_chatModel;
+    QPointer<ChatService> m_chat;
     StreamsService m_streams;
     StreamPreview m_opening;
     std::optional<StreamPreview> m_preview;
