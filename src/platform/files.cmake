@@ -7,3 +7,4 @@ list(APPEND ZV_SOURCES
 )
 list(APPEND ZV_QML_TYPE_DIRS ${CMAKE_CURRENT_SOURCE_DIR}/platform/player)
 list(APPEND ZV_SOURCES platform/socket/pushsocket.h platform/socket/socketioclient.cpp platform/socket/socketioclient.h)
+list(APPEND ZV_SOURCES platform/keepawake/keepawake.cpp platform/keepawake/keepawake.h)

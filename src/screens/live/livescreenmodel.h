@@ -2,6 +2,7 @@
 
 #include "models/streamdetail.h"
 #include "models/streampreview.h"
+#include "platform/keepawake/keepawake.h"
 #include "platform/player/liveplayer.h"
 #include "screens/live/livechatmodel.h"
 #include "screens/live/livequalities.h"
@@ -180,4 +181,6 @@ private:
     bool m_controlsVisible = true;
     std::unique_ptr<ZvOneShotTimer> m_controlsTimer;
     std::unique_ptr<ZvOneShotTimer> m_startTimer;
+    // The display stays on while the screen is open.
+    KeepAwakeHold m_awake{QStringLiteral("Watching a live stream")};
 };
