@@ -34,6 +34,7 @@ private Q_SLOTS:
         KeepAwake &keeper = KeepAwake::instance();
         keeper.acquire(QStringLiteral("watching"));
         QCOMPARE(keeper.holders(), 1);
+        QTRY_VERIFY(!keeper.asking()); // refused: nobody answers that name
         QVERIFY(!keeper.inhibiting());
         keeper.release();
         keeper.release(); // one too many is harmless

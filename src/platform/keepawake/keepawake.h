@@ -17,6 +17,8 @@ public:
 
     int holders() const { return m_holders; }
     bool inhibiting() const { return m_cookie != 0; }
+    // The screen saver hasn't answered yet.
+    bool asking() const { return m_asking; }
 
 Q_SIGNALS:
     void changed();
