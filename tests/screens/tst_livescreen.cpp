@@ -2,7 +2,11 @@
 #include "screens/live/livequalities.h"
 #include "screens/live/livescreenmodel.h"
 #include "services/streamsservice.h"
+#include "core/apiclient.h"
+#include "services/chatservice.h"
+#include "services/chattokens.h"
 #include "support/fakeliveplayer.h"
+#include "support/fakepushsocket.h"
 #include "support/fakeservice.h"
 #include "support/testenv.h"
 #include "widgets/fakeclock.h"
@@ -13,6 +17,13 @@ using namespace std::chrono_literals;
 using ms = std::chrono::milliseconds;
 
 namespace {
+
+class NoTokens : public ChatTokens
+{
+public:
+    QCoro::Task<QString> bootstrapCsrf(bool) override { co_return QStringLiteral("t"); }
+    QCoro::Task<QString> refreshCsrfFromSite() override { co_return QStringLiteral("t"); }
+};
 
 QString address(const QString &name)
 {
@@ -39,6 +50,10 @@ class TestLiveScreen : public QObject
     QHash<QString, FakePlayer::Start> m_starts;
     QList<QPointer<FakePlayer>> m_players;
     std::unique_ptr<MiniPlayerState> m_mini;
+    std::optional<ZvUser> m_viewer;
+    NoTokens m_tokens;
+    ScriptedReply m_sendReply = ScriptedReply::json({{"success", true}});
+    int m_sends = 0;
 
     LiveScreenModel::Dependencies deps()
     {
@@ -50,7 +65,14 @@ class TestLiveScreen : public QObject
                 .timers = m_clock.factory(),
                 .now = [this] { return m_clock.now(); },
                 .dataSaverActive = [this] { return m_saver; },
-                .miniPlayer = [this] { return m_mini.get(); }};
+                .miniPlayer = [this] { return m_mini.get(); },
+                .chats = [this](QObject *owner) -> ChatService * {
+                    ChatService::Dependencies chatDeps;
+                    chatDeps.timers = m_clock.factory();
+                    chatDeps.sockets = [](const PushSocketOptions &options) { return std::make_unique<FakePushSocket>(options); };
+                    return new ChatService(ApiClient::instance(), m_tokens, std::move(chatDeps), owner);
+                },
+                .viewer = [this] { return m_viewer; }};
     }
 
     QStringList startedUrls() const
@@ -100,6 +122,14 @@ private Q_SLOTS:
         m_starts.clear();
         m_players.clear();
         m_mini = std::make_unique<MiniPlayerState>();
+        m_viewer.reset();
+        m_sends = 0;
+        m_sendReply = ScriptedReply::json({{"success", true}});
+        m_site->on("GET", "/api/chat.php", ScriptedReply::json({{"messages", QJsonArray()}}));
+        m_site->on("POST", "/api/chat.php", [this](const RecordedRequest &) {
+            ++m_sends;
+            return m_sendReply;
+        });
     }
     void cleanup()
     {
@@ -457,6 +487,61 @@ private Q_SLOTS:
         QPointer<FakePlayer> player = m_players.first();
         live.reset();
         QVERIFY(player->disposed);
+    }
+
+    // ---- Chat ------------------------------------------------------------------------------------
+
+    void theChatStartsForTheChannelAndSends()
+    {
+        serveStream("sara", {}, address("master"), {}, {{"id", 42}});
+        LiveScreenModel model(deps());
+        model.setOpeningPreview(placeholder("sara"));
+        bootAndWait(model);
+        QTRY_VERIFY(model.chatModel()->hasService());
+
+        // Signed out: nothing is sent, the sign-in screen is asked for, the text stays.
+        QSignalSpy login(&model, &LiveScreenModel::loginRequired);
+        QVERIFY(!model.sendChat("salam"));
+        QCOMPARE(login.count(), 1);
+        QVERIFY(!model.sendChat("   ")); // blank: nothing at all
+        QCOMPARE(login.count(), 1);
+
+        m_viewer = ZvUser::fromJson(QJsonObject{{"id", 7}, {"username", "mina"}});
+        model.setReplyTarget(ChatMessage::fromJson(QJsonObject{{"id", 0}, {"message", "hi"}, {"username", "reza"}}));
+        QVERIFY(model.sendChat("  salam  "));
+        QVERIFY(model.sendingChat());
+        QVERIFY(!model.hasReplyTarget());
+        QVERIFY(!model.sendChat("again")); // one send at a time
+        // The optimistic row shows at once, quoting the target.
+        const QList<qint64> shown = [&] {
+            QList<qint64> ids;
+            for (int i = 0; i < model.chatModel()->rowCount(); ++i)
+                ids << model.chatModel()->data(model.chatModel()->index(i), LiveChatModel::IdRole).toLongLong();
+            return ids;
+        }();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown.first() < 0);
+        QTRY_VERIFY(!model.sendingChat());
+        QCOMPARE(m_sends, 1);
+        const RecordedRequest sent = m_site->requests().last();
+        QVERIFY(!sent.body.contains("reply_to_id")); // a target without an id sends no reply id
+        QVERIFY(sent.body.contains("\"salam\""));
+    }
+
+    void aRefusedSendShowsTheServiceText()
+    {
+        serveStream("sara", {}, address("master"), {}, {{"id", 42}});
+        m_viewer = ZvUser::fromJson(QJsonObject{{"id", 7}, {"username", "mina"}});
+        LiveScreenModel model(deps());
+        model.setOpeningPreview(placeholder("sara"));
+        bootAndWait(model);
+        m_sendReply = ScriptedReply::json({{"success", false}, {"error", "Slow mode is on"}}, 429);
+        QSignalSpy snack(&model, &LiveScreenModel::snackBar);
+        QVERIFY(model.sendChat("salam"));
+        QTRY_VERIFY(!model.sendingChat());
+        QCOMPARE(snack.count(), 1);
+        QCOMPARE(snack.first().at(0).toString(), QStringLiteral("Slow mode is on"));
+        QCOMPARE(model.chatModel()->rowCount(), 0); // the optimistic row went again
     }
 
     // ---- Stalls -----------------------------------------------------------------------------------

@@ -9,6 +9,7 @@ Rectangle {
 
     property bool showDivider: true
     property LiveChatModel chat: null
+    property LiveScreenModel screen: null
     property Item backdrop: null
 
     color: AppTheme.background
@@ -67,7 +68,8 @@ Rectangle {
         objectName: "liveChatList"
         anchors.top: pinnedBar.visible ? pinnedBar.bottom : divider.bottom
         anchors.topMargin: pinnedBar.visible ? 4 : 0
-        anchors.bottom: parent.bottom
+        anchors.bottom: input.top
+        anchors.bottomMargin: 6
         width: parent.width
         clip: true
         visible: count > 0
@@ -126,6 +128,16 @@ Rectangle {
             font.family: AppTheme.fontFamily
             font.pixelSize: 13
         }
+    }
+
+    LiveChatInput {
+        id: input
+        x: 10
+        width: parent.width - 20
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 10
+        screen: root.screen
+        backdrop: root.backdrop
     }
 
     ZvFilledButton {

@@ -19,6 +19,7 @@ Item {
         id: model
         preview: page.preview
         onLeave: page.leave()
+        onLoginRequired: snack.show(S.signInToChat, 0)
         onSnackBar: (text, milliseconds) => {
             snack.duration = milliseconds
             snack.show(text, 0)
@@ -82,6 +83,7 @@ Item {
         height: page.wide ? page.height : page.height - playerColumn.height
         showDivider: !page.wide
         chat: model.chat
+        screen: model
         backdrop: playerColumn
     }
 

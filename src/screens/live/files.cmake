@@ -8,5 +8,5 @@ list(APPEND ZV_QML
   screens/live/LiveScreen.qml screens/live/LivePlayerBlock.qml screens/live/LivePlayerSurface.qml
   screens/live/LivePlayerOverlay.qml screens/live/LiveBadge.qml screens/live/ViewerPill.qml
   screens/live/LiveQualitySheet.qml screens/live/LiveChannelHeader.qml screens/live/LiveChatColumn.qml
-  screens/live/LiveChatRow.qml
+  screens/live/LiveChatRow.qml screens/live/LiveChatInput.qml
 )

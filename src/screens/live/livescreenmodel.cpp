@@ -12,6 +12,7 @@
 #include "services/chattokens.h"
 #include "state/authstate.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 
 using namespace std::chrono_literals;
@@ -40,6 +41,8 @@ LiveScreenModel::Dependencies completed(LiveScreenModel::Dependencies given)
         given.miniPlayer = fallback.miniPlayer;
     if (!given.chats)
         given.chats = fallback.chats;
+    if (!given.viewer)
+        given.viewer = fallback.viewer;
     return given;
 }
 
@@ -64,6 +67,10 @@ LiveScreenModel::Dependencies LiveScreenModel::defaultDependencies()
         return milliseconds(monotonic.elapsed());
     };
     dependencies.miniPlayer = [] { return ZelvaneApp::provided<MiniPlayerState>(); };
+    dependencies.viewer = []() -> std::optional<ZvUser> {
+        const AuthState *auth = ZelvaneApp::provided<AuthState>();
+        return auth ? auth->user() : std::nullopt;
+    };
     dependencies.chats = [](QObject *owner) -> ChatService * {
         AuthState *auth = ZelvaneApp::provided<AuthState>();
         if (!auth)
@@ -122,6 +129,62 @@ ChatService *LiveScreenModel::ensureChat()
         m_chatModel.bind(m_chat);
     }
     return m_chat;
+}
+
+void LiveScreenModel::setReplyTarget(const ChatMessage &message)
+{
+    m_replyTo = message;
+    Q_EMIT changed();
+}
+
+void LiveScreenModel::clearReplyTarget()
+{
+    m_replyTo.reset();
+    Q_EMIT changed();
+}
+
+bool LiveScreenModel::sendChat(const QString &input)
+{
+    const QString text = input.trimmed();
+    if (text.isEmpty() || m_sendingChat)
+        return false;
+    const std::optional<ZvUser> viewer = m_deps.viewer();
+    if (!viewer) {
+        Q_EMIT loginRequired();
+        return false;
+    }
+    ChatService *chat = ensureChat();
+    if (!chat)
+        return false;
+    const std::optional<ChatMessage> target = m_replyTo;
+    m_sendingChat = true;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    ChatMessage optimistic = ChatMessage::optimistic(text, viewer, target ? &*target : nullptr, now);
+    m_replyTo.reset();
+    Q_EMIT changed();
+    runSend(text, std::move(optimistic), target && target->id() > 0 ? target->id() : 0);
+    return true;
+}
+
+QCoro::Task<> LiveScreenModel::runSend(QString text, ChatMessage optimistic, qint64 replyToId)
+{
+    const QPointer<LiveScreenModel> self(this);
+    QPointer<ChatService> chat = m_chat;
+    try {
+        if (chat)
+            co_await chat->send(std::move(text), std::move(optimistic), replyToId);
+    } catch (...) {
+        if (self && self->m_shown) {
+            QString message = ZvError::fromCurrentException().textForm();
+            if (message.startsWith(QLatin1String("ApiException: ")))
+                message = message.mid(14);
+            Q_EMIT self->snackBar(message, 4000);
+        }
+    }
+    if (self && self->m_shown) {
+        m_sendingChat = false;
+        Q_EMIT changed();
+    }
 }
 
 MiniPlayerState *LiveScreenModel::mini()

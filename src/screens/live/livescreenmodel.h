@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/streamdetail.h"
+#include "models/zvuser.h"
 #include "models/streampreview.h"
 #include "platform/keepawake/keepawake.h"
 #include "platform/player/liveplayer.h"
@@ -47,6 +48,9 @@ class LiveScreenModel : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool hasQualityChoice READ hasQualityChoice NOTIFY changed)
     Q_PROPERTY(bool controlsVisible READ controlsVisible NOTIFY changed)
     Q_PROPERTY(LiveChatModel *chat READ chatModel CONSTANT)
+    Q_PROPERTY(bool sendingChat READ sendingChat NOTIFY changed)
+    Q_PROPERTY(bool hasReplyTarget READ hasReplyTarget NOTIFY changed)
+    Q_PROPERTY(ChatMessage replyTarget READ replyTargetOrEmpty NOTIFY changed)
 
 public:
     using Clock = std::function<std::chrono::milliseconds()>;
@@ -64,6 +68,8 @@ public:
         // Makes the screen's chat service (parented to `owner`); by default one on the app's client
         // and session. Null when there is no chat to make.
         std::function<ChatService *(QObject *owner)> chats;
+        // The signed-in user, none when signed out; by default the app's AuthState.
+        std::function<std::optional<ZvUser>()> viewer;
     };
     static Dependencies defaultDependencies();
     // What screens made from QML get; an empty member falls back to the default.
@@ -101,6 +107,16 @@ public:
     // The screen's chat service, made and bound on first need.
     ChatService *ensureChat();
 
+    bool sendingChat() const { return m_sendingChat; }
+    bool hasReplyTarget() const { return m_replyTo.has_value(); }
+    ChatMessage replyTargetOrEmpty() const { return m_replyTo.value_or(ChatMessage()); }
+    Q_INVOKABLE void setReplyTarget(const ChatMessage &message);
+    Q_INVOKABLE void clearReplyTarget();
+    // The send button and the keyboard's send: true when the message went on its way (the input is
+    // to be emptied); false when there was nothing to send, a send still runs, or the viewer has to
+    // sign in first (the text stays).
+    Q_INVOKABLE bool sendChat(const QString &text);
+
     // Also the error view's Retry.
     QCoro::Task<> boot();
     Q_INVOKABLE void retry() { boot(); }
@@ -129,6 +145,8 @@ Q_SIGNALS:
     void snackBar(const QString &text, int milliseconds);
     // The page is to leave the navigation stack.
     void leave();
+    // Something needs a signed-in viewer: the page opens the sign-in screen.
+    void loginRequired();
 
 private:
     static bool usable(const LivePlayer *player) { return player && player->isInitialized(); }
@@ -152,6 +170,9 @@ private:
     QPointer<MiniPlayerState> m_mini;
     LiveChatModel m_chatModel;
     QPointer<ChatService> m_chat;
+    std::optional<ChatMessage> m_replyTo;
+    bool m_sendingChat = false;
+    QCoro::Task<> runSend(QString text, ChatMessage optimistic, qint64 replyToId);
     StreamsService m_streams;
     StreamPreview m_opening;
     std::optional<StreamPreview> m_preview;

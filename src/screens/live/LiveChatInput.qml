@@ -1,0 +1,132 @@
+import QtQuick
+import QtQuick.Controls.Basic as T
+import Zelvane
+
+// Under the chat: the message being answered, then the frosted bar with the text field and the send
+// button. The field stays editable when signed out; sending then asks to sign in and keeps the text.
+Column {
+    id: root
+
+    required property LiveScreenModel screen
+    property Item backdrop: null
+    readonly property alias field: field
+
+    spacing: 6
+
+    Item {
+        objectName: "liveReplyBanner"
+        visible: root.screen.hasReplyTarget
+        width: parent.width
+        height: visible ? replyColumn.implicitHeight + 8 : 0
+
+        Column {
+            id: replyColumn
+            x: 8
+            width: parent.width - 16 - 28
+            Text {
+                width: parent.width
+                text: S.replyingTo(root.screen.replyTarget.name)
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
+                color: "#5280FF"
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 12
+                font.bold: true
+            }
+            Text {
+                width: parent.width
+                text: root.screen.replyTarget.message
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                color: AppTheme.muted
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 12
+            }
+        }
+        ZvIconButton {
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            glyph: ZvGlyphs.xmark
+            glyphSize: 14
+            onClicked: root.screen.clearReplyTarget()
+        }
+    }
+
+    GlassPanel {
+        id: bar
+        width: parent.width
+        height: Math.max(48, field.height + 10)
+        radius: 22
+        fillOpacity: 0.55
+        backdrop: root.backdrop
+        padding: 0
+
+        T.TextArea {
+            id: field
+            objectName: "liveChatField"
+            x: 16
+            y: (bar.height - height) / 2
+            width: bar.width - 16 - sendButton.width - 14
+            height: Math.min(implicitHeight, 3 * font.pixelSize * 1.45 + topPadding + bottomPadding)
+            wrapMode: TextEdit.Wrap
+            textFormat: TextEdit.PlainText
+            placeholderText: AuthState.signedIn ? S.sendMessage : S.signInToChat
+            placeholderTextColor: AppTheme.muted
+            color: AppTheme.text
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 14
+            background: null
+            horizontalAlignment: TextEdit.AlignLeft
+            // Enter sends; Shift+Enter breaks the line.
+            Keys.onReturnPressed: (event) => {
+                if (event.modifiers & Qt.ShiftModifier)
+                    event.accepted = false
+                else
+                    root.send()
+            }
+            Keys.onEnterPressed: root.send()
+        }
+
+        T.AbstractButton {
+            id: sendButton
+            objectName: "liveChatSend"
+            anchors.right: parent.right
+            anchors.rightMargin: 5
+            anchors.verticalCenter: parent.verticalCenter
+            width: 38
+            height: 38
+            enabled: !root.screen.sendingChat
+            onClicked: root.send()
+            background: Rectangle {
+                radius: width / 2
+                color: "#1E56F5"
+            }
+            contentItem: Item {
+                Text {
+                    anchors.centerIn: parent
+                    visible: !root.screen.sendingChat
+                    text: String.fromCodePoint(0xF1D8) // paper plane
+                    textFormat: Text.PlainText
+                    color: "white"
+                    font.family: AppTheme.iconFamily
+                    font.weight: AppTheme.iconWeight
+                    font.pixelSize: 15
+                }
+                T.BusyIndicator {
+                    anchors.centerIn: parent
+                    visible: root.screen.sendingChat
+                    running: visible
+                    width: 22
+                    height: 22
+                }
+            }
+        }
+    }
+
+    function send() {
+        if (root.screen.sendChat(field.text))
+            field.clear()
+    }
+}
