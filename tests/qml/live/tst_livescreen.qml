@@ -190,7 +190,7 @@ Item {
             waitForRendering(live.scene)
             grabImage(live.scene).save(screenshotDir + "/live_offline_" + data.tag + ".png")
 
-            var narrow = open("sara", 420, 760)
+            var narrow = open("sara", 420, 700)
             boot(narrow)
             waitForRendering(narrow.scene)
             grabImage(narrow.scene).save(screenshotDir + "/live_narrow_" + data.tag + ".png")
