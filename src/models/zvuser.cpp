@@ -19,7 +19,8 @@ std::optional<QString> media(const QJsonValue &value, QLatin1String folder)
         return std::nullopt;
     if (text.startsWith(QLatin1String("http")))
         return text;
-    return AppConfig::siteUrl() + QStringLiteral("/uploads/") + folder + QLatin1Char('/') + text;
+    // One path segment: a file name of "../../x" must not reach other paths of the site.
+    return AppConfig::siteUrl() + QStringLiteral("/uploads/") + folder + QLatin1Char('/') + AppConfig::encodePathSegment(text);
 }
 
 // The first of `keys` that is present and not null.
