@@ -1,0 +1,469 @@
+import QtQuick
+import QtQuick.Controls.Basic as T
+import Zelvane
+
+// The page for signing in or creating an account (two steps, the second with the SMS code). The
+// logic lives in LoginScreenModel; this page lays it out, keeps the typed texts and closes itself
+// on success, leaving the confirmation on the page below.
+Item {
+    id: page
+    objectName: "loginScreen"
+
+    property alias model: vm
+    readonly property bool persian: S.isPersian
+    readonly property color muted: "#ADADB8"
+
+    LoginScreenModel {
+        id: vm
+        auth: AuthState
+        onDone: (confirmation) => page.finish(confirmation)
+        onCodeSent: codeField.text = ""
+    }
+
+    // Closes the page and shows `confirmation` at the top of the page below, which outlives this one.
+    function finish(confirmation) {
+        var view = page.StackView.view
+        if (!view)
+            return
+        var below = page.StackView.index > 0 ? view.get(page.StackView.index - 1, T.StackView.DontLoad) : null
+        if (view.currentItem === page)
+            view.pop()
+        if (!below)
+            return
+        var snack = snackComponent.createObject(below)
+        snack.show(confirmation, 0)
+        snack.showingChanged.connect(function() { if (!snack.showing) snack.destroy() })
+    }
+
+    Component {
+        id: snackComponent
+        ZvTopSnackBar { objectName: "loginConfirmation"; anchors.fill: parent; z: 1000 }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            GradientStop { position: 0; color: AppTheme.isDark ? "#07070C" : "#E8EEFF" }
+            GradientStop { position: 0.5; color: AppTheme.isDark ? "#0E1530" : "#F7F8FC" }
+            GradientStop { position: 1; color: AppTheme.isDark ? "#121826" : "#FFFFFF" }
+        }
+    }
+
+    // One labelled line of input.
+    component Field: T.TextField {
+        property string label: ""
+        implicitHeight: 56
+        font.family: AppTheme.fontFamily
+        font.pixelSize: 15
+        color: AppTheme.text
+        placeholderTextColor: page.muted
+        placeholderText: label
+        selectByMouse: true
+        inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+        horizontalAlignment: Text.AlignLeft
+        leftPadding: 14
+        rightPadding: 14
+        background: Rectangle {
+            radius: 14
+            color: AppTheme.isDark ? Qt.rgba(1, 1, 1, 0.06) : Qt.rgba(0, 0, 0, 0.04)
+            border.width: parent.activeFocus ? 1.5 : 1
+            border.color: parent.activeFocus ? "#1E56F5" : (AppTheme.isDark ? Qt.rgba(1, 1, 1, 0.14) : Qt.rgba(0, 0, 0, 0.12))
+        }
+    }
+
+    // A password line: hidden until its eye button is pressed. The text never leaves the field but to the session.
+    component PasswordField: Field {
+        id: pw
+        property bool hidden: true
+        echoMode: hidden ? TextInput.Password : TextInput.Normal
+        inputMethodHints: Qt.ImhHiddenText | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+        rightPadding: page.persian ? 14 : 48
+        leftPadding: page.persian ? 48 : 14
+        ZvIconButton {
+            objectName: pw.objectName + "Eye"
+            anchors.verticalCenter: parent.verticalCenter
+            x: page.persian ? 4 : parent.width - width - 4
+            implicitWidth: 40
+            implicitHeight: 40
+            glyph: String.fromCodePoint(pw.hidden ? 0xF06E : 0xF070) // eye / eye-slash
+            foreground: page.muted
+            onClicked: pw.hidden = !pw.hidden
+        }
+    }
+
+    // A form's main button; a spinner takes the label's place while a session step runs.
+    component MainButton: ZvFilledButton {
+        id: mb
+        width: parent.width
+        implicitHeight: 52
+        enabled: !vm.busy
+        text: vm.busy ? "" : label
+        property string label: ""
+        font.family: AppTheme.fontFamily
+        Spinner { anchors.centerIn: parent; visible: vm.busy }
+    }
+
+    component Spinner: Item {
+        objectName: "busySpinner"
+        width: 22
+        height: 22
+        Canvas {
+            anchors.fill: parent
+            onPaint: {
+                var ctx = getContext("2d")
+                ctx.reset()
+                ctx.lineWidth = 2
+                ctx.strokeStyle = "white"
+                ctx.beginPath()
+                ctx.arc(11, 11, 10, 0, Math.PI * 1.5)
+                ctx.stroke()
+            }
+            RotationAnimator on rotation {
+                from: 0; to: 360; duration: 900; loops: Animation.Infinite
+                running: parent.visible
+            }
+        }
+    }
+
+    // The external sign-in page is not part of the app yet: shown, but it can't be chosen.
+    component GoogleButton: T.Button {
+        id: gb
+        objectName: "googleButton"
+        width: parent.width
+        implicitHeight: 50
+        enabled: false
+        opacity: enabled ? 1 : 0.55
+        background: Rectangle {
+            radius: 16
+            color: Qt.rgba(1, 1, 1, 0.06)
+            border.color: Qt.rgba(1, 1, 1, 0.22)
+            border.width: 1
+        }
+        contentItem: Item {
+            Row {
+                anchors.centerIn: parent
+                spacing: 10
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "G"
+                    color: AppTheme.isDark ? "white" : AppTheme.text
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 28
+                    font.weight: Font.Black
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: S.continueWithGoogle
+                    color: AppTheme.text
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 15
+                    font.weight: Font.Bold
+                }
+            }
+        }
+    }
+
+    component Message: Text {
+        width: parent.width
+        visible: text !== ""
+        text: vm.message
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        color: "#FF6B6B"
+        font.family: AppTheme.fontFamily
+        font.pixelSize: 13
+        horizontalAlignment: Text.AlignLeft
+    }
+
+    component Gap: Item { width: 1 }
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: body.implicitHeight + 60 + 4 + 28
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        Column {
+            id: body
+            x: Math.max(18, (scroller.width - width) / 2)
+            y: 60 + 4
+            width: Math.min(scroller.width - 36, 520)
+
+            Text {
+                objectName: "loginTitle"
+                width: parent.width
+                text: vm.tab === LoginScreenModel.Login ? S.welcomeBack : S.createAccount
+                color: AppTheme.text
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 30
+                font.weight: Font.Black
+                font.letterSpacing: -0.6
+                // mirrored with the layout in Persian
+        horizontalAlignment: Text.AlignLeft
+            }
+            Gap { height: 8 }
+            Text {
+                width: parent.width
+                text: vm.tab === LoginScreenModel.Login ? S.loginSubtitle : S.registerSubtitle
+                color: page.muted
+                wrapMode: Text.Wrap
+                font.family: AppTheme.fontFamily
+                font.pointSize: 14.5 * 0.75 // 14.5 px; pixelSize takes whole pixels only
+                lineHeight: 1.4
+                // mirrored with the layout in Persian
+        horizontalAlignment: Text.AlignLeft
+            }
+            Gap { height: 20 }
+
+            ZvGlassBox {
+                width: parent.width
+                radius: 18
+                padding: 4
+                backdrop: null
+                Row {
+                    width: parent.width
+                    Repeater {
+                        model: [
+                            { tab: LoginScreenModel.Login, label: page.persian ? "ورود" : "Sign in", name: "segLogin" },
+                            { tab: LoginScreenModel.Register, label: S.register, name: "segRegister" }
+                        ]
+                        delegate: T.AbstractButton {
+                            required property var modelData
+                            readonly property bool selected: vm.tab === modelData.tab
+                            objectName: modelData.name
+                            width: parent.width / 2
+                            implicitHeight: segLabel.implicitHeight + 24
+                            onClicked: vm.switchTab(modelData.tab)
+                            background: Rectangle {
+                                radius: 14
+                                color: parent.selected ? "#1E56F5" : "transparent"
+                                Behavior on color { ColorAnimation { duration: 200 } }
+                            }
+                            contentItem: Text {
+                                id: segLabel
+                                text: parent.modelData.label
+                                horizontalAlignment: Text.AlignHCenter
+                                verticalAlignment: Text.AlignVCenter
+                                color: parent.selected ? "white" : page.muted
+                                font.family: AppTheme.fontFamily
+                                font.pixelSize: 15
+                                font.weight: Font.Bold
+                            }
+                        }
+                    }
+                }
+            }
+            Gap { height: 16 }
+
+            ZvGlassBox {
+                id: card
+                objectName: "formCard"
+                width: parent.width
+                radius: 26
+                leftPadding: 18
+                rightPadding: 18
+                topPadding: 20
+                bottomPadding: 20
+                backdrop: null
+
+                Item {
+                    width: parent.width
+                    implicitHeight: loginForm.visible ? loginForm.implicitHeight
+                                  : step1.visible ? step1.implicitHeight : step2.implicitHeight
+                    height: implicitHeight
+
+                    // Sign in.
+                    Column {
+                        id: loginForm
+                        objectName: "loginForm"
+                        width: parent.width
+                        visible: vm.tab === LoginScreenModel.Login
+                        GoogleButton {}
+                        Gap { height: 14 }
+                        Row {
+                            width: parent.width
+                            spacing: 10
+                            Rectangle { width: (parent.width - orText.width - 20) / 2; height: 1; color: "#2A2A2E"; anchors.verticalCenter: parent.verticalCenter }
+                            Text { id: orText; text: S.orContinueWith; color: page.muted; font.family: AppTheme.fontFamily; font.pixelSize: 12 }
+                            Rectangle { width: (parent.width - orText.width - 20) / 2; height: 1; color: "#2A2A2E"; anchors.verticalCenter: parent.verticalCenter }
+                        }
+                        Gap { height: 14 }
+                        Field {
+                            id: identifierField
+                            objectName: "identifierField"
+                            width: parent.width
+                            label: S.loginIdentifier
+                            KeyNavigation.tab: loginPassword
+                            onAccepted: loginPassword.forceActiveFocus()
+                        }
+                        Gap { height: 12 }
+                        PasswordField {
+                            id: loginPassword
+                            objectName: "loginPassword"
+                            width: parent.width
+                            label: page.persian ? "رمز عبور" : "Password"
+                            onAccepted: vm.submitLogin(identifierField.text, text)
+                        }
+                        Gap { height: 6 }
+                        Item {
+                            width: parent.width
+                            height: forgot.implicitHeight
+                            // The reset sheet is not part of the app yet.
+                            ZvTextButton {
+                                id: forgot
+                                objectName: "forgotPassword"
+                                anchors.right: parent.right
+                                text: S.forgotPassword
+                                enabled: false
+                                font.family: AppTheme.fontFamily
+                            }
+                        }
+                        Message { objectName: "loginMessage" }
+                        Gap { height: vm.message !== "" ? 16 : 8 }
+                        MainButton {
+                            objectName: "loginSubmit"
+                            label: page.persian ? "ورود" : "Sign in"
+                            onClicked: vm.submitLogin(identifierField.text, loginPassword.text)
+                        }
+                    }
+
+                    // Registration, step 1.
+                    Column {
+                        id: step1
+                        objectName: "registerStep1"
+                        width: parent.width
+                        spacing: 0
+                        visible: vm.tab === LoginScreenModel.Register && vm.step === 1
+                        GoogleButton {}
+                        Gap { height: 14 }
+                        Field { id: usernameField; objectName: "usernameField"; width: parent.width; label: S.username }
+                        Gap { height: 12 }
+                        Field {
+                            id: phoneField
+                            objectName: "phoneField"
+                            width: parent.width
+                            label: S.phoneRequired
+                            placeholderText: "09xxxxxxxxx"
+                            inputMethodHints: Qt.ImhDialableCharactersOnly
+                        }
+                        Gap { height: 12 }
+                        Field {
+                            id: emailField
+                            objectName: "emailField"
+                            width: parent.width
+                            label: S.emailOptional
+                            inputMethodHints: Qt.ImhEmailCharactersOnly
+                        }
+                        Gap { height: 12 }
+                        PasswordField { id: registerPassword; objectName: "registerPassword"; width: parent.width; label: S.password }
+                        Gap { height: 12 }
+                        PasswordField { id: confirmPassword; objectName: "confirmPassword"; width: parent.width; label: S.confirmPassword }
+                        Gap { height: vm.message !== "" ? 10 : 0 }
+                        Message { objectName: "step1Message" }
+                        Gap { height: 16 }
+                        MainButton {
+                            objectName: "sendCode"
+                            label: S.sendOtp
+                            onClicked: vm.submitRegisterStep1(usernameField.text, phoneField.text, emailField.text,
+                                                                 registerPassword.text, confirmPassword.text)
+                        }
+                    }
+
+                    // Registration, step 2: the SMS code.
+                    Column {
+                        id: step2
+                        objectName: "registerStep2"
+                        width: parent.width
+                        visible: vm.tab === LoginScreenModel.Register && vm.step === 2
+                        Text {
+                            width: parent.width
+                            text: S.verifyPhone
+                            color: AppTheme.text
+                            font.family: AppTheme.fontFamily
+                            font.pixelSize: 20
+                            font.weight: Font.ExtraBold
+                            // mirrored with the layout in Persian
+        horizontalAlignment: Text.AlignLeft
+                        }
+                        Gap { height: 8 }
+                        Text {
+                            objectName: "codeSentTo"
+                            width: parent.width
+                            text: S.otpSentTo(vm.codePhone)
+                            textFormat: Text.PlainText
+                            color: page.muted
+                            wrapMode: Text.Wrap
+                            font.family: AppTheme.fontFamily
+                            font.pixelSize: 14
+                            // mirrored with the layout in Persian
+        horizontalAlignment: Text.AlignLeft
+                        }
+                        Gap { height: 18 }
+                        Field {
+                            id: codeField
+                            objectName: "codeField"
+                            width: parent.width
+                            implicitHeight: 64
+                            label: S.otpCode
+                            placeholderText: "000000"
+                            inputMethodHints: Qt.ImhDigitsOnly
+                            maximumLength: 6
+                            validator: RegularExpressionValidator { regularExpression: /[0-9]{0,6}/ }
+                            font.pixelSize: 28
+                            font.weight: Font.Bold
+                            font.letterSpacing: 8
+                            horizontalAlignment: Text.AlignHCenter
+                            onAccepted: vm.submitRegisterStep2(text)
+                        }
+                        Gap { height: vm.message !== "" ? 10 : 0 }
+                        Message { objectName: "step2Message" }
+                        Gap { height: 16 }
+                        MainButton {
+                            objectName: "completeRegistration"
+                            label: S.completeRegistration
+                            onClicked: vm.submitRegisterStep2(codeField.text)
+                        }
+                        Gap { height: 10 }
+                        T.Button {
+                            id: back
+                            objectName: "codeBack"
+                            width: parent.width
+                            implicitHeight: 48
+                            enabled: !vm.busy
+                            opacity: enabled ? 1 : 0.45
+                            onClicked: vm.backToStep1()
+                            background: Rectangle {
+                                radius: height / 2
+                                color: "transparent"
+                                border.width: 1
+                                border.color: AppTheme.isDark ? Qt.rgba(1, 1, 1, 0.3) : Qt.rgba(0, 0, 0, 0.25)
+                            }
+                            contentItem: Text {
+                                text: page.persian ? "بازگشت" : "Back"
+                                horizontalAlignment: Text.AlignHCenter
+                                verticalAlignment: Text.AlignVCenter
+                                color: AppTheme.text
+                                font.family: AppTheme.fontFamily
+                                font.pixelSize: 15
+                                font.weight: Font.DemiBold
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // A bare bar: only the way back, over the gradient.
+    ZvIconButton {
+        objectName: "loginBack"
+        x: page.persian ? page.width - width - 8 : 8
+        y: 8
+        implicitWidth: 44
+        implicitHeight: 44
+        glyph: String.fromCodePoint(page.persian ? 0xF061 : 0xF060) // arrow pointing back
+        onClicked: if (page.StackView.view) page.StackView.view.pop()
+    }
+}
