@@ -19,7 +19,7 @@ Item {
         id: model
         preview: page.preview
         onLeave: page.leave()
-        onLoginRequired: snack.show(S.signInToChat, 0)
+        onLoginRequired: RootNavigation.stack.push(loginPage)
         onSnackBar: (text, milliseconds) => {
             snack.duration = milliseconds
             snack.show(text, 0)
@@ -40,6 +40,11 @@ Item {
         onTapped: model.goBack()
     }
     Component.onCompleted: forceActiveFocus()
+
+    Component {
+        id: loginPage
+        LoginScreen {}
+    }
 
     Rectangle {
         anchors.fill: parent

@@ -12,7 +12,7 @@ Item {
     // What lies behind the panel, for its blur.
     property Item backdrop: null
     // The user when signed in, else null.
-    property var user: null
+    property var user: AuthState.signedIn ? AuthState.user : null
     property int section: GlassMenu.None
     readonly property bool signedIn: user !== null && user !== undefined
     property bool shown: false
@@ -44,7 +44,14 @@ Item {
             var tab = GlassMenu.tabOf(entry)
             if (tab >= 0)
                 ShellTabController.go(tab)
+            else if (entry === GlassMenu.Login && stack)
+                stack.push(loginPage)
         }
+    }
+
+    Component {
+        id: loginPage
+        LoginScreen {}
     }
 
     Rectangle {
@@ -129,7 +136,7 @@ Item {
                     { section: menu.signedIn ? GlassMenu.Profile : GlassMenu.Login,
                       glyph: menu.signedIn ? 0xF007 : 0xF2F6,
                       en: menu.signedIn ? "Profile" : "Sign in", fa: menu.signedIn ? "پروفایل" : "ورود",
-                      ready: false },
+                      ready: !menu.signedIn },
                     { section: GlassMenu.Home, glyph: 0xF015, en: "Home", fa: "خانه", ready: true },
                     { section: GlassMenu.Explore, glyph: 0xF14E, en: "Explore", fa: "کاوش", ready: true },
                     { section: GlassMenu.Clips, glyph: 0xF008, en: "Clips", fa: "کلیپ", ready: true },

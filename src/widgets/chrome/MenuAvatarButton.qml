@@ -10,7 +10,7 @@ Item {
     property int section: GlassMenu.None
     property real avatarRadius: 14
     // The signed-in user ({ avatarUrl, displayName, username }) or null, and whether their channel is live.
-    property var user: null
+    property var user: AuthState.signedIn ? AuthState.user : null
     property bool selfLive: false
 
     readonly property bool signedIn: user !== null && user !== undefined

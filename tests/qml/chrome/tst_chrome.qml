@@ -144,12 +144,13 @@ Item {
             compare(scene.menu.shown, false)
         }
 
-        function test_pagesNotYetInTheAppAreDisabled() {
+        function test_pagesNotYetInTheAppAreDisabledButSignInIsThere() {
             var scene = createTemporaryObject(sceneComponent, top)
             scene.menu.open(GlassMenu.None)
             waitForRendering(scene)
             compare(findChild(scene.menu, "menuEntrySettings").enabled, false)
-            compare(findChild(scene.menu, "menuEntrySignin").enabled, false)
+            // Signed out, the sign-in page is there to open.
+            compare(findChild(scene.menu, "menuEntrySignin").enabled, true)
             compare(findChild(scene.menu, "menuEntryHome").enabled, true)
         }
 
