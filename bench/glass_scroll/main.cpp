@@ -5,9 +5,9 @@
 // usage: bench_glass_scroll [--frames N] [--warmup N] [--panels 0..3] [--no-blur]
 // Run it under Xvfb with QT_QPA_PLATFORM=xcb (bench/glass_scroll/run.sh does, for each case): the
 // offscreen platform draws no shaders, so it would measure nothing of the blur.
-#include "app.h"
-#include "core/appdirs.h"
-#include "theme/appfonts.h"
+#include "shell/ui/zelvaneapp.h"
+#include "core/storage/appdirs.h"
+#include "design/theme/appfonts.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>

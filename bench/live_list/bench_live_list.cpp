@@ -1,7 +1,7 @@
 // Time to read the live list the home screen asks for: the reply's bytes decoded as the API client
 // decodes them, then every card and category built. 500 cards is well above a busy evening.
-#include "core/jsonreader.h"
-#include "models/livestreamspayload.h"
+#include "core/json/jsonreader.h"
+#include "discovery/livestreamspayload.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

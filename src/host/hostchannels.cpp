@@ -1,6 +1,6 @@
 #include "hostchannels.h"
 
-#include "core/methodchannel.h"
+#include "core/channels/methodchannel.h"
 
 #include <QQuickWindow>
 

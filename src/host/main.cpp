@@ -1,8 +1,8 @@
-#include "config/appconfig.h"
-#include "core/methodchannel.h"
+#include "core/config/appconfig.h"
+#include "core/channels/methodchannel.h"
 #include "hostchannels.h"
 #include "mainwindow.h"
-#include "platform/platformregistry.h"
+#include "core/registry/platformregistry.h"
 #include "platformlayers.h"
 
 #include <QElapsedTimer>

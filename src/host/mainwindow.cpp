@@ -1,6 +1,6 @@
 #include "mainwindow.h"
 
-#include "main.h"
+#include "shell/ui/appmain.h"
 
 #include <QGuiApplication>
 #include <QQuickItem>

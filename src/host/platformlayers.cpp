@@ -1,7 +1,7 @@
 #include "platformlayers.h"
 
 #include "platform/imagecache/networkimageprovider.h"
-#include "platform/platformregistry.h"
+#include "core/registry/platformregistry.h"
 
 #include <QStandardPaths>
 

@@ -1,5 +1,5 @@
-#include "config/appconfig.h"
-#include "core/apiexception.h"
+#include "core/config/appconfig.h"
+#include "core/net/apiexception.h"
 
 #include <QProcessEnvironment>
 #include <QtTest>

@@ -1,6 +1,6 @@
-#include "core/apiclient.h"
-#include "core/cookiebackup.h"
-#include "core/persistentcookiejar.h"
+#include "core/net/apiclient.h"
+#include "core/net/cookiebackup.h"
+#include "core/net/persistentcookiejar.h"
 #include "support/fakeservice.h"
 #include "support/testenv.h"
 

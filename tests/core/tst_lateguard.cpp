@@ -1,4 +1,4 @@
-#include "core/lateguard.h"
+#include "core/async/lateguard.h"
 
 #include <QCoroSignal>
 #include <QCoroTask>

@@ -1,4 +1,4 @@
-#include "core/methodchannel.h"
+#include "core/channels/methodchannel.h"
 
 #include <QTimer>
 #include <QtTest>

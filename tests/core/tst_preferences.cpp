@@ -1,4 +1,4 @@
-#include "core/preferences.h"
+#include "core/storage/preferences.h"
 #include "support/testenv.h"
 
 #include <QDir>

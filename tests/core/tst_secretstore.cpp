@@ -1,5 +1,5 @@
-#include "core/appdirs.h"
-#include "core/secretstore.h"
+#include "core/storage/appdirs.h"
+#include "core/storage/secretstore.h"
 #include "support/testenv.h"
 
 #include <QtTest>

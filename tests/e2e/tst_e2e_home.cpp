@@ -1,12 +1,12 @@
 // The real app against the dev service: from the splash to the home tab full of live channels, in both
 // languages and both themes. Screenshots go to tests/screenshots/ for review; the checks stand on
 // their own.
-#include "app.h"
-#include "l10n/s.h"
-#include "main.h"
-#include "state/localestate.h"
-#include "state/miniplayerstate.h"
-#include "state/themestate.h"
+#include "shell/ui/zelvaneapp.h"
+#include "design/s.h"
+#include "shell/ui/appmain.h"
+#include "core/settings/localestate.h"
+#include "live/miniplayerstate.h"
+#include "core/settings/themestate.h"
 #include "support/testenv.h"
 
 #include <QDir>

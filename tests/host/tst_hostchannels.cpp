@@ -1,6 +1,6 @@
 #include "host/hostchannels.h"
 
-#include "core/methodchannel.h"
+#include "core/channels/methodchannel.h"
 
 #include <QGuiApplication>
 #include <QQuickWindow>

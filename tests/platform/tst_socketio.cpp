@@ -1,6 +1,6 @@
 #include "platform/socket/socketioclient.h"
 #include "support/devserviceprocess.h"
-#include "widgets/fakeclock.h"
+#include "support/fakeclock.h"
 
 #include <QJsonObject>
 #include <QProcess>

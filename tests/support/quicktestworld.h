@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app.h"
+#include "shell/ui/zelvaneapp.h"
 #include "support/testenv.h"
-#include "theme/appfonts.h"
+#include "design/theme/appfonts.h"
 
 #include <QDir>
 #include <QQmlContext>

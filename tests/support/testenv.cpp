@@ -1,9 +1,9 @@
-#include "testenv.h"
+#include "support/testenv.h"
 
-#include "config/appconfig.h"
-#include "core/appdirs.h"
-#include "core/preferences.h"
-#include "core/secretstore.h"
+#include "core/config/appconfig.h"
+#include "core/storage/appdirs.h"
+#include "core/storage/preferences.h"
+#include "core/storage/secretstore.h"
 
 #include <QDir>
 

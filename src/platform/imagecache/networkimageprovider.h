@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/imagecache/decodedimagecache.h"
+#include "decodedimagecache.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "platform/player/qtliveplayer.h"
+#include "qtliveplayer.h"
 
-#include "core/lateguard.h"
+#include "core/async/lateguard.h"
 
 #include <QAudioOutput>
 #include <QCoroSignal>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/player/liveplayer.h"
+#include "liveplayer.h"
 
 #include <QPointer>
 #include <QSize>

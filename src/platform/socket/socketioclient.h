@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/socket/pushsocket.h"
-#include "widgets/zvtimer.h"
+#include "pushsocket.h"
+#include "core/async/zvtimer.h"
 
 #include <QHash>
 #include <QJsonArray>

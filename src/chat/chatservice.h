@@ -1,0 +1,114 @@
+#pragma once
+
+#include "core/net/apireply.h"
+#include "chatmessage.h"
+#include "platform/socket/pushsocket.h"
+#include "core/async/zvtimer.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ApiClient;
+class ChatTokens;
+
+// The live chat of one channel as the viewer sees it: the recent messages, new ones over the push
+// socket, gaps filled by polling (every 30 s while the socket is up, every 4 s while it is down), one
+// sorted, capped list free of duplicates, the pinned message, deletions and purges from the server,
+// and sending with an optimistic row that the stored message replaces.
+//
+// The live screen owns one per open screen: start() with the channel id once the details are in,
+// reads messages() and pinned() from onUpdate / onPinned (or the matching signals), send()s, and
+// stop()s when it goes.
+class ChatService : public QObject
+{
+    Q_OBJECT
+public:
+    using SocketFactory = std::function<std::unique_ptr<PushSocket>(const PushSocketOptions &)>;
+
+    struct Dependencies
+    {
+        ZvTimerFactory timers;       // the real timers when empty
+        SocketFactory sockets;       // the Socket.IO client when empty
+    };
+
+    ChatService(ApiClient &client, ChatTokens &auth, Dependencies deps = {}, QObject *parent = nullptr);
+    ~ChatService() override;
+
+    // Stops, loads the channel's recent messages, then connects the socket and starts the gap poll.
+    QCoro::Task<> start(qint64 channelId);
+    QCoro::Task<> stop();
+    // Shows `optimistic` at once and posts `text`; completes when the server took it, else raises
+    // (ApiException or NetworkError) after the optimistic row is gone.
+    QCoro::Task<> send(QString text, ChatMessage optimistic, qint64 replyToId);
+
+    // Server rows in ascending id, then the rows still on their way.
+    const QList<ChatMessage> &messages() const { return m_messages; }
+    const std::optional<ChatMessage> &pinned() const { return m_pinned; }
+    qint64 channelId() const { return m_channelId; }
+    // A gap poll is running (its replies not all in yet).
+    bool isPolling() const { return m_pollInFlight; }
+
+    // Called when messages() changed (at most once per 100 ms for pushed and polled rows).
+    std::function<void()> onUpdate;
+    // Called when the pin was set or cleared.
+    std::function<void(const std::optional<ChatMessage> &)> onPinned;
+
+    static constexpr int capTrigger = 250;
+    static constexpr int capKeep = 200;
+    static constexpr int fullPage = 50;
+    static constexpr int maxPollRequests = 4;
+    static constexpr std::chrono::milliseconds pollWhileDown{4000};
+    static constexpr std::chrono::milliseconds pollWhileUp{30000};
+    static constexpr std::chrono::milliseconds updateDelay{100};
+
+    // The options of the push connection to `chatUrl` for a channel.
+    static PushSocketOptions socketOptions(const QString &chatUrl, qint64 channelId);
+
+Q_SIGNALS:
+    void updated();
+    void pinnedChanged();
+
+private:
+    QCoro::Task<> loadInitial();
+    void connectSocket();
+    void schedulePoll(std::chrono::milliseconds interval);
+    void armPoll(std::chrono::milliseconds interval, quint64 generation);
+    QCoro::Task<> pollOnce(quint64 generation);
+    // Counts the accepted rows into `accepted` as it goes, so a row of the wrong shape (which throws)
+    // leaves the count of those before it.
+    int ingestRows(const QJsonValue &rows, int &accepted);
+    bool ingest(const ChatMessage &m);
+    void insertSorted(const ChatMessage &m);
+    void scheduleUpdate();
+    void flushUpdate();
+    void applyPinned(const QJsonValue &value);
+    void onSocketEvent(const QString &name, const QJsonArray &args);
+    void removeWhere(const std::function<bool(const ChatMessage &)> &drop);
+    QueryParams messagesQuery(bool history) const;
+    QCoro::Task<ApiReply> fetchMessagesOf(ApiClient *client, bool history);
+    QCoro::Task<> sendRequest(QString text, qint64 replyToId);
+    static void raiseIfRefused(int status, const QJsonObject &reply);
+    void handleSendResponse(int status, const QJsonObject &reply);
+    static std::unique_ptr<PushSocket> defaultSocket(const PushSocketOptions &options);
+    void dropOptimistic(const ChatMessage &m);
+
+    ApiClient &m_client;
+    ChatTokens &m_auth;
+    Dependencies m_deps;
+    std::unique_ptr<PushSocket> m_socket;
+    std::unique_ptr<ZvOneShotTimer> m_pollTimer;
+    std::unique_ptr<ZvOneShotTimer> m_updateTimer;
+    bool m_pollInFlight = false;
+    quint64 m_generation = 0;
+    qint64 m_channelId = 0;
+    qint64 m_afterId = 0;
+    QList<ChatMessage> m_messages;
+    QSet<qint64> m_seenIds;
+    std::optional<ChatMessage> m_pinned;
+};

@@ -1,0 +1,497 @@
+#include "apiclient.h"
+
+#include "core/config/appconfig.h"
+#include "core/storage/appdirs.h"
+#include "cookiebackup.h"
+#include "core/json/jsonreader.h"
+#include "networkerror.h"
+#include "persistentcookiejar.h"
+#include "core/storage/privatefile.h"
+#include "core/storage/secretstore.h"
+
+#include <QCoroSignal>
+#include <QDir>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <memory>
+
+QByteArray ApiReply::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+namespace {
+
+QUrl requestUrl(const QString &path, const QueryParams &query)
+{
+    // Anything with a scheme of its own is an address, not a path on the site.
+    const bool absolute = !path.startsWith(QLatin1Char('/')) && !QUrl(path).scheme().isEmpty();
+    QUrl url(absolute ? path
+                      : AppConfig::siteUrl() + (path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path),
+             QUrl::StrictMode);
+    if (!query.isEmpty()) {
+        const QString existing = url.query(QUrl::FullyEncoded);
+        const QString added = ApiClient::encodeQuery(query);
+        url.setQuery(existing.isEmpty() ? added : existing + QLatin1Char('&') + added, QUrl::StrictMode);
+    }
+    return url;
+}
+
+QJsonValue decodeBody(const QByteArray &bytes, const QByteArray &contentType)
+{
+    if (bytes.isEmpty())
+        return QJsonValue(QJsonValue::Null);
+    if (contentType.toLower().contains("json")) {
+        try {
+            return JsonReader::parse(bytes);
+        } catch (const JsonReader::FormatError &) {
+            // A reply that says JSON but isn't (or was cut short) reaches the caller as text.
+        }
+    }
+    return QJsonValue(QString::fromUtf8(bytes));
+}
+
+NetworkError::Kind transportKind(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::OperationCanceledError:
+        return NetworkError::Kind::Cancelled;
+    case QNetworkReply::SslHandshakeFailedError:
+        return NetworkError::Kind::BadCertificate;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::UnknownProxyError:
+        return NetworkError::Kind::ConnectionError;
+    default:
+        return NetworkError::Kind::Other;
+    }
+}
+
+// Network-layer and proxy errors (codes below 200): the transfer itself broke, whatever the status.
+bool isTransportFailure(QNetworkReply::NetworkError error)
+{
+    return error != QNetworkReply::NoError && int(error) < 200;
+}
+
+} // namespace
+
+ApiClient &ApiClient::instance()
+{
+    static ApiClient client;
+    return client;
+}
+
+ApiClient::ApiClient(QObject *parent)
+    : QObject(parent)
+{
+}
+
+ApiClient::~ApiClient() = default;
+
+void ApiClient::setTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds receive)
+{
+    m_connectTimeout = connect;
+    m_receiveTimeout = receive;
+}
+
+HttpHeaders ApiClient::defaultHeaders()
+{
+    const QByteArray version(AppConfig::version);
+    return {
+        {"User-Agent", "ZelvaneApp/" + version + " (Qt; +" + AppConfig::siteUrl().toUtf8() + ")"},
+        {"X-ZV-App", "zelvane-qt/" + version},
+        {"Accept", "application/json"},
+    };
+}
+
+HttpHeaders ApiClient::mergeHeaders(const HttpHeaders &base, const HttpHeaders &overrides)
+{
+    HttpHeaders merged = base;
+    for (const auto &header : overrides) {
+        auto same = [&](const auto &h) { return h.first.compare(header.first, Qt::CaseInsensitive) == 0; };
+        const auto it = std::find_if(merged.begin(), merged.end(), same);
+        if (it != merged.end())
+            *it = header;
+        else
+            merged << header;
+    }
+    return merged;
+}
+
+QString ApiClient::encodeQuery(const QueryParams &query)
+{
+    QStringList parts;
+    parts.reserve(query.size());
+    for (const auto &[name, value] : query)
+        parts << QString::fromLatin1(QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value));
+    return parts.join(QLatin1Char('&'));
+}
+
+QString ApiClient::cookieBackupPath() const
+{
+    if (m_baseDir.isEmpty())
+        return {};
+    return m_baseDir + QLatin1Char('/') + QLatin1String(cookieBackupKey) + QStringLiteral(".json");
+}
+
+QCoro::Task<> ApiClient::init()
+{
+    if (m_initialized)
+        co_return;
+    if (m_initializing) {
+        co_await qCoro(this, &ApiClient::initFinished);
+        co_return;
+    }
+    m_initializing = true;
+
+    openJar();
+    migrateOlderJars();
+
+    try {
+        QString key = QLatin1String(accessTokenKey);
+        const auto saved = co_await SecretStore::instance().read(std::move(key));
+        if (saved && !saved->trimmed().isEmpty())
+            m_accessToken = saved->trimmed();
+    } catch (...) {
+        // No token then.
+    }
+
+    restoreCookieBackupIfNeeded(m_accessToken.has_value());
+
+    m_network = new QNetworkAccessManager(this);
+    m_network->setCookieJar(m_jar);
+    m_jar->setParent(m_network);
+    m_network->setAutoDeleteReplies(false);
+
+    m_initialized = true;
+    m_initializing = false;
+    Q_EMIT initFinished();
+}
+
+void ApiClient::openJar()
+{
+    const AppDirs dirs = AppDirs::current();
+    for (const QString &base : {dirs.privateData, dirs.documents, dirs.temp}) {
+        if (base.isEmpty())
+            continue;
+        const QString dir = base + QLatin1Char('/') + QLatin1String(cookieDirName);
+        if (AppDirs::ensurePrivateDir(dir)) {
+            m_baseDir = base;
+            m_jar = new PersistentCookieJar(dir, this);
+            return;
+        }
+    }
+    // Nowhere to keep it: the session lives for this run only.
+    m_jar = new PersistentCookieJar(QString(), this);
+}
+
+QStringList ApiClient::olderJarDirectories() const
+{
+    const QString support = AppDirs::current().privateData;
+    QStringList candidates;
+    if (!support.isEmpty())
+        candidates << support + QStringLiteral("/zv_cookies") << support + QStringLiteral("/zv_cookies_v2");
+    if (!m_baseDir.isEmpty())
+        candidates << m_baseDir + QStringLiteral("/zv_cookies");
+    candidates.removeDuplicates();
+    QStringList existing;
+    for (const QString &dir : std::as_const(candidates)) {
+        if (!m_jar->directory().isEmpty() && QDir(dir).canonicalPath() == QDir(m_jar->directory()).canonicalPath())
+            continue;
+        if (PersistentCookieJar::existsIn(dir))
+            existing << dir;
+    }
+    return existing;
+}
+
+void ApiClient::migrateOlderJars()
+{
+    if (!m_jar->cookiesForSite().isEmpty())
+        return;
+    for (const QString &dir : olderJarDirectories()) {
+        const QList<QNetworkCookie> old = PersistentCookieJar(dir).cookiesForSite();
+        if (old.isEmpty())
+            continue;
+        m_jar->saveForSite(old);
+        backupCookies();
+        return;
+    }
+}
+
+void ApiClient::restoreCookieBackupIfNeeded(bool hasToken)
+{
+    if (!CookieBackup::shouldRestore(hasToken, m_jar->cookiesForSite()))
+        return;
+    const QString path = cookieBackupPath();
+    if (path.isEmpty())
+        return;
+    const auto bytes = PrivateFile::read(path);
+    if (!bytes || bytes->isEmpty())
+        return;
+    const auto cookies = CookieBackup::decode(*bytes);
+    if (!cookies || cookies->isEmpty())
+        return;
+    m_jar->saveForSite(*cookies);
+}
+
+void ApiClient::backupCookies()
+{
+    const QList<QNetworkCookie> cookies = m_jar->cookiesForSite();
+    // An empty jar never overwrites a stored backup.
+    if (cookies.isEmpty())
+        return;
+    const QString path = cookieBackupPath();
+    if (path.isEmpty())
+        return;
+    const QByteArray bytes = CookieBackup::encode(cookies);
+    if (bytes == m_lastBackup)
+        return;
+    if (PrivateFile::write(path, bytes))
+        m_lastBackup = bytes;
+}
+
+void ApiClient::dropCookiesOfLateReply(const QNetworkReply *reply)
+{
+    const auto cookies = reply->header(QNetworkRequest::SetCookieHeader).value<QList<QNetworkCookie>>();
+    for (QNetworkCookie cookie : cookies) {
+        cookie.normalize(reply->url());
+        m_jar->deleteCookie(cookie);
+    }
+}
+
+void ApiClient::afterSiteReply(const ApiReply &reply)
+{
+    // Written before the caller sees the reply, so a sign-out that follows always comes later.
+    backupCookies();
+    if (!reply.body.isObject())
+        return;
+    const QJsonValue token = reply.body.toObject().value(QLatin1String("access_token"));
+    if (token.isString() && !token.toString().trimmed().isEmpty())
+        setAccessToken(token.toString()); // not awaited: the token in memory is already set
+}
+
+QCoro::Task<> ApiClient::setAccessToken(std::optional<QString> token)
+{
+    const QString trimmed = token.value_or(QString()).trimmed();
+    QString key = QLatin1String(accessTokenKey);
+    if (trimmed.isEmpty()) {
+        m_accessToken.reset();
+        co_await SecretStore::instance().remove(std::move(key));
+        co_return;
+    }
+    m_accessToken = trimmed;
+    QString value = trimmed;
+    co_await SecretStore::instance().write(std::move(key), std::move(value));
+}
+
+QCoro::Task<> ApiClient::clearAccessToken()
+{
+    std::optional<QString> none;
+    co_await setAccessToken(std::move(none));
+}
+
+QCoro::Task<ApiReply> ApiClient::send(ApiRequest request, QPointer<RequestCanceller> canceller)
+{
+    co_await init();
+
+    const QUrl url = requestUrl(request.path, request.query);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        throw NetworkError(NetworkError::Kind::Other, QStringLiteral("not an http or https address"));
+    const bool site = AppConfig::isSiteOrigin(url);
+
+    HttpHeaders headers = mergeHeaders(defaultHeaders(), request.headers);
+    if (!request.contentType.isEmpty())
+        headers = mergeHeaders({{"Content-Type", request.contentType}}, headers);
+    if (site && m_accessToken)
+        headers = mergeHeaders(headers, {{"Authorization", "Bearer " + m_accessToken->toUtf8()}});
+
+    QNetworkRequest networkRequest(url);
+    for (const auto &[name, value] : std::as_const(headers))
+        networkRequest.setRawHeader(name, value);
+    // Credentialed requests never follow a redirect to another origin.
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                site ? QNetworkRequest::SameOriginRedirectPolicy
+                                     : QNetworkRequest::NoLessSafeRedirectPolicy);
+    networkRequest.setTransferTimeout(0);
+
+    // The dedicated calls, not sendCustomRequest: only they report when the request has gone out.
+    QNetworkReply *started = nullptr;
+    const QByteArray verb = request.method.toUpper();
+    if (verb == "GET")
+        started = m_network->get(networkRequest);
+    else if (verb == "POST")
+        started = m_network->post(networkRequest, request.body);
+    else if (verb == "PUT")
+        started = m_network->put(networkRequest, request.body);
+    else if (verb == "DELETE" && request.body.isEmpty())
+        started = m_network->deleteResource(networkRequest);
+    else if (verb == "HEAD")
+        started = m_network->head(networkRequest);
+    else
+        started = m_network->sendCustomRequest(networkRequest, verb, request.body);
+    std::unique_ptr<QNetworkReply> reply(started);
+    const quint64 generation = m_sessionGeneration;
+    QNetworkReply *raw = reply.get();
+
+    // Our own timers: one until the connection carries the request, then one between data arrivals.
+    bool receiving = false;
+    std::optional<NetworkError::Kind> failure;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(m_connectTimeout);
+    auto dataSeen = [&] {
+        receiving = true;
+        timer.start(m_receiveTimeout);
+    };
+    connect(raw, &QNetworkReply::requestSent, &timer, dataSeen);
+    connect(raw, &QNetworkReply::metaDataChanged, &timer, dataSeen);
+    connect(raw, &QNetworkReply::readyRead, &timer, dataSeen);
+    connect(raw, &QNetworkReply::uploadProgress, &timer, [&](qint64 sent, qint64) {
+        if (sent > 0 && !receiving)
+            dataSeen();
+    });
+    connect(&timer, &QTimer::timeout, raw, [&] {
+        failure = receiving ? NetworkError::Kind::ReceiveTimeout : NetworkError::Kind::ConnectTimeout;
+        raw->abort();
+    });
+    if (canceller) {
+        connect(canceller.data(), &RequestCanceller::cancelled, raw, [&] {
+            failure = NetworkError::Kind::Cancelled;
+            raw->abort();
+        });
+    }
+
+    if (!raw->isFinished())
+        co_await qCoro(raw, &QNetworkReply::finished);
+    timer.stop();
+    const bool sameSession = generation == m_sessionGeneration;
+    if (site && !sameSession)
+        dropCookiesOfLateReply(raw);
+
+    if (failure) {
+        const QString what = *failure == NetworkError::Kind::Cancelled ? QStringLiteral("request cancelled")
+                                                                       : QStringLiteral("request timed out");
+        throw NetworkError(*failure, what);
+    }
+    const QVariant statusAttribute = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (isTransportFailure(raw->error()) || !statusAttribute.isValid()) {
+        if (raw->error() == QNetworkReply::NoError)
+            throw NetworkError(NetworkError::Kind::BadResponse, QStringLiteral("reply without a status"));
+        throw NetworkError(transportKind(raw->error()), raw->errorString());
+    }
+    const int status = statusAttribute.toInt();
+    if (status >= 500)
+        throw NetworkError(NetworkError::Kind::BadResponse, QStringLiteral("server error %1").arg(status), status);
+
+    ApiReply result;
+    result.status = status;
+    result.url = raw->url();
+    result.bytes = raw->readAll();
+    for (const auto &pair : raw->rawHeaderPairs())
+        result.headers << std::make_pair(pair.first, pair.second);
+    result.body = decodeBody(result.bytes, result.header("Content-Type"));
+
+    if (site && sameSession)
+        afterSiteReply(result);
+    co_return result;
+}
+
+QCoro::Task<ApiReply> ApiClient::mobileGet(QString action, QueryParams query)
+{
+    QueryParams params{{QStringLiteral("action"), action}};
+    for (const auto &entry : query) {
+        if (entry.first == QLatin1String("action"))
+            params.first().second = entry.second;
+        else
+            params << entry;
+    }
+    const QByteArray site = AppConfig::siteUrl().toUtf8();
+    ApiRequest request;
+    request.path = QStringLiteral("/api/mobile.php");
+    request.query = params;
+    request.headers = {{"Origin", site}, {"Referer", site}};
+    co_return co_await send(std::move(request));
+}
+
+QCoro::Task<ApiReply> ApiClient::mobilePost(QString action, QJsonObject body)
+{
+    const QByteArray site = AppConfig::siteUrl().toUtf8();
+    ApiRequest request;
+    request.method = "POST";
+    request.path = QStringLiteral("/api/mobile.php");
+    request.query = {{QStringLiteral("action"), action}};
+    request.headers = {{"Origin", site}, {"Referer", site}};
+    auto present = [](const QJsonValue &v) { return !v.isUndefined() && !v.isNull(); };
+    const QJsonValue csrf = body.value(QLatin1String("csrf_token"));
+    const QJsonValue zelvaneCsrf = body.value(QLatin1String("zelvane_csrf"));
+    if (present(csrf))
+        request.headers << std::make_pair(QByteArray("X-CSRF-Token"), JsonReader::textForm(csrf).toUtf8());
+    else if (present(zelvaneCsrf))
+        request.headers << std::make_pair(QByteArray("X-CSRF-Token"), JsonReader::textForm(zelvaneCsrf).toUtf8());
+    request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    request.contentType = "application/json";
+    co_return co_await send(std::move(request));
+}
+
+QCoro::Task<QJsonObject> ApiClient::getJson(QString path, HttpHeaders headers, QueryParams query)
+{
+    ApiRequest request;
+    request.path = std::move(path);
+    request.headers = std::move(headers);
+    request.query = std::move(query);
+    const ApiReply reply = co_await send(std::move(request));
+    co_return JsonReader::asMap(reply.body);
+}
+
+QCoro::Task<QJsonObject> ApiClient::postJson(QString path, QJsonObject body, HttpHeaders headers, QueryParams query)
+{
+    ApiRequest request;
+    request.method = "POST";
+    request.path = std::move(path);
+    request.headers = std::move(headers);
+    request.query = std::move(query);
+    request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    request.contentType = "application/json";
+    const ApiReply reply = co_await send(std::move(request));
+    co_return JsonReader::asMap(reply.body);
+}
+
+QCoro::Task<QList<QNetworkCookie>> ApiClient::cookiesForSite()
+{
+    co_await init();
+    co_return m_jar ? m_jar->cookiesForSite() : QList<QNetworkCookie>();
+}
+
+QCoro::Task<> ApiClient::clearSessionLocal()
+{
+    ++m_sessionGeneration;
+    if (m_jar) {
+        m_jar->deleteAll();
+        // An older jar still holding the session would be migrated back at the next start.
+        for (const QString &dir : olderJarDirectories())
+            PersistentCookieJar(dir).deleteAll();
+    }
+    const QString path = cookieBackupPath();
+    if (!path.isEmpty())
+        PrivateFile::remove(path);
+    m_lastBackup.clear();
+    co_return;
+}

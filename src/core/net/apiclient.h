@@ -1,0 +1,112 @@
+#pragma once
+
+#include "apireply.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QNetworkCookie>
+#include <QObject>
+#include <QPointer>
+#include <chrono>
+#include <optional>
+
+class QNetworkAccessManager;
+class PersistentCookieJar;
+class QNetworkReply;
+
+// Lets a caller abandon a request; the request then fails as cancelled.
+class RequestCanceller : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    void cancel() { Q_EMIT cancelled(); }
+Q_SIGNALS:
+    void cancelled();
+};
+
+// The one HTTP client of the app: base address, default headers, time-outs, the cookie jar, the
+// bearer token and the calls of the mobile API. Replies below 500 come back to the caller whatever
+// their status; 500 and above, time-outs and transport failures are raised as NetworkError.
+class ApiClient : public QObject
+{
+    Q_OBJECT
+public:
+    static ApiClient &instance();
+
+    explicit ApiClient(QObject *parent = nullptr);
+    ~ApiClient() override;
+
+    // Opens the cookie jar (migrating and restoring it as needed), loads the saved token and builds
+    // the HTTP client. Runs once; later calls return at once.
+    QCoro::Task<> init();
+    bool initialized() const { return m_initialized; }
+
+    bool mobileApi() const { return m_mobileApi; }
+    void setMobileApi(bool value) { m_mobileApi = value; }
+
+    std::optional<QString> accessToken() const { return m_accessToken; }
+    QCoro::Task<> setAccessToken(std::optional<QString> token);
+    QCoro::Task<> clearAccessToken();
+
+    // The shared HTTP call with the status rule and the credential steps (cookies, bearer, token
+    // adoption and the cookie backup), which apply to requests to the site only.
+    QCoro::Task<ApiReply> send(ApiRequest request, QPointer<RequestCanceller> canceller = {});
+
+    QCoro::Task<ApiReply> mobileGet(QString action, QueryParams query = {});
+    QCoro::Task<ApiReply> mobilePost(QString action, QJsonObject body);
+    QCoro::Task<QJsonObject> getJson(QString path, HttpHeaders headers = {}, QueryParams query = {});
+    QCoro::Task<QJsonObject> postJson(QString path, QJsonObject body, HttpHeaders headers = {}, QueryParams query = {});
+
+    QCoro::Task<QList<QNetworkCookie>> cookiesForSite();
+    // Deletes every cookie and the cookie backup; the bearer token stays.
+    QCoro::Task<> clearSessionLocal();
+
+    PersistentCookieJar *cookieJar() const { return m_jar; }
+    QNetworkAccessManager *network() const { return m_network; }
+
+    // The default headers, in order: User-Agent, X-ZV-App, Accept.
+    static HttpHeaders defaultHeaders();
+    // Later headers replace earlier ones of the same name, compared without regard to case.
+    static HttpHeaders mergeHeaders(const HttpHeaders &base, const HttpHeaders &overrides);
+    // "a=1&b=2", every name and value fully percent-encoded ('+' and ' ' included).
+    static QString encodeQuery(const QueryParams &query);
+
+    static constexpr const char *accessTokenKey = "zv_mobile_access_token";
+    static constexpr const char *cookieBackupKey = "zv_cookie_backup_v1";
+    static constexpr const char *cookieDirName = "zv_cookies_v2";
+
+    void setTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds receive);
+    std::chrono::milliseconds connectTimeout() const { return m_connectTimeout; }
+    std::chrono::milliseconds receiveTimeout() const { return m_receiveTimeout; }
+
+    // Where the jar lives and where its backup is kept.
+    QString jarBaseDirectory() const { return m_baseDir; }
+    QString cookieBackupPath() const;
+
+Q_SIGNALS:
+    void initFinished();
+
+private:
+    void openJar();
+    QStringList olderJarDirectories() const;
+    void migrateOlderJars();
+    void dropCookiesOfLateReply(const QNetworkReply *reply);
+    void restoreCookieBackupIfNeeded(bool hasToken);
+    void backupCookies();
+    void afterSiteReply(const ApiReply &reply);
+
+    QNetworkAccessManager *m_network = nullptr;
+    PersistentCookieJar *m_jar = nullptr;
+    QString m_baseDir;
+    bool m_initialized = false;
+    bool m_initializing = false;
+    bool m_mobileApi = true;
+    std::optional<QString> m_accessToken;
+    QByteArray m_lastBackup;
+    // Moves on with every clearSessionLocal: a reply to a request sent before it belongs to the
+    // session that was cleared and must not bring that session back.
+    quint64 m_sessionGeneration = 0;
+    std::chrono::milliseconds m_connectTimeout{12000};
+    std::chrono::milliseconds m_receiveTimeout{20000};
+};

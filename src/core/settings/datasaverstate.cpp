@@ -1,0 +1,79 @@
+#include "datasaverstate.h"
+
+#include "shell/ui/zelvaneapp.h"
+#include "core/async/lateguard.h"
+#include "core/channels/methodchannel.h"
+#include "core/storage/preferences.h"
+
+#include <QTimer>
+
+DataSaverState::DataSaverState(QObject *parent)
+    : QObject(parent)
+{
+}
+
+DataSaverState::~DataSaverState() = default;
+
+DataSaverState *DataSaverState::create(QQmlEngine *engine, QJSEngine *)
+{
+    return ZelvaneApp::provideToQml<DataSaverState>(engine);
+}
+
+QCoro::Task<> DataSaverState::load()
+{
+    const LateGuard guard(this);
+    m_enabled = Preferences::instance().getBool(QLatin1String(enabledKey)).value_or(false);
+    m_autoOnCellular = Preferences::instance().getBool(QLatin1String(autoKey)).value_or(true);
+    co_await refreshConnectivity(false);
+    if (!guard)
+        co_return;
+    delete m_probeTimer;
+    m_probeTimer = new QTimer(this);
+    m_probeTimer->setInterval(probeIntervalMs);
+    connect(m_probeTimer, &QTimer::timeout, this, [this] { refreshConnectivity(true); });
+    m_probeTimer->start();
+    Q_EMIT changed();
+}
+
+QCoro::Task<> DataSaverState::setEnabled(bool on)
+{
+    if (on == m_enabled)
+        co_return;
+    m_enabled = on;
+    Q_EMIT changed();
+    Preferences::instance().setBool(QLatin1String(enabledKey), on);
+}
+
+QCoro::Task<> DataSaverState::setAutoOnCellular(bool on)
+{
+    if (on == m_autoOnCellular)
+        co_return;
+    m_autoOnCellular = on;
+    Q_EMIT changed();
+    Preferences::instance().setBool(QLatin1String(autoKey), on);
+}
+
+QCoro::Task<> DataSaverState::refreshConnectivity(bool notifyIfChanged)
+{
+    const LateGuard guard(this);
+    bool cellular = false;
+    try {
+        MethodChannel channel(QStringLiteral("zelvane/network"));
+        QString method = QStringLiteral("isCellular");
+        const QVariant reply = co_await channel.invokeMethod(std::move(method));
+        // Only the boolean true counts: "true" or 1 are not an answer this channel gives.
+        cellular = reply.typeId() == QMetaType::Bool && reply.toBool();
+    } catch (...) {
+        cellular = false;
+    }
+    if (!guard || cellular == m_cellular)
+        co_return;
+    m_cellular = cellular;
+    if (notifyIfChanged)
+        Q_EMIT changed();
+}
+
+void DataSaverState::dispose()
+{
+    delete m_probeTimer;
+}

@@ -1,0 +1,39 @@
+#include "glassstylestate.h"
+
+#include "shell/ui/zelvaneapp.h"
+#include "core/storage/preferences.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+double clamp01(double v)
+{
+    return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0);
+}
+} // namespace
+
+GlassStyleState::GlassStyleState(QObject *parent)
+    : QObject(parent)
+{
+}
+
+GlassStyleState *GlassStyleState::create(QQmlEngine *engine, QJSEngine *)
+{
+    return ZelvaneApp::provideToQml<GlassStyleState>(engine);
+}
+
+QCoro::Task<> GlassStyleState::load()
+{
+    m_intensity = clamp01(Preferences::instance().getDouble(QLatin1String(key)).value_or(defaultIntensity));
+    Q_EMIT changed();
+    co_return;
+}
+
+QCoro::Task<> GlassStyleState::setIntensity(double value)
+{
+    m_intensity = clamp01(value);
+    Q_EMIT changed();
+    Preferences::instance().setDouble(QLatin1String(key), m_intensity);
+    co_return;
+}

@@ -1,0 +1,67 @@
+#include "themestate.h"
+
+#include "shell/ui/zelvaneapp.h"
+#include "core/storage/preferences.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+
+ThemeState::ThemeState(QObject *parent)
+    : QObject(parent)
+{
+    // Qt 6.4 has no colour-scheme hint: the desktop's palette tells light from dark.
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(qGuiApp, &QGuiApplication::paletteChanged, this, [this] {
+            if (m_mode == Mode::System)
+                Q_EMIT changed();
+        });
+    }
+}
+
+ThemeState *ThemeState::create(QQmlEngine *engine, QJSEngine *)
+{
+    return ZelvaneApp::provideToQml<ThemeState>(engine);
+}
+
+bool ThemeState::isDark() const
+{
+    switch (m_mode) {
+    case Mode::Light: return false;
+    case Mode::Dark: return true;
+    case Mode::System: break;
+    }
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return true;
+    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+}
+
+QString ThemeState::modeName(Mode mode)
+{
+    switch (mode) {
+    case Mode::Light: return QStringLiteral("light");
+    case Mode::System: return QStringLiteral("system");
+    case Mode::Dark: break;
+    }
+    return QStringLiteral("dark");
+}
+
+QCoro::Task<> ThemeState::load()
+{
+    const QString stored = Preferences::instance().getString(QLatin1String(key)).value_or(QString());
+    if (stored == QLatin1String("light"))
+        m_mode = Mode::Light;
+    else if (stored == QLatin1String("system"))
+        m_mode = Mode::System;
+    else
+        m_mode = Mode::Dark;
+    Q_EMIT changed();
+    co_return;
+}
+
+QCoro::Task<> ThemeState::setMode(Mode mode)
+{
+    m_mode = mode;
+    Q_EMIT changed();
+    Preferences::instance().setString(QLatin1String(key), modeName(mode));
+    co_return;
+}

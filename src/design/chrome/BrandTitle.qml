@@ -1,0 +1,63 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects as GE
+import Zelvane
+
+// The brand mark: the logo tile and a title ("Zelvane" when none is given).
+Row {
+    id: root
+
+    property string title: ""
+    property bool compact: false
+    readonly property real markSize: compact ? 22 : 28
+
+    spacing: 10
+
+    Item {
+        width: root.markSize
+        height: root.markSize
+        anchors.verticalCenter: parent.verticalCenter
+
+        // Shown when the logo can't be loaded.
+        Rectangle {
+            anchors.fill: parent
+            radius: 8
+            color: "#1E56F5"
+            visible: logo.status !== Image.Ready
+            Text {
+                anchors.centerIn: parent
+                text: String.fromCodePoint(0xF26C) // tv
+                color: "white"
+                font.family: AppTheme.iconFamily
+                font.weight: AppTheme.iconWeight
+                font.pixelSize: 12
+            }
+        }
+        Image {
+            id: logo
+            objectName: "brandLogo"
+            anchors.fill: parent
+            source: "qrc:/qt/qml/Zelvane/design/assets/brand/logo.png"
+            sourceSize: Qt.size(3 * root.markSize, 3 * root.markSize)
+            fillMode: Image.PreserveAspectCrop
+            visible: status === Image.Ready
+            layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+            layer.effect: GE.OpacityMask {
+                maskSource: Rectangle { width: root.markSize; height: root.markSize; radius: 8 }
+            }
+        }
+    }
+
+    Text {
+        objectName: "brandText"
+        anchors.verticalCenter: parent.verticalCenter
+        text: root.title.length > 0 ? root.title : "Zelvane"
+        textFormat: Text.PlainText
+        color: AppTheme.isDark ? "#EFEFF1" : "#12141A"
+        font.family: AppTheme.fontFamily
+        font.pixelSize: root.compact ? 16 : 19
+        font.weight: Font.Bold
+        font.letterSpacing: -0.3
+        elide: Text.ElideRight
+        maximumLineCount: 1
+    }
+}

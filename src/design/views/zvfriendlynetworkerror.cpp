@@ -1,0 +1,99 @@
+#include "zvfriendlynetworkerror.h"
+
+#include "core/net/apiexception.h"
+#include "design/s.h"
+#include "core/errors/zverror.h"
+
+#include <QStringView>
+#include <iterator>
+
+namespace {
+
+// Signs of a dead connection in the message of a certificate or unclassified client failure.
+constexpr QStringView offlineInClientMessage[] = {
+    u"Failed host lookup",
+    u"Network is unreachable",
+    u"SocketException",
+};
+
+// Signs of a dead connection in anything else's text form, tested in this order, with exact case.
+constexpr QStringView offlineInText[] = {
+    u"SocketException",
+    u"Failed host lookup",
+    u"Connection refused",
+    u"Network is unreachable",
+    u"HandshakeException",
+    u"CERTIFICATE",
+    u"Connection reset",
+    u"timed out",
+    u"TimeoutException",
+};
+
+// Longer texts are stack traces, HTML pages or dumps: not for the user.
+constexpr qsizetype longestShownText = 140;
+
+template<std::size_t N>
+bool containsAny(const QString &text, const QStringView (&markers)[N])
+{
+    for (QStringView marker : markers) {
+        if (text.contains(marker, Qt::CaseSensitive))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString zvFriendlyNetworkError(const ZvError &error, bool persian)
+{
+    const auto say = [persian](S::Text id) { return S::text(id, persian); };
+    using Kind = ZvError::Kind;
+    switch (error.kind()) {
+    case Kind::ConnectTimeout:
+    case Kind::ReceiveTimeout:
+        return say(S::Text::connectionTimeout);
+    case Kind::BadResponse:
+        return error.hasStatus() && *error.status() >= 500 ? say(S::Text::serverUnavailable) : say(S::Text::somethingWentWrong);
+    case Kind::Cancelled:
+        return say(S::Text::requestCancelled);
+    case Kind::ConnectionError:
+    case Kind::Socket:
+        return say(S::Text::noInternet);
+    case Kind::BadCertificate:
+    case Kind::NetworkOther:
+        if (containsAny(error.message(), offlineInClientMessage))
+            return say(S::Text::noInternet);
+        break;
+    case Kind::None:
+    case Kind::Api:
+    case Kind::Other:
+        break;
+    }
+
+    const QString &text = error.textForm();
+    if (containsAny(text, offlineInText))
+        return say(S::Text::noInternet);
+    // A client error that got this far has nothing the user could act on.
+    if (error.isNetwork() || text.size() > longestShownText)
+        return say(S::Text::somethingWentWrong);
+
+    QString shown = text;
+    const QString prefix = QString::fromLatin1(ApiException::prefix);
+    const qsizetype at = shown.indexOf(prefix);
+    if (at >= 0)
+        shown.remove(at, prefix.size());
+    // An error that says nothing still gets a sentence rather than an empty line.
+    if (shown.trimmed().isEmpty())
+        return say(S::Text::somethingWentWrong);
+    return shown;
+}
+
+QString zvFriendlyNetworkError(const ZvError &error, const S &s)
+{
+    return zvFriendlyNetworkError(error, s.isPersian());
+}
+
+QString zvFriendlyNetworkError(std::exception_ptr error, const S &s)
+{
+    return zvFriendlyNetworkError(ZvError::fromException(error), s.isPersian());
+}

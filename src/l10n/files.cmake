@@ -1,4 +1,0 @@
-list(APPEND ZV_SOURCES
-  l10n/s.cpp l10n/s.h
-)
-list(APPEND ZV_QML_TYPE_DIRS ${CMAKE_CURRENT_SOURCE_DIR}/l10n)

@@ -1,0 +1,628 @@
+#include "livescreenmodel.h"
+
+#include "shell/ui/zelvaneapp.h"
+#include "core/net/apiclient.h"
+#include "core/async/lateguard.h"
+#include "design/s.h"
+#include "core/settings/datasaverstate.h"
+
+#include "platform/player/qtliveplayer.h"
+#include "session/authservice.h"
+#include "chat/chatservice.h"
+#include "chat/chattokens.h"
+#include "session/authstate.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+
+using namespace std::chrono_literals;
+using std::chrono::milliseconds;
+
+namespace {
+
+LiveScreenModel::Dependencies &qmlDependencies()
+{
+    static LiveScreenModel::Dependencies dependencies;
+    return dependencies;
+}
+
+LiveScreenModel::Dependencies completed(LiveScreenModel::Dependencies given)
+{
+    const LiveScreenModel::Dependencies fallback = LiveScreenModel::defaultDependencies();
+    if (!given.players)
+        given.players = fallback.players;
+    if (!given.timers)
+        given.timers = fallback.timers;
+    if (!given.now)
+        given.now = fallback.now;
+    if (!given.dataSaverActive)
+        given.dataSaverActive = fallback.dataSaverActive;
+    if (!given.miniPlayer)
+        given.miniPlayer = fallback.miniPlayer;
+    if (!given.chats)
+        given.chats = fallback.chats;
+    if (!given.viewer)
+        given.viewer = fallback.viewer;
+    return given;
+}
+
+bool blank(const QString &text)
+{
+    return text.trimmed().isEmpty();
+}
+
+} // namespace
+
+LiveScreenModel::Dependencies LiveScreenModel::defaultDependencies()
+{
+    Dependencies dependencies;
+    dependencies.players = [](const QUrl &url) -> LivePlayer * { return makeQtLivePlayer(url); };
+    dependencies.timers = zvQtTimerFactory();
+    dependencies.now = [] {
+        static QElapsedTimer monotonic = [] {
+            QElapsedTimer timer;
+            timer.start();
+            return timer;
+        }();
+        return milliseconds(monotonic.elapsed());
+    };
+    dependencies.miniPlayer = [] { return ZelvaneApp::provided<MiniPlayerState>(); };
+    dependencies.viewer = []() -> std::optional<ZvUser> {
+        const AuthState *auth = ZelvaneApp::provided<AuthState>();
+        return auth ? auth->user() : std::nullopt;
+    };
+    dependencies.chats = [](QObject *owner) -> ChatService * {
+        AuthState *auth = ZelvaneApp::provided<AuthState>();
+        if (!auth)
+            return nullptr;
+        // The tokens live as long as the service: both go with the screen.
+        auto *tokens = new ChatTokensOf<AuthService>(auth->authService());
+        auto *chat = new ChatService(ApiClient::instance(), *tokens, {}, owner);
+        QObject::connect(chat, &QObject::destroyed, [tokens] { delete tokens; });
+        return chat;
+    };
+    dependencies.dataSaverActive = [] {
+        const DataSaverState *saver = ZelvaneApp::provided<DataSaverState>();
+        return saver && saver->inForce();
+    };
+    return dependencies;
+}
+
+void LiveScreenModel::setDependenciesForQml(Dependencies dependencies)
+{
+    qmlDependencies() = std::move(dependencies);
+}
+
+LiveScreenModel::LiveScreenModel(QObject *parent)
+    : LiveScreenModel(qmlDependencies(), parent)
+{
+}
+
+LiveScreenModel::LiveScreenModel(Dependencies dependencies, QObject *parent)
+    : QObject(parent)
+    , m_deps(completed(std::move(dependencies)))
+{
+}
+
+LiveScreenModel::~LiveScreenModel()
+{
+    // Every pending boot and player start is stale from here on.
+    ++m_bootGen;
+    ++m_attachGen;
+    handoffToMini();
+    m_shown = false;
+    m_controlsTimer.reset();
+    m_startTimer.reset();
+    if (m_chat)
+        m_chat->stop();
+    stopListening();
+    LivePlayer *player = m_player;
+    m_player = nullptr;
+    if (player && !m_playerReleased && !isParkedInMini(player))
+        disposePlayer(player);
+}
+
+ChatService *LiveScreenModel::ensureChat()
+{
+    if (!m_chat && m_deps.chats) {
+        m_chat = m_deps.chats(this);
+        m_chatModel.bind(m_chat);
+    }
+    return m_chat;
+}
+
+void LiveScreenModel::setReplyTarget(const ChatMessage &message)
+{
+    m_replyTo = message;
+    Q_EMIT changed();
+}
+
+void LiveScreenModel::clearReplyTarget()
+{
+    m_replyTo.reset();
+    Q_EMIT changed();
+}
+
+bool LiveScreenModel::sendChat(const QString &input)
+{
+    const QString text = input.trimmed();
+    if (text.isEmpty() || m_sendingChat)
+        return false;
+    const std::optional<ZvUser> viewer = m_deps.viewer();
+    if (!viewer) {
+        Q_EMIT loginRequired();
+        return false;
+    }
+    ChatService *chat = ensureChat();
+    if (!chat)
+        return false;
+    const std::optional<ChatMessage> target = m_replyTo;
+    m_sendingChat = true;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    ChatMessage optimistic = ChatMessage::optimistic(text, viewer, target ? &*target : nullptr, now);
+    m_replyTo.reset();
+    Q_EMIT changed();
+    runSend(text, std::move(optimistic), target && target->id() > 0 ? target->id() : 0);
+    return true;
+}
+
+QCoro::Task<> LiveScreenModel::runSend(QString text, ChatMessage optimistic, qint64 replyToId)
+{
+    const QPointer<LiveScreenModel> self(this);
+    QPointer<ChatService> chat = m_chat;
+    try {
+        if (chat)
+            co_await chat->send(std::move(text), std::move(optimistic), replyToId);
+    } catch (...) {
+        if (self && self->m_shown) {
+            QString message = ZvError::fromCurrentException().textForm();
+            if (message.startsWith(QLatin1String("ApiException: ")))
+                message = message.mid(14);
+            Q_EMIT self->snackBar(message, 4000);
+        }
+    }
+    if (self && self->m_shown) {
+        m_sendingChat = false;
+        Q_EMIT changed();
+    }
+}
+
+MiniPlayerState *LiveScreenModel::mini()
+{
+    if (!m_mini && m_deps.miniPlayer)
+        m_mini = m_deps.miniPlayer();
+    return m_mini;
+}
+
+bool LiveScreenModel::isParkedInMini(const LivePlayer *player)
+{
+    return player && mini() && mini()->controller() == player;
+}
+
+void LiveScreenModel::handoffToMini()
+{
+    if (m_closing || m_playerReleased || !mini() || !usable(m_player))
+        return;
+    m_playerReleased = true;
+    ++m_attachGen;
+    stopListening();
+    LivePlayer *player = m_player;
+    m_player = nullptr;
+    // A player the viewer paused stays paused in the bar.
+    if (!player->isPlaying() && !m_userPaused)
+        player->play();
+    mini()->attachPlaying(player, m_muted, shownPreview());
+    Q_EMIT changed();
+}
+
+void LiveScreenModel::setOpeningPreview(const StreamPreview &preview)
+{
+    m_opening = preview;
+    Q_EMIT changed();
+}
+
+void LiveScreenModel::componentComplete()
+{
+    // The first frame of the page is already on its way; the boot runs right after it.
+    m_startTimer = m_deps.timers(0ms, [this] {
+        if (m_shown)
+            boot();
+    });
+}
+
+void LiveScreenModel::disposePlayer(LivePlayer *player)
+{
+    if (!player)
+        return;
+    player->dispose();
+    player->deleteLater();
+}
+
+bool LiveScreenModel::dataSaverActive() const
+{
+    return m_deps.dataSaverActive && m_deps.dataSaverActive();
+}
+
+void LiveScreenModel::listenTo(LivePlayer *player)
+{
+    stopListening();
+    m_listened = player;
+    if (player)
+        connect(player, &LivePlayer::changed, this, &LiveScreenModel::onPlayerBufferTick);
+}
+
+void LiveScreenModel::stopListening()
+{
+    if (m_listened)
+        disconnect(m_listened, &LivePlayer::changed, this, &LiveScreenModel::onPlayerBufferTick);
+    m_listened = nullptr;
+}
+
+StreamPreview LiveScreenModel::merge(const StreamPreview &detail, const StreamPreview &opening)
+{
+    StreamPreview::Changes changes;
+    changes.title = detail.title() == QLatin1String("Live Stream") && !blank(opening.title()) ? opening.title() : detail.title();
+    changes.category = detail.category() == QLatin1String("Live") && !blank(opening.category()) ? opening.category() : detail.category();
+    changes.categoryImageUrl = detail.categoryImageUrl() ? detail.categoryImageUrl() : opening.categoryImageUrl();
+    changes.displayName = detail.displayName() ? detail.displayName() : opening.displayName();
+    changes.thumbnailUrl = detail.thumbnailUrl() ? detail.thumbnailUrl() : opening.thumbnailUrl();
+    changes.avatarUrl = detail.avatarUrl() ? detail.avatarUrl() : opening.avatarUrl();
+    changes.viewerCount = detail.viewerCount() >= 1 ? detail.viewerCount() : opening.viewerCount();
+    changes.userId = detail.userId() >= 1 ? detail.userId() : opening.userId();
+    changes.isVerified = detail.isVerified() || opening.isVerified();
+    changes.isPartner = detail.isPartner() || opening.isPartner();
+    return detail.copyWith(changes);
+}
+
+QCoro::Task<> LiveScreenModel::boot()
+{
+    ++m_bootGen;
+    const LateGuard guard(this, m_bootGen);
+    auto stale = [&] { return !guard || !m_shown || m_playerReleased || m_closing; };
+    m_loading = true;
+    m_error = {};
+    Q_EMIT changed();
+
+    try {
+        const StreamPreview opening = m_opening;
+        const std::optional<QString> cardAddress = opening.hlsUrl();
+        m_preview = opening;
+
+        // The mini player's player of this channel comes back without a new start.
+        if (MiniPlayerState *parked = mini()) {
+            const bool parkedMuted = parked->muted();
+            LivePlayer *adopted = parked->adoptForLive(opening.username());
+            if (usable(adopted)) {
+                listenTo(adopted);
+                m_muted = parkedMuted;
+                m_player = adopted;
+                m_loading = false;
+                m_userPaused = !adopted->isPlaying();
+                m_error = {};
+                Q_EMIT changed();
+                if (!m_userPaused)
+                    adopted->play();
+            }
+        }
+
+        // The details, from the prefetch store when the card's touch already asked for them.
+        const QString username = opening.username();
+        QCoro::Task<StreamDetail> details = m_streams.takePrefetchedOrFetch(username);
+
+        // A card that carries its playlist starts playing before the details arrive.
+        if (!usable(m_player) && cardAddress && !cardAddress->isEmpty()) {
+            m_qualities.insert(LiveQualities::autoLabel, *cardAddress);
+            attachPlayer(*cardAddress);
+        }
+
+        const StreamDetail detail = co_await std::move(details);
+        if (stale())
+            co_return;
+
+        if (!detail.qualities().isEmpty()) {
+            m_qualities.clear();
+            for (const auto &[label, address] : detail.qualities())
+                m_qualities.insert(label, address);
+            m_hasQualityChoice = m_qualities.size() > 1;
+        }
+        const StreamPreview merged = merge(detail.preview(), opening);
+        std::optional<QString> address = detail.hlsUrl();
+        for (const std::optional<QString> &candidate : {detail.preview().hlsUrl(), cardAddress, opening.hlsUrl()})
+            if (!address)
+                address = candidate;
+
+        m_preview = merged;
+        bumpControls();
+        Q_EMIT changed();
+
+        if (!address || address->isEmpty()) {
+            m_loading = false;
+            m_error = ZvError::text(merged.isZelvane() ? S::streamOffline() : S::openOnWeb());
+            Q_EMIT changed();
+            co_return;
+        }
+
+        if (!usable(m_player)) {
+            const QString first = initialPlayUrl(*address);
+            m_qualities.addAutoIfAbsent(*address);
+            m_hasQualityChoice = m_qualities.size() > 1;
+            co_await attachPlayer(first);
+        } else if (!stale()) {
+            applyDataSaverQualityIfNeeded();
+            m_loading = false;
+            m_error = {};
+            m_hasQualityChoice = m_qualities.size() > 1;
+            Q_EMIT changed();
+        }
+        if (stale())
+            co_return;
+
+        // The chat channel is the owner's user id; without one there is no chat.
+        const qint64 channelId = merged.userId();
+        if (channelId > 0) {
+            if (ChatService *chat = ensureChat())
+                chat->start(channelId);
+        }
+    } catch (...) {
+        if (guard && m_shown) {
+            m_loading = false;
+            m_error = ZvError::fromCurrentException();
+            Q_EMIT changed();
+        }
+    }
+}
+
+QCoro::Task<LivePlayer *> LiveScreenModel::tryInitPlayer(QString url, milliseconds timeout)
+{
+    const LivePlayerFactory players = m_deps.players;
+    QPointer<LiveScreenModel> self(this);
+    LivePlayer *made = players ? players(QUrl(url)) : nullptr;
+    if (!made)
+        co_return nullptr;
+    QPointer<LivePlayer> player(made);
+    bool ready = false;
+    try {
+        ready = co_await made->initialize(timeout);
+    } catch (...) {
+        ready = false;
+    }
+    if (!player)
+        co_return nullptr;
+    if (!ready) {
+        disposePlayer(player);
+        co_return nullptr;
+    }
+    player->setLooping(false);
+    player->setVolume(self && self->m_muted ? 0.0 : 1.0);
+    player->play();
+    co_return player.data();
+}
+
+QCoro::Task<> LiveScreenModel::attachPlayer(QString url)
+{
+    if (m_playerReleased || m_closing)
+        co_return;
+    ++m_attachGen;
+    const LateGuard guard(this, m_attachGen);
+    auto stale = [&] { return !guard || m_playerReleased || m_closing; };
+    const ZvTimerFactory timers = m_deps.timers;
+    // The old player plays on until the new one is in, but its stalls no longer count.
+    QPointer<LivePlayer> old = m_player;
+    stopListening();
+
+    LivePlayer *made = co_await tryInitPlayer(url, firstTryTimeout);
+    if (stale()) {
+        disposePlayer(made);
+        co_return;
+    }
+    if (!made) {
+        co_await ZvDelay(timers, pauseBeforeSecondTry);
+        if (stale())
+            co_return;
+        made = co_await tryInitPlayer(url, secondTryTimeout);
+        if (stale()) {
+            disposePlayer(made);
+            co_return;
+        }
+    }
+    if (!made) {
+        const std::optional<QString> automatic = m_qualities.autoAddress();
+        if (automatic && !automatic->isEmpty() && *automatic != url) {
+            const QString automaticUrl = *automatic;
+            made = co_await tryInitPlayer(automaticUrl, firstTryTimeout);
+            if (stale()) {
+                disposePlayer(made);
+                co_return;
+            }
+            if (made)
+                m_quality = LiveQualities::autoLabel;
+        }
+    }
+
+    if (!made) {
+        if (m_shown && !stale()) {
+            m_loading = false;
+            m_error = ZvError::text(S::playbackFailedRetry());
+            m_userPaused = false;
+            Q_EMIT changed();
+        }
+        co_return;
+    }
+    if (!m_shown || stale()) {
+        disposePlayer(made);
+        co_return;
+    }
+    listenTo(made);
+    m_player = made;
+    m_loading = false;
+    m_error = {};
+    m_userPaused = false;
+    if (old && old != made && !m_playerReleased && !isParkedInMini(old))
+        disposePlayer(old);
+    bumpControls();
+    Q_EMIT changed();
+}
+
+QString LiveScreenModel::initialPlayUrl(const QString &url)
+{
+    if (m_shown && dataSaverActive()) {
+        if (const std::optional<QString> lowest = m_qualities.lowestLabel()) {
+            if (const std::optional<QString> address = m_qualities.address(*lowest)) {
+                m_quality = *lowest;
+                return *address;
+            }
+        }
+    }
+    return m_qualities.autoAddress().value_or(url);
+}
+
+QCoro::Task<> LiveScreenModel::applyDataSaverQualityIfNeeded()
+{
+    if (!m_shown || m_playerReleased || m_closing || m_qualities.size() <= 1 || !dataSaverActive())
+        co_return;
+    const std::optional<QString> lowest = m_qualities.lowestLabel();
+    if (!lowest)
+        co_return;
+    const std::optional<QString> address = m_qualities.address(*lowest);
+    if (!address || *lowest == m_quality)
+        co_return;
+    m_quality = *lowest;
+    Q_EMIT changed();
+    const QString url = *address;
+    co_await attachPlayer(url);
+}
+
+void LiveScreenModel::onPlayerBufferTick()
+{
+    if (!usable(m_player) || m_downgrading || m_manualQuality || m_qualities.size() <= 1)
+        return;
+    const bool stalling = m_player->isBuffering() && m_player->isPlaying();
+    const milliseconds threshold = m_shown && dataSaverActive() ? 1s : 3s;
+    if (!stalling) {
+        m_stalling = false;
+        m_stallSince.reset();
+        return;
+    }
+    if (!m_stalling) {
+        m_stalling = true;
+        m_stallSince = m_deps.now();
+        return;
+    }
+    if (m_stallSince && m_deps.now() - *m_stallSince >= threshold)
+        autoDowngradeQuality();
+}
+
+QCoro::Task<> LiveScreenModel::autoDowngradeQuality()
+{
+    if (m_downgrading || !m_shown)
+        co_return;
+    const milliseconds spacing = dataSaverActive() ? 10s : 20s;
+    const milliseconds now = m_deps.now();
+    if (m_lastAutoDowngradeAt && now - *m_lastAutoDowngradeAt < spacing)
+        co_return;
+    const std::optional<QString> target = m_qualities.downgradeTarget(m_quality);
+    if (!target || *target == m_quality)
+        co_return;
+    const std::optional<QString> address = m_qualities.address(*target);
+    if (!address)
+        co_return;
+
+    m_downgrading = true;
+    m_lastAutoDowngradeAt = now;
+    m_stalling = false;
+    m_stallSince.reset();
+    m_quality = *target;
+    Q_EMIT changed();
+    const QPointer<LiveScreenModel> self(this);
+    const QString label = *target;
+    const QString url = *address;
+    co_await attachPlayer(url);
+    if (!self)
+        co_return;
+    if (m_shown)
+        Q_EMIT snackBar(S::autoQualityLowered(label), int(snackBarFor.count()));
+    m_downgrading = false;
+}
+
+QCoro::Task<> LiveScreenModel::pickQuality(QString label)
+{
+    if (m_qualities.size() <= 1 || !m_shown)
+        co_return;
+    const std::optional<QString> address = m_qualities.address(label);
+    if (!address)
+        co_return;
+    m_manualQuality = true;
+    m_quality = label;
+    m_loading = true;
+    m_userPaused = false;
+    Q_EMIT changed();
+    const QPointer<LiveScreenModel> self(this);
+    const QString url = *address;
+    try {
+        co_await attachPlayer(url);
+    } catch (...) {
+        if (self && m_shown) {
+            m_loading = false;
+            m_error = ZvError::text(QStringLiteral("Quality switch failed"));
+            Q_EMIT changed();
+        }
+    }
+}
+
+void LiveScreenModel::bumpControls()
+{
+    m_controlsVisible = true;
+    QPointer<LiveScreenModel> self(this);
+    m_controlsTimer = m_deps.timers(controlsShowFor, [self] {
+        if (!self || !self->m_shown)
+            return;
+        self->m_controlsVisible = false;
+        Q_EMIT self->changed();
+    });
+    Q_EMIT changed();
+}
+
+void LiveScreenModel::togglePlayPause()
+{
+    if (usable(m_player)) {
+        if (m_player->isPlaying()) {
+            m_player->pause();
+            if (m_shown)
+                m_userPaused = true;
+        } else {
+            m_player->play();
+            m_userPaused = false;
+        }
+    }
+    bumpControls();
+}
+
+void LiveScreenModel::toggleMute()
+{
+    if (!m_player)
+        return;
+    m_muted = !m_muted;
+    m_player->setVolume(m_muted ? 0.0 : 1.0);
+    bumpControls();
+}
+
+void LiveScreenModel::goBack()
+{
+    handoffToMini();
+    Q_EMIT leave();
+}
+
+void LiveScreenModel::closeLive()
+{
+    m_closing = true;
+    ++m_attachGen;
+    stopListening();
+    LivePlayer *player = m_player;
+    m_player = nullptr;
+    m_playerReleased = true;
+    disposePlayer(player);
+    if (mini())
+        mini()->clear();
+    Q_EMIT changed();
+    Q_EMIT leave();
+}

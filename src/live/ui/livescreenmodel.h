@@ -1,0 +1,207 @@
+#pragma once
+
+#include "discovery/streamdetail.h"
+#include "session/zvuser.h"
+#include "discovery/streampreview.h"
+#include "platform/keepawake/keepawake.h"
+#include "platform/player/liveplayer.h"
+#include "chat/ui/livechatmodel.h"
+#include "live/livequalities.h"
+#include "live/miniplayerstate.h"
+#include "discovery/streamsservice.h"
+#include "core/errors/zverror.h"
+#include "core/async/zvtimer.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQmlParserStatus>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+// The live screen's logic: the boot that turns the opening preview into a playing stream with its
+// details, the player starts with their retries, the quality choice and the automatic step-down on
+// stalls, and the player overlay's timer. The page lays it out; this object decides.
+//
+// Every wait is guarded: a boot or a player start whose generation has moved on, or whose screen has
+// gone, changes nothing (a player it made meanwhile is disposed).
+class LiveScreenModel : public QObject, public QQmlParserStatus
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    // The preview the screen is opened with; set once, before the screen starts.
+    Q_PROPERTY(StreamPreview preview READ openingPreview WRITE setOpeningPreview NOTIFY changed)
+    // The merged preview once the details came, the opening one until then.
+    Q_PROPERTY(StreamPreview shownPreview READ shownPreview NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(ZvError error READ error NOTIFY changed)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
+    Q_PROPERTY(LivePlayer *player READ player NOTIFY changed)
+    Q_PROPERTY(bool playerReady READ playerReady NOTIFY changed)
+    Q_PROPERTY(bool muted READ muted NOTIFY changed)
+    Q_PROPERTY(bool userPaused READ userPaused NOTIFY changed)
+    Q_PROPERTY(QString quality READ quality NOTIFY changed)
+    Q_PROPERTY(QStringList qualityLabels READ qualityLabels NOTIFY changed)
+    Q_PROPERTY(bool hasQualityChoice READ hasQualityChoice NOTIFY changed)
+    Q_PROPERTY(bool controlsVisible READ controlsVisible NOTIFY changed)
+    Q_PROPERTY(LiveChatModel *chat READ chatModel CONSTANT)
+    Q_PROPERTY(bool sendingChat READ sendingChat NOTIFY changed)
+    Q_PROPERTY(bool hasReplyTarget READ hasReplyTarget NOTIFY changed)
+    Q_PROPERTY(ChatMessage replyTarget READ replyTargetOrEmpty NOTIFY changed)
+
+public:
+    using Clock = std::function<std::chrono::milliseconds()>;
+
+    // What the screen waits on and plays with; tests hand in their own.
+    struct Dependencies
+    {
+        LivePlayerFactory players;
+        ZvTimerFactory timers;
+        Clock now;
+        // Whether the data saver is in force; by default the app's DataSaverState.
+        std::function<bool()> dataSaverActive;
+        // Where a player goes when the screen is left with back; by default the app's MiniPlayerState.
+        std::function<MiniPlayerState *()> miniPlayer;
+        // Makes the screen's chat service (parented to `owner`); by default one on the app's client
+        // and session. Null when there is no chat to make.
+        std::function<ChatService *(QObject *owner)> chats;
+        // The signed-in user, none when signed out; by default the app's AuthState.
+        std::function<std::optional<ZvUser>()> viewer;
+    };
+    static Dependencies defaultDependencies();
+    // What screens made from QML get; an empty member falls back to the default.
+    static void setDependenciesForQml(Dependencies dependencies);
+
+    static constexpr std::chrono::milliseconds firstTryTimeout{18'000};
+    static constexpr std::chrono::milliseconds secondTryTimeout{22'000};
+    static constexpr std::chrono::milliseconds pauseBeforeSecondTry{350};
+    static constexpr std::chrono::milliseconds controlsShowFor{3'000};
+    static constexpr std::chrono::milliseconds snackBarFor{2'000};
+
+    explicit LiveScreenModel(QObject *parent = nullptr);
+    LiveScreenModel(Dependencies dependencies, QObject *parent = nullptr);
+    // The screen's removal: every pending boot and start goes stale and a usable player is parked in
+    // the mini player (any other is disposed).
+    ~LiveScreenModel() override;
+
+    const StreamPreview &openingPreview() const { return m_opening; }
+    void setOpeningPreview(const StreamPreview &preview);
+    StreamPreview shownPreview() const { return m_preview.value_or(m_opening); }
+    bool loading() const { return m_loading; }
+    ZvError error() const { return m_error; }
+    bool hasError() const { return !m_error.isNull(); }
+    LivePlayer *player() const { return m_player; }
+    bool playerReady() const { return usable(m_player); }
+    bool muted() const { return m_muted; }
+    bool userPaused() const { return m_userPaused; }
+    QString quality() const { return m_quality; }
+    QStringList qualityLabels() const { return m_qualities.labels(); }
+    bool hasQualityChoice() const { return m_hasQualityChoice; }
+    bool controlsVisible() const { return m_controlsVisible; }
+    const LiveQualities &qualities() const { return m_qualities; }
+    bool closing() const { return m_closing; }
+    LiveChatModel *chatModel() { return &m_chatModel; }
+    // The screen's chat service, made and bound on first need.
+    ChatService *ensureChat();
+
+    bool sendingChat() const { return m_sendingChat; }
+    bool hasReplyTarget() const { return m_replyTo.has_value(); }
+    ChatMessage replyTargetOrEmpty() const { return m_replyTo.value_or(ChatMessage()); }
+    Q_INVOKABLE void setReplyTarget(const ChatMessage &message);
+    Q_INVOKABLE void clearReplyTarget();
+    // The send button and the keyboard's send: true when the message went on its way (the input is
+    // to be emptied); false when there was nothing to send, a send still runs, or the viewer has to
+    // sign in first (the text stays).
+    Q_INVOKABLE bool sendChat(const QString &text);
+
+    // Also the error view's Retry.
+    QCoro::Task<> boot();
+    Q_INVOKABLE void retry() { boot(); }
+
+    Q_INVOKABLE void bumpControls();
+    Q_INVOKABLE void togglePlayPause();
+    Q_INVOKABLE void toggleMute();
+    // A label picked on the quality sheet.
+    QCoro::Task<> pickQuality(QString label);
+    Q_INVOKABLE void choose(const QString &label) { pickQuality(label); }
+    // The back button and the system's back request: the player goes on in the mini player.
+    Q_INVOKABLE void goBack();
+    // The close button: the player stops for good, the mini player empties, then the page leaves.
+    Q_INVOKABLE void closeLive();
+
+    // Starts a player on `url` and swaps it in; completes when the start is settled, never raises.
+    QCoro::Task<> attachPlayer(QString url);
+
+    void classBegin() override {}
+    // The start step: the boot runs once the page is complete.
+    void componentComplete() override;
+
+Q_SIGNALS:
+    void changed();
+    // A short notice for the page's snack bar.
+    void snackBar(const QString &text, int milliseconds);
+    // The page is to leave the navigation stack.
+    void leave();
+    // Something needs a signed-in viewer: the page opens the sign-in screen.
+    void loginRequired();
+
+private:
+    static bool usable(const LivePlayer *player) { return player && player->isInitialized(); }
+    static void disposePlayer(LivePlayer *player);
+
+    QCoro::Task<LivePlayer *> tryInitPlayer(QString url, std::chrono::milliseconds timeout);
+    QString initialPlayUrl(const QString &url);
+    QCoro::Task<> applyDataSaverQualityIfNeeded();
+    QCoro::Task<> autoDowngradeQuality();
+    void onPlayerBufferTick();
+    MiniPlayerState *mini();
+    bool isParkedInMini(const LivePlayer *player);
+    // Parks a usable player in the mini player; the screen lets go of it.
+    void handoffToMini();
+    void listenTo(LivePlayer *player);
+    void stopListening();
+    bool dataSaverActive() const;
+    static StreamPreview merge(const StreamPreview &detail, const StreamPreview &opening);
+
+    Dependencies m_deps;
+    QPointer<MiniPlayerState> m_mini;
+    LiveChatModel m_chatModel;
+    QPointer<ChatService> m_chat;
+    std::optional<ChatMessage> m_replyTo;
+    bool m_sendingChat = false;
+    QCoro::Task<> runSend(QString text, ChatMessage optimistic, qint64 replyToId);
+    StreamsService m_streams;
+    StreamPreview m_opening;
+    std::optional<StreamPreview> m_preview;
+    bool m_shown = true;
+
+    quint64 m_bootGen = 0;
+    bool m_loading = true;
+    ZvError m_error;
+
+    QPointer<LivePlayer> m_player;
+    QPointer<LivePlayer> m_listened;
+    quint64 m_attachGen = 0;
+    bool m_muted = false;
+    bool m_userPaused = false;
+    bool m_closing = false;
+    bool m_playerReleased = false;
+
+    LiveQualities m_qualities;
+    QString m_quality = LiveQualities::autoLabel;
+    bool m_hasQualityChoice = false;
+    bool m_manualQuality = false;
+    bool m_downgrading = false;
+    std::optional<std::chrono::milliseconds> m_lastAutoDowngradeAt;
+    bool m_stalling = false;
+    std::optional<std::chrono::milliseconds> m_stallSince;
+
+    bool m_controlsVisible = true;
+    std::unique_ptr<ZvOneShotTimer> m_controlsTimer;
+    std::unique_ptr<ZvOneShotTimer> m_startTimer;
+    // The display stays on while the screen is open.
+    KeepAwakeHold m_awake{QStringLiteral("Watching a live stream")};
+};

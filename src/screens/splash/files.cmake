@@ -1,1 +1,0 @@
-list(APPEND ZV_QML screens/splash/SplashScreen.qml)

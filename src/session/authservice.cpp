@@ -1,0 +1,493 @@
+#include "authservice.h"
+
+#include "core/config/appconfig.h"
+#include "core/net/apiclient.h"
+#include "core/net/apiexception.h"
+#include "core/json/jsonreader.h"
+
+#include <QRegularExpression>
+#include <exception>
+
+// The calls below are free coroutines over the shared record: they never reach back into an
+// AuthService, which may be gone before its requests come back.
+
+struct AuthService::Shared
+{
+    ApiClient *client = nullptr;
+    std::optional<QString> csrfToken;
+};
+
+using Shared = std::shared_ptr<AuthService::Shared>;
+
+namespace {
+
+const QString successKey = QStringLiteral("success");
+const QString userKey = QStringLiteral("user");
+
+QByteArray siteHeader() { return AppConfig::siteUrl().toUtf8(); }
+
+QByteArray pageHeader(const QString &page) { return (AppConfig::siteUrl() + page).toUtf8(); }
+
+QByteArray appHeader()
+{
+    for (const auto &[name, value] : ApiClient::defaultHeaders()) {
+        if (name == "X-ZV-App")
+            return value;
+    }
+    return {};
+}
+
+// The reply body as a map; anything that is not one (a list, a page, broken JSON) reads as empty.
+QJsonObject mapOf(const ApiReply &reply)
+{
+    try {
+        return JsonReader::asMap(reply.body);
+    } catch (const JsonReader::FormatError &) {
+        return {};
+    }
+}
+
+bool isTrue(const QJsonObject &body, const QString &key)
+{
+    const QJsonValue v = body.value(key);
+    return v.isBool() && v.toBool();
+}
+
+bool hasUser(const QJsonObject &body) { return body.value(userKey).isObject(); }
+
+bool signedIn(const ApiReply &reply, const QJsonObject &body)
+{
+    return reply.status == 200 && isTrue(body, successKey) && hasUser(body);
+}
+
+bool hasError(const QJsonObject &body)
+{
+    const QJsonValue error = body.value(QLatin1String("error"));
+    return !error.isUndefined() && !error.isNull();
+}
+
+QString errorOr(const QJsonObject &body, const QString &fallback)
+{
+    return hasError(body) ? JsonReader::textForm(body.value(QLatin1String("error"))) : fallback;
+}
+
+// The status the older endpoints put in the body, when it is a whole number.
+std::optional<int> bodyStatus(const QJsonObject &body)
+{
+    const QJsonValue v = body.value(QLatin1String("_status"));
+    if (!v.isDouble() || v.toDouble() != double(v.toInteger()))
+        return std::nullopt;
+    return int(v.toInteger());
+}
+
+// The service blames the token in words like these; only then is a write tried again.
+bool blamesToken(const QJsonObject &body)
+{
+    const QString error = body.contains(QLatin1String("error"))
+        ? JsonReader::textForm(body.value(QLatin1String("error"))).toLower()
+        : QString();
+    return error.contains(QLatin1String("token")) || error.contains(QLatin1String("csrf"))
+        || error.contains(QLatin1String("security"));
+}
+
+void takeReplyToken(const Shared &s, const QJsonObject &body)
+{
+    const QJsonValue token = body.value(QLatin1String("csrf_token"));
+    if (token.isString())
+        s->csrfToken = token.toString();
+}
+
+QCoro::Task<> adoptAccessToken(ApiClient *client, QJsonObject body)
+{
+    const QJsonValue token = body.value(QLatin1String("access_token"));
+    if (!token.isString() || token.toString().trimmed().isEmpty())
+        co_return;
+    std::optional<QString> value = token.toString();
+    co_await client->setAccessToken(std::move(value));
+}
+
+QCoro::Task<QString> refreshFromSite(Shared s)
+{
+    ApiClient *client = s->client;
+    co_await client->init();
+    static const QStringList pages{QStringLiteral("/browse"), QStringLiteral("/"), QStringLiteral("/following"),
+                                   QStringLiteral("/login")};
+    for (const QString &path : pages) {
+        ApiRequest request;
+        request.path = path;
+        request.headers = {{"Accept", "text/html"}, {"Origin", siteHeader()}, {"Referer", siteHeader()}};
+        QPointer<RequestCanceller> none;
+        std::optional<QString> token;
+        try {
+            const ApiReply reply = co_await client->send(std::move(request), std::move(none));
+            token = AuthService::extractCsrf(QString::fromUtf8(reply.bytes));
+        } catch (...) {
+            continue; // the next page may do
+        }
+        if (token) {
+            s->csrfToken = *token;
+            co_return *token;
+        }
+    }
+    throw ApiException(QStringLiteral("Could not obtain security token"));
+}
+
+QCoro::Task<QString> bootstrap(Shared s, bool forceRefresh)
+{
+    if (!forceRefresh && s->csrfToken && !s->csrfToken->isEmpty())
+        co_return *s->csrfToken;
+    ApiClient *client = s->client;
+    try {
+        QString action = QStringLiteral("bootstrap");
+        const ApiReply reply = co_await client->mobileGet(std::move(action));
+        const QJsonObject body = mapOf(reply);
+        if (reply.status == 200 && isTrue(body, successKey)) {
+            client->setMobileApi(true);
+            std::optional<QString> token = JsonReader::optString(body, u"csrf_token");
+            if (!token)
+                token = JsonReader::optString(body, u"zelvane_csrf");
+            s->csrfToken = token;
+            if (token && !token->isEmpty())
+                co_return *token;
+        } else if (reply.status == 404) {
+            client->setMobileApi(false);
+        }
+    } catch (...) {
+        // Transport, 5xx or a token of the wrong kind: this site has no usable mobile API.
+        client->setMobileApi(false);
+    }
+    QString token = co_await refreshFromSite(s);
+    co_return token;
+}
+
+// After a sign-in the token is renewed for the new session; that renewal never fails the sign-in.
+QCoro::Task<> renewQuietly(Shared s)
+{
+    try {
+        co_await refreshFromSite(s);
+    } catch (...) {
+    }
+}
+
+QCoro::Task<ZvUser> enrichProfile(ApiClient *client, ZvUser user)
+{
+    try {
+        co_await client->init();
+        ApiRequest request;
+        request.path = QStringLiteral("/api/user.php");
+        request.query = {{QStringLiteral("action"), QStringLiteral("profile")}, {QStringLiteral("username"), user.username()}};
+        HttpHeaders headers{{"Origin", siteHeader()}, {"Referer", siteHeader()}, {"Accept", "application/json"}};
+        headers << ApiClient::defaultHeaders().first(); // User-Agent
+        request.headers = headers;
+        QPointer<RequestCanceller> none;
+        const ApiReply reply = co_await client->send(std::move(request), std::move(none));
+        const QJsonObject body = mapOf(reply);
+        if (hasUser(body)) {
+            const ZvUser profile = ZvUser::fromJson(body.value(userKey).toObject());
+            ZvUser::Changes changes;
+            if (!profile.displayName().isEmpty())
+                changes.displayName = profile.displayName();
+            changes.avatarUrl = profile.avatarUrl();
+            changes.bannerUrl = profile.bannerUrl();
+            changes.email = profile.email();
+            changes.phone = profile.phone();
+            changes.bio = profile.bio();
+            changes.donateLink = profile.donateLink();
+            co_return user.copyWith(changes);
+        }
+    } catch (...) {
+        // The profile only completes the user; without it the user stands as it is.
+    }
+    co_return user;
+}
+
+QCoro::Task<QJsonObject> postWithToken(ApiClient *client, QString path, QString action, QString page,
+                                       QJsonObject fields, QString token)
+{
+    fields.insert(QStringLiteral("csrf_token"), token);
+    fields.insert(QStringLiteral("zelvane_csrf"), token);
+    HttpHeaders headers{{"Origin", siteHeader()},
+                        {"Referer", pageHeader(page)},
+                        {"X-CSRF-Token", token.toUtf8()},
+                        {"X-ZV-App", appHeader()}};
+    QueryParams query{{QStringLiteral("action"), action}};
+    const QJsonObject reply = co_await client->postJson(std::move(path), std::move(fields), std::move(headers), std::move(query));
+    co_return reply;
+}
+
+// Registration and password reset: one write with a fresh token, repeated once with a newer token
+// when the service blames the token.
+QCoro::Task<QJsonObject> tokenRetryingWrite(Shared s, QString path, QString action, QString page, QJsonObject fields)
+{
+    ApiClient *client = s->client;
+    QString token = co_await bootstrap(s, true);
+    QString firstPath = path, firstAction = action, firstPage = page;
+    QJsonObject firstFields = fields;
+    QJsonObject reply = co_await postWithToken(client, std::move(firstPath), std::move(firstAction), std::move(firstPage),
+                                               std::move(firstFields), std::move(token));
+    if (!isTrue(reply, successKey) && blamesToken(reply)) {
+        QString fresh = co_await bootstrap(s, true);
+        QJsonObject again = co_await postWithToken(client, std::move(path), std::move(action), std::move(page),
+                                                   std::move(fields), std::move(fresh));
+        reply = again;
+    }
+    co_return reply;
+}
+
+QCoro::Task<ZvUser> login(Shared s, QString username, QString password)
+{
+    ApiClient *client = s->client;
+    const QString token = co_await bootstrap(s, true);
+    QJsonObject body{{QStringLiteral("username"), username.trimmed()},
+                     {QStringLiteral("password"), password},
+                     {QStringLiteral("csrf_token"), token},
+                     {QStringLiteral("zelvane_csrf"), token},
+                     {QStringLiteral("remember"), true}};
+    const QString failed = QStringLiteral("Login failed");
+
+    if (client->mobileApi()) {
+        QString action = QStringLiteral("login");
+        const ApiReply reply = co_await client->mobilePost(std::move(action), std::move(body));
+        const QJsonObject answer = mapOf(reply);
+        if (!signedIn(reply, answer))
+            throw ApiException(errorOr(answer, failed), reply.status);
+        takeReplyToken(s, answer);
+        co_await adoptAccessToken(client, answer);
+        co_await renewQuietly(s);
+        co_return ZvUser::fromJson(answer.value(userKey).toObject());
+    }
+
+    QString path = QStringLiteral("/api/auth.php");
+    HttpHeaders headers{{"Origin", siteHeader()},
+                        {"Referer", pageHeader(QStringLiteral("/login"))},
+                        {"X-CSRF-Token", token.toUtf8()},
+                        {"X-ZV-App", appHeader()}};
+    QueryParams query{{QStringLiteral("action"), QStringLiteral("login")}};
+    const QJsonObject answer = co_await client->postJson(std::move(path), std::move(body), std::move(headers), std::move(query));
+    if (!isTrue(answer, successKey) || !hasUser(answer))
+        throw ApiException(errorOr(answer, failed), bodyStatus(answer));
+    co_await adoptAccessToken(client, answer);
+    co_await renewQuietly(s);
+    co_return ZvUser::fromJson(answer.value(userKey).toObject());
+}
+
+QCoro::Task<> logout(Shared s)
+{
+    ApiClient *client = s->client;
+    std::exception_ptr failure;
+    std::optional<QString> token;
+    try {
+        QString fresh = co_await bootstrap(s, true);
+        token = fresh;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (token) {
+        const QJsonObject body{{QStringLiteral("csrf_token"), *token}, {QStringLiteral("zelvane_csrf"), *token}};
+        bool mobileFailed = false;
+        try {
+            QString action = QStringLiteral("logout");
+            QJsonObject mobileBody = body;
+            co_await client->mobilePost(std::move(action), std::move(mobileBody));
+        } catch (...) {
+            mobileFailed = true;
+        }
+        if (mobileFailed) {
+            try {
+                QString path = QStringLiteral("/api/auth.php");
+                QJsonObject olderBody = body;
+                HttpHeaders headers{{"Origin", siteHeader()}, {"Referer", siteHeader()}, {"X-CSRF-Token", token->toUtf8()}};
+                QueryParams query{{QStringLiteral("action"), QStringLiteral("logout")}};
+                co_await client->postJson(std::move(path), std::move(olderBody), std::move(headers), std::move(query));
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+    }
+    // Signed out locally whatever the service said.
+    s->csrfToken.reset();
+    co_await client->clearAccessToken();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<std::optional<ZvUser>> me(Shared s)
+{
+    ApiClient *client = s->client;
+    std::optional<ZvUser> user;
+    try {
+        QString action = QStringLiteral("me");
+        const ApiReply reply = co_await client->mobileGet(std::move(action));
+        const QJsonObject body = mapOf(reply);
+        if (signedIn(reply, body)) {
+            user = ZvUser::fromJson(body.value(userKey).toObject());
+            co_await renewQuietly(s);
+        } else if (reply.status == 404) {
+            client->setMobileApi(false);
+        }
+    } catch (...) {
+        // The older endpoint answers instead.
+    }
+    if (!user) {
+        QString path = QStringLiteral("/api/auth.php");
+        HttpHeaders headers{{"Origin", siteHeader()}, {"Referer", siteHeader()}};
+        QueryParams query{{QStringLiteral("action"), QStringLiteral("me")}};
+        const QJsonObject body = co_await client->getJson(std::move(path), std::move(headers), std::move(query));
+        if (isTrue(body, successKey) && hasUser(body)) {
+            user = ZvUser::fromJson(body.value(userKey).toObject());
+            co_await renewQuietly(s);
+        }
+    }
+    if (!user)
+        co_return std::nullopt;
+    ZvUser read = *user;
+    const ZvUser completed = co_await enrichProfile(client, std::move(read));
+    std::optional<ZvUser> result = completed;
+    co_return result;
+}
+
+QCoro::Task<ZvUser> claimGoogleOAuth(Shared s, QString token)
+{
+    ApiClient *client = s->client;
+    QString action = QStringLiteral("oauth_claim");
+    QJsonObject body{{QStringLiteral("token"), token.trimmed()}};
+    const ApiReply reply = co_await client->mobilePost(std::move(action), std::move(body));
+    const QJsonObject answer = mapOf(reply);
+    if (!signedIn(reply, answer))
+        throw ApiException(errorOr(answer, QStringLiteral("Google login failed")), reply.status);
+    takeReplyToken(s, answer);
+    co_await adoptAccessToken(client, answer);
+    co_await renewQuietly(s);
+    co_return ZvUser::fromJson(answer.value(userKey).toObject());
+}
+
+const QString authPath = QStringLiteral("/api/auth.php");
+const QString resetPath = QStringLiteral("/api/password-reset.php");
+const QString registerPage = QStringLiteral("/register");
+const QString resetPage = QStringLiteral("/forgot-password");
+
+QCoro::Task<> registerSendOtp(Shared s, QString username, QString phone, QString password, QString email)
+{
+    QString path = authPath, action = QStringLiteral("register_send_otp"), page = registerPage;
+    QJsonObject fields{{QStringLiteral("username"), username.trimmed()},
+                       {QStringLiteral("phone"), phone.trimmed()},
+                       {QStringLiteral("password"), password},
+                       {QStringLiteral("email"), email.trimmed()}};
+    const QJsonObject reply = co_await tokenRetryingWrite(s, std::move(path), std::move(action), std::move(page), std::move(fields));
+    if (!isTrue(reply, successKey))
+        throw ApiException(errorOr(reply, QStringLiteral("Registration failed")), bodyStatus(reply));
+}
+
+QCoro::Task<ZvUser> registerComplete(Shared s, QString phone, QString code)
+{
+    ApiClient *client = s->client;
+    QString path = authPath, action = QStringLiteral("register_complete"), page = registerPage;
+    QJsonObject fields{{QStringLiteral("phone"), phone.trimmed()}, {QStringLiteral("code"), code.trimmed()}};
+    const QJsonObject reply = co_await tokenRetryingWrite(s, std::move(path), std::move(action), std::move(page), std::move(fields));
+    if (!isTrue(reply, successKey) || !hasUser(reply))
+        throw ApiException(errorOr(reply, QStringLiteral("Registration failed")), bodyStatus(reply));
+    co_await adoptAccessToken(client, reply);
+    co_await renewQuietly(s);
+    ZvUser user = ZvUser::fromJson(reply.value(userKey).toObject());
+    const ZvUser completed = co_await enrichProfile(client, std::move(user));
+    co_return completed;
+}
+
+QCoro::Task<> passwordResetSmsRequest(Shared s, QString phone)
+{
+    QString path = resetPath, action = QStringLiteral("sms_request"), page = resetPage;
+    QJsonObject fields{{QStringLiteral("phone"), phone.trimmed()}};
+    const QJsonObject reply = co_await tokenRetryingWrite(s, std::move(path), std::move(action), std::move(page), std::move(fields));
+    if (!isTrue(reply, successKey))
+        throw ApiException(errorOr(reply, QStringLiteral("SMS failed")), bodyStatus(reply));
+}
+
+QCoro::Task<QString> passwordResetSmsVerify(Shared s, QString phone, QString code)
+{
+    QString path = resetPath, action = QStringLiteral("sms_verify"), page = resetPage;
+    QJsonObject fields{{QStringLiteral("phone"), phone.trimmed()}, {QStringLiteral("code"), code.trimmed()}};
+    const QJsonObject reply = co_await tokenRetryingWrite(s, std::move(path), std::move(action), std::move(page), std::move(fields));
+    const QJsonValue token = reply.value(QLatin1String("token"));
+    if (!isTrue(reply, successKey) || !token.isString() || token.toString().trimmed().isEmpty())
+        throw ApiException(errorOr(reply, QStringLiteral("Invalid code")), bodyStatus(reply));
+    co_return token.toString().trimmed();
+}
+
+QCoro::Task<> passwordResetWithToken(Shared s, QString token, QString password)
+{
+    QString path = resetPath, action = QStringLiteral("reset"), page = resetPage;
+    QJsonObject fields{{QStringLiteral("token"), token},
+                       {QStringLiteral("password"), password},
+                       {QStringLiteral("confirm_password"), password}};
+    const QJsonObject reply = co_await tokenRetryingWrite(s, std::move(path), std::move(action), std::move(page), std::move(fields));
+    if (!isTrue(reply, successKey))
+        throw ApiException(errorOr(reply, QStringLiteral("Reset failed")), bodyStatus(reply));
+}
+
+} // namespace
+
+AuthService::AuthService(ApiClient &client)
+    : m_shared(std::make_shared<Shared>())
+{
+    m_shared->client = &client;
+}
+
+AuthService::~AuthService() = default;
+
+ApiClient &AuthService::client() const { return *m_shared->client; }
+
+std::optional<QString> AuthService::csrfToken() const { return m_shared->csrfToken; }
+
+QCoro::Task<QString> AuthService::bootstrapCsrf(bool forceRefresh) { return bootstrap(m_shared, forceRefresh); }
+
+QCoro::Task<QString> AuthService::refreshCsrfFromSite() { return refreshFromSite(m_shared); }
+
+QCoro::Task<ZvUser> AuthService::login(QString username, QString password)
+{
+    return ::login(m_shared, std::move(username), std::move(password));
+}
+
+QCoro::Task<> AuthService::logout() { return ::logout(m_shared); }
+
+QCoro::Task<std::optional<ZvUser>> AuthService::me() { return ::me(m_shared); }
+
+QCoro::Task<ZvUser> AuthService::claimGoogleOAuth(QString token) { return ::claimGoogleOAuth(m_shared, std::move(token)); }
+
+QCoro::Task<> AuthService::registerSendOtp(QString username, QString phone, QString password, QString email)
+{
+    return ::registerSendOtp(m_shared, std::move(username), std::move(phone), std::move(password), std::move(email));
+}
+
+QCoro::Task<ZvUser> AuthService::registerComplete(QString phone, QString code)
+{
+    return ::registerComplete(m_shared, std::move(phone), std::move(code));
+}
+
+QCoro::Task<> AuthService::passwordResetSmsRequest(QString phone) { return ::passwordResetSmsRequest(m_shared, std::move(phone)); }
+
+QCoro::Task<QString> AuthService::passwordResetSmsVerify(QString phone, QString code)
+{
+    return ::passwordResetSmsVerify(m_shared, std::move(phone), std::move(code));
+}
+
+QCoro::Task<> AuthService::passwordResetWithToken(QString token, QString password)
+{
+    return ::passwordResetWithToken(m_shared, std::move(token), std::move(password));
+}
+
+std::optional<QString> AuthService::extractCsrf(const QString &page)
+{
+    // Blanks, tabs and line breaks, possibly none; the order of the forms decides, not their place.
+    static const QRegularExpression forms[] = {
+        QRegularExpression(QStringLiteral("csrfToken[ \\t\\r\\n]*:[ \\t\\r\\n]*\"([^\"]+)\"")),
+        QRegularExpression(QStringLiteral("csrfToken[ \\t\\r\\n]*:[ \\t\\r\\n]*'([^']+)'")),
+        QRegularExpression(QStringLiteral("ZV_CSRF_TOKEN[ \\t\\r\\n]*=[ \\t\\r\\n]*\"([^\"]+)\"")),
+        QRegularExpression(QStringLiteral("\"csrf_token\"[ \\t\\r\\n]*:[ \\t\\r\\n]*\"([^\"]+)\"")),
+    };
+    for (const QRegularExpression &form : forms) {
+        const QRegularExpressionMatch match = form.match(page);
+        if (match.hasMatch())
+            return match.captured(1);
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,241 @@
+#include "authstate.h"
+
+#include "shell/ui/zelvaneapp.h"
+#include "core/net/apiclient.h"
+#include "core/net/apiexception.h"
+#include "core/async/lateguard.h"
+#include "authservice.h"
+#include "localcacheservice.h"
+
+#include <QPointer>
+
+namespace {
+
+// What a failed step shows: the service's message, or the text of any other failure.
+QString describe(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiException &e) {
+        return e.error();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("Unknown error");
+}
+
+bool hasToken(const ApiClient &client)
+{
+    const std::optional<QString> token = client.accessToken();
+    return token && !token->isEmpty();
+}
+
+QCoro::Task<> reportWhenDone(QPointer<AuthState> self, QCoro::Task<bool> task, void (AuthState::*finished)(bool))
+{
+    const bool ok = co_await std::move(task);
+    if (self)
+        Q_EMIT(self->*finished)(ok);
+}
+
+} // namespace
+
+AuthState::AuthState(std::unique_ptr<AuthService> authService, QObject *parent)
+    : QObject(parent)
+    , m_authService(std::move(authService))
+    , m_cache(LocalCacheService::instance())
+{
+}
+
+AuthState::~AuthState() = default;
+
+AuthState *AuthState::create(QQmlEngine *engine, QJSEngine *)
+{
+    return ZelvaneApp::provideToQml<AuthState>(engine);
+}
+
+void AuthState::beginStep()
+{
+    m_loading = true;
+    m_error.reset();
+    Q_EMIT changed();
+}
+
+bool AuthState::endStep(std::exception_ptr failure)
+{
+    if (failure)
+        m_error = describe(failure);
+    m_loading = false;
+    Q_EMIT changed();
+    return !failure;
+}
+
+QCoro::Task<> AuthState::bootstrap()
+{
+    const LateGuard guard(this);
+    beginStep();
+    ApiClient &client = m_authService->client();
+    bool clientReady = false;
+    std::optional<ZvUser> cached;
+    bool tokenSaved = false;
+    try {
+        co_await client.init();
+        cached = m_cache.loadUserSession();
+        tokenSaved = hasToken(client);
+        clientReady = true;
+    } catch (...) {
+    }
+    if (!guard)
+        co_return;
+
+    if (clientReady) {
+        if (cached && tokenSaved) {
+            // Signed in at once; the service's answer follows.
+            m_user = cached;
+            m_loading = false;
+            Q_EMIT changed();
+        }
+        try {
+            const std::optional<ZvUser> current = co_await m_authService->me();
+            if (!guard)
+                co_return;
+            if (current) {
+                m_user = current;
+                m_cache.saveUserSession(*current);
+            } else if (!tokenSaved) {
+                m_user.reset();
+                m_cache.clearUserSession();
+            }
+            // No user but a bearer token: the cached user stays signed in.
+        } catch (...) {
+            // Unreachable or refused: keep what we have.
+        }
+        if (!guard)
+            co_return;
+    } else {
+        const std::optional<ZvUser> again = m_cache.loadUserSession();
+        if (again && hasToken(client))
+            m_user = again;
+    }
+    m_loading = false;
+    Q_EMIT changed();
+}
+
+QCoro::Task<bool> AuthState::login(QString username, QString password)
+{
+    const LateGuard guard(this);
+    beginStep();
+    std::exception_ptr failure;
+    try {
+        const ZvUser user = co_await m_authService->login(std::move(username), std::move(password));
+        if (!guard)
+            co_return false;
+        m_user = user;
+        m_cache.saveUserSession(user);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!guard)
+        co_return false;
+    co_return endStep(failure);
+}
+
+QCoro::Task<bool> AuthState::registerSendOtp(QString username, QString phone, QString password, QString email)
+{
+    const LateGuard guard(this);
+    beginStep();
+    std::exception_ptr failure;
+    try {
+        co_await m_authService->registerSendOtp(std::move(username), std::move(phone), std::move(password), std::move(email));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!guard)
+        co_return false;
+    co_return endStep(failure);
+}
+
+QCoro::Task<bool> AuthState::registerComplete(QString phone, QString code)
+{
+    const LateGuard guard(this);
+    beginStep();
+    std::exception_ptr failure;
+    try {
+        const ZvUser user = co_await m_authService->registerComplete(std::move(phone), std::move(code));
+        if (!guard)
+            co_return false;
+        m_user = user;
+        m_cache.saveUserSession(user);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!guard)
+        co_return false;
+    co_return endStep(failure);
+}
+
+QCoro::Task<> AuthState::applyUser(ZvUser user)
+{
+    m_user = user;
+    m_error.reset();
+    m_loading = false;
+    std::exception_ptr failure;
+    try {
+        m_cache.saveUserSession(user);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Signed in either way; a cache that could not be written is the caller's to hear about.
+    Q_EMIT changed();
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return;
+}
+
+QCoro::Task<> AuthState::logout()
+{
+    const LateGuard guard(this);
+    ApiClient &client = m_authService->client();
+    try {
+        co_await m_authService->logout();
+    } catch (...) {
+        // Without a connection the local session still ends.
+    }
+    try {
+        co_await client.clearSessionLocal();
+    } catch (...) {
+    }
+    if (!guard)
+        co_return;
+    try {
+        m_cache.clearUserSession();
+    } catch (...) {
+    }
+    m_user.reset();
+    Q_EMIT changed();
+}
+
+void AuthState::startLogin(const QString &username, const QString &password)
+{
+    reportWhenDone(this, login(username, password), &AuthState::loginFinished);
+}
+
+void AuthState::startRegisterSendOtp(const QString &username, const QString &phone, const QString &password,
+                                     const QString &email)
+{
+    reportWhenDone(this, registerSendOtp(username, phone, password, email), &AuthState::registerSendOtpFinished);
+}
+
+void AuthState::startRegisterComplete(const QString &phone, const QString &code)
+{
+    reportWhenDone(this, registerComplete(phone, code), &AuthState::registerCompleteFinished);
+}
+
+void AuthState::startLogout()
+{
+    [](QPointer<AuthState> self) -> QCoro::Task<> {
+        co_await self->logout();
+        if (self)
+            Q_EMIT self->logoutFinished();
+    }(this);
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "zvuser.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QQmlEngine>
+#include <exception>
+#include <memory>
+#include <optional>
+
+class AuthService;
+class LocalCacheService;
+
+// The session: who is signed in, whether a session step runs, and the message of the last failed
+// sign-in or registration step. Restores the cached user at start, then asks the service.
+//
+// Operations may overlap; the last one to finish sets `loading` and `user`. Each announces
+// `changed` at its start and at its end.
+class AuthState : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
+    // The signed-in user; an empty user (id 0, no name) while signed out.
+    Q_PROPERTY(ZvUser user READ userOrEmpty NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    // "" when the last step did not fail.
+    Q_PROPERTY(QString error READ errorText NOTIFY changed)
+
+public:
+    explicit AuthState(std::unique_ptr<AuthService> authService, QObject *parent = nullptr);
+    ~AuthState() override;
+    static AuthState *create(QQmlEngine *engine, QJSEngine *);
+
+    // Services that change data take their anti-forgery token from this one.
+    AuthService &authService() const { return *m_authService; }
+
+    const std::optional<ZvUser> &user() const { return m_user; }
+    bool signedIn() const { return m_user.has_value(); }
+    bool loading() const { return m_loading; }
+    const std::optional<QString> &error() const { return m_error; }
+
+    // Shows the cached user at once when a bearer token is saved, then takes the service's answer.
+    // Raises only when neither the client nor the cache could be read.
+    QCoro::Task<> bootstrap();
+    // Each answers whether it succeeded; a failure ends in `error`, never raises.
+    QCoro::Task<bool> login(QString username, QString password);
+    QCoro::Task<bool> registerSendOtp(QString username, QString phone, QString password, QString email);
+    QCoro::Task<bool> registerComplete(QString phone, QString code);
+    // Takes over a user signed in elsewhere (the external sign-in page).
+    QCoro::Task<> applyUser(ZvUser user);
+    // Signs out; the bearer token, cookies and cached user go even without a connection.
+    QCoro::Task<> logout();
+
+    // For QML: the same operations, each answering with its finished signal.
+    Q_INVOKABLE void startLogin(const QString &username, const QString &password);
+    Q_INVOKABLE void startRegisterSendOtp(const QString &username, const QString &phone, const QString &password,
+                                          const QString &email);
+    Q_INVOKABLE void startRegisterComplete(const QString &phone, const QString &code);
+    Q_INVOKABLE void startLogout();
+
+Q_SIGNALS:
+    void changed();
+    void loginFinished(bool ok);
+    void registerSendOtpFinished(bool ok);
+    void registerCompleteFinished(bool ok);
+    void logoutFinished();
+
+private:
+    void beginStep();
+    // Ends a sign-in or registration step: `failure` (if any) becomes `error`; answers success.
+    bool endStep(std::exception_ptr failure);
+    ZvUser userOrEmpty() const { return m_user.value_or(ZvUser()); }
+    QString errorText() const { return m_error.value_or(QString()); }
+
+    std::unique_ptr<AuthService> m_authService;
+    LocalCacheService &m_cache;
+    std::optional<ZvUser> m_user;
+    bool m_loading = true;
+    std::optional<QString> m_error;
+};
+
+// QML's AuthState is the root's instance. Qt 6.4 default-constructs a singleton whose class has a default
+// constructor, ignoring its create(); registering through this wrapper makes QML call create().
+struct AuthStateForeign
+{
+    Q_GADGET
+    QML_FOREIGN(AuthState)
+    QML_NAMED_ELEMENT(AuthState)
+    QML_SINGLETON
+
+public:
+    static AuthState *create(QQmlEngine *engine, QJSEngine *js) { return AuthState::create(engine, js); }
+};

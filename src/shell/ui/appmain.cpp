@@ -1,0 +1,46 @@
+#include "appmain.h"
+
+#include "zelvaneapp.h"
+#include "core/net/apiclient.h"
+#include "platform/imagecache/networkimageprovider.h"
+#include "core/registry/platformregistry.h"
+#include "design/theme/appfonts.h"
+
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickView>
+#include <QStandardPaths>
+
+namespace zelvane {
+
+QCoro::Task<> appMain(QQuickView *view)
+{
+    QPointer<QQuickView> target(view);
+    QQmlEngine *engine = view->engine();
+
+    // 1. Bind the library to the engine: its QML module and its image loader.
+    engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    AppFonts::load();
+    auto *loader = PlatformRegistry::instance().find<NetworkImageLoader>(QStringLiteral("image_loader"));
+    if (!loader) {
+        auto own = std::make_unique<NetworkImageLoader>(
+            QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images"));
+        loader = own.get();
+        PlatformRegistry::instance().registerLayer(QStringLiteral("image_loader"), std::move(own));
+    }
+    engine->addImageProvider(QStringLiteral("net"), new NetworkImageProvider(loader));
+
+    // 2. Bound the decoded images before anything is drawn.
+    loader->cache().setLimits(DecodedImageCache::defaultMaxImages, DecodedImageCache::defaultMaxBytes);
+
+    // 3. The API client with its cookie jar, saved token and default headers.
+    co_await ApiClient::instance().init();
+    if (!target)
+        co_return;
+
+    // 4. The app root and its view.
+    auto *root = new ZelvaneApp(engine);
+    root->start(target);
+}
+
+} // namespace zelvane

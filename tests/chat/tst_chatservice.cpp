@@ -1,0 +1,652 @@
+#include "core/config/appconfig.h"
+#include "core/net/apiclient.h"
+#include "core/net/apiexception.h"
+#include "core/net/networkerror.h"
+#include "session/zvuser.h"
+#include "chat/chatservice.h"
+#include "chat/chattokens.h"
+#include "support/devserviceprocess.h"
+#include "support/fakepushsocket.h"
+#include "support/fakeservice.h"
+#include "support/testenv.h"
+#include "support/testjson.h"
+#include "support/fakeclock.h"
+
+#include <QJsonArray>
+#include <QPointer>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QJsonObject row(qint64 id, const QString &text, qint64 userId = 0)
+{
+    return {{"id", id}, {"message", text}, {"user_id", userId}, {"username", QStringLiteral("u%1").arg(userId)}};
+}
+
+QJsonObject rows(const QList<QJsonObject> &list)
+{
+    QJsonArray array;
+    for (const QJsonObject &o : list)
+        array.append(o);
+    return {{"messages", array}};
+}
+
+// Rows first..last with texts "m<id>".
+QJsonObject range(qint64 first, qint64 last)
+{
+    QList<QJsonObject> list;
+    for (qint64 id = first; id <= last; ++id)
+        list << row(id, QStringLiteral("m%1").arg(id), 3);
+    return rows(list);
+}
+
+QList<qint64> ids(const QList<ChatMessage> &messages)
+{
+    QList<qint64> out;
+    for (const ChatMessage &m : messages)
+        out << m.id();
+    return out;
+}
+
+ChatMessage mine(const QString &text, qint64 userId, qint64 nowMs = 1000)
+{
+    const ZvUser me(userId, QStringLiteral("nika"), QStringLiteral("Nika"));
+    return ChatMessage::optimistic(text, userId ? std::optional<ZvUser>(me) : std::nullopt, nullptr, nowMs);
+}
+
+class FakeTokens : public ChatTokens
+{
+public:
+    QString held = QStringLiteral("tok-held");
+    QString forced = QStringLiteral("tok-forced");
+    QString site = QStringLiteral("tok-site");
+    QStringList calls;
+
+    QCoro::Task<QString> bootstrapCsrf(bool forceRefresh) override
+    {
+        calls << (forceRefresh ? QStringLiteral("forced") : QStringLiteral("held"));
+        co_return forceRefresh ? forced : held;
+    }
+    QCoro::Task<QString> refreshCsrfFromSite() override
+    {
+        calls << QStringLiteral("site");
+        if (site.isEmpty())
+            throw ApiException(QStringLiteral("Could not obtain security token"));
+        co_return site;
+    }
+};
+
+} // namespace
+
+class TestChatService : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<FakeService> m_site;
+    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<ApiClient> m_client;
+    std::unique_ptr<FakeClock> m_clock;
+    std::unique_ptr<FakeTokens> m_tokens;
+    std::unique_ptr<ChatService> m_chat;
+    QList<QPointer<FakePushSocket>> m_sockets;
+    // The answers of GET /api/chat.php in turn; the last one repeats.
+    QList<ScriptedReply> m_reads;
+    QList<ScriptedReply> m_sends;
+    int m_updates = 0;
+    int m_closes = 0;
+    // Runs once when the next read arrives, before it is answered.
+    std::function<void()> m_onRead;
+    QList<std::optional<ChatMessage>> m_pins;
+
+    ChatService &chat() { return *m_chat; }
+    FakePushSocket &socket() { return *m_sockets.last(); }
+    QList<RecordedRequest> reads() const
+    {
+        QList<RecordedRequest> out;
+        for (const RecordedRequest &r : m_site->requestsTo(QStringLiteral("/api/chat.php"))) {
+            if (r.method == "GET")
+                out << r;
+        }
+        return out;
+    }
+    QList<RecordedRequest> sends() const
+    {
+        QList<RecordedRequest> out;
+        for (const RecordedRequest &r : m_site->requestsTo(QStringLiteral("/api/chat.php"))) {
+            if (r.method == "POST")
+                out << r;
+        }
+        return out;
+    }
+
+    void startWith(const QJsonObject &history)
+    {
+        m_reads = {ScriptedReply::json(history)};
+        runSync(chat().start(12));
+    }
+    // Moves time on and waits until the polls it started have been answered and applied.
+    void advance(std::chrono::milliseconds by, int expectReads)
+    {
+        m_clock->advance(by);
+        QTRY_COMPARE_WITH_TIMEOUT(reads().size(), expectReads, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!chat().isPolling(), 10000);
+    }
+    void send(const QString &text, const ChatMessage &optimistic, qint64 replyTo = 0)
+    {
+        runSync(chat().send(text, optimistic, replyTo));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_site = std::make_unique<FakeService>();
+        m_env = std::make_unique<TestEnv>(m_site->baseUrl());
+        AppConfig::setChatUrl(QStringLiteral("http://127.0.0.1:9"));
+        m_client = std::make_unique<ApiClient>();
+        runSync(m_client->init());
+        m_clock = std::make_unique<FakeClock>();
+        m_tokens = std::make_unique<FakeTokens>();
+        m_sockets.clear();
+        m_reads = {ScriptedReply::json(rows({}))};
+        m_sends = {ScriptedReply::json({{"success", true}})};
+        m_onRead = nullptr;
+        m_site->on("GET", "/api/chat.php", [this](const RecordedRequest &) {
+            if (m_onRead)
+                std::exchange(m_onRead, nullptr)();
+            return m_reads.size() > 1 ? m_reads.takeFirst() : m_reads.first();
+        });
+        m_site->on("POST", "/api/chat.php", [this](const RecordedRequest &) {
+            return m_sends.size() > 1 ? m_sends.takeFirst() : m_sends.first();
+        });
+        ChatService::Dependencies deps;
+        deps.timers = m_clock->factory();
+        deps.sockets = [this](const PushSocketOptions &options) {
+            auto socket = std::make_unique<FakePushSocket>(options);
+            socket->onClose = [this] { ++m_closes; };
+            m_sockets << socket.get();
+            return socket;
+        };
+        m_chat = std::make_unique<ChatService>(*m_client, *m_tokens, std::move(deps));
+        m_updates = 0;
+        m_closes = 0;
+        m_pins.clear();
+        chat().onUpdate = [this] { ++m_updates; };
+        chat().onPinned = [this](const std::optional<ChatMessage> &pin) { m_pins << pin; };
+    }
+
+    void cleanup()
+    {
+        m_chat.reset();
+        m_client.reset();
+        m_env.reset();
+        m_site.reset();
+    }
+
+    // ---- history and the push connection ---------------------------------------------------------
+
+    void historyLoadsSortedAndPinned()
+    {
+        QJsonObject history = rows({row(5, "five"), row(3, "three"), row(9, "   "), row(4, "four")});
+        history.insert("pinned", row(2, "rules", 1));
+        startWith(history);
+
+        QCOMPARE(ids(chat().messages()), (QList<qint64>{3, 4, 5}));
+        QCOMPARE(m_updates, 1);
+        QCOMPARE(m_pins.size(), 1);
+        QCOMPARE(m_pins.first()->message(), QStringLiteral("rules"));
+        QCOMPARE(chat().pinned()->id(), 2);
+
+        const RecordedRequest r = reads().first();
+        QCOMPARE(r.rawQuery, QStringLiteral("action=messages&channel_id=12&lite=1"));
+        QCOMPARE(r.header("Origin"), m_site->baseUrl().toUtf8());
+        QCOMPARE(r.header("Referer"), m_site->baseUrl().toUtf8() + "/live");
+
+        // The blank event line was not shown, but the poll asks after it.
+        m_reads = {ScriptedReply::json(rows({}))};
+        advance(4s, 2);
+        QCOMPARE(reads().last().rawQuery, QStringLiteral("action=messages&channel_id=12&after_id=9&sync=1"));
+    }
+
+    void historyWithoutPinClearsIt()
+    {
+        startWith(rows({row(1, "a")}));
+        QCOMPARE(m_pins.size(), 1);
+        QVERIFY(!m_pins.first().has_value());
+    }
+
+    void badHistoryStillStartsTheChat_data()
+    {
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::addColumn<QList<qint64>>("shown");
+        QTest::newRow("status 500") << ScriptedReply::json(rows({row(1, "a")}), 500) << QList<qint64>{};
+        QTest::newRow("not an object") << ScriptedReply::text("[1,2]", 200, "application/json") << QList<qint64>{};
+        QTest::newRow("bad row keeps the rows before it")
+            << ScriptedReply::json(rows({row(1, "a"), QJsonObject{{"id", 2}, {"message", 5}}, row(3, "c")}))
+            << QList<qint64>{1};
+    }
+
+    void badHistoryStillStartsTheChat()
+    {
+        QFETCH(ScriptedReply, reply);
+        QFETCH(QList<qint64>, shown);
+        m_reads = {reply};
+        runSync(chat().start(12));
+        QCOMPARE(ids(chat().messages()), shown);
+        QCOMPARE(m_updates, shown.isEmpty() ? 0 : 1);
+        QCOMPARE(m_sockets.size(), 1);
+        QCOMPARE(socket().opened, 1);
+        QCOMPARE(m_clock->pending(), 1); // the 4 s poll
+    }
+
+    void socketOptionsCarryTheChannel()
+    {
+        startWith(rows({}));
+        const PushSocketOptions &o = socket().options;
+        QCOMPARE(o.url, QStringLiteral("http://127.0.0.1:9"));
+        QCOMPARE(o.path, QStringLiteral("/socket.io"));
+        QCOMPARE(o.query, (QList<std::pair<QString, QString>>{{"channel", "12"}}));
+        QVERIFY(o.reconnection);
+        QCOMPARE(o.reconnectionAttempts, -1);
+        QCOMPARE(o.reconnectionDelay, 1000ms);
+        QCOMPARE(o.reconnectionDelayMax, 5000ms);
+        QCOMPARE(o.randomizationFactor, 0.5);
+        QCOMPARE(o.timeout, 20000ms);
+    }
+
+    void pollFollowsTheSocket()
+    {
+        startWith(rows({}));
+        advance(3999ms, 1);
+        advance(1ms, 2); // 4 s while down
+        QCOMPARE(reads().last().rawQuery, QStringLiteral("action=messages&channel_id=12&lite=1"));
+
+        socket().goUp();                   // a poll at once, then every 30 s
+        QTRY_COMPARE(reads().size(), 3);
+        advance(29s, 3);
+        advance(1s, 4);
+
+        socket().goDown();                 // back to 4 s
+        advance(4s, 5);
+        Q_EMIT socket().connectError(QStringLiteral("refused"));
+        advance(3s, 5);
+        advance(1s, 6);
+    }
+
+    void fullPagesAskAgain_data()
+    {
+        QTest::addColumn<QList<int>>("pageSizes");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("49 rows: one request") << QList<int>{49} << 1;
+        QTest::newRow("50 rows: another at once") << QList<int>{50, 3} << 2;
+        QTest::newRow("four full pages end the poll") << QList<int>{50, 50, 50, 50, 50} << 4;
+    }
+
+    void fullPagesAskAgain()
+    {
+        QFETCH(QList<int>, pageSizes);
+        QFETCH(int, requests);
+        startWith(rows({row(1, "first")}));
+        m_reads.clear();
+        qint64 next = 2;
+        for (int size : pageSizes) {
+            m_reads << ScriptedReply::json(range(next, next + size - 1));
+            next += size;
+        }
+        m_updates = 0;
+        advance(4s, 1 + requests);
+        QCOMPARE(m_updates, 0); // coalesced: nothing until 100 ms later
+        m_clock->advance(100ms);
+        QCOMPARE(m_updates, 1);
+        const QList<RecordedRequest> polls = reads().mid(1);
+        QCOMPARE(polls.first().rawQuery, QStringLiteral("action=messages&channel_id=12&after_id=1&sync=1"));
+        if (requests > 1)
+            QCOMPARE(polls.at(1).queryValue("after_id"), QString::number(1 + pageSizes.first()));
+        QCOMPARE(reads().size(), 1 + requests);
+        int shown = 1;
+        for (int i = 0; i < requests; ++i)
+            shown += pageSizes.at(i);
+        QCOMPARE(chat().messages().size(), shown);
+    }
+
+    // ---- the list: order, duplicates, cap ----------------------------------------------------------
+
+    void oneRowWhateverRoadItCameBy()
+    {
+        startWith(rows({row(1, "a")}));
+        m_sends = {ScriptedReply::json(QJsonObject{{"success", true}, {"message", row(2, "salam", 5)}})};
+        // The push overtakes the send's own reply.
+        QCoro::Task<> sending = chat().send("salam", mine("salam", 5), 0);
+        QCOMPARE(ids(chat().messages()), (QList<qint64>{1, -1000}));
+        socket().push(QJsonObject{{"type", "message"}, {"id", 2}, {"message", "salam"}, {"user_id", 5}});
+        QCOMPARE(ids(chat().messages()), (QList<qint64>{1, 2}));
+        runSync(std::move(sending));
+        m_reads = {ScriptedReply::json(rows({row(2, "salam", 5), row(3, "next", 6)}))};
+        advance(4s, 2);
+        QCOMPARE(ids(chat().messages()), (QList<qint64>{1, 2, 3}));
+    }
+
+    void lateRowGoesBeforeTheOptimisticTail()
+    {
+        startWith(rows({row(10, "ten"), row(20, "twenty")}));
+        send("pending", mine("pending", 5, 777));
+        m_sends = {ScriptedReply::json({{"success", true}})};
+        socket().push(row(15, "fifteen", 3));
+        socket().push(row(25, "twenty-five", 3));
+        QCOMPARE(ids(chat().messages()), (QList<qint64>{10, 15, 20, 25, -777}));
+        // A message event without an id is appended like a row on its way, and never seen twice.
+        socket().push(QJsonObject{{"type", "chat"}, {"message", "no id"}});
+        socket().push(QJsonObject{{"type", "chat"}, {"message", "no id"}});
+        QCOMPARE(ids(chat().messages()), (QList<qint64>{10, 15, 20, 25, -777, 0, 0}));
+    }
+
+    void optimisticTwins_data()
+    {
+        QTest::addColumn<qint64>("sender");
+        QTest::addColumn<qint64>("author");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("same user") << qint64(5) << qint64(5) << "hi" << true;
+        QTest::newRow("other user") << qint64(5) << qint64(6) << "hi" << false;
+        QTest::newRow("no user on our side") << qint64(0) << qint64(6) << "hi" << true;
+        QTest::newRow("no user on theirs") << qint64(5) << qint64(0) << "hi" << true;
+        QTest::newRow("other text") << qint64(5) << qint64(5) << "hi!" << false;
+    }
+
+    void optimisticTwins()
+    {
+        QFETCH(qint64, sender);
+        QFETCH(qint64, author);
+        QFETCH(QString, text);
+        QFETCH(bool, replaced);
+        startWith(rows({}));
+        m_sends = {ScriptedReply::json({{"success", true}})};
+        send("hi", mine("hi", sender, 50));
+        socket().push(row(7, text, author));
+        QCOMPARE(ids(chat().messages()), (replaced ? QList<qint64>{7} : QList<qint64>{7, -50}));
+    }
+
+    void capKeepsTheNewest()
+    {
+        startWith(range(1, 249));
+        m_sends = {ScriptedReply::json({{"success", true}})};
+        send("mine", mine("mine", 5, 99));
+        QCOMPARE(chat().messages().size(), 250);
+        socket().push(row(250, "m250", 3)); // the 251st row
+        const QList<qint64> shown = ids(chat().messages());
+        QCOMPARE(shown.size(), 200);
+        QCOMPARE(shown.first(), 52);
+        QCOMPARE(shown.at(198), 250);
+        QCOMPARE(shown.last(), -99);
+        // Ids cut away are forgotten, those still shown are not.
+        socket().push(row(51, "m51", 3));
+        socket().push(row(52, "m52 again", 3));
+        QCOMPARE(ids(chat().messages()).mid(0, 2), (QList<qint64>{51, 52}));
+        QCOMPARE(chat().messages().size(), 201);
+    }
+
+    // ---- pushed events -----------------------------------------------------------------------------
+
+    void pushedEvents_data()
+    {
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<QList<qint64>>("after");
+        const QList<qint64> all{1, 2, 3, 4, -80};
+
+        QTest::newRow("delete by message_id") << QByteArray("{'type': 'delete_message', 'message_id': '2'}")
+                                              << QList<qint64>{1, 3, 4, -80};
+        QTest::newRow("ai delete by id") << QByteArray("{'type': 'ai_deleted_message', 'id': 3}")
+                                         << QList<qint64>{1, 2, 4, -80};
+        QTest::newRow("delete with id 0") << QByteArray("{'type': 'delete_message', 'message_id': 0, 'id': 2}") << all;
+        QTest::newRow("delete with a word") << QByteArray("{'type': 'delete_message', 'message_id': 'two'}") << all;
+        QTest::newRow("purge by ids") << QByteArray("{'type': 'purge_user_messages', 'message_ids': [1, '3'], 'user_id': 9}")
+                                      << QList<qint64>{2, 4, -80};
+        QTest::newRow("purge a user's server rows")
+            << QByteArray("{'type': 'purge_user_messages', 'message_ids': [], 'user_id': 9}") << QList<qint64>{1, 3, -80};
+        QTest::newRow("purge nobody") << QByteArray("{'type': 'purge_user_messages', 'user_id': 0}") << all;
+        QTest::newRow("message without type") << QByteArray("{'id': 6, 'message': 'six'}")
+                                              << QList<qint64>{1, 2, 3, 4, 6, -80};
+        QTest::newRow("typeless without id is no message") << QByteArray("{'message': 'six'}") << all;
+        QTest::newRow("wrapped in data") << QByteArray("{'type': 'new', 'data': {'id': 5, 'message': 'five'}}")
+                                         << QList<qint64>{1, 2, 3, 4, 5, -80};
+        QTest::newRow("data without a text") << QByteArray("{'type': 'new', 'data': {'id': 5, 'message': 5}}") << all;
+        QTest::newRow("message of the wrong shape") << QByteArray("{'type': 'chat', 'id': 5, 'message': 'x', 'avatar': 3}") << all;
+        QTest::newRow("type compared exactly") << QByteArray("{'type': 'Delete_Message', 'message_id': 2}") << all;
+        QTest::newRow("already seen") << QByteArray("{'type': 'message', 'id': 2, 'message': 'again'}") << all;
+    }
+
+    void pushedEvents()
+    {
+        QFETCH(QByteArray, payload);
+        QFETCH(QList<qint64>, after);
+        startWith(rows({row(1, "a", 3), row(2, "b", 9), row(3, "c", 3), row(4, "d", 9)}));
+        m_sends = {ScriptedReply::json({{"success", true}})};
+        send("mine", mine("mine", 9, 80));
+        m_updates = 0;
+        socket().push(testJson(payload));
+        QCOMPARE(ids(chat().messages()), after);
+        m_clock->advance(100ms);
+        QCOMPARE(m_updates, (after == QList<qint64>{1, 2, 3, 4, -80} ? 0 : 1));
+    }
+
+    void deletedRowsStayDeleted()
+    {
+        startWith(rows({row(1, "a"), row(2, "b")}));
+        socket().push(testJson("{'type': 'delete_message', 'message_id': 2}"));
+        m_reads = {ScriptedReply::json(rows({row(2, "b"), row(3, "c")}))};
+        advance(4s, 2);
+        QCOMPARE(ids(chat().messages()), (QList<qint64>{1, 3}));
+    }
+
+    void pinEvents()
+    {
+        startWith(rows({}));
+        m_pins.clear();
+        socket().push(testJson("{'type': 'pin_message', 'pinned': {'id': 4, 'message': 'read the rules'}}"));
+        QCOMPARE(chat().pinned()->message(), QStringLiteral("read the rules"));
+        socket().push(testJson("{'type': 'pin_message'}"));
+        QVERIFY(!chat().pinned());
+        QCOMPARE(m_pins.size(), 2);
+        QVERIFY(!m_pins.last().has_value());
+    }
+
+    void burstGivesOneUpdate()
+    {
+        startWith(rows({}));
+        m_updates = 0;
+        for (int id = 1; id <= 5; ++id) {
+            socket().push(row(id, "x" + QString::number(id)));
+            m_clock->advance(20ms);
+        }
+        QCOMPARE(m_updates, 1); // 100 ms after the first
+        m_clock->advance(100ms);
+        QCOMPARE(m_updates, 1);
+        socket().push(row(6, "later"));
+        m_clock->advance(99ms);
+        QCOMPARE(m_updates, 1);
+        m_clock->advance(1ms);
+        QCOMPARE(m_updates, 2);
+        QCOMPARE(m_clock->pending(), 1); // only the poll is left
+    }
+
+    void lateWorkIsDropped()
+    {
+        startWith(rows({row(1, "a")}));
+        QPointer<FakePushSocket> first = &socket();
+        m_reads = {ScriptedReply::json(rows({row(1, "b")}))};
+        runSync(chat().start(13));
+        // The first start's socket is closed and gone before the second connects.
+        QCOMPARE(m_closes, 1);
+        QVERIFY(first.isNull());
+        QCOMPARE(m_sockets.size(), 2);
+        QCOMPARE(reads().last().queryValue("channel_id"), QStringLiteral("13"));
+        QCOMPARE(chat().messages().first().message(), QStringLiteral("b"));
+
+        // A poll answered after a stop changes nothing.
+        m_reads = {ScriptedReply::json(rows({row(99, "late")}))};
+        m_onRead = [this] { runSync(chat().stop()); };
+        m_clock->advance(4s);
+        QTRY_COMPARE(reads().size(), 3);
+        QTRY_VERIFY(!chat().isPolling());
+        QVERIFY(chat().messages().isEmpty());
+        QCOMPARE(m_clock->pending(), 0);
+        QCOMPARE(m_closes, 2);
+        QCOMPARE(chat().channelId(), 0);
+        QCOMPARE(m_updates, 2); // the two histories only
+    }
+
+    void historyAnsweredAfterStopStartsNothing()
+    {
+        m_reads = {ScriptedReply::json(rows({row(1, "a")}))};
+        m_onRead = [this] { runSync(chat().stop()); };
+        runSync(chat().start(12));
+        QVERIFY(chat().messages().isEmpty());
+        QVERIFY(m_sockets.isEmpty());
+        QCOMPARE(m_clock->pending(), 0);
+        QCOMPARE(m_updates, 0);
+    }
+
+    // ---- sending -----------------------------------------------------------------------------------
+
+    void sendWritesTheRequest()
+    {
+        startWith(rows({row(1, "a")}));
+        m_sends = {ScriptedReply::json(testJson("{'success': true, 'id': 8, 'message': 'سلام \\\"دوست\\\"', 'user_id': 5}"))};
+        int updatesBefore = m_updates;
+        send("  سلام \"دوست\"  ", mine("سلام \"دوست\"", 5), 1);
+        const RecordedRequest r = sends().first();
+        QCOMPARE(r.rawQuery, QStringLiteral("action=send"));
+        QCOMPARE(r.header("Content-Type"), QByteArray("application/json"));
+        QCOMPARE(r.header("X-CSRF-Token"), QByteArray("tok-held"));
+        QCOMPARE(r.header("X-Requested-With"), QByteArray("XMLHttpRequest"));
+        QCOMPARE(r.header("Origin"), m_site->baseUrl().toUtf8());
+        QCOMPARE(r.header("Referer"), m_site->baseUrl().toUtf8() + "/live");
+        QCOMPARE(r.body, QString("{\"channel_id\":12,\"message\":\"سلام \\\"دوست\\\"\",\"reply_to_id\":1,"
+                                 "\"csrf_token\":\"tok-held\",\"zelvane_csrf\":\"tok-held\"}").toUtf8());
+        QCOMPARE(ids(chat().messages()), (QList<qint64>{1, 8}));
+        QCOMPARE(m_updates, updatesBefore + 2); // the optimistic row, then the stored one, both at once
+        QCOMPARE(m_tokens->calls, QStringList{"held"});
+    }
+
+    void sendWithoutReplyLeavesTheKeyOut()
+    {
+        startWith(rows({}));
+        m_tokens->held.clear();
+        send("hi", mine("hi", 5), 0);
+        QCOMPARE(m_tokens->calls, (QStringList{"held", "forced"}));
+        QVERIFY(!sends().first().json().contains("reply_to_id"));
+        QCOMPARE(sends().first().header("X-CSRF-Token"), QByteArray("tok-forced"));
+        // No copy from the server: the row stays at the tail.
+        QCOMPARE(ids(chat().messages()), (QList<qint64>{-1000}));
+    }
+
+    void sendDoesNothingWithoutTextOrChannel()
+    {
+        send("hi", mine("hi", 5)); // not started
+        startWith(rows({}));
+        send("   ", mine("   ", 5));
+        QVERIFY(sends().isEmpty());
+        QVERIFY(chat().messages().isEmpty());
+    }
+
+    void staleTokenIsRenewedOnce()
+    {
+        startWith(rows({}));
+        m_sends = {ScriptedReply::json({{"success", false}, {"csrf_refresh", true}, {"error", "stale"}}, 403),
+                   ScriptedReply::json(QJsonObject{{"success", true}, {"message", row(30, "hi", 5)}})};
+        send("hi", mine("hi", 5));
+        QCOMPARE(sends().size(), 2);
+        QCOMPARE(sends().last().header("X-CSRF-Token"), QByteArray("tok-site"));
+        QCOMPARE(sends().last().json().value("csrf_token").toString(), QStringLiteral("tok-site"));
+        QCOMPARE(sends().last().json().value("zelvane_csrf").toString(), QStringLiteral("tok-site"));
+        QCOMPARE(ids(chat().messages()), (QList<qint64>{30}));
+    }
+
+    void refusedSendRemovesTheRow_data()
+    {
+        QTest::addColumn<QList<ScriptedReply>>("replies");
+        QTest::addColumn<bool>("siteToken");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("requests");
+
+        QTest::newRow("401") << QList{ScriptedReply::json({{"error", "whatever"}}, 401)} << true << "Sign in to chat" << 401 << 1;
+        QTest::newRow("403 without refresh")
+            << QList{ScriptedReply::json({{"success", false}, {"error", "Muted"}}, 403)} << true << "Muted" << 403 << 1;
+        QTest::newRow("403 refresh, then 403 again")
+            << QList{ScriptedReply::json({{"csrf_refresh", true}}, 403), ScriptedReply::json({{"csrf_refresh", true}, {"error", "No"}}, 403)}
+            << true << "No" << 403 << 2;
+        QTest::newRow("success false with 200")
+            << QList{ScriptedReply::json({{"success", false}})} << true << "Could not send message" << 200 << 1;
+        QTest::newRow("numeric error by its text form")
+            << QList{ScriptedReply::json({{"error", 42}}, 429)} << true << "42" << 429 << 1;
+        QTest::newRow("no token from the site")
+            << QList{ScriptedReply::json({{"csrf_refresh", true}}, 403)} << false << "Could not obtain security token" << -1 << 1;
+    }
+
+    void refusedSendRemovesTheRow()
+    {
+        QFETCH(QList<ScriptedReply>, replies);
+        QFETCH(bool, siteToken);
+        QFETCH(QString, error);
+        QFETCH(int, status);
+        QFETCH(int, requests);
+        startWith(rows({row(1, "a")}));
+        m_sends = replies;
+        if (!siteToken)
+            m_tokens->site.clear();
+        m_updates = 0;
+        try {
+            send("hi", mine("hi", 5));
+            QFAIL("the send should fail");
+        } catch (const ApiException &e) {
+            QCOMPARE(e.error(), error);
+            QCOMPARE(e.status().value_or(-1), status);
+        }
+        QCOMPARE(sends().size(), requests);
+        QCOMPARE(ids(chat().messages()), (QList<qint64>{1}));
+        QCOMPARE(m_updates, 2); // shown, then taken away, both at once
+    }
+
+    // The whole road against the dev service: history and pin, the bots' lines over the socket, a send.
+    void againstTheDevService()
+    {
+        DevServiceProcess service;
+        QVERIFY(service.start(QStringLiteral(ZV_DEVSERVICE)));
+        AppConfig::setSiteUrl(service.siteUrl);
+        AppConfig::setChatUrl(service.chatUrl);
+        runSync(m_client->setAccessToken(QStringLiteral("dev-token")));
+        ChatService live(*m_client, *m_tokens);
+        QSignalSpy updates(&live, &ChatService::updated);
+
+        runSync(live.start(101));
+        QCOMPARE(live.messages().size(), 12);
+        QVERIFY(live.pinned());
+        QVERIFY(live.pinned()->isStreamer());
+        const qint64 newest = live.messages().last().id();
+
+        // The bots keep talking; their lines come over the socket without waiting for the poll.
+        QTRY_VERIFY_WITH_TIMEOUT(live.messages().last().id() > newest, 60000);
+
+        runSync(live.send(QStringLiteral("سلام از تست"), mine(QStringLiteral("سلام از تست"), 5, 42), 0));
+        const auto own = std::find_if(live.messages().cbegin(), live.messages().cend(),
+                                      [](const ChatMessage &m) { return m.message() == QStringLiteral("سلام از تست"); });
+        QVERIFY(own != live.messages().cend());
+        QVERIFY(own->id() > newest);
+        QVERIFY(std::none_of(live.messages().cbegin(), live.messages().cend(), [](const ChatMessage &m) { return m.id() < 0; }));
+        runSync(live.stop());
+    }
+
+    void transportErrorReachesTheCaller()
+    {
+        startWith(rows({}));
+        m_sends = {ScriptedReply::json({{"error", "boom"}}, 502)};
+        QVERIFY_THROWS_EXCEPTION(NetworkError, send("hi", mine("hi", 5)));
+        QVERIFY(chat().messages().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestChatService)
+#include "tst_chatservice.moc"

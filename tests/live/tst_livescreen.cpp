@@ -1,0 +1,687 @@
+#include "design/s.h"
+#include "live/livequalities.h"
+#include "live/ui/livescreenmodel.h"
+#include "discovery/streamsservice.h"
+#include "core/net/apiclient.h"
+#include "chat/chatservice.h"
+#include "chat/chattokens.h"
+#include "support/fakeliveplayer.h"
+#include "support/fakepushsocket.h"
+#include "support/fakeservice.h"
+#include "support/testenv.h"
+#include "support/fakeclock.h"
+
+#include <QtTest>
+
+using namespace std::chrono_literals;
+using ms = std::chrono::milliseconds;
+
+namespace {
+
+class NoTokens : public ChatTokens
+{
+public:
+    QCoro::Task<QString> bootstrapCsrf(bool) override { co_return QStringLiteral("t"); }
+    QCoro::Task<QString> refreshCsrfFromSite() override { co_return QStringLiteral("t"); }
+};
+
+QString address(const QString &name)
+{
+    return QStringLiteral("https://cdn.zv.example/hls/%1.m3u8").arg(name);
+}
+
+StreamPreview placeholder(const QString &username, qint64 userId = 0, std::optional<QString> hls = std::nullopt)
+{
+    return StreamPreview({.username = username, .title = QStringLiteral("Live"), .category = QStringLiteral("Live"),
+                          .hlsUrl = hls, .isLive = true, .isZelvane = true, .userId = userId});
+}
+
+} // namespace
+
+class TestLiveScreen : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeService> m_site;
+    std::unique_ptr<TestEnv> m_env;
+    FakeClock m_clock;
+    bool m_saver = false;
+    // How the next player for an address starts; Ready unless said otherwise.
+    QHash<QString, FakePlayer::Start> m_starts;
+    QList<QPointer<FakePlayer>> m_players;
+    std::unique_ptr<MiniPlayerState> m_mini;
+    std::optional<ZvUser> m_viewer;
+    NoTokens m_tokens;
+    ScriptedReply m_sendReply = ScriptedReply::json({{"success", true}});
+    int m_sends = 0;
+
+    LiveScreenModel::Dependencies deps()
+    {
+        return {.players = [this](const QUrl &url) -> LivePlayer * {
+                    auto *player = new FakePlayer(url, m_starts.value(url.toString(), FakePlayer::Start::Ready));
+                    m_players << player;
+                    return player;
+                },
+                .timers = m_clock.factory(),
+                .now = [this] { return m_clock.now(); },
+                .dataSaverActive = [this] { return m_saver; },
+                .miniPlayer = [this] { return m_mini.get(); },
+                .chats = [this](QObject *owner) -> ChatService * {
+                    ChatService::Dependencies chatDeps;
+                    chatDeps.timers = m_clock.factory();
+                    chatDeps.sockets = [](const PushSocketOptions &options) { return std::make_unique<FakePushSocket>(options); };
+                    return new ChatService(ApiClient::instance(), m_tokens, std::move(chatDeps), owner);
+                },
+                .viewer = [this] { return m_viewer; }};
+    }
+
+    QStringList startedUrls() const
+    {
+        QStringList urls;
+        for (const auto &player : m_players)
+            if (player)
+                urls << player->source().toString();
+        return urls;
+    }
+
+    // The mobile details of `username`: a live stream with these playlists by label.
+    void serveStream(const QString &username, const QList<std::pair<QString, QString>> &qualities,
+                     const QString &hls, const QJsonObject &stream = {}, const QJsonObject &user = {})
+    {
+        // Written by hand: the order of the labels is part of the reply.
+        auto quoted = [](const QString &text) { return QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact).mid(1).chopped(1); };
+        QByteArray labels = "{";
+        for (const auto &[label, url] : qualities)
+            labels += (labels.size() > 1 ? "," : "") + quoted(label) + ":" + quoted(url);
+        labels += "}";
+        QJsonObject body{{"success", true}, {"is_live", !hls.isEmpty()}, {"hls_url", hls},
+                         {"stream", stream}, {"user", user}};
+        QByteArray bytes = QJsonDocument(body).toJson(QJsonDocument::Compact);
+        bytes.chop(1);
+        bytes += ",\"qualities\":" + labels + "}";
+        m_site->on("GET", "/api/mobile.php", [username, bytes](const RecordedRequest &r) {
+            if (r.queryValue("action") == "stream" && r.queryValue("username") == username)
+                return ScriptedReply::text(bytes, 200, "application/json");
+            return ScriptedReply::json({{"success", false}}, 404);
+        });
+    }
+
+    // Runs the boot to its end.
+    void bootAndWait(LiveScreenModel &model)
+    {
+        runSync(model.boot());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_site = std::make_unique<FakeService>();
+        m_env = std::make_unique<TestEnv>(m_site->baseUrl());
+        StreamsService::clearPrefetchStore();
+        m_saver = false;
+        m_starts.clear();
+        m_players.clear();
+        m_mini = std::make_unique<MiniPlayerState>();
+        m_viewer.reset();
+        m_sends = 0;
+        m_sendReply = ScriptedReply::json({{"success", true}});
+        m_site->on("GET", "/api/chat.php", ScriptedReply::json({{"messages", QJsonArray()}}));
+        m_site->on("POST", "/api/chat.php", [this](const RecordedRequest &) {
+            ++m_sends;
+            return m_sendReply;
+        });
+    }
+    void cleanup()
+    {
+        m_mini.reset();
+        m_env.reset();
+        m_site.reset();
+    }
+
+    // ---- Quality labels ---------------------------------------------------------------------------
+
+    void qualityRules_data()
+    {
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("downgrade");
+        QTest::addColumn<QString>("lowest");
+        QTest::newRow("auto → 480") << QStringList{"1080p", "720p", "480p", "Auto"} << "Auto" << "480p" << "480p";
+        QTest::newRow("auto without 480 → below 720") << QStringList{"1080p", "720p", "360p", "Auto"} << "Auto" << "360p" << "360p";
+        QTest::newRow("auto not a key, nothing below 720") << QStringList{"1080p", "720p"} << "Auto" << "720p" << "720p";
+        QTest::newRow("auto → the last 480") << QStringList{"480p", "480p60", "Auto"} << "auto" << "480p60" << "480p";
+        QTest::newRow("720 → 480") << QStringList{"1080p", "720p", "480p"} << "720p" << "480p" << "480p";
+        QTest::newRow("at the lowest") << QStringList{"720p", "480p"} << "480p" << "" << "480p";
+        QTest::newRow("no digits → below the highest") << QStringList{"source", "1080p60", "720p", "480p"} << "source" << "720p" << "480p";
+        QTest::newRow("no heights") << QStringList{"source", "Auto"} << "Auto" << "" << "";
+    }
+
+    void qualityRules()
+    {
+        QFETCH(QStringList, labels);
+        QFETCH(QString, current);
+        QFETCH(QString, downgrade);
+        QFETCH(QString, lowest);
+        LiveQualities qualities;
+        for (const QString &label : labels)
+            qualities.insert(label, address(label));
+        QCOMPARE(qualities.downgradeTarget(current).value_or(QString()), downgrade);
+        QCOMPARE(qualities.lowestLabel().value_or(QString()), lowest);
+    }
+
+    void qualityHeightsAndAuto()
+    {
+        QCOMPARE(LiveQualities::height("1080p60"), std::optional<int>(1080));
+        QCOMPARE(LiveQualities::height("AUTO"), std::optional<int>(9999));
+        QCOMPARE(LiveQualities::height("hd"), std::nullopt);
+        QCOMPARE(LiveQualities::height("12p"), std::nullopt);
+        // The service's own auto label stands for the automatic quality; ours is not added beside it.
+        LiveQualities qualities;
+        qualities.insert("auto", address("svc"));
+        qualities.addAutoIfAbsent(address("ours"));
+        QCOMPARE(qualities.labels(), QStringList{"auto"});
+        QCOMPARE(qualities.address("Auto"), std::optional<QString>(address("svc")));
+        // A label that is there again keeps its place.
+        qualities.insert("720p", address("a"));
+        qualities.insert("auto", address("b"));
+        QCOMPARE(qualities.labels(), (QStringList{"auto", "720p"}));
+    }
+
+    // ---- Boot -------------------------------------------------------------------------------------
+
+    void bootMergesTheDetailsAndPlays()
+    {
+        serveStream("sara", {{"720p", address("720")}, {"360p", address("360")}}, address("master"),
+                    {{"title", "Live Stream"}, {"viewer_count", 12}}, {{"id", 0}, {"display_name", "Sara"}});
+        LiveScreenModel model(deps());
+        model.setOpeningPreview(placeholder("sara", 42));
+        QCOMPARE(model.shownPreview().viewerCount(), 0);
+        bootAndWait(model);
+
+        const StreamPreview shown = model.shownPreview();
+        QCOMPARE(shown.title(), QStringLiteral("Live")); // the opening title beats the service's filler
+        QCOMPARE(shown.userId(), qint64(42));              // the chat's channel: the opening id when the detail has none
+        QCOMPARE(shown.viewerCount(), qint64(12));
+        QCOMPARE(shown.name(), QStringLiteral("Sara"));
+        QCOMPARE(model.qualityLabels(), (QStringList{"720p", "360p", "Auto"}));
+        QVERIFY(model.hasQualityChoice());
+        // The first play is the automatic playlist.
+        QCOMPARE(startedUrls(), QStringList{address("master")});
+        QVERIFY(model.playerReady());
+        QVERIFY(!model.loading());
+        QVERIFY(!model.hasError());
+        auto *player = m_players.first().data();
+        QVERIFY(player->isPlaying());
+        QCOMPARE(player->volume(), 1.0);
+        QVERIFY(!player->looping);
+        QCOMPARE(player->timeouts, QList<ms>{18s});
+
+        // The overlay shows and hides 3 s after the last touch.
+        QVERIFY(model.controlsVisible());
+        m_clock.advance(2999ms);
+        QVERIFY(model.controlsVisible());
+        m_clock.advance(1ms);
+        QVERIFY(!model.controlsVisible());
+    }
+
+    void cardPlaylistPlaysBeforeTheDetails()
+    {
+        serveStream("sara", {{"720p", address("720")}, {"480p", address("480")}}, address("master"));
+        LiveScreenModel model(deps());
+        model.setOpeningPreview(placeholder("sara", 0, address("card")));
+        QCoro::Task<> boot = model.boot();
+        // Playing already, while the details are still on their way.
+        QCOMPARE(startedUrls(), QStringList{address("card")});
+        QVERIFY(model.playerReady());
+        runSync(std::move(boot));
+        // The details only bring the qualities (in place of the card's own); the card's player stays.
+        QCOMPARE(startedUrls(), QStringList{address("card")});
+        QCOMPARE(model.player(), m_players.first().data());
+        QCOMPARE(model.qualityLabels(), (QStringList{"720p", "480p"}));
+        QVERIFY(!model.loading());
+    }
+
+    void aSlowCardStartGivesWayToTheBoot()
+    {
+        serveStream("sara", {{"720p", address("720")}, {"480p", address("480")}}, address("master"));
+        m_starts.insert(address("card"), FakePlayer::Start::Hold);
+        LiveScreenModel model(deps());
+        model.setOpeningPreview(placeholder("sara", 0, address("card")));
+        runSync(model.boot());
+        // The card's start was still pending: the boot started again on the first address.
+        QCOMPARE(startedUrls(), (QStringList{address("card"), address("master")}));
+        QCOMPARE(model.player(), m_players.at(1).data());
+        // When the stale start finally completes, its player goes.
+        QPointer<FakePlayer> early = m_players.at(0);
+        early->settle(true);
+        QTRY_VERIFY(early.isNull() || early->disposed);
+        QCOMPARE(model.player(), m_players.at(1).data());
+    }
+
+    void offlineOrFailedDetails()
+    {
+        // Not live, no playlist anywhere.
+        serveStream("gone", {}, QString());
+        m_site->on("GET", "/gone/live", ScriptedReply::text("<html></html>", 200, "text/html"));
+        m_site->on("GET", "/api/streams.php", ScriptedReply::json({{"stream", QJsonValue::Null}}));
+        LiveScreenModel offline(deps());
+        offline.setOpeningPreview(placeholder("gone"));
+        bootAndWait(offline);
+        QVERIFY(!offline.loading());
+        QCOMPARE(offline.error().textForm(), S::streamOffline());
+        QVERIFY(m_players.isEmpty());
+
+        // The details fail outright: the error view with what failed; Retry recovers.
+        m_site->on("GET", "/api/mobile.php", ScriptedReply::json({{"success", false}}, 503));
+        m_site->on("GET", "/down/live", ScriptedReply::text("busy", 503));
+        LiveScreenModel failing(deps());
+        failing.setOpeningPreview(placeholder("down"));
+        bootAndWait(failing);
+        QVERIFY(!failing.loading());
+        QCOMPARE(failing.error().kind(), ZvError::Kind::BadResponse);
+
+        serveStream("down", {}, address("master"));
+        bootAndWait(failing);
+        QVERIFY(!failing.hasError());
+        QVERIFY(failing.playerReady());
+    }
+
+    void dataSaverStartsAtTheLowestQuality()
+    {
+        m_saver = true;
+        serveStream("sara", {{"720p", address("720")}, {"360p", address("360")}}, address("master"));
+        LiveScreenModel model(deps());
+        model.setOpeningPreview(placeholder("sara"));
+        bootAndWait(model);
+        QCOMPARE(startedUrls(), QStringList{address("360")});
+        QCOMPARE(model.quality(), QStringLiteral("360p"));
+    }
+
+    void dataSaverStepsARunningCardPlayerDown()
+    {
+        m_saver = true;
+        serveStream("sara", {{"720p", address("720")}, {"360p", address("360")}}, address("master"));
+        LiveScreenModel model(deps());
+        model.setOpeningPreview(placeholder("sara", 0, address("card")));
+        bootAndWait(model);
+        QCOMPARE(startedUrls(), (QStringList{address("card"), address("360")}));
+        QCOMPARE(model.quality(), QStringLiteral("360p"));
+        QVERIFY(m_players.first()->disposed); // swapped out once the lower one played
+    }
+
+    // ---- Player starts ----------------------------------------------------------------------------
+
+    void aFailingStartRetriesThenFallsBackToAuto()
+    {
+        serveStream("sara", {{"720p", address("720")}, {"480p", address("480")}}, address("master"));
+        LiveScreenModel model(deps());
+        model.setOpeningPreview(placeholder("sara"));
+        bootAndWait(model);
+        FakePlayer *playing = m_players.first();
+
+        // A switch whose address never starts, nor does the automatic one now.
+        m_starts.insert(address("480"), FakePlayer::Start::Fail);
+        m_starts.insert(address("master"), FakePlayer::Start::Fail);
+        QCoro::Task<> pick = model.pickQuality("480p");
+        QCOMPARE(startedUrls().size(), 2);
+        QVERIFY(model.loading());
+        m_clock.advance(349ms);
+        QCOMPARE(startedUrls().size(), 2); // the pause before the second try
+        m_clock.advance(1ms);
+        runSync(std::move(pick));
+        QCOMPARE(startedUrls(), (QStringList{address("master"), address("480"), address("480"), address("master")}));
+        for (int i = 1; i < m_players.size(); ++i)
+            QVERIFY(!m_players.at(i) || m_players.at(i)->disposed);
+        QCOMPARE(model.error().textForm(), S::playbackFailedRetry());
+        QVERIFY(!model.loading());
+        // The old player plays on behind the error view.
+        QCOMPARE(model.player(), playing);
+        QVERIFY(!playing->disposed && playing->isPlaying());
+    }
+
+    void retryTimeoutsGrow()
+    {
+        QList<ms> seen;
+        LiveScreenModel::Dependencies d = deps();
+        d.players = [&](const QUrl &url) -> LivePlayer * {
+            auto *player = new FakePlayer(url, FakePlayer::Start::Fail);
+            connect(player, &LivePlayer::changed, this, [player, &seen] { seen << player->timeouts; });
+            return player;
+        };
+        LiveScreenModel counting(d);
+        QCoro::Task<> start = counting.attachPlayer(address("x"));
+        m_clock.advance(350ms);
+        runSync(std::move(start));
+        QCOMPARE(seen, (QList<ms>{18s, 22s}));
+        QCOMPARE(counting.error().textForm(), S::playbackFailedRetry());
+    }
+
+    void aStartThatOutlivesItsScreenIsDisposed()
+    {
+        serveStream("sara", {}, address("master"));
+        m_starts.insert(address("master"), FakePlayer::Start::Hold);
+        auto model = std::make_unique<LiveScreenModel>(deps());
+        model->setOpeningPreview(placeholder("sara"));
+        model->retry();
+        QTRY_COMPARE(m_players.size(), 1);
+        QPointer<FakePlayer> pending = m_players.first();
+        // The page goes while the player is still starting; it becomes ready afterwards.
+        model.reset();
+        pending->settle(true);
+        QTRY_VERIFY(pending.isNull() || pending->disposed);
+    }
+
+    // ---- The mini player ----------------------------------------------------------------------------
+
+    void backParksThePlayerAndTheSameChannelTakesItBack()
+    {
+        serveStream("sara", {}, address("master"));
+        auto live = std::make_unique<LiveScreenModel>(deps());
+        live->setOpeningPreview(placeholder(" Sara "));
+        runSync(live->boot());
+        live->toggleMute();
+        QPointer<FakePlayer> player = m_players.first();
+        QSignalSpy leave(live.get(), &LiveScreenModel::leave);
+        QSignalSpy announced(m_mini.get(), &MiniPlayerState::changed);
+        live->goBack();
+        QCOMPARE(leave.count(), 1);
+        QCOMPARE(m_mini->controller(), player.data());
+        QVERIFY(m_mini->muted());
+        QCOMPARE(m_mini->preview()->title(), QStringLiteral("Live"));
+        QCOMPARE(announced.count(), 0); // told a moment later, not during the hand-off
+        QTRY_COMPARE(announced.count(), 1);
+        // The page's removal leaves the parked player alone.
+        live.reset();
+        QVERIFY(player && !player->disposed && player->isPlaying());
+
+        // Opened again (another spelling of the name): the same player, still silent, no new start.
+        LiveScreenModel again(deps());
+        again.setOpeningPreview(placeholder("sara"));
+        runSync(again.boot());
+        QCOMPARE(again.player(), player.data());
+        QVERIFY(again.muted());
+        QCOMPARE(m_players.size(), 1);
+        QVERIFY(!m_mini->hasPreview());
+    }
+
+    void parkedNamesMatchWithoutCaseOrBlanks()
+    {
+        auto *player = new FakePlayer(QUrl(address("x")), FakePlayer::Start::Ready);
+        runSync(player->initialize(1s));
+        m_mini->attachPlaying(player, false, placeholder(" Sara "));
+        QCOMPARE(m_mini->adoptForLive("sara"), player);
+        QVERIFY(!m_mini->hasPreview());
+        delete player;
+    }
+
+    void aPausedPlayerStaysPausedInTheBar()
+    {
+        serveStream("sara", {}, address("master"));
+        auto live = std::make_unique<LiveScreenModel>(deps());
+        live->setOpeningPreview(placeholder("sara"));
+        runSync(live->boot());
+        live->togglePlayPause();
+        QPointer<FakePlayer> player = m_players.first();
+        live.reset(); // any pop parks it, like back
+        QCOMPARE(m_mini->controller(), player.data());
+        QVERIFY(!player->isPlaying());
+
+        LiveScreenModel again(deps());
+        again.setOpeningPreview(placeholder("sara"));
+        runSync(again.boot());
+        QCOMPARE(again.player(), player.data());
+        QVERIFY(again.userPaused());
+        QVERIFY(!player->isPlaying());
+    }
+
+    void anotherChannelOrCloseDisposesTheParkedPlayer()
+    {
+        serveStream("sara", {}, address("master"));
+        auto park = [&] {
+            auto live = std::make_unique<LiveScreenModel>(deps());
+            live->setOpeningPreview(placeholder("sara"));
+            runSync(live->boot());
+            live->goBack();
+            return QPointer<FakePlayer>(m_players.last());
+        };
+        QPointer<FakePlayer> parked = park();
+        LiveScreenModel other(deps());
+        other.setOpeningPreview(placeholder("reza"));
+        runSync(other.boot());
+        QVERIFY(parked.isNull() || parked->disposed);
+        QVERIFY(!m_mini->hasPreview());
+
+        // A live screen's close empties the mini player too, whoever is parked.
+        parked = park();
+        LiveScreenModel closing(deps());
+        closing.setOpeningPreview(placeholder("reza"));
+        closing.closeLive();
+        QVERIFY(parked.isNull() || parked->disposed);
+        QVERIFY(!m_mini->hasPreview());
+    }
+
+    void aPlayerStillStartingIsNotParked()
+    {
+        serveStream("sara", {}, address("master"));
+        m_starts.insert(address("master"), FakePlayer::Start::Hold);
+        auto live = std::make_unique<LiveScreenModel>(deps());
+        live->setOpeningPreview(placeholder("sara"));
+        live->retry();
+        QTRY_COMPARE(m_players.size(), 1);
+        QPointer<FakePlayer> pending = m_players.first();
+        live->goBack();
+        live.reset();
+        QVERIFY(!m_mini->hasPreview());
+        pending->settle(true);
+        QTRY_VERIFY(pending.isNull() || pending->disposed);
+        QVERIFY(!m_mini->hasPreview());
+    }
+
+    void withoutAMiniPlayerRemovalDisposesThePlayer()
+    {
+        serveStream("sara", {}, address("master"));
+        m_mini.reset();
+        auto live = std::make_unique<LiveScreenModel>(deps());
+        live->setOpeningPreview(placeholder("sara"));
+        runSync(live->boot());
+        QPointer<FakePlayer> player = m_players.first();
+        live.reset();
+        QVERIFY(player->disposed);
+    }
+
+    // ---- Chat ------------------------------------------------------------------------------------
+
+    void theChatStartsForTheChannelAndSends()
+    {
+        serveStream("sara", {}, address("master"), {}, {{"id", 42}});
+        LiveScreenModel model(deps());
+        model.setOpeningPreview(placeholder("sara"));
+        bootAndWait(model);
+        QTRY_VERIFY(model.chatModel()->hasService());
+
+        // Signed out: nothing is sent, the sign-in screen is asked for, the text stays.
+        QSignalSpy login(&model, &LiveScreenModel::loginRequired);
+        QVERIFY(!model.sendChat("salam"));
+        QCOMPARE(login.count(), 1);
+        QVERIFY(!model.sendChat("   ")); // blank: nothing at all
+        QCOMPARE(login.count(), 1);
+
+        m_viewer = ZvUser::fromJson(QJsonObject{{"id", 7}, {"username", "mina"}});
+        model.setReplyTarget(ChatMessage::fromJson(QJsonObject{{"id", 0}, {"message", "hi"}, {"username", "reza"}}));
+        QVERIFY(model.sendChat("  salam  "));
+        QVERIFY(model.sendingChat());
+        QVERIFY(!model.hasReplyTarget());
+        QVERIFY(!model.sendChat("again")); // one send at a time
+        // The optimistic row shows at once, quoting the target.
+        const QList<qint64> shown = [&] {
+            QList<qint64> ids;
+            for (int i = 0; i < model.chatModel()->rowCount(); ++i)
+                ids << model.chatModel()->data(model.chatModel()->index(i), LiveChatModel::IdRole).toLongLong();
+            return ids;
+        }();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown.first() < 0);
+        QTRY_VERIFY(!model.sendingChat());
+        QCOMPARE(m_sends, 1);
+        const RecordedRequest sent = m_site->requests().last();
+        QVERIFY(!sent.body.contains("reply_to_id")); // a target without an id sends no reply id
+        QVERIFY(sent.body.contains("\"salam\""));
+    }
+
+    void aRefusedSendShowsTheServiceText()
+    {
+        serveStream("sara", {}, address("master"), {}, {{"id", 42}});
+        m_viewer = ZvUser::fromJson(QJsonObject{{"id", 7}, {"username", "mina"}});
+        LiveScreenModel model(deps());
+        model.setOpeningPreview(placeholder("sara"));
+        bootAndWait(model);
+        m_sendReply = ScriptedReply::json({{"success", false}, {"error", "Slow mode is on"}}, 429);
+        QSignalSpy snack(&model, &LiveScreenModel::snackBar);
+        QVERIFY(model.sendChat("salam"));
+        QTRY_VERIFY(!model.sendingChat());
+        QCOMPARE(snack.count(), 1);
+        QCOMPARE(snack.first().at(0).toString(), QStringLiteral("Slow mode is on"));
+        QCOMPARE(model.chatModel()->rowCount(), 0); // the optimistic row went again
+    }
+
+    // ---- Stalls -----------------------------------------------------------------------------------
+
+    void stallsStepTheQualityDown_data()
+    {
+        QTest::addColumn<bool>("saver");
+        QTest::addColumn<int>("stallMs");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("3 s stall") << false << 3000 << "480p";
+        QTest::newRow("2.9 s stall") << false << 2900 << "Auto";
+        QTest::newRow("1 s with the data saver") << true << 1000 << "480p";
+    }
+
+    void stallsStepTheQualityDown()
+    {
+        QFETCH(bool, saver);
+        QFETCH(int, stallMs);
+        QFETCH(QString, expected);
+        serveStream("sara", {{"1080p", address("1080")}, {"720p", address("720")}, {"480p", address("480")}},
+                    address("master"));
+        LiveScreenModel model(deps());
+        model.setOpeningPreview(placeholder("sara"));
+        bootAndWait(model);
+        m_saver = saver; // after the start, so it started on Auto
+        QSignalSpy snack(&model, &LiveScreenModel::snackBar);
+        FakePlayer *player = m_players.first();
+        player->setBuffering(true);
+        m_clock.advance(ms(stallMs));
+        player->setBuffering(true);
+        QCOMPARE(model.quality(), expected);
+        if (expected == QLatin1String("Auto")) {
+            QCOMPARE(snack.count(), 0);
+            return;
+        }
+        QCOMPARE(startedUrls().last(), address("480"));
+        QCOMPARE(snack.count(), 1);
+        QCOMPARE(snack.first().at(0).toString(), S::autoQualityLowered("480p"));
+        QCOMPARE(snack.first().at(1).toInt(), 2000);
+        QVERIFY(player->disposed);
+    }
+
+    void downgradesAreSpacedAndStopAfterAManualPick()
+    {
+        serveStream("sara", {{"1080p", address("1080")}, {"720p", address("720")}, {"480p", address("480")},
+                             {"360p", address("360")}}, address("master"));
+        LiveScreenModel model(deps());
+        model.setOpeningPreview(placeholder("sara"));
+        bootAndWait(model);
+        auto stall = [&](ms length) {
+            FakePlayer *player = qobject_cast<FakePlayer *>(model.player());
+            player->setBuffering(true);
+            m_clock.advance(length);
+            player->setBuffering(true);
+        };
+        stall(3s);
+        QCOMPARE(model.quality(), QStringLiteral("480p"));
+        // 15 s later (the stall included): too soon without the data saver...
+        m_clock.advance(12s);
+        stall(3s);
+        QCOMPARE(model.quality(), QStringLiteral("480p"));
+        // ...but not with it (10 s apart).
+        m_saver = true;
+        stall(1s);
+        QCOMPARE(model.quality(), QStringLiteral("360p"));
+        // At the lowest, nothing more happens.
+        m_clock.advance(30s);
+        stall(3s);
+        QCOMPARE(model.quality(), QStringLiteral("360p"));
+
+        // Once the viewer picked a quality, stalls never switch again.
+        runSync(model.pickQuality("1080p"));
+        const int starts = startedUrls().size();
+        m_clock.advance(60s);
+        stall(10s);
+        QCOMPARE(model.quality(), QStringLiteral("1080p"));
+        QCOMPARE(startedUrls().size(), starts);
+    }
+
+    void aSingleLabelIsNeverTracked()
+    {
+        serveStream("sara", {}, address("master"));
+        LiveScreenModel model(deps());
+        model.setOpeningPreview(placeholder("sara"));
+        bootAndWait(model);
+        QCOMPARE(model.qualityLabels(), QStringList{"Auto"});
+        QVERIFY(!model.hasQualityChoice());
+        FakePlayer *player = m_players.first();
+        player->setBuffering(true);
+        m_clock.advance(30s);
+        player->setBuffering(true);
+        QCOMPARE(startedUrls().size(), 1);
+    }
+
+    // ---- Controls ---------------------------------------------------------------------------------
+
+    void playPauseAndMute()
+    {
+        serveStream("sara", {{"720p", address("720")}, {"480p", address("480")}}, address("master"));
+        LiveScreenModel model(deps());
+        model.setOpeningPreview(placeholder("sara"));
+        bootAndWait(model);
+        m_clock.advance(3s);
+        QVERIFY(!model.controlsVisible());
+
+        // A tap while the overlay is hidden pauses and shows it again for 3 s.
+        model.togglePlayPause();
+        QVERIFY(model.userPaused());
+        QVERIFY(!model.player()->isPlaying());
+        QVERIFY(model.controlsVisible());
+        model.togglePlayPause();
+        QVERIFY(!model.userPaused());
+        QVERIFY(model.player()->isPlaying());
+
+        // Mute survives a quality switch: the new player starts silent.
+        model.toggleMute();
+        QVERIFY(model.muted());
+        QCOMPARE(model.player()->volume(), 0.0);
+        runSync(model.pickQuality("480p"));
+        QCOMPARE(model.player()->source().toString(), address("480"));
+        QCOMPARE(model.player()->volume(), 0.0);
+    }
+
+    void closeStopsThePlayerForGood()
+    {
+        serveStream("sara", {}, address("master"));
+        LiveScreenModel model(deps());
+        model.setOpeningPreview(placeholder("sara"));
+        bootAndWait(model);
+        QSignalSpy leave(&model, &LiveScreenModel::leave);
+        QPointer<FakePlayer> player = m_players.first();
+        model.closeLive();
+        QCOMPARE(leave.count(), 1);
+        QVERIFY(player->disposed);
+        QCOMPARE(model.player(), nullptr);
+        // No player may start any more.
+        runSync(model.attachPlayer(address("master")));
+        QCOMPARE(m_players.size(), 1);
+    }
+};
+
+QTEST_MAIN(TestLiveScreen)
+#include "tst_livescreen.moc"

@@ -1,0 +1,357 @@
+#include "shell/ui/zelvaneapp.h"
+#include "core/config/appconfig.h"
+#include "core/net/apiclient.h"
+#include "core/net/persistentcookiejar.h"
+#include "core/storage/preferences.h"
+#include "session/authservice.h"
+#include "session/localcacheservice.h"
+#include "session/authstate.h"
+#include "support/fakeservice.h"
+#include "support/testenv.h"
+#include "support/testjson.h"
+
+#include <QDir>
+#include <QNetworkCookie>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QtTest>
+
+namespace {
+
+// What the service knows about the session at start.
+enum class Service { knowsUser, knowsNobody, unreachable };
+
+ScriptedReply userReply(const QString &name, qint64 id)
+{
+    return ScriptedReply::json({{"success", true},
+                                {"csrf_token", "m"},
+                                {"user", QJsonObject{{"id", id}, {"username", name}, {"display_name", name.toUpper()}}}});
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Service)
+
+class TestAuthState : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<FakeService> m_site;
+    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<ApiClient> m_client;
+    std::unique_ptr<AuthState> m_state;
+    QHash<QString, FakeService::Handler> m_mobile;
+
+    AuthState &state() { return *m_state; }
+    LocalCacheService &cache() { return LocalCacheService::instance(); }
+
+    void mobile(const QString &action, ScriptedReply reply)
+    {
+        m_mobile[action] = [reply](const RecordedRequest &) { return reply; };
+    }
+
+    void makeState()
+    {
+        m_client = std::make_unique<ApiClient>();
+        m_state = std::make_unique<AuthState>(std::make_unique<AuthService>(*m_client));
+    }
+
+    std::optional<QString> cachedName()
+    {
+        const std::optional<ZvUser> user = cache().loadUserSession();
+        return user ? std::optional<QString>(user->username()) : std::nullopt;
+    }
+
+    QString userName() { return state().user() ? state().user()->username() : QString(); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_site = std::make_unique<FakeService>();
+        m_env = std::make_unique<TestEnv>(m_site->baseUrl());
+        m_mobile.clear();
+        m_site->on("*", "/api/mobile.php", [this](const RecordedRequest &r) {
+            const auto handler = m_mobile.value(r.queryValue(QStringLiteral("action")));
+            return handler ? handler(r) : ScriptedReply::json({{"success", false}, {"error", "Unknown action"}}, 400);
+        });
+        mobile(QStringLiteral("bootstrap"), ScriptedReply::json({{"success", true}, {"csrf_token", "tok"}}));
+        m_site->on("GET", "/browse", ScriptedReply::text("<script>csrfToken: \"page-token\"</script>", 200, "text/html"));
+        makeState();
+    }
+
+    void cleanup()
+    {
+        m_state.reset();
+        m_client.reset();
+        m_env.reset();
+        m_site.reset();
+    }
+
+    // ---- start ------------------------------------------------------------------------------------
+
+    void startsSignedOutAndLoading()
+    {
+        QVERIFY(!state().signedIn());
+        QVERIFY(state().loading());
+        QCOMPARE(state().error(), std::nullopt);
+    }
+
+    void bootstrap_data()
+    {
+        QTest::addColumn<bool>("cached");
+        QTest::addColumn<bool>("token");
+        QTest::addColumn<Service>("service");
+        QTest::addColumn<bool>("shownAtOnce"); // signed in while the service is asked
+        QTest::addColumn<QString>("user");     // "" for signed out
+        QTest::addColumn<QString>("cachedAfter");
+
+        QTest::newRow("cached user and token, service unreachable: stays signed in")
+            << true << true << Service::unreachable << true << "sara" << "sara";
+        QTest::newRow("cached user and token, service knows nobody: stays signed in")
+            << true << true << Service::knowsNobody << true << "sara" << "sara";
+        QTest::newRow("cached user without token, service knows nobody: never shown, cache removed")
+            << true << false << Service::knowsNobody << false << "" << "";
+        QTest::newRow("cached user without token, service unreachable: not shown, cache kept")
+            << true << false << Service::unreachable << false << "" << "sara";
+        QTest::newRow("service's user replaces the cached one and is cached")
+            << true << true << Service::knowsUser << true << "neda" << "neda";
+        QTest::newRow("nothing cached, cookie session known to the service")
+            << false << false << Service::knowsUser << false << "neda" << "neda";
+    }
+
+    void bootstrap()
+    {
+        QFETCH(bool, cached);
+        QFETCH(bool, token);
+        QFETCH(Service, service);
+        QFETCH(bool, shownAtOnce);
+        QFETCH(QString, user);
+        QFETCH(QString, cachedAfter);
+        if (cached)
+            cache().saveUserSession(ZvUser(5, QStringLiteral("sara"), QStringLiteral("Sara")));
+        if (token)
+            runSync(m_client->setAccessToken(QStringLiteral("bearer")));
+
+        std::optional<bool> signedInWhileAsked;
+        std::optional<bool> loadingWhileAsked;
+        m_mobile[QStringLiteral("me")] = [&, service](const RecordedRequest &) {
+            signedInWhileAsked = state().signedIn();
+            loadingWhileAsked = state().loading();
+            switch (service) {
+            case Service::knowsUser: return userReply(QStringLiteral("neda"), 9);
+            case Service::knowsNobody: return ScriptedReply::json({{"success", false}});
+            case Service::unreachable: break;
+            }
+            return ScriptedReply::json({}, 503);
+        };
+        const ScriptedReply older = service == Service::unreachable ? ScriptedReply::json({}, 503)
+                                                                    : ScriptedReply::json({{"success", false}}, 401);
+        m_site->on("GET", "/api/auth.php", older);
+        QSignalSpy changed(&state(), &AuthState::changed);
+
+        runSync(state().bootstrap());
+
+        QCOMPARE(signedInWhileAsked, std::optional<bool>(shownAtOnce));
+        QCOMPARE(loadingWhileAsked, std::optional<bool>(!shownAtOnce));
+        QCOMPARE(userName(), user);
+        QCOMPARE(state().signedIn(), !user.isEmpty());
+        QVERIFY(!state().loading());
+        QCOMPARE(state().error(), std::nullopt);
+        QCOMPARE(cachedName().value_or(QString()), cachedAfter);
+        QCOMPARE(changed.size(), shownAtOnce ? 3 : 2);
+    }
+
+    // ---- sign-in and registration -----------------------------------------------------------------
+
+    void loginSignsInAndCaches()
+    {
+        std::optional<bool> loadingWhileAsked;
+        m_mobile[QStringLiteral("login")] = [&](const RecordedRequest &) {
+            loadingWhileAsked = state().loading();
+            return userReply(QStringLiteral("sara"), 5);
+        };
+        QSignalSpy changed(&state(), &AuthState::changed);
+
+        QVERIFY(runSync(state().login(QStringLiteral("sara"), QStringLiteral("pw"))));
+
+        QCOMPARE(loadingWhileAsked, std::optional<bool>(true));
+        QCOMPARE(userName(), QStringLiteral("sara"));
+        QCOMPARE(cachedName(), std::optional<QString>(QStringLiteral("sara")));
+        QVERIFY(!state().loading());
+        QCOMPARE(changed.size(), 2);
+        // The password went to the service only, never into the store.
+        QVERIFY(!QString::fromUtf8(QJsonDocument(cache().loadUserSession()->toCacheJson()).toJson()).contains("pw"));
+    }
+
+    void failedLoginKeepsUserAndShowsTheMessage()
+    {
+        mobile(QStringLiteral("login"), userReply(QStringLiteral("sara"), 5));
+        QVERIFY(runSync(state().login(QStringLiteral("sara"), QStringLiteral("pw"))));
+
+        mobile(QStringLiteral("login"), ScriptedReply::json({{"success", false}, {"error", "Wrong password"}}, 401));
+        QVERIFY(!runSync(state().login(QStringLiteral("sara"), QStringLiteral("bad"))));
+        QCOMPARE(state().error(), std::optional<QString>(QStringLiteral("Wrong password")));
+        QCOMPARE(userName(), QStringLiteral("sara"));
+        QVERIFY(!state().loading());
+
+        // The next attempt starts without the old message.
+        std::optional<QString> errorWhileAsked = QStringLiteral("unset");
+        m_mobile[QStringLiteral("login")] = [&](const RecordedRequest &) {
+            errorWhileAsked = state().error();
+            return ScriptedReply::json({}, 502);
+        };
+        QVERIFY(!runSync(state().login(QStringLiteral("sara"), QStringLiteral("again"))));
+        QCOMPARE(errorWhileAsked, std::nullopt);
+        // Other failures show their own text.
+        QVERIFY(state().error() && state().error()->contains(QLatin1String("502")));
+    }
+
+    void cacheFailureAfterSignInIsReported()
+    {
+        mobile(QStringLiteral("login"), userReply(QStringLiteral("sara"), 5));
+        QVERIFY(QDir().mkpath(Preferences::instance().path()));
+        Preferences::reopen();
+
+        QVERIFY(!runSync(state().login(QStringLiteral("sara"), QStringLiteral("pw"))));
+        QCOMPARE(userName(), QStringLiteral("sara"));
+        QVERIFY(state().error() && state().error()->startsWith(QLatin1String("Could not save")));
+    }
+
+    void registration()
+    {
+        m_site->on("POST", "/api/auth.php", [](const RecordedRequest &r) {
+            if (r.queryValue(QStringLiteral("action")) == QLatin1String("register_send_otp"))
+                return r.json().value("phone").toString() == QLatin1String("0912")
+                    ? ScriptedReply::json({{"success", true}})
+                    : ScriptedReply::json({{"success", false}, {"error", "Phone in use"}});
+            return ScriptedReply::json(testJson("{'success': true, 'user': {'id': 30, 'username': 'reza'}}"));
+        });
+        m_site->on("GET", "/api/user.php", ScriptedReply::json({}, 404));
+
+        QVERIFY(!runSync(state().registerSendOtp(QStringLiteral("reza"), QStringLiteral("0999"), QStringLiteral("pw"), QString())));
+        QCOMPARE(state().error(), std::optional<QString>(QStringLiteral("Phone in use")));
+        QVERIFY(runSync(state().registerSendOtp(QStringLiteral("reza"), QStringLiteral("0912"), QStringLiteral("pw"), QString())));
+        QCOMPARE(state().error(), std::nullopt);
+        QVERIFY(!state().signedIn());
+
+        QVERIFY(runSync(state().registerComplete(QStringLiteral("0912"), QStringLiteral("12345"))));
+        QCOMPARE(userName(), QStringLiteral("reza"));
+        QCOMPARE(cachedName(), std::optional<QString>(QStringLiteral("reza")));
+    }
+
+    void applyUser()
+    {
+        mobile(QStringLiteral("login"), ScriptedReply::json({{"success", false}, {"error", "nope"}}, 401));
+        QVERIFY(!runSync(state().login(QStringLiteral("x"), QStringLiteral("y"))));
+        QSignalSpy changed(&state(), &AuthState::changed);
+
+        runSync(state().applyUser(ZvUser(4, QStringLiteral("gol"), QStringLiteral("Gol"))));
+
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(userName(), QStringLiteral("gol"));
+        QCOMPARE(state().error(), std::nullopt);
+        QVERIFY(!state().loading());
+        QCOMPARE(cachedName(), std::optional<QString>(QStringLiteral("gol")));
+    }
+
+    // ---- sign-out ---------------------------------------------------------------------------------
+
+    void logoutWithoutConnectionEndsTheSession()
+    {
+        mobile(QStringLiteral("login"),
+               ScriptedReply::json(testJson("{'success': true, 'access_token': 'bearer-1', 'user': {'id': 5, 'username': 'sara'}}")));
+        QVERIFY(runSync(state().login(QStringLiteral("sara"), QStringLiteral("pw"))));
+        runSync(m_client->init());
+        QNetworkCookie session("PHPSESSID", "abc");
+        session.setDomain(QStringLiteral("127.0.0.1"));
+        session.setPath(QStringLiteral("/"));
+        QVERIFY(m_client->cookieJar()->saveForSite({session}));
+        QVERIFY(m_client->accessToken());
+
+        m_site.reset(); // the connection is gone
+        QSignalSpy changed(&state(), &AuthState::changed);
+        runSync(state().logout());
+
+        QVERIFY(!state().signedIn());
+        QCOMPARE(changed.size(), 1);
+
+        // The next start finds nothing to sign in with.
+        m_state.reset();
+        m_client.reset();
+        m_env->restart();
+        m_site = std::make_unique<FakeService>();
+        AppConfig::setSiteUrl(m_site->baseUrl());
+        m_site->on("GET", "/api/auth.php", ScriptedReply::json({{"success", false}}, 401));
+        makeState();
+        runSync(state().bootstrap());
+        QCOMPARE(m_client->accessToken(), std::nullopt);
+        QVERIFY(runSync(m_client->cookiesForSite()).isEmpty());
+        QCOMPARE(cachedName(), std::nullopt);
+        QVERIFY(!state().signedIn());
+        for (const RecordedRequest &r : m_site->requests()) {
+            QCOMPARE(r.headerCount("Authorization"), 0);
+            QCOMPARE(r.headerCount("Cookie"), 0);
+        }
+    }
+
+    void logoutSendsTheTokenAndForgetsIt()
+    {
+        mobile(QStringLiteral("logout"), ScriptedReply::json({{"success", true}}));
+        runSync(state().applyUser(ZvUser(4, QStringLiteral("gol"), QStringLiteral("Gol"))));
+
+        QSignalSpy finished(&state(), &AuthState::logoutFinished);
+        state().startLogout();
+        QTRY_COMPARE(finished.size(), 1);
+
+        QVERIFY(!state().signedIn());
+        QCOMPARE(cachedName(), std::nullopt);
+        const QList<RecordedRequest> sent = m_site->requestsTo(QStringLiteral("/api/mobile.php"));
+        QCOMPARE(sent.last().queryValue(QStringLiteral("action")), QStringLiteral("logout"));
+        QCOMPARE(sent.last().header("X-CSRF-Token"), QByteArray("tok"));
+        QCOMPARE(state().authService().csrfToken(), std::nullopt);
+    }
+
+    // ---- QML and the root -------------------------------------------------------------------------
+
+    void startLoginReportsToQml()
+    {
+        mobile(QStringLiteral("login"), ScriptedReply::json({{"success", false}, {"error", "Wrong password"}}, 401));
+        QSignalSpy finished(&state(), &AuthState::loginFinished);
+        state().startLogin(QStringLiteral("sara"), QStringLiteral("bad"));
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toBool(), false);
+        QCOMPARE(state().property("error").toString(), QStringLiteral("Wrong password"));
+        QCOMPARE(state().property("signedIn").toBool(), false);
+    }
+
+    void rootProvidesTheSessionFirst()
+    {
+        auto root = std::make_unique<ZelvaneApp>();
+        root->start(nullptr);
+        AuthState *provided = ZelvaneApp::provided<AuthState>();
+        QVERIFY(provided);
+        // The root restores the session at once.
+        QVERIFY(provided->loading());
+        QTRY_VERIFY(!provided->loading());
+
+        QQmlEngine engine;
+        QQmlComponent probe(&engine);
+        probe.setData("import QtQml\nimport Zelvane\nQtObject { property var auth: AuthState\n"
+                      " property bool signedIn: AuthState.signedIn\n property string name: AuthState.user.username }",
+                      QUrl());
+        std::unique_ptr<QObject> seen(probe.create());
+        QVERIFY2(seen, qPrintable(probe.errorString()));
+        QCOMPARE(seen->property("auth").value<QObject *>(), provided);
+        QCOMPARE(seen->property("signedIn").toBool(), false);
+
+        runSync(provided->applyUser(ZvUser(4, QStringLiteral("gol"), QStringLiteral("Gol"))));
+        QCOMPARE(seen->property("signedIn").toBool(), true);
+        QCOMPARE(seen->property("name").toString(), QStringLiteral("gol"));
+        seen.reset();
+        root.reset();
+    }
+};
+
+QTEST_MAIN(TestAuthState)
+#include "tst_authstate.moc"

@@ -1,0 +1,154 @@
+#include "core/config/appconfig.h"
+#include "core/net/apiclient.h"
+#include "core/net/apiexception.h"
+#include "session/authservice.h"
+#include "support/testenv.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtTest>
+
+// The app's authentication service against the dev service's sign-in side, on both roads.
+class TestDevSignIn : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QProcess> m_service;
+    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<ApiClient> m_client;
+    std::unique_ptr<AuthService> m_auth;
+    QByteArray m_stderr;
+
+    AuthService &auth() { return *m_auth; }
+
+    void start(const QStringList &extra = {})
+    {
+        m_service = std::make_unique<QProcess>();
+        m_service->setProgram(QStringLiteral(ZV_DEVSERVICE));
+        m_service->setArguments(QStringList{"--port", "0", "--chat-port", "0", "--seed", "7", "--quiet"} + extra);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZELVANE_DEV_SMS_CODE"), QStringLiteral("777000"));
+        m_service->setProcessEnvironment(env);
+        m_service->start();
+        QVERIFY(m_service->waitForStarted());
+        QByteArray said;
+        const QRegularExpression listening(QStringLiteral("^listening on (\\d+)$"), QRegularExpression::MultilineOption);
+        QTRY_VERIFY_WITH_TIMEOUT((said += m_service->readAllStandardOutput(), listening.match(QString::fromUtf8(said)).hasMatch()),
+                                 10000);
+        const QString site = QStringLiteral("http://127.0.0.1:") + listening.match(QString::fromUtf8(said)).captured(1);
+        m_env = std::make_unique<TestEnv>(site);
+        m_client = std::make_unique<ApiClient>();
+        runSync(m_client->init());
+        m_auth = std::make_unique<AuthService>(*m_client);
+    }
+
+    QString login(const QString &name, const QString &password)
+    {
+        try {
+            return runSync(auth().login(name, password)).username();
+        } catch (const ApiException &e) {
+            return e.toString();
+        }
+    }
+
+    std::optional<QString> currentName()
+    {
+        const std::optional<ZvUser> user = runSync(auth().me());
+        return user ? std::optional<QString>(user->username()) : std::nullopt;
+    }
+
+    QString smsLog()
+    {
+        m_stderr += m_service->readAllStandardError();
+        return QString::fromUtf8(m_stderr);
+    }
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        m_auth.reset();
+        m_client.reset();
+        m_env.reset();
+        if (m_service) {
+            m_service->kill();
+            m_service->waitForFinished();
+        }
+        m_service.reset();
+        m_stderr.clear();
+    }
+
+    void signInAndOut_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("mobile API") << QStringList();
+        QTest::newRow("older endpoints") << QStringList{"--without-mobile-api"};
+    }
+
+    void signInAndOut()
+    {
+        QFETCH(QStringList, arguments);
+        start(arguments);
+        QCOMPARE(currentName(), std::nullopt);
+        QCOMPARE(login(QStringLiteral("sara_dev"), QStringLiteral("wrong")),
+                 QStringLiteral("ApiException: Invalid username or password"));
+        QCOMPARE(m_client->mobileApi(), arguments.isEmpty());
+
+        QCOMPARE(login(QStringLiteral(" Sara_Dev "), QStringLiteral("zelvane-sara")), QStringLiteral("sara_dev"));
+        QVERIFY(m_client->accessToken());
+        QCOMPARE(currentName(), std::optional<QString>(QStringLiteral("sara_dev")));
+
+        runSync(auth().logout());
+        QCOMPARE(m_client->accessToken(), std::nullopt);
+        runSync(m_client->clearSessionLocal());
+        QCOMPARE(currentName(), std::nullopt);
+    }
+
+    void registrationWithTheDevCode()
+    {
+        start();
+        const auto send = [&](const QString &phone) {
+            runSync(auth().registerSendOtp(QStringLiteral("new_user"), phone, QStringLiteral("secret-1"), QStringLiteral("n@x.test")));
+        };
+        QVERIFY_THROWS_EXCEPTION(ApiException, send(QStringLiteral("09120000001"))); // a sample account's phone
+        send(QStringLiteral("09121112222"));
+        QTRY_VERIFY(smsLog().contains(QLatin1String("SMS to 09121112222 (registration): code 777000")));
+        QVERIFY_THROWS_EXCEPTION(ApiException, runSync(auth().registerComplete(QStringLiteral("09121112222"), QStringLiteral("12345"))));
+
+        const ZvUser user = runSync(auth().registerComplete(QStringLiteral("09121112222"), QStringLiteral("777000")));
+        QCOMPARE(user.username(), QStringLiteral("new_user"));
+        QCOMPARE(currentName(), std::optional<QString>(QStringLiteral("new_user")));
+    }
+
+    void passwordResetBySms()
+    {
+        start();
+        runSync(auth().passwordResetSmsRequest(QStringLiteral("09120000002")));
+        QTRY_VERIFY(smsLog().contains(QLatin1String("SMS to 09120000002 (password reset): code 777000")));
+        const QString token = runSync(auth().passwordResetSmsVerify(QStringLiteral("09120000002"), QStringLiteral("777000")));
+        runSync(auth().passwordResetWithToken(token, QStringLiteral("brand-new")));
+
+        QCOMPARE(login(QStringLiteral("amir_dev"), QStringLiteral("zelvane-amir")),
+                 QStringLiteral("ApiException: Invalid username or password"));
+        QCOMPARE(login(QStringLiteral("amir_dev"), QStringLiteral("brand-new")), QStringLiteral("amir_dev"));
+    }
+
+    void externalSignInClaim()
+    {
+        start();
+        ApiRequest startPage;
+        startPage.path = QStringLiteral("/api/google-auth.php");
+        startPage.query = {{"action", "start"}, {"mode", "login"}, {"remember", "1"}, {"app", "1"}};
+        const ApiReply reply = runSync(m_client->send(startPage));
+        QCOMPARE(reply.url.path(), QStringLiteral("/app-oauth-done.php"));
+        const QString token = QUrlQuery(reply.url).queryItemValue(QStringLiteral("token"));
+        QVERIFY(!token.isEmpty());
+
+        QCOMPARE(runSync(auth().claimGoogleOAuth(token)).username(), QStringLiteral("sara_dev"));
+        // One time only.
+        QVERIFY_THROWS_EXCEPTION(ApiException, runSync(auth().claimGoogleOAuth(token)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDevSignIn)
+#include "tst_devsignin.moc"

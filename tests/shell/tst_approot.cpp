@@ -1,0 +1,154 @@
+#include "shell/ui/zelvaneapp.h"
+#include "shell/ui/appmain.h"
+#include "platform/imagecache/networkimageprovider.h"
+#include "core/registry/platformregistry.h"
+#include "support/fakeservice.h"
+#include "support/testenv.h"
+#include "core/settings/datasaverstate.h"
+#include "core/settings/glassstylestate.h"
+#include "core/settings/localestate.h"
+#include "shell/navscrollstate.h"
+#include "shell/shelltabcontroller.h"
+#include "core/settings/themestate.h"
+#include "core/banner/zvinappbannercontroller.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QtTest>
+
+// Stands in for an app-wide state object.
+class ProbeState : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+};
+
+class OtherState : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+};
+
+class TestAppRoot : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void entryPointBindsTheEngineAndShowsTheRoot()
+    {
+        FakeService site;
+        TestEnv env(site.baseUrl());
+        QQuickView view;
+        runSync(zelvane::appMain(&view));
+
+        QVERIFY(view.rootObject());
+        QCOMPARE(view.rootObject()->objectName(), QStringLiteral("appView"));
+        QVERIFY(view.engine()->imageProvider(QStringLiteral("net")));
+        auto *loader = PlatformRegistry::instance().find<NetworkImageLoader>(QStringLiteral("image_loader"));
+        QVERIFY(loader);
+        QCOMPARE(loader->cache().maxImages(), 80);
+        QCOMPARE(loader->cache().maxBytes(), qint64(41'943'040));
+        // The start-up talks to nobody yet: the client only opened its jar and token.
+        QVERIFY(site.requests().isEmpty());
+
+        // Screens reach the root's own objects by their type, never copies of them.
+        QQmlComponent probe(view.engine());
+        probe.setData("import QtQml\nimport Zelvane\nQtObject {\n"
+                      "property var root: ZelvaneApp\n property var theme: ThemeState\n"
+                      "property var locale: LocaleState\n property var nav: NavScrollState\n"
+                      "property var tabs: ShellTabController\n property var glass: GlassStyleState\n"
+                      "property var saver: DataSaverState }",
+                      QUrl());
+        std::unique_ptr<QObject> seen(probe.create());
+        QVERIFY2(seen, qPrintable(probe.errorString()));
+        auto same = [&](const char *name, QObject *expected) {
+            return seen->property(name).value<QObject *>() == expected && expected != nullptr;
+        };
+        QVERIFY(same("root", ZelvaneApp::instance()));
+        QVERIFY(same("theme", ZelvaneApp::provided<ThemeState>()));
+        QVERIFY(same("locale", ZelvaneApp::provided<LocaleState>()));
+        QVERIFY(same("nav", ZelvaneApp::provided<NavScrollState>()));
+        QVERIFY(same("tabs", ZelvaneApp::provided<ShellTabController>()));
+        QVERIFY(same("glass", ZelvaneApp::provided<GlassStyleState>()));
+        QVERIFY(same("saver", ZelvaneApp::provided<DataSaverState>()));
+
+        // The root's banner drops over the navigation stack, whichever page it shows.
+        auto *host = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("bannerHost"));
+        auto *stack = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("rootNavigation"));
+        QVERIFY(host && stack);
+        QVERIFY(host->isAncestorOf(stack));
+        auto *card = host->findChild<QObject *>(QStringLiteral("bannerCardLoader"));
+        QVERIFY(card);
+        QVERIFY(!card->property("active").toBool());
+        ZelvaneApp::instance()->banner()->show(QStringLiteral("sara is live"), QStringLiteral("Night talk"));
+        QVERIFY(card->property("active").toBool());
+        ZelvaneApp::instance()->banner()->hide();
+        QVERIFY(!card->property("active").toBool());
+        delete ZelvaneApp::instance();
+    }
+
+    void removalDisposesTheBanner()
+    {
+        QPointer<ZvInAppBannerController> banner;
+        {
+            ZelvaneApp root;
+            banner = root.banner();
+            banner->show(QStringLiteral("live"));
+            QVERIFY(banner->hideTimerRunning());
+        }
+        // Owned by the root: it goes with it, its pending hide cancelled first.
+        QVERIFY(banner.isNull());
+    }
+
+    void stateObjectsAreMadeOnceAndProvidedByType()
+    {
+        ZelvaneApp root;
+        auto *first = new ProbeState;
+        auto *second = new ProbeState;
+        root.provide(first);
+        root.provide(second); // never replaced
+        delete second;
+        QCOMPARE(ZelvaneApp::provided<ProbeState>(), first);
+        QCOMPARE(ZelvaneApp::provided<OtherState>(), nullptr);
+    }
+
+    void qmlSeesTheSameObjectAndNeverOwnsIt()
+    {
+        ZelvaneApp root;
+        auto *probe = new ProbeState;
+        probe->setObjectName(QStringLiteral("the one"));
+        root.provide(probe);
+        qmlRegisterSingletonType<ProbeState>("ZelvaneTest", 1, 0, "ProbeState", [](QQmlEngine *engine, QJSEngine *) {
+            return ZelvaneApp::provideToQml<ProbeState>(engine);
+        });
+        {
+            QQmlEngine engine;
+            QQmlComponent component(&engine);
+            component.setData("import QtQml\nimport ZelvaneTest\nQtObject { objectName: ProbeState.objectName }", QUrl());
+            std::unique_ptr<QObject> object(component.create());
+            QVERIFY2(object, qPrintable(component.errorString()));
+            QCOMPARE(object->objectName(), QStringLiteral("the one"));
+        }
+        // The engine is gone; the root's object lives on.
+        QCOMPARE(ZelvaneApp::provided<ProbeState>(), probe);
+        QCOMPARE(probe->objectName(), QStringLiteral("the one"));
+    }
+
+    void splashIsDoneOnce()
+    {
+        ZelvaneApp root;
+        QSignalSpy spy(&root, &ZelvaneApp::splashDoneChanged);
+        QVERIFY(!root.splashDone());
+        root.markSplashDone();
+        root.markSplashDone();
+        QVERIFY(root.splashDone());
+        QCOMPARE(spy.count(), 1);
+    }
+};
+
+QTEST_MAIN(TestAppRoot)
+#include "tst_approot.moc"
