@@ -1,6 +1,5 @@
 import QtQuick
-import Zelvane
-
+import Zelvane.Design
 // A long list scrolling without pause behind three glass surfaces: a top bar, a card in the middle
 // and a bottom bar, as a live screen with its sheets would have them.
 Item {

@@ -39,7 +39,7 @@ int main(int argc, char *argv[])
     QTemporaryDir home;
     AppDirs::setOverride({home.path() + QStringLiteral("/data"), home.path() + QStringLiteral("/docs"), home.path()});
     zelvane::AppFonts::load();
-    ZelvaneApp root;
+    ZelvaneApp root(nullptr);
     root.start(nullptr);
 
     QQuickView view;

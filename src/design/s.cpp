@@ -1,6 +1,6 @@
 #include "s.h"
 
-#include "shell/ui/zelvaneapp.h"
+#include "core/registry/providers.h"
 #include "core/config/appconfig.h"
 #include "core/settings/localestate.h"
 
@@ -530,10 +530,12 @@ S *S::instance()
     return table;
 }
 
-S *S::create(QQmlEngine *engine, QJSEngine *)
+S *S::create(QQmlEngine *engine, QJSEngine *js)
 {
-    S *table = instance();
-    QJSEngine::setObjectOwnership(table, QJSEngine::CppOwnership);
+    S *table = ProvidedSingleton<S>::create(engine, js);
+    if (!table)
+        return nullptr;
+    table->followLocale();
     table->m_engines.removeIf([](const QPointer<QQmlEngine> &known) { return known.isNull(); });
     if (engine && !table->m_engines.contains(engine))
         table->m_engines.append(engine);
@@ -544,20 +546,15 @@ void S::followLocale()
 {
     if (m_locale)
         return;
-    // A root that is being torn down still lists the objects it already deleted: never ask it again.
-    ZelvaneApp *root = ZelvaneApp::instance();
-    LocaleState *locale = root && root != m_retiredRoot ? ZelvaneApp::provided<LocaleState>() : nullptr;
+    // A state object is withdrawn before it goes, so a root being torn down offers none.
+    LocaleState *locale = Providers::get<LocaleState>();
     if (!locale) {
         setPersian(false);
         return;
     }
     m_locale = locale;
-    m_root = root;
     connect(locale, &LocaleState::changed, this, [this] { setPersian(m_locale && m_locale->isPersian()); });
-    connect(locale, &QObject::destroyed, this, [this] {
-        m_retiredRoot = m_root;
-        setPersian(false);
-    });
+    connect(locale, &QObject::destroyed, this, [this] { setPersian(false); });
     setPersian(locale->isPersian());
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/registry/providers.h"
+
 #include <QList>
 #include <QPointer>
 #include <QQmlEngine>
@@ -7,7 +9,6 @@
 #include <QString>
 
 class LocaleState;
-class ZelvaneApp;
 
 // Every fixed text of the table, in the table's order (s.cpp checks the order when it compiles).
 // A C++ keyword gets a trailing underscore here; QML and the table use the plain name.
@@ -105,7 +106,7 @@ class ZelvaneApp;
 // which answers in the language of the moment. The language is the root's `LocaleState`; without one,
 // English. Methods join fixed pieces and their arguments as they are; numbers go in with Latin digits and
 // no grouping in both languages.
-class S : public QQmlPropertyMap
+class S : public QQmlPropertyMap, public ProvidedSingleton<S>
 {
     Q_OBJECT
     QML_ELEMENT
@@ -124,7 +125,9 @@ public:
 
     // The one app-wide table; every engine and all C++ share it, and C++ owns it.
     static S *instance();
-    static S *create(QQmlEngine *engine, QJSEngine *);
+    // QML's S is the table the root provides; the engine is remembered so that bindings calling a
+    // method follow the language.
+    static S *create(QQmlEngine *engine, QJSEngine *js);
 
     bool isPersian() const { return m_persian; }
     static bool persianNow() { return instance()->m_persian; }
@@ -168,7 +171,7 @@ protected:
     QVariant updateValue(const QString &key, const QVariant &input) override;
 
 private:
-    explicit S(QObject *parent = nullptr);
+    explicit S(QObject *parent);
 
     void followLocale();
     void setPersian(bool persian);
@@ -177,8 +180,6 @@ private:
     static bool persianForBinding();
 
     QPointer<LocaleState> m_locale;
-    QPointer<ZelvaneApp> m_root;
-    QPointer<ZelvaneApp> m_retiredRoot;
     QList<QPointer<QQmlEngine>> m_engines;
     bool m_persian = false;
 };

@@ -1,7 +1,5 @@
 #include "miniplayerstate.h"
 
-#include "shell/ui/zelvaneapp.h"
-
 #include <QMetaObject>
 
 namespace {
@@ -19,11 +17,6 @@ MiniPlayerState::MiniPlayerState(QObject *parent)
 MiniPlayerState::~MiniPlayerState()
 {
     safeDispose(m_controller);
-}
-
-MiniPlayerState *MiniPlayerState::create(QQmlEngine *engine, QJSEngine *)
-{
-    return ZelvaneApp::provideToQml<MiniPlayerState>(engine);
 }
 
 LivePlayer *MiniPlayerState::safeController() const

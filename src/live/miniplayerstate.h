@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/registry/providers.h"
 #include "discovery/streampreview.h"
 #include "platform/player/liveplayer.h"
 
@@ -14,9 +15,11 @@
 //
 // Changes are announced a moment later, never in the middle of the call: the live screen parks its
 // player during its own removal, when nothing should rebuild yet.
-class MiniPlayerState : public QObject
+class MiniPlayerState : public QObject, public ProvidedSingleton<MiniPlayerState>
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
     Q_PROPERTY(bool hasPreview READ hasPreview NOTIFY changed)
     Q_PROPERTY(StreamPreview preview READ previewOrEmpty NOTIFY changed)
     Q_PROPERTY(LivePlayer *controller READ controller NOTIFY changed)
@@ -25,9 +28,8 @@ class MiniPlayerState : public QObject
     Q_PROPERTY(bool muted READ muted NOTIFY changed)
 
 public:
-    explicit MiniPlayerState(QObject *parent = nullptr);
+    explicit MiniPlayerState(QObject *parent);
     ~MiniPlayerState() override;
-    static MiniPlayerState *create(QQmlEngine *engine, QJSEngine *);
 
     bool hasPreview() const { return m_preview.has_value(); }
     const std::optional<StreamPreview> &preview() const { return m_preview; }
@@ -56,17 +58,4 @@ private:
     QPointer<LivePlayer> m_controller;
     bool m_muted = false;
     bool m_notifyPending = false;
-};
-
-// QML's MiniPlayerState is the root's instance. Qt 6.4 default-constructs a singleton whose class has a default
-// constructor, ignoring its create(); registering through this wrapper makes QML call create().
-struct MiniPlayerStateForeign
-{
-    Q_GADGET
-    QML_FOREIGN(MiniPlayerState)
-    QML_NAMED_ELEMENT(MiniPlayerState)
-    QML_SINGLETON
-
-public:
-    static MiniPlayerState *create(QQmlEngine *engine, QJSEngine *js) { return MiniPlayerState::create(engine, js); }
 };

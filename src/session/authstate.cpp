@@ -1,6 +1,5 @@
 #include "authstate.h"
 
-#include "shell/ui/zelvaneapp.h"
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
 #include "core/async/lateguard.h"
@@ -48,11 +47,6 @@ AuthState::AuthState(std::unique_ptr<AuthService> authService, QObject *parent)
 }
 
 AuthState::~AuthState() = default;
-
-AuthState *AuthState::create(QQmlEngine *engine, QJSEngine *)
-{
-    return ZelvaneApp::provideToQml<AuthState>(engine);
-}
 
 void AuthState::beginStep()
 {

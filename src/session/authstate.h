@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/registry/providers.h"
 #include "zvuser.h"
 
 #include <QCoroTask>
@@ -17,9 +18,11 @@ class LocalCacheService;
 //
 // Operations may overlap; the last one to finish sets `loading` and `user`. Each announces
 // `changed` at its start and at its end.
-class AuthState : public QObject
+class AuthState : public QObject, public ProvidedSingleton<AuthState>
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
     // The signed-in user; an empty user (id 0, no name) while signed out.
     Q_PROPERTY(ZvUser user READ userOrEmpty NOTIFY changed)
@@ -30,7 +33,6 @@ class AuthState : public QObject
 public:
     explicit AuthState(std::unique_ptr<AuthService> authService, QObject *parent = nullptr);
     ~AuthState() override;
-    static AuthState *create(QQmlEngine *engine, QJSEngine *);
 
     // Services that change data take their anti-forgery token from this one.
     AuthService &authService() const { return *m_authService; }
@@ -78,17 +80,4 @@ private:
     std::optional<ZvUser> m_user;
     bool m_loading = true;
     std::optional<QString> m_error;
-};
-
-// QML's AuthState is the root's instance. Qt 6.4 default-constructs a singleton whose class has a default
-// constructor, ignoring its create(); registering through this wrapper makes QML call create().
-struct AuthStateForeign
-{
-    Q_GADGET
-    QML_FOREIGN(AuthState)
-    QML_NAMED_ELEMENT(AuthState)
-    QML_SINGLETON
-
-public:
-    static AuthState *create(QQmlEngine *engine, QJSEngine *js) { return AuthState::create(engine, js); }
 };

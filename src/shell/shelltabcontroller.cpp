@@ -1,15 +1,8 @@
 #include "shelltabcontroller.h"
 
-#include "shell/ui/zelvaneapp.h"
-
 ShellTabController::ShellTabController(QObject *parent)
     : QObject(parent)
 {
-}
-
-ShellTabController *ShellTabController::create(QQmlEngine *engine, QJSEngine *)
-{
-    return ZelvaneApp::provideToQml<ShellTabController>(engine);
 }
 
 void ShellTabController::go(int index)

@@ -58,7 +58,7 @@ private Q_SLOTS:
             Preferences::instance().setString(QLatin1String(ThemeState::key), stored.toString());
         else if (stored.isValid())
             Preferences::instance().setBool(QLatin1String(ThemeState::key), stored.toBool());
-        ThemeState theme;
+        ThemeState theme(nullptr);
         QSignalSpy announced(&theme, &ThemeState::changed);
         runSync(theme.load());
         QCOMPARE(theme.mode(), mode);
@@ -67,7 +67,7 @@ private Q_SLOTS:
 
     void themeSetterAlwaysAnnouncesAndWrites()
     {
-        ThemeState theme;
+        ThemeState theme(nullptr);
         QSignalSpy announced(&theme, &ThemeState::changed);
         runSync(theme.setMode(ThemeState::Mode::Light));
         QCOMPARE(Preferences::instance().getString(QLatin1String(ThemeState::key)), std::optional<QString>("light"));
@@ -97,7 +97,7 @@ private Q_SLOTS:
         QFETCH(bool, persian);
         if (!stored.isNull())
             Preferences::instance().setString(QLatin1String(LocaleState::key), stored);
-        LocaleState locale;
+        LocaleState locale(nullptr);
         runSync(locale.load());
         QCOMPARE(locale.isPersian(), persian);
         QCOMPARE(locale.textDirection(), persian ? Qt::RightToLeft : Qt::LeftToRight);
@@ -105,7 +105,7 @@ private Q_SLOTS:
 
     void localeSetterWritesTheCode()
     {
-        LocaleState locale;
+        LocaleState locale(nullptr);
         QSignalSpy announced(&locale, &LocaleState::changed);
         runSync(locale.setPersian(true));
         QCOMPARE(locale.locale(), QStringLiteral("fa"));
@@ -131,7 +131,7 @@ private Q_SLOTS:
         QFETCH(double, loaded);
         if (stored.isValid())
             Preferences::instance().setDouble(QLatin1String(GlassStyleState::key), stored.toDouble());
-        GlassStyleState glass;
+        GlassStyleState glass(nullptr);
         QCOMPARE(glass.intensity(), 0.35); // until the saved value is in
         QSignalSpy announced(&glass, &GlassStyleState::changed);
         runSync(glass.load());
@@ -141,7 +141,7 @@ private Q_SLOTS:
 
     void glassSetterClamps()
     {
-        GlassStyleState glass;
+        GlassStyleState glass(nullptr);
         runSync(glass.setIntensity(2));
         QCOMPARE(glass.intensity(), 1.0);
         QCOMPARE(Preferences::instance().getDouble(QLatin1String(GlassStyleState::key)), std::optional<double>(1.0));
@@ -149,7 +149,7 @@ private Q_SLOTS:
 
     void dataSaverSettersOnlyActOnChange()
     {
-        DataSaverState saver;
+        DataSaverState saver(nullptr);
         QSignalSpy announced(&saver, &DataSaverState::changed);
         runSync(saver.setEnabled(true));
         QCOMPARE(Preferences::instance().getBool(QLatin1String(DataSaverState::enabledKey)), std::optional<bool>(true));
@@ -183,7 +183,7 @@ private Q_SLOTS:
         QFETCH(bool, cellular);
         if (handled)
             hostAnswers(reply);
-        DataSaverState saver;
+        DataSaverState saver(nullptr);
         runSync(saver.setEnabled(false));
         runSync(saver.refreshConnectivity());
         QCOMPARE(saver.cellular(), cellular);
@@ -195,7 +195,7 @@ private Q_SLOTS:
     {
         Preferences::instance().setBool(QLatin1String(DataSaverState::enabledKey), true);
         hostAnswers(true);
-        DataSaverState saver;
+        DataSaverState saver(nullptr);
         QSignalSpy announced(&saver, &DataSaverState::changed);
         runSync(saver.load());
         // The first probe's change is covered by the one announcement at the end of the load.
@@ -239,7 +239,7 @@ private Q_SLOTS:
         QFETCH(bool, cellular);
         QFETCH(bool, inForce);
         hostAnswers(cellular);
-        DataSaverState saver;
+        DataSaverState saver(nullptr);
         runSync(saver.setEnabled(enabled));
         runSync(saver.setAutoOnCellular(autoOnCellular));
         runSync(saver.refreshConnectivity());

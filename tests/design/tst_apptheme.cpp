@@ -119,7 +119,7 @@ private Q_SLOTS:
         QFETCH(QColor, light);
 
         TestEnv env;
-        ThemeState state;
+        ThemeState state(nullptr);
         AppTheme theme(&state, nullptr);
         const QByteArray name = role.toLatin1();
         auto roleOf = [&](const ThemePalette &p) {
@@ -143,7 +143,7 @@ private Q_SLOTS:
     void commonColoursAndRoles()
     {
         TestEnv env;
-        ThemeState state;
+        ThemeState state(nullptr);
         AppTheme theme(&state, nullptr);
         QCOMPARE(theme.primary(), argb(0xFF1E56F5));
         QCOMPARE(theme.property("filledButton").value<QColor>(), argb(0xFF1E56F5));

@@ -175,8 +175,8 @@ private Q_SLOTS:
     void followsTheLanguageOfTheTable()
     {
         TestEnv env;
-        ZelvaneApp root;
-        auto *locale = new LocaleState;
+        ZelvaneApp root(nullptr);
+        auto *locale = new LocaleState(nullptr);
         root.provide(locale);
         const auto failure = std::make_exception_ptr(NetworkError(NetworkError::Kind::ConnectionError, QString()));
 

@@ -11,7 +11,7 @@
 namespace {
 const char *scene = R"(
 import QtQuick
-import Zelvane
+import Zelvane.Design
 Item {
     width: 400; height: 800
     property alias page: page

@@ -23,8 +23,8 @@ namespace {
 // A root with the app's language state, as the app makes it; the table follows it while it lives.
 struct Language
 {
-    ZelvaneApp root;
-    LocaleState *locale = new LocaleState;
+    ZelvaneApp root{nullptr};
+    LocaleState *locale = new LocaleState(nullptr);
 
     explicit Language(bool persian = false)
     {
@@ -401,7 +401,7 @@ private Q_SLOTS:
         QQmlEngine engine;
         QQmlComponent component(&engine);
         component.setData("import QtQml\n"
-                          "import Zelvane\n"
+                          "import Zelvane.Design\n"
                           "QtObject {\n"
                           "    property string live: S.watchLive\n"
                           "    property string count: S.followers(7)\n"

@@ -106,8 +106,8 @@ private Q_SLOTS:
         QFETCH(bool, persian);
         QFETCH(ThemeState::Mode, mode);
         QVERIFY(m_view);
-        ZelvaneApp::provided<LocaleState>()->setPersianNow(persian);
-        ZelvaneApp::provided<ThemeState>()->setModeNow(mode);
+        Providers::get<LocaleState>()->setPersianNow(persian);
+        Providers::get<ThemeState>()->setModeNow(mode);
         QQuickItem *root = m_view->rootObject();
 
         auto *count = findItem(root, QStringLiteral("liveCount"));
@@ -133,8 +133,8 @@ private Q_SLOTS:
     void aCardOpensItsLiveAndPlays()
     {
         QVERIFY(m_view);
-        ZelvaneApp::provided<LocaleState>()->setPersianNow(false);
-        ZelvaneApp::provided<ThemeState>()->setModeNow(ThemeState::Mode::Dark);
+        Providers::get<LocaleState>()->setPersianNow(false);
+        Providers::get<ThemeState>()->setModeNow(ThemeState::Mode::Dark);
         QQuickItem *root = m_view->rootObject();
         QQuickItem *list = findItem(root, QStringLiteral("liveList"));
         QQuickItem *card = firstCard(visibleCards(list));
@@ -162,8 +162,8 @@ private Q_SLOTS:
             {"dark-en", false, ThemeState::Mode::Dark}, {"light-fa", true, ThemeState::Mode::Light},
             {"light-en", false, ThemeState::Mode::Light}, {"dark-fa", true, ThemeState::Mode::Dark}};
         for (const auto &look : looks) {
-            ZelvaneApp::provided<LocaleState>()->setPersianNow(look.persian);
-            ZelvaneApp::provided<ThemeState>()->setModeNow(look.mode);
+            Providers::get<LocaleState>()->setPersianNow(look.persian);
+            Providers::get<ThemeState>()->setModeNow(look.mode);
             // The player stays left in both directions.
             QCOMPARE(chat->mapToItem(root, QPointF(0, 0)).x(), root->width() - 420);
             QTest::qWait(400); // a few video frames
@@ -171,13 +171,13 @@ private Q_SLOTS:
         }
 
         // Back leaves the live screen for the home tab; the stream goes on in the mini player bar.
-        ZelvaneApp::provided<LocaleState>()->setPersianNow(false);
-        ZelvaneApp::provided<ThemeState>()->setModeNow(ThemeState::Mode::Dark);
+        Providers::get<LocaleState>()->setPersianNow(false);
+        Providers::get<ThemeState>()->setModeNow(ThemeState::Mode::Dark);
         QPointer<QObject> player = model->property("player").value<QObject *>();
         QVERIFY(player);
         QTest::keyClick(m_view.get(), Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(findItem(root, QStringLiteral("liveScreen")) == nullptr, 5000);
-        auto *mini = ZelvaneApp::provided<MiniPlayerState>();
+        auto *mini = Providers::get<MiniPlayerState>();
         QCOMPARE(mini->controller(), player.data());
         QVERIFY(mini->controller()->isPlaying());
         QQuickItem *bar = findItem(root, QStringLiteral("miniPlayerBar"));

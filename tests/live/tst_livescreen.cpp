@@ -121,7 +121,7 @@ private Q_SLOTS:
         m_saver = false;
         m_starts.clear();
         m_players.clear();
-        m_mini = std::make_unique<MiniPlayerState>();
+        m_mini = std::make_unique<MiniPlayerState>(nullptr);
         m_viewer.reset();
         m_sends = 0;
         m_sendReply = ScriptedReply::json({{"success", true}});

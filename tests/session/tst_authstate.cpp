@@ -327,9 +327,9 @@ private Q_SLOTS:
 
     void rootProvidesTheSessionFirst()
     {
-        auto root = std::make_unique<ZelvaneApp>();
+        auto root = std::make_unique<ZelvaneApp>(nullptr);
         root->start(nullptr);
-        AuthState *provided = ZelvaneApp::provided<AuthState>();
+        AuthState *provided = Providers::get<AuthState>();
         QVERIFY(provided);
         // The root restores the session at once.
         QVERIFY(provided->loading());
@@ -337,7 +337,7 @@ private Q_SLOTS:
 
         QQmlEngine engine;
         QQmlComponent probe(&engine);
-        probe.setData("import QtQml\nimport Zelvane\nQtObject { property var auth: AuthState\n"
+        probe.setData("import QtQml\nimport Zelvane.Core\nQtObject { property var auth: AuthState\n"
                       " property bool signedIn: AuthState.signedIn\n property string name: AuthState.user.username }",
                       QUrl());
         std::unique_ptr<QObject> seen(probe.create());

@@ -57,7 +57,7 @@ private Q_SLOTS:
 
         // Screens reach the root's own objects by their type, never copies of them.
         QQmlComponent probe(view.engine());
-        probe.setData("import QtQml\nimport Zelvane\nQtObject {\n"
+        probe.setData("import QtQml\nimport Zelvane.Core\nimport Zelvane\nQtObject {\n"
                       "property var root: ZelvaneApp\n property var theme: ThemeState\n"
                       "property var locale: LocaleState\n property var nav: NavScrollState\n"
                       "property var tabs: ShellTabController\n property var glass: GlassStyleState\n"
@@ -69,12 +69,12 @@ private Q_SLOTS:
             return seen->property(name).value<QObject *>() == expected && expected != nullptr;
         };
         QVERIFY(same("root", ZelvaneApp::instance()));
-        QVERIFY(same("theme", ZelvaneApp::provided<ThemeState>()));
-        QVERIFY(same("locale", ZelvaneApp::provided<LocaleState>()));
-        QVERIFY(same("nav", ZelvaneApp::provided<NavScrollState>()));
-        QVERIFY(same("tabs", ZelvaneApp::provided<ShellTabController>()));
-        QVERIFY(same("glass", ZelvaneApp::provided<GlassStyleState>()));
-        QVERIFY(same("saver", ZelvaneApp::provided<DataSaverState>()));
+        QVERIFY(same("theme", Providers::get<ThemeState>()));
+        QVERIFY(same("locale", Providers::get<LocaleState>()));
+        QVERIFY(same("nav", Providers::get<NavScrollState>()));
+        QVERIFY(same("tabs", Providers::get<ShellTabController>()));
+        QVERIFY(same("glass", Providers::get<GlassStyleState>()));
+        QVERIFY(same("saver", Providers::get<DataSaverState>()));
 
         // The root's banner drops over the navigation stack, whichever page it shows.
         auto *host = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("bannerHost"));
@@ -95,7 +95,7 @@ private Q_SLOTS:
     {
         QPointer<ZvInAppBannerController> banner;
         {
-            ZelvaneApp root;
+            ZelvaneApp root(nullptr);
             banner = root.banner();
             banner->show(QStringLiteral("live"));
             QVERIFY(banner->hideTimerRunning());
@@ -106,24 +106,24 @@ private Q_SLOTS:
 
     void stateObjectsAreMadeOnceAndProvidedByType()
     {
-        ZelvaneApp root;
+        ZelvaneApp root(nullptr);
         auto *first = new ProbeState;
         auto *second = new ProbeState;
         root.provide(first);
         root.provide(second); // never replaced
         delete second;
-        QCOMPARE(ZelvaneApp::provided<ProbeState>(), first);
-        QCOMPARE(ZelvaneApp::provided<OtherState>(), nullptr);
+        QCOMPARE(Providers::get<ProbeState>(), first);
+        QCOMPARE(Providers::get<OtherState>(), nullptr);
     }
 
     void qmlSeesTheSameObjectAndNeverOwnsIt()
     {
-        ZelvaneApp root;
+        ZelvaneApp root(nullptr);
         auto *probe = new ProbeState;
         probe->setObjectName(QStringLiteral("the one"));
         root.provide(probe);
         qmlRegisterSingletonType<ProbeState>("ZelvaneTest", 1, 0, "ProbeState", [](QQmlEngine *engine, QJSEngine *) {
-            return ZelvaneApp::provideToQml<ProbeState>(engine);
+            return Providers::lendToQml<ProbeState>();
         });
         {
             QQmlEngine engine;
@@ -134,13 +134,13 @@ private Q_SLOTS:
             QCOMPARE(object->objectName(), QStringLiteral("the one"));
         }
         // The engine is gone; the root's object lives on.
-        QCOMPARE(ZelvaneApp::provided<ProbeState>(), probe);
+        QCOMPARE(Providers::get<ProbeState>(), probe);
         QCOMPARE(probe->objectName(), QStringLiteral("the one"));
     }
 
     void splashIsDoneOnce()
     {
-        ZelvaneApp root;
+        ZelvaneApp root(nullptr);
         QSignalSpy spy(&root, &ZelvaneApp::splashDoneChanged);
         QVERIFY(!root.splashDone());
         root.markSplashDone();

@@ -10,7 +10,7 @@ class TestMainShell : public QObject
 private Q_SLOTS:
     void controllerAnnouncesOnlyChanges()
     {
-        ShellTabController tabs;
+        ShellTabController tabs(nullptr);
         QSignalSpy changed(&tabs, &ShellTabController::changed);
         tabs.go(0);
         QCOMPARE(changed.count(), 0);
@@ -22,7 +22,7 @@ private Q_SLOTS:
 
     void onlyHomeExistsAtStart()
     {
-        ShellTabController tabs;
+        ShellTabController tabs(nullptr);
         MainShellModel shell;
         shell.setController(&tabs);
         QCOMPARE(shell.currentTab(), 0);
@@ -42,7 +42,7 @@ private Q_SLOTS:
     {
         QFETCH(int, index);
         QFETCH(int, shown);
-        ShellTabController tabs;
+        ShellTabController tabs(nullptr);
         MainShellModel shell;
         shell.setController(&tabs);
         tabs.go(index);
@@ -52,7 +52,7 @@ private Q_SLOTS:
 
     void pagesAreMadeOnFirstVisitAndKept()
     {
-        ShellTabController tabs;
+        ShellTabController tabs(nullptr);
         MainShellModel shell;
         shell.setController(&tabs);
         QSignalSpy visitedChanged(&shell, &MainShellModel::visitedChanged);
@@ -68,7 +68,7 @@ private Q_SLOTS:
 
     void tappingTheActiveTabChangesNothing()
     {
-        ShellTabController tabs;
+        ShellTabController tabs(nullptr);
         MainShellModel shell;
         shell.setController(&tabs);
         QSignalSpy changed(&tabs, &ShellTabController::changed);

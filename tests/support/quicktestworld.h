@@ -18,7 +18,7 @@ public:
     {
         m_env = std::make_unique<TestEnv>(siteUrl);
         zelvane::AppFonts::load();
-        m_root = std::make_unique<ZelvaneApp>();
+        m_root = std::make_unique<ZelvaneApp>(nullptr);
         m_root->start(nullptr);
         QDir().mkpath(QStringLiteral(ZV_SCREENSHOT_DIR));
     }

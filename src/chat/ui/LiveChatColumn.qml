@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Basic as T
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
+import Zelvane.Chat
 // The channel's chat beside or below the player: the pinned message, the messages (newest at the
 // bottom, kept there while the viewer is at the end) and a jump button while reading older lines.
 Rectangle {
@@ -9,7 +10,8 @@ Rectangle {
 
     property bool showDivider: true
     property LiveChatModel chat: null
-    property LiveScreenModel screen: null
+    // The live screen's model, duck-typed: the chat module does not depend on the live one.
+    property QtObject screen: null
     property Item backdrop: null
 
     color: AppTheme.background

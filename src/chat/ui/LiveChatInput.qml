@@ -1,13 +1,15 @@
 import QtQuick
 import QtQuick.Controls.Basic as T
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
+import Zelvane.Chat
 // Under the chat: the message being answered, then the frosted bar with the text field and the send
 // button. The field stays editable when signed out; sending then asks to sign in and keeps the text.
 Column {
     id: root
 
-    required property LiveScreenModel screen
+    // The live screen's model, duck-typed: the chat module does not depend on the live one.
+    required property QtObject screen
     property Item backdrop: null
     readonly property alias field: field
 

@@ -1,6 +1,7 @@
 import QtQuick
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
+import Zelvane.Chat
 // One chat line: the author in their role's colour, then the message. Odd ids get a faint tint so
 // neighbouring lines read apart; the service's event lines are tinted by kind.
 Rectangle {

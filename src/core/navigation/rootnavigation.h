@@ -1,47 +1,49 @@
 #pragma once
 
+#include "core/registry/providers.h"
+
+#include <QHash>
+#include <QJSValue>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
-#include <QQuickItem>
+#include <QUrl>
 
-// What the app view shares with every screen: the root navigation stack and the side menu.
-class RootNavigation : public QObject
+// What the app view shares with every screen: the root navigation stack and the side menu (items of
+// the view, held as plain objects so that the core stays free of Qt Quick), and the pages by route.
+// Each feature registers its own pages; a screen opens another feature's page by its route, never by
+// making it.
+class RootNavigation : public QObject, public ProvidedSingleton<RootNavigation>
 {
     Q_OBJECT
-    Q_PROPERTY(QQuickItem *stack READ stack WRITE setStack NOTIFY stackChanged)
-    Q_PROPERTY(QQuickItem *menu READ menu WRITE setMenu NOTIFY menuChanged)
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QObject *stack READ stack WRITE setStack NOTIFY stackChanged)
+    Q_PROPERTY(QObject *menu READ menu WRITE setMenu NOTIFY menuChanged)
 
 public:
-    using QObject::QObject;
-    static RootNavigation *create(QQmlEngine *, QJSEngine *);
+    explicit RootNavigation(QObject *parent) : QObject(parent) {}
 
-    QQuickItem *stack() const { return m_stack; }
-    void setStack(QQuickItem *stack);
-    QQuickItem *menu() const { return m_menu; }
-    void setMenu(QQuickItem *menu);
+    QObject *stack() const { return m_stack; }
+    void setStack(QObject *stack);
+    QObject *menu() const { return m_menu; }
+    void setMenu(QObject *menu);
 
     // Opens the side menu marking `section` (GlassMenu::Section; None marks the shell's tab).
     Q_INVOKABLE void openMenu(int section);
+
+    // Makes `page` (a QML file) the page of `route`; the first registration of a route stays.
+    static bool registerPage(const QString &route, const QUrl &page);
+    static QUrl pageOf(const QString &route);
+    // Pushes the page of `route` onto the stack, with `properties` set on it. Returns false if the
+    // route is unknown or there is no stack yet.
+    Q_INVOKABLE bool openPage(const QString &route, const QJSValue &properties = QJSValue());
 
 Q_SIGNALS:
     void stackChanged();
     void menuChanged();
 
 private:
-    QPointer<QQuickItem> m_stack;
-    QPointer<QQuickItem> m_menu;
-};
-
-// QML's RootNavigation is the root's instance. Qt 6.4 default-constructs a singleton whose class has a default
-// constructor, ignoring its create(); registering through this wrapper makes QML call create().
-struct RootNavigationForeign
-{
-    Q_GADGET
-    QML_FOREIGN(RootNavigation)
-    QML_NAMED_ELEMENT(RootNavigation)
-    QML_SINGLETON
-
-public:
-    static RootNavigation *create(QQmlEngine *engine, QJSEngine *js) { return RootNavigation::create(engine, js); }
+    QPointer<QObject> m_stack;
+    QPointer<QObject> m_menu;
 };

@@ -1,6 +1,5 @@
 #include "datasaverstate.h"
 
-#include "shell/ui/zelvaneapp.h"
 #include "core/async/lateguard.h"
 #include "core/channels/methodchannel.h"
 #include "core/storage/preferences.h"
@@ -13,11 +12,6 @@ DataSaverState::DataSaverState(QObject *parent)
 }
 
 DataSaverState::~DataSaverState() = default;
-
-DataSaverState *DataSaverState::create(QQmlEngine *engine, QJSEngine *)
-{
-    return ZelvaneApp::provideToQml<DataSaverState>(engine);
-}
 
 QCoro::Task<> DataSaverState::load()
 {

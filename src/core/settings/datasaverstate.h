@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/registry/providers.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -9,9 +11,11 @@
 
 // Lower data use: switched on by the user, or by itself on a cellular network when allowed. Readers
 // apply the rule themselves: in force when `enabled`, or when `autoOnCellular` and `cellular`.
-class DataSaverState : public QObject
+class DataSaverState : public QObject, public ProvidedSingleton<DataSaverState>
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
     Q_PROPERTY(bool enabled READ enabled WRITE setEnabledNow NOTIFY changed)
     Q_PROPERTY(bool autoOnCellular READ autoOnCellular WRITE setAutoOnCellularNow NOTIFY changed)
     Q_PROPERTY(bool cellular READ cellular NOTIFY changed)
@@ -22,9 +26,8 @@ public:
     static constexpr const char *autoKey = "zv_data_saver_auto_cellular";
     static constexpr int probeIntervalMs = 45'000;
 
-    explicit DataSaverState(QObject *parent = nullptr);
+    explicit DataSaverState(QObject *parent);
     ~DataSaverState() override;
-    static DataSaverState *create(QQmlEngine *engine, QJSEngine *);
 
     bool enabled() const { return m_enabled; }
     bool autoOnCellular() const { return m_autoOnCellular; }
@@ -51,17 +54,4 @@ private:
     bool m_autoOnCellular = true;
     bool m_cellular = false;
     QPointer<QTimer> m_probeTimer;
-};
-
-// QML's DataSaverState is the root's instance. Qt 6.4 default-constructs a singleton whose class has a default
-// constructor, ignoring its create(); registering through this wrapper makes QML call create().
-struct DataSaverStateForeign
-{
-    Q_GADGET
-    QML_FOREIGN(DataSaverState)
-    QML_NAMED_ELEMENT(DataSaverState)
-    QML_SINGLETON
-
-public:
-    static DataSaverState *create(QQmlEngine *engine, QJSEngine *js) { return DataSaverState::create(engine, js); }
 };

@@ -1,6 +1,5 @@
 #include "glassstylestate.h"
 
-#include "shell/ui/zelvaneapp.h"
 #include "core/storage/preferences.h"
 
 #include <algorithm>
@@ -16,11 +15,6 @@ double clamp01(double v)
 GlassStyleState::GlassStyleState(QObject *parent)
     : QObject(parent)
 {
-}
-
-GlassStyleState *GlassStyleState::create(QQmlEngine *engine, QJSEngine *)
-{
-    return ZelvaneApp::provideToQml<GlassStyleState>(engine);
 }
 
 QCoro::Task<> GlassStyleState::load()

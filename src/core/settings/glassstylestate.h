@@ -1,13 +1,17 @@
 #pragma once
 
+#include "core/registry/providers.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QQmlEngine>
 
 // How frosted the glass surfaces look, 0 to 1.
-class GlassStyleState : public QObject
+class GlassStyleState : public QObject, public ProvidedSingleton<GlassStyleState>
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
     Q_PROPERTY(double intensity READ intensity WRITE setIntensityNow NOTIFY changed)
 
 public:
@@ -15,8 +19,7 @@ public:
     static constexpr double initialIntensity = 0.35;
     static constexpr double defaultIntensity = 0.4;
 
-    explicit GlassStyleState(QObject *parent = nullptr);
-    static GlassStyleState *create(QQmlEngine *engine, QJSEngine *);
+    explicit GlassStyleState(QObject *parent);
 
     double intensity() const { return m_intensity; }
 
@@ -29,17 +32,4 @@ Q_SIGNALS:
 
 private:
     double m_intensity = initialIntensity;
-};
-
-// QML's GlassStyleState is the root's instance. Qt 6.4 default-constructs a singleton whose class has a default
-// constructor, ignoring its create(); registering through this wrapper makes QML call create().
-struct GlassStyleStateForeign
-{
-    Q_GADGET
-    QML_FOREIGN(GlassStyleState)
-    QML_NAMED_ELEMENT(GlassStyleState)
-    QML_SINGLETON
-
-public:
-    static GlassStyleState *create(QQmlEngine *engine, QJSEngine *js) { return GlassStyleState::create(engine, js); }
 };

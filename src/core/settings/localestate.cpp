@@ -1,16 +1,10 @@
 #include "localestate.h"
 
-#include "shell/ui/zelvaneapp.h"
 #include "core/storage/preferences.h"
 
 LocaleState::LocaleState(QObject *parent)
     : QObject(parent)
 {
-}
-
-LocaleState *LocaleState::create(QQmlEngine *engine, QJSEngine *)
-{
-    return ZelvaneApp::provideToQml<LocaleState>(engine);
 }
 
 QCoro::Task<> LocaleState::load()

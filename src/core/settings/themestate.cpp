@@ -1,6 +1,5 @@
 #include "themestate.h"
 
-#include "shell/ui/zelvaneapp.h"
 #include "core/storage/preferences.h"
 
 #include <QGuiApplication>
@@ -16,11 +15,6 @@ ThemeState::ThemeState(QObject *parent)
                 Q_EMIT changed();
         });
     }
-}
-
-ThemeState *ThemeState::create(QQmlEngine *engine, QJSEngine *)
-{
-    return ZelvaneApp::provideToQml<ThemeState>(engine);
 }
 
 bool ThemeState::isDark() const

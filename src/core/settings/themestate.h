@@ -1,13 +1,17 @@
 #pragma once
 
+#include "core/registry/providers.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QQmlEngine>
 
 // Light, dark or the desktop's theme; kept in the preferences.
-class ThemeState : public QObject
+class ThemeState : public QObject, public ProvidedSingleton<ThemeState>
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
     Q_PROPERTY(Mode mode READ mode WRITE setModeNow NOTIFY changed)
     Q_PROPERTY(bool isDark READ isDark NOTIFY changed)
 
@@ -17,8 +21,7 @@ public:
 
     static constexpr const char *key = "zv_theme_mode";
 
-    explicit ThemeState(QObject *parent = nullptr);
-    static ThemeState *create(QQmlEngine *engine, QJSEngine *);
+    explicit ThemeState(QObject *parent);
 
     Mode mode() const { return m_mode; }
     // The mode in force: "system" follows the desktop's colour scheme.
@@ -35,17 +38,4 @@ Q_SIGNALS:
 
 private:
     Mode m_mode = Mode::Dark;
-};
-
-// QML's ThemeState is the root's instance. Qt 6.4 default-constructs a singleton whose class has a default
-// constructor, ignoring its create(); registering through this wrapper makes QML call create().
-struct ThemeStateForeign
-{
-    Q_GADGET
-    QML_FOREIGN(ThemeState)
-    QML_NAMED_ELEMENT(ThemeState)
-    QML_SINGLETON
-
-public:
-    static ThemeState *create(QQmlEngine *engine, QJSEngine *js) { return ThemeState::create(engine, js); }
 };

@@ -1,6 +1,6 @@
 import QtQuick
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
 // The version line at the foot of the menu, the profile and the settings.
 Item {
     implicitWidth: label.implicitWidth + 32
@@ -15,7 +15,7 @@ Item {
         anchors.rightMargin: 16
         y: 24
         horizontalAlignment: Text.AlignHCenter
-        text: "Zelvane App - V " + ZelvaneApp.version
+        text: "Zelvane App - V " + ZvWidgets.appVersion
         color: "#ADADB8"
         opacity: 0.75
         font.family: AppTheme.fontFamily

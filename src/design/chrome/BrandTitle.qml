@@ -1,7 +1,7 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects as GE
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
 // The brand mark: the logo tile and a title ("Zelvane" when none is given).
 Row {
     id: root
@@ -36,7 +36,7 @@ Row {
             id: logo
             objectName: "brandLogo"
             anchors.fill: parent
-            source: "qrc:/qt/qml/Zelvane/design/assets/brand/logo.png"
+            source: "qrc:/qt/qml/Zelvane/Design/assets/brand/logo.png"
             sourceSize: Qt.size(3 * root.markSize, 3 * root.markSize)
             fillMode: Image.PreserveAspectCrop
             visible: status === Image.Ready

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic as T
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
 // The side menu over the whole app: a dark frosted panel at the right edge (in both languages)
 // leading to the shell's tabs and the app's pages. Entries whose pages aren't part of the app yet
 // are shown disabled.
@@ -44,14 +44,9 @@ Item {
             var tab = GlassMenu.tabOf(entry)
             if (tab >= 0)
                 ShellTabController.go(tab)
-            else if (entry === GlassMenu.Login && stack)
-                stack.push(loginPage)
+            else if (entry === GlassMenu.Login)
+                RootNavigation.openPage("login")
         }
-    }
-
-    Component {
-        id: loginPage
-        LoginScreen {}
     }
 
     Rectangle {

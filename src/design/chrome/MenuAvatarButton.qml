@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic as T
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
 // The app bar's last button: the signed-in user's avatar (red ring while their own channel is live)
 // or a person glyph; it opens the side menu marking `section`.
 Item {

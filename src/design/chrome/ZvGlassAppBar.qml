@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic as T
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
 // The floating glass header of a top-level page: a back button when the page can go back, the
 // title (a text or any item, e.g. BrandTitle) and the page's action buttons.
 //   ZvGlassAppBar { backdrop: content; stackIndex: page.StackView.index; title: BrandTitle { compact: true }

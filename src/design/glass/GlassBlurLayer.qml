@@ -1,6 +1,6 @@
 import QtQuick
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
 // The blur of one backdrop, shared by every glass surface over it (see GlassBackdrop): the backdrop
 // captured at one texel per logical pixel; blurred across and down by `prefilter` while shrinking to
 // the coarse level; then, for each sigma in `branches`, blurred the rest of the way there. Nothing

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
 // The round translucent icon button over video: no blur, the same in every glass intensity.
 //   GlassIconButton { icon: "\uf04b"; tooltip: S.play; onTap: player.play() }
 // `icon` is a Font Awesome glyph (solid by default; set iconFamily to AppTheme.brandIconFamily and

@@ -1,6 +1,6 @@
 import QtQuick
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
 // The glass card used by most sheets, panels and rows. Follows the user's glass intensity and the theme.
 //   GlassPanel { backdrop: page; radius: 18; padding: 14; Text { ... } }
 // `fillOpacity` is the strength of the fill (0.2..1; every use keeps 0.55).

@@ -1,6 +1,6 @@
 import QtQuick
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
 // What GlassPanel and ZvGlassBox share: a rounded box that blurs its backdrop (when the effects
 // switch allows), then draws its shadow, diagonal gradient fill and 1 px border, then its content,
 // all clipped to the rounded box. The look (numbers) comes from the surface that uses this.

@@ -1,6 +1,6 @@
 import QtQuick
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
 // The stronger, shadowed glass box of chips, segment controls and forms. Follows the user's glass
 // intensity and the theme. `margin` surrounds the whole clipped box; `extraBlur` adds to the blur
 // before its upper bound.

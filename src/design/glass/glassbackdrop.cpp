@@ -288,7 +288,7 @@ void GlassBlurShare::makeLayer()
     QQmlEngine *engine = qmlEngine(m_backdrop);
     if (!engine)
         return;
-    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Zelvane/design/glass/GlassBlurLayer.qml")));
+    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Zelvane/Design/glass/GlassBlurLayer.qml")));
     QObject *made = component.createWithInitialProperties({{QStringLiteral("backdrop"), QVariant::fromValue(m_backdrop.data())}});
     auto *layer = qobject_cast<QQuickItem *>(made);
     if (!layer) {

@@ -1,6 +1,6 @@
 #include "apptheme.h"
 
-#include "shell/ui/zelvaneapp.h"
+#include "core/registry/providers.h"
 #include "appfonts.h"
 #include "core/settings/themestate.h"
 
@@ -58,7 +58,7 @@ AppTheme::AppTheme(ThemeState *themeState, QObject *parent)
 AppTheme *AppTheme::create(QQmlEngine *engine, QJSEngine *)
 {
     // Stateless over ThemeState: each engine gets its own, owned by the engine.
-    return new AppTheme(ZelvaneApp::provided<ThemeState>(), engine);
+    return new AppTheme(Providers::get<ThemeState>(), engine);
 }
 
 void AppTheme::follow()

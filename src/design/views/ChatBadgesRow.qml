@@ -1,6 +1,6 @@
 import QtQuick
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
 // The marks beside a chat author's name: streamer, moderator, VIP, subscriber and the site's
 // badges. The first mark stands at the right end in both directions, as the chat row expects.
 //   ChatBadgesRow { isStreamer: m.isStreamer; isMod: m.isMod; subBadge: m.subBadge; siteBadges: m.siteBadges }

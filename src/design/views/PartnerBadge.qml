@@ -1,6 +1,6 @@
 import QtQuick
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
 // The verified seal: a rounded seal with a tick, blue unless told otherwise.
 Item {
     id: root

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
 // A round button for one of a channel's social links, in the network's colour with its logo (or
 // letter) and its name as tooltip. `kind` is the link's key in the user's social links, matched in
 // lower case exactly. With `url` set, a tap also opens it in the browser (http and https only).

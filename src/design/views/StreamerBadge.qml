@@ -1,7 +1,7 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
 // The streamer's gold pill with an award ribbon. Its gradient runs from left to right in both
 // directions.
 Item {

@@ -1,7 +1,7 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
 // A user's round picture with a lettered fallback while it loads, when it fails or when there is
 // none; with `adminBadge`, a red ring and a shield at the bottom-right corner.
 //   UserAvatar { imageUrl: user.avatarUrl; name: user.displayName; radius: 20 }

@@ -1,6 +1,6 @@
 import QtQuick
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
 // The mark after a channel's name: the partner seal, else the streamer pill, else nothing.
 Item {
     id: root

@@ -1,6 +1,6 @@
 import QtQuick
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
 // What a list shows when it loaded and came back empty: an icon, a title, an optional subtitle and
 // two buttons, centred on the page. `icon` is a Font Awesome solid glyph.
 //   ZvEmptyState { icon: ZvGlyphs.inbox; title: S.noOneLive; subtitle: S.noOneLiveHint

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic as T
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
 // The theme's filled button: brand blue, white label, stadium shape. `glyph` is an optional Font
 // Awesome solid glyph drawn before the label (after it in right-to-left layouts).
 T.Button {

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic as T
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
 // A compact round icon button with a Font Awesome solid glyph in the theme's text colour.
 T.AbstractButton {
     id: root

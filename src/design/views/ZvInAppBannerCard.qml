@@ -1,6 +1,6 @@
 import QtQuick
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
 // The in-app banner's card: a live-signal tile, the title and message, the optional action and a
 // close button, on nearly opaque glass. ZvInAppBannerHost makes it; it only reports taps.
 GlassSurface {

@@ -1,6 +1,6 @@
 import QtQuick
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
 // Wraps the whole app (its page stack) and lays the controller's banner over it near the top edge.
 //   ZvInAppBannerHost { controller: appBanners; topInset: 0; StackView { ... } }
 Item {

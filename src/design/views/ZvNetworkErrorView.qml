@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Shapes
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
 // The full page a screen shows instead of its content when its first load failed: a no-connection
 // mark, a title, one friendly sentence for `error` and a retry button.
 //   ZvNetworkErrorView { error: model.error; onRetry: model.reload() }

@@ -1,7 +1,7 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
 // A network picture cut to rounded corners, loaded through the app's image cache and decoded at
 // `decodeWidth` pixels. Only http and https addresses load; anything else counts as failed, so the
 // caller's fallback shows.

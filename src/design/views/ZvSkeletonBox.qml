@@ -1,6 +1,6 @@
 import QtQuick
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
 // A grey block that pulses slowly while its content loads. Give it a width (or anchor it to fill the
 // available width), a height and a radius. Each block runs its own pulse from the moment it exists,
 // so blocks made at different moments pulse out of step; a new block starts at the dim end.

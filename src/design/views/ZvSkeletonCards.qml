@@ -1,6 +1,6 @@
 import QtQuick
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
 // Loading placeholder of card lists (purchases, memberships, activity, tickets): a title bar and
 // `count` wide cards.
 Flickable {

@@ -1,6 +1,6 @@
 import QtQuick
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
 // Loading placeholder of the followed channels: two filter pills, a section title, one live card,
 // another section title and four channel rows.
 Flickable {

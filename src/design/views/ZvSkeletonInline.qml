@@ -1,6 +1,6 @@
 import QtQuick
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
 // Loading placeholder inside a sheet: four lines of text, the last one short.
 Column {
     id: root

@@ -1,6 +1,6 @@
 import QtQuick
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
 // Loading placeholder of the stream lists (home, explore by category): four cards with a 16:9
 // picture and an avatar with two lines beside it.
 Flickable {

@@ -1,6 +1,6 @@
 import QtQuick
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
 // Loading placeholder of a profile: banner with the avatar over its lower edge, name and handle,
 // two buttons, two wide bars and a row of four round counters.
 Flickable {

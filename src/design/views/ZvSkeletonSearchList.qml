@@ -1,6 +1,6 @@
 import QtQuick
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
 // Loading placeholder of user lists (search, comments, support): `count` rows of an avatar and two
 // lines. It is a plain column: the screen around it scrolls.
 Column {

@@ -1,6 +1,6 @@
 import QtQuick
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
 // Loading placeholder of a settings-like page: section headers and tiles, a header every fourth block.
 Flickable {
     id: root

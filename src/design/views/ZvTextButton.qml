@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic as T
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
 // The theme's text button: accent label, no fill, stadium-shaped press highlight.
 T.Button {
     id: root

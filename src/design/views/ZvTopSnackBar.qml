@@ -1,6 +1,6 @@
 import QtQuick
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
 // A page's host for short confirmations: show(text, topInset) floats a snack bar near the top of
 // the page for 3 s, replacing the one shown before. A swipe upwards dismisses it early.
 //   ZvTopSnackBar { id: snack; anchors.fill: parent }  ...  snack.show(S.signedInAs(name), 0)

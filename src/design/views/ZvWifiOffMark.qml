@@ -1,6 +1,6 @@
 import QtQuick
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
 // The no-connection mark. Font Awesome Free has no crossed-out Wi-Fi: the Wi-Fi glyph with a stroke
 // across it, cut out of the glyph in `cutColor` (the colour of what lies behind).
 Item {

@@ -113,3 +113,8 @@ GlassLook ZvWidgets::bannerCardLook(bool dark)
     look.shadowOffsetY = 8;
     return look;
 }
+
+QString ZvWidgets::appVersion()
+{
+    return QString::fromLatin1(AppConfig::version);
+}

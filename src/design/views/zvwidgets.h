@@ -15,9 +15,13 @@ class ZvWidgets : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    // The version line's number, for the footer of the menu, the profile and the settings.
+    Q_PROPERTY(QString appVersion READ appVersion CONSTANT)
 
 public:
     explicit ZvWidgets(QObject *parent = nullptr);
+
+    static QString appVersion();
 
     // The first letter of the trimmed name, upper-cased; "?" for a blank name. A letter made of
     // several code points (an emoji, a letter with marks) stays whole.

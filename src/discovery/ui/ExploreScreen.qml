@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Basic as T
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
+import Zelvane.Discovery
 // The home tab: the channels live on the service's own platform.
 Item {
     id: page
@@ -9,12 +10,7 @@ Item {
 
     ExploreScreenModel {
         id: model
-        onOpenLive: (preview) => RootNavigation.stack.push(liveScreen, { preview: preview })
-    }
-
-    Component {
-        id: liveScreen
-        LiveScreen {}
+        onOpenLive: (preview) => RootNavigation.openPage("live", { preview: preview })
     }
 
     readonly property real barHeight: appBar.height

@@ -1,6 +1,7 @@
 import QtQuick
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
+import Zelvane.Discovery
 // The large card of one live stream: the picture with its live and viewer pills, then the avatar,
 // title, channel name and category. A press starts fetching the stream; a completed tap opens it.
 Item {

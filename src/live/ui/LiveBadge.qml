@@ -1,6 +1,7 @@
 import QtQuick
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
+import Zelvane.Live
 // The red "LIVE" mark of the player overlay; the same in both languages.
 Rectangle {
     objectName: "liveBadge"

@@ -1,6 +1,7 @@
 import QtQuick
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
+import Zelvane.Live
 // The channel under the player: avatar, name with its marks, and the stream's title and category.
 Item {
     id: root

@@ -1,6 +1,7 @@
 import QtQuick
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
+import Zelvane.Live
 // The player's 16:9 black box: the surface, a play mark while paused, and the overlay that fades in
 // for 3 s after every touch. A tap anywhere plays or pauses.
 Item {

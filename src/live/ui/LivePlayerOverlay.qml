@@ -1,6 +1,7 @@
 import QtQuick
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
+import Zelvane.Live
 // The player's controls over a soft top and bottom shade. Laid out by physical sides in both
 // languages, as video controls are.
 Item {

@@ -1,8 +1,9 @@
 import QtQuick
 import QtQuick.Controls.Basic as T
 import QtMultimedia
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
+import Zelvane.Live
 // What fills the player's 16:9 box: the skeleton while the boot runs, the picture once a player is
 // ready, "Preparing player…" in between, or the failure with Retry.
 Item {

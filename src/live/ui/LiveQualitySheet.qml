@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Basic as T
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
+import Zelvane.Live
 // The quality choice: a glass panel rising from the bottom with one row per label, the current one
 // checked. `picked(label)` when a row is tapped; dismissing picks nothing.
 T.Popup {

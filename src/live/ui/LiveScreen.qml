@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls.Basic as T
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
+import Zelvane.Chat
+import Zelvane.Live
 // Watching one channel live: the 16:9 player with its overlay, the channel's header and the chat
 // column. Wide windows put the chat in a column on the right, narrow ones below the player.
 Item {
@@ -19,7 +21,7 @@ Item {
         id: model
         preview: page.preview
         onLeave: page.leave()
-        onLoginRequired: RootNavigation.stack.push(loginPage)
+        onLoginRequired: RootNavigation.openPage("login")
         onSnackBar: (text, milliseconds) => {
             snack.duration = milliseconds
             snack.show(text, 0)
@@ -40,11 +42,6 @@ Item {
         onTapped: model.goBack()
     }
     Component.onCompleted: forceActiveFocus()
-
-    Component {
-        id: loginPage
-        LoginScreen {}
-    }
 
     Rectangle {
         anchors.fill: parent

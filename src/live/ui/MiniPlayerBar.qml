@@ -1,8 +1,9 @@
 import QtQuick
 import QtQuick.Controls.Basic as T
 import QtMultimedia
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
+import Zelvane.Live
 // The parked live stream above the tab bar: its picture (or the channel's avatar), the name, a "Live
 // now" tag and the title, play/pause and close. A tap brings the live screen back with the same player.
 Item {

@@ -1,6 +1,7 @@
 import QtQuick
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
+import Zelvane.Live
 // How many watch now: an eye and the count, as a plain integer without grouping.
 Rectangle {
     id: root

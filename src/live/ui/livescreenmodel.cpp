@@ -1,6 +1,7 @@
 #include "livescreenmodel.h"
 
-#include "shell/ui/zelvaneapp.h"
+#include "core/navigation/rootnavigation.h"
+#include "core/registry/providers.h"
 #include "core/net/apiclient.h"
 #include "core/async/lateguard.h"
 #include "design/s.h"
@@ -14,6 +15,10 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+
+// The live page opens by its route from any screen.
+static const bool liveRoute
+    = RootNavigation::registerPage(QStringLiteral("live"), QUrl(QStringLiteral("qrc:/qt/qml/Zelvane/Live/LiveScreen.qml")));
 
 using namespace std::chrono_literals;
 using std::chrono::milliseconds;
@@ -66,13 +71,13 @@ LiveScreenModel::Dependencies LiveScreenModel::defaultDependencies()
         }();
         return milliseconds(monotonic.elapsed());
     };
-    dependencies.miniPlayer = [] { return ZelvaneApp::provided<MiniPlayerState>(); };
+    dependencies.miniPlayer = [] { return Providers::get<MiniPlayerState>(); };
     dependencies.viewer = []() -> std::optional<ZvUser> {
-        const AuthState *auth = ZelvaneApp::provided<AuthState>();
+        const AuthState *auth = Providers::get<AuthState>();
         return auth ? auth->user() : std::nullopt;
     };
     dependencies.chats = [](QObject *owner) -> ChatService * {
-        AuthState *auth = ZelvaneApp::provided<AuthState>();
+        AuthState *auth = Providers::get<AuthState>();
         if (!auth)
             return nullptr;
         // The tokens live as long as the service: both go with the screen.
@@ -82,7 +87,7 @@ LiveScreenModel::Dependencies LiveScreenModel::defaultDependencies()
         return chat;
     };
     dependencies.dataSaverActive = [] {
-        const DataSaverState *saver = ZelvaneApp::provided<DataSaverState>();
+        const DataSaverState *saver = Providers::get<DataSaverState>();
         return saver && saver->inForce();
     };
     return dependencies;

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Basic as T
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
+import Zelvane.Session
 // The page for signing in or creating an account (two steps, the second with the SMS code). The
 // logic lives in LoginScreenModel; this page lays it out, keeps the typed texts and closes itself
 // on success, leaving the confirmation on the page below.

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Zelvane.Core
+import Zelvane.Design
 import Zelvane
-
 // The app view: the root navigation stack, laid out in the chosen language's direction. Its first
 // page is the splash screen until it reports done, then the main shell for the rest of the run.
 Item {

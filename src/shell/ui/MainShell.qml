@@ -1,7 +1,10 @@
 import QtQuick
 import QtQuick.Layouts
+import Zelvane.Core
+import Zelvane.Design
+import Zelvane.Discovery
+import Zelvane.Live
 import Zelvane
-
 // The five top-level tabs, each page made on its first visit and kept alive while hidden, under a
 // floating glass tab bar.
 Item {
@@ -38,7 +41,7 @@ Item {
         anchors.right: parent.right
         anchors.bottom: tabBar.top
         backdrop: pages
-        onOpenLive: (preview) => RootNavigation.stack.push(liveScreen, { preview: preview })
+        onOpenLive: (preview) => RootNavigation.openPage("live", { preview: preview })
     }
 
     ShellTabBar {
@@ -49,11 +52,6 @@ Item {
         currentTab: model.currentTab
         backdrop: pages
         onTabTapped: (index) => model.select(index)
-    }
-
-    Component {
-        id: liveScreen
-        LiveScreen {}
     }
 
     Component {

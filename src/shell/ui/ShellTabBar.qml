@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Basic as T
+import Zelvane.Core
+import Zelvane.Design
 import Zelvane
-
 // The floating glass pill of the five tabs.
 Item {
     id: bar

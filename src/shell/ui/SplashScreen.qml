@@ -1,8 +1,9 @@
 import QtQuick
 import QtQuick.Shapes
 import Qt5Compat.GraphicalEffects as GE
+import Zelvane.Core
+import Zelvane.Design
 import Zelvane
-
 // The first page: the brand with a live pulse for a fixed time, then `done`. It waits for nothing
 // the root loads behind it.
 Item {
@@ -142,7 +143,7 @@ Item {
                     }
                     Image {
                         anchors.fill: parent
-                        source: "qrc:/qt/qml/Zelvane/design/assets/brand/logo.png"
+                        source: "qrc:/qt/qml/Zelvane/Design/assets/brand/logo.png"
                         sourceSize: Qt.size(264, 264)
                         fillMode: Image.PreserveAspectCrop
                         smooth: true

@@ -1,70 +1,55 @@
 #include "zelvaneapp.h"
 
+#include "core/banner/zvinappbannercontroller.h"
 #include "core/config/appconfig.h"
+#include "core/navigation/rootnavigation.h"
 #include "core/net/apiclient.h"
-#include "session/authservice.h"
-#include "session/authstate.h"
 #include "core/settings/datasaverstate.h"
 #include "core/settings/glassstylestate.h"
 #include "core/settings/localestate.h"
+#include "core/settings/themestate.h"
+#include "design/s.h"
 #include "live/miniplayerstate.h"
+#include "session/authservice.h"
+#include "session/authstate.h"
 #include "shell/navscrollstate.h"
 #include "shell/shelltabcontroller.h"
-#include "core/settings/themestate.h"
-#include "core/banner/zvinappbannercontroller.h"
 
 #include <QQuickView>
-
-namespace {
-QPointer<ZelvaneApp> &current()
-{
-    static QPointer<ZelvaneApp> root;
-    return root;
-}
-} // namespace
 
 ZelvaneApp::ZelvaneApp(QObject *parent)
     : QObject(parent)
     , m_banner(new ZvInAppBannerController(this))
 {
-    current() = this;
+    Providers::provide(this);
+    // The one text table, shared with all C++; the root lends it to QML, it does not own it.
+    Providers::provide(S::instance());
 }
 
 ZelvaneApp::~ZelvaneApp()
 {
     // A pending hide must not fire into a half-gone app.
     m_banner->dispose();
-    // The state objects go in the reverse order of their making.
-    for (auto it = m_order.rbegin(); it != m_order.rend(); ++it)
+    // The state objects go in the reverse order of their making, each withdrawn first so that none
+    // is found half-gone.
+    for (auto it = m_order.rbegin(); it != m_order.rend(); ++it) {
+        Providers::withdraw(*it);
         delete *it;
+    }
+    Providers::withdraw(S::instance());
+    Providers::withdraw(this);
 }
 
 ZelvaneApp *ZelvaneApp::instance()
 {
-    return current();
+    return Providers::get<ZelvaneApp>();
 }
 
-ZelvaneApp *ZelvaneApp::create(QQmlEngine *, QJSEngine *)
+void ZelvaneApp::adopt(QObject *object, bool provided)
 {
-    ZelvaneApp *root = instance();
-    if (root)
-        QJSEngine::setObjectOwnership(root, QJSEngine::CppOwnership);
-    return root;
-}
-
-void ZelvaneApp::provide(QObject *object)
-{
-    const QMetaObject *type = object->metaObject();
-    if (m_provided.contains(type))
+    if (!provided || m_order.contains(object))
         return; // made once, never replaced
-    m_provided.insert(type, object);
     m_order << object;
-}
-
-QObject *ZelvaneApp::providedObject(const QMetaObject *type)
-{
-    ZelvaneApp *root = instance();
-    return root ? root->m_provided.value(type) : nullptr;
 }
 
 void ZelvaneApp::start(QQuickView *view)
@@ -74,21 +59,22 @@ void ZelvaneApp::start(QQuickView *view)
     m_started = true;
     // The app-wide state objects, each made once, in the app's start-up order; the others join
     // here in their places as their features land.
+    provide(new RootNavigation(nullptr));
     provide(new AuthState(std::make_unique<AuthService>(ApiClient::instance())));
-    provide(new ThemeState);
-    provide(new LocaleState);
-    provide(new NavScrollState);
-    provide(new ShellTabController);
-    provide(new GlassStyleState);
-    provide(new MiniPlayerState);
-    provide(new DataSaverState);
+    provide(new ThemeState(nullptr));
+    provide(new LocaleState(nullptr));
+    provide(new NavScrollState(nullptr));
+    provide(new ShellTabController(nullptr));
+    provide(new GlassStyleState(nullptr));
+    provide(new MiniPlayerState(nullptr));
+    provide(new DataSaverState(nullptr));
 
     // Their saved values load behind the first screen; until then each shows its start value.
-    provided<AuthState>()->bootstrap();
-    provided<ThemeState>()->load();
-    provided<LocaleState>()->load();
-    provided<GlassStyleState>()->load();
-    provided<DataSaverState>()->load();
+    Providers::get<AuthState>()->bootstrap();
+    Providers::get<ThemeState>()->load();
+    Providers::get<LocaleState>()->load();
+    Providers::get<GlassStyleState>()->load();
+    Providers::get<DataSaverState>()->load();
 
     if (view)
         view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Zelvane/Main.qml")));

@@ -1,8 +1,9 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtTest
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
+import Zelvane.Live
 // The live screen as a page of a navigation stack: its two arrangements, the overlay and its
 // buttons, the quality sheet and the error view, in both languages and themes.
 Item {

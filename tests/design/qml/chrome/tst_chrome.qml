@@ -1,8 +1,9 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtTest
+import Zelvane.Core
+import Zelvane.Design
 import Zelvane
-
 // The app bar, the brand title, the side menu and the tab bar over a busy page, in both themes and
 // both directions.
 Item {

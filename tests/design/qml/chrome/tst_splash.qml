@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
+import Zelvane.Core
 import Zelvane
-
 // The splash page alone (its fixed time, one report, none once removed) and in the app view, where it
 // gives way to the shell and never comes back.
 Item {

@@ -1,8 +1,8 @@
 import QtQuick
 import QtTest
 import QtQuick.Controls
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
 // The glass surfaces over a busy backdrop, in both themes and both directions. Each case saves a
 // screenshot and checks what it shows: the backdrop blurred under the glass (where the effects switch
 // allows it), untouched outside the rounded corners, and the border lighter than the fill.

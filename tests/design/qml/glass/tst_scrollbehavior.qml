@@ -1,7 +1,6 @@
 import QtQuick
 import QtTest
-import Zelvane
-
+import Zelvane.Design
 // Lists with the app's scroll behaviour: dragged with the mouse, bouncing at the ends and springing
 // back, even when shorter than their view.
 Item {

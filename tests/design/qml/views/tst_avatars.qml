@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
 // Avatars, badges and brand buttons, in both themes and both directions.
 Item {
     id: top

@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
 // The in-app banner over a page and the top snack bar, in both themes and both directions.
 Item {
     id: top

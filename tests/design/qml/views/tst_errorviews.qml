@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
 // The empty-list placeholder and the network error page, in both themes and both directions.
 Item {
     id: top

@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
-import Zelvane
-
+import Zelvane.Core
+import Zelvane.Design
 // Skeleton blocks and the seven layouts, in both themes and both directions.
 Item {
     id: top

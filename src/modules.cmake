@@ -1,0 +1,54 @@
+# Helpers for the libraries under src/. Each folder's files are found by a glob that CMake checks again
+# on every build, so a new file joins its library without a CMake edit.
+set(ZV_SRC ${CMAKE_CURRENT_LIST_DIR})
+
+# zv_sources(<var> <folder>... [DOMAIN]): the .cpp and .h files under each folder (relative to src/).
+# DOMAIN leaves out the folder's ui/, which belongs to the feature's screen module.
+function(zv_sources var)
+  cmake_parse_arguments(ARG "DOMAIN" "" "" ${ARGN})
+  set(found)
+  foreach(folder ${ARG_UNPARSED_ARGUMENTS})
+    file(GLOB_RECURSE files CONFIGURE_DEPENDS ${ZV_SRC}/${folder}/*.cpp ${ZV_SRC}/${folder}/*.h)
+    if(ARG_DOMAIN)
+      list(FILTER files EXCLUDE REGEX "^${ZV_SRC}/${folder}/ui/")
+    endif()
+    list(APPEND found ${files})
+  endforeach()
+  set(${var} ${found} PARENT_SCOPE)
+endfunction()
+
+# zv_qml_files(<var>): the .qml files under the current folder, relative to it (their place in the module).
+function(zv_qml_files var)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*.qml)
+  set(${var} ${files} PARENT_SCOPE)
+endfunction()
+
+# zv_library_includes(<target> <source>...): src/ for everyone; and, privately, each source's folder,
+# since the generated QML type registration includes each type's header by its bare name.
+function(zv_library_includes target)
+  set(dirs)
+  foreach(source ${ARGN})
+    get_filename_component(dir ${source} DIRECTORY)
+    list(APPEND dirs ${dir})
+  endforeach()
+  list(REMOVE_DUPLICATES dirs)
+  target_include_directories(${target} PUBLIC ${ZV_SRC})
+  target_include_directories(${target} PRIVATE ${dirs})
+endfunction()
+
+# zv_screen_module(<target> <uri> LINKS <target>... [DEPENDS <uri>...]): one feature's screens (the
+# current folder: view-models and QML) as a shared library with its QML module.
+function(zv_screen_module target uri)
+  cmake_parse_arguments(ARG "" "" "LINKS;DEPENDS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  zv_qml_files(qml)
+  qt_add_library(${target} SHARED ${sources})
+  qt_add_qml_module(${target}
+    URI ${uri}
+    VERSION 1.0
+    RESOURCE_PREFIX /qt/qml
+    QML_FILES ${qml}
+    DEPENDENCIES Zelvane.Core Zelvane.Design ${ARG_DEPENDS})
+  zv_library_includes(${target} ${sources})
+  target_link_libraries(${target} PUBLIC ${ARG_LINKS} Qt6::Quick)
+endfunction()
