@@ -339,7 +339,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("mobileAbsent"); // the bootstrap found no mobile API
         QTest::addColumn<ScriptedReply>("mobileReply");
         QTest::addColumn<ScriptedReply>("olderReply");
-        QTest::addColumn<int>("mobileCalls");
+        QTest::addColumn<int>("mobileSent");
         QTest::addColumn<int>("olderCalls");
         QTest::addColumn<bool>("raises");
 
@@ -360,7 +360,7 @@ private Q_SLOTS:
         QFETCH(bool, mobileAbsent);
         QFETCH(ScriptedReply, mobileReply);
         QFETCH(ScriptedReply, olderReply);
-        QFETCH(int, mobileCalls);
+        QFETCH(int, mobileSent);
         QFETCH(int, olderCalls);
         QFETCH(bool, raises);
         issueTokens();
@@ -381,8 +381,8 @@ private Q_SLOTS:
         QCOMPARE(auth().csrfToken(), std::nullopt);
         QCOMPARE(m_client->accessToken(), std::nullopt);
         const QList<RecordedRequest> viaMobile = mobileCalls(QStringLiteral("logout"));
-        QCOMPARE(viaMobile.size(), mobileCalls);
-        if (mobileCalls)
+        QCOMPARE(viaMobile.size(), mobileSent);
+        if (mobileSent)
             verifyTokenHeaders(viaMobile.first(), token);
         const QList<RecordedRequest> older = callsTo(QStringLiteral("/api/auth.php"), QStringLiteral("logout"));
         QCOMPARE(older.size(), olderCalls);
