@@ -3,7 +3,6 @@
 #include "shell/ui/zelvaneapp.h"
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
-#include "core/async/lateguard.h"
 #include "authservice.h"
 #include "localcacheservice.h"
 
@@ -54,6 +53,12 @@ AuthState *AuthState::create(QQmlEngine *engine, QJSEngine *)
     return ZelvaneApp::provideToQml<AuthState>(engine);
 }
 
+LateGuard AuthState::newStep()
+{
+    ++m_generation;
+    return LateGuard(this, m_generation);
+}
+
 void AuthState::beginStep()
 {
     m_loading = true;
@@ -72,7 +77,7 @@ bool AuthState::endStep(std::exception_ptr failure)
 
 QCoro::Task<> AuthState::bootstrap()
 {
-    const LateGuard guard(this);
+    const LateGuard guard = newStep();
     beginStep();
     ApiClient &client = m_authService->client();
     bool clientReady = false;
@@ -123,7 +128,7 @@ QCoro::Task<> AuthState::bootstrap()
 
 QCoro::Task<bool> AuthState::login(QString username, QString password)
 {
-    const LateGuard guard(this);
+    const LateGuard guard = newStep();
     beginStep();
     std::exception_ptr failure;
     try {
@@ -142,7 +147,7 @@ QCoro::Task<bool> AuthState::login(QString username, QString password)
 
 QCoro::Task<bool> AuthState::registerSendOtp(QString username, QString phone, QString password, QString email)
 {
-    const LateGuard guard(this);
+    const LateGuard guard = newStep();
     beginStep();
     std::exception_ptr failure;
     try {
@@ -157,7 +162,7 @@ QCoro::Task<bool> AuthState::registerSendOtp(QString username, QString phone, QS
 
 QCoro::Task<bool> AuthState::registerComplete(QString phone, QString code)
 {
-    const LateGuard guard(this);
+    const LateGuard guard = newStep();
     beginStep();
     std::exception_ptr failure;
     try {
@@ -176,6 +181,7 @@ QCoro::Task<bool> AuthState::registerComplete(QString phone, QString code)
 
 QCoro::Task<> AuthState::applyUser(ZvUser user)
 {
+    ++m_generation; // nothing to await here: it only supersedes the steps still running
     m_user = user;
     m_error.reset();
     m_loading = false;
@@ -194,13 +200,16 @@ QCoro::Task<> AuthState::applyUser(ZvUser user)
 
 QCoro::Task<> AuthState::logout()
 {
-    const LateGuard guard(this);
+    const LateGuard guard = newStep();
     ApiClient &client = m_authService->client();
     try {
         co_await m_authService->logout();
     } catch (...) {
         // Without a connection the local session still ends.
     }
+    // A step begun meanwhile (a new sign-in) owns the session now: clearing it would undo that step.
+    if (!guard)
+        co_return;
     try {
         co_await client.clearSessionLocal();
     } catch (...) {
@@ -212,6 +221,8 @@ QCoro::Task<> AuthState::logout()
     } catch (...) {
     }
     m_user.reset();
+    // The steps this one superseded will not end `loading`.
+    m_loading = false;
     Q_EMIT changed();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zvuser.h"
+#include "core/async/lateguard.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -15,8 +16,9 @@ class LocalCacheService;
 // The session: who is signed in, whether a session step runs, and the message of the last failed
 // sign-in or registration step. Restores the cached user at start, then asks the service.
 //
-// Operations may overlap; the last one to finish sets `loading` and `user`. Each announces
-// `changed` at its start and at its end.
+// Operations may overlap; the newest one owns `user`, `loading` and `error`: an answer that lands
+// after a newer step began is dropped, and that step leaves the three alone (the newer one sets them
+// when it ends). Each announces `changed` at its start and at its end.
 class AuthState : public QObject
 {
     Q_OBJECT
@@ -67,6 +69,8 @@ Q_SIGNALS:
     void logoutFinished();
 
 private:
+    // Starts a step that supersedes every step still running.
+    LateGuard newStep();
     void beginStep();
     // Ends a sign-in or registration step: `failure` (if any) becomes `error`; answers success.
     bool endStep(std::exception_ptr failure);
@@ -78,6 +82,8 @@ private:
     std::optional<ZvUser> m_user;
     bool m_loading = true;
     std::optional<QString> m_error;
+    // Moves on with every step; a step whose number is no longer current drops its answer.
+    quint64 m_generation = 0;
 };
 
 // QML's AuthState is the root's instance. Qt 6.4 default-constructs a singleton whose class has a default
