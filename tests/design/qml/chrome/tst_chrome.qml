@@ -210,7 +210,6 @@ Item {
                 skip("the glass blurs here")
             waitForRendering(scene)
             var shot = grabImage(scene)
-            ThemeState.mode = ThemeState.Dark
             var s = shot.width / scene.width
             var origin = pill.mapToItem(scene, 0, 0)
             // Beside the first tab's icon and label, where nothing but the bar is drawn.
@@ -222,6 +221,7 @@ Item {
             var label = findChild(scene.tabs, "tabLabel1")
             verify(Math.abs(label.color.hslLightness - (data.mode === ThemeState.Dark ? 0.1 : 1.0)) > 0.4,
                    "label lightness " + label.color.hslLightness)
+            ThemeState.mode = ThemeState.Dark
         }
 
         function test_tabBarSwitchesTabs() {
