@@ -470,6 +470,9 @@ constexpr Entry table[] = {
     {"username", u"Username", u"نام کاربری"},
     {"clipComments", u"Comments", u"نظرات"},
     {"catOther", u"Other", u"سایر"},
+    // Labels of single screens
+    {"liveBadge", u"LIVE", u"LIVE"},
+    {"comingSoon", u"Coming soon", u"به\u200Cزودی"},
 };
 
 constexpr bool sameName(const char *id, const char *name)
@@ -736,4 +739,21 @@ QString S::discountPct(qint64 n)
     // A real minus sign (U+2212), and the Arabic percent sign in Persian.
     return choose(persianForBinding(), QStringLiteral("\u2212") + number(n) + QStringLiteral("%"),
                   QStringLiteral("\u2212") + number(n) + QStringLiteral("\u066A"));
+}
+
+// The card's viewer line is English in both languages.
+QString S::watching(qint64 n)
+{
+    return number(n) + QStringLiteral(" watching");
+}
+
+QString S::viewerCount(qint64 n)
+{
+    return number(n);
+}
+
+QString S::jumpToLatestCount(qint64 unread)
+{
+    const QString label = text(Text::jumpToLatest, persianForBinding());
+    return unread < 1 ? label : label + QStringLiteral(" (") + number(unread) + QStringLiteral(")");
 }

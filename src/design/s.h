@@ -97,7 +97,9 @@ class ZelvaneApp;
     X(aboutContactBody) X(aboutContact) X(aboutNotTitle) X(aboutDoesTitle) X(aboutIsBody) X(aboutIsTitle) \
     X(aboutIntro) \
     /* Several screens */ \
-    X(aboutZelvane) X(support) X(username) X(clipComments) X(catOther)
+    X(aboutZelvane) X(support) X(username) X(clipComments) X(catOther) \
+    /* Labels of single screens: the stream card's and the player's live mark, the tabs not built yet */ \
+    X(liveBadge) X(comingSoon)
 
 // The text table: every shared text of the interface in English and Persian, in the app's current language.
 //
@@ -159,6 +161,11 @@ public:
     Q_INVOKABLE static QString currentlySubbed(qint64 tier);
     Q_INVOKABLE static QString subscribeTitle(const QString &name);
     Q_INVOKABLE static QString discountPct(qint64 n);
+    // The counts the screens show on their own: the card's viewers, the player's viewer pill, the chat's
+    // jump button with its unread count (just the label below one).
+    Q_INVOKABLE static QString watching(qint64 n);
+    Q_INVOKABLE static QString viewerCount(qint64 n);
+    Q_INVOKABLE static QString jumpToLatestCount(qint64 unread);
 
 Q_SIGNALS:
     void languageChanged();

@@ -147,7 +147,7 @@ Rectangle {
         anchors.bottom: list.bottom
         anchors.bottomMargin: 10
         glyph: String.fromCodePoint(0xF063) // arrow-down
-        text: root.chat === null || root.chat.unread < 1 ? S.jumpToLatest : S.jumpToLatest + " (" + root.chat.unread + ")"
+        text: S.jumpToLatestCount(root.chat === null ? 0 : root.chat.unread)
         onClicked: {
             jump.to = Math.max(list.originY - list.topMargin, list.contentHeight + list.originY + list.bottomMargin - list.height)
             jump.restart()

@@ -92,7 +92,7 @@ Item {
                     x: 10
                     y: 10
                     color: Qt.rgba(0xE9 / 255, 0x19 / 255, 0x16 / 255, 0.88)
-                    text: "LIVE"
+                    text: S.liveBadge
                     bold: true
                     spacingOfLetters: 0.6
                 }
@@ -100,8 +100,7 @@ Item {
                     objectName: "viewersPill"
                     x: 10
                     y: parent.height - height - 10
-                    // The same English words in both languages.
-                    text: card.preview.viewerCount + " watching"
+                    text: S.watching(card.preview.viewerCount)
                 }
             }
 

@@ -75,7 +75,7 @@ Item {
             }
             Text {
                 anchors.centerIn: parent
-                text: S.isPersian ? "به‌زودی" : "Coming soon"
+                text: S.comingSoon
                 color: AppTheme.muted
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 18

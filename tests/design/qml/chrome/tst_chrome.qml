@@ -80,6 +80,36 @@ Item {
         }
     }
 
+    // The tab bar over a page that is bright red right behind it.
+    Component {
+        id: busyComponent
+        Item {
+            width: 900
+            height: 600
+            property alias tabs: busyTabs
+            Rectangle {
+                id: busyPage
+                anchors.fill: parent
+                color: "#E53935"
+                Text {
+                    anchors.bottom: parent.bottom
+                    anchors.bottomMargin: 30
+                    x: 120 // clear of the point the test reads
+                    text: "Drawing Persian miniatures on a tablet, chill stream"
+                    color: "white"
+                    font.pixelSize: 22
+                }
+            }
+            ShellTabBar {
+                id: busyTabs
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                backdrop: busyPage
+            }
+        }
+    }
+
     TestCase {
         name: "Chrome"
         when: windowShown
@@ -161,6 +191,37 @@ Item {
             compare(findChild(scene.bar, "appBarBack").visible, true)
             scene.bar.automaticallyImplyLeading = false
             compare(findChild(scene.bar, "appBarBack").visible, false)
+        }
+
+        function test_tabBarHidesThePageBehindIt_data() {
+            return [
+                { tag: "dark", mode: ThemeState.Dark },
+                { tag: "light", mode: ThemeState.Light }
+            ]
+        }
+
+        // Without a blur, a page's colour and text must not show through right behind the labels.
+        function test_tabBarHidesThePageBehindIt(data) {
+            ThemeState.mode = data.mode
+            var scene = createTemporaryObject(busyComponent, top)
+            var pill = findChild(scene.tabs, "tabBarPill")
+            verify(pill)
+            if (pill.blurring)
+                skip("the glass blurs here")
+            waitForRendering(scene)
+            var shot = grabImage(scene)
+            var s = shot.width / scene.width
+            var origin = pill.mapToItem(scene, 0, 0)
+            // Beside the first tab's icon and label, where nothing but the bar is drawn.
+            var x = Math.round((origin.x + 20) * s)
+            var y = Math.round((origin.y + pill.height / 2) * s)
+            var tint = shot.red(x, y) - Math.min(shot.green(x, y), shot.blue(x, y))
+            verify(tint < 20, "the red page shows through the bar: " + tint)
+            // The unselected labels stand off the bar in both themes.
+            var label = findChild(scene.tabs, "tabLabel1")
+            verify(Math.abs(label.color.hslLightness - (data.mode === ThemeState.Dark ? 0.1 : 1.0)) > 0.4,
+                   "label lightness " + label.color.hslLightness)
+            ThemeState.mode = ThemeState.Dark
         }
 
         function test_tabBarSwitchesTabs() {
