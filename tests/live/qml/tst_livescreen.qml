@@ -184,7 +184,7 @@ Item {
             compare(Navigator.depth, 2)
             tryCompare(stack, "busy", false)
             // Back from sign-in finds the live screen as it was.
-            mouseClick(findChild(stack.currentItem, "loginBack"))
+            verify(Navigator.back())
             tryCompare(stack, "depth", 2)
             compare(stack.currentItem, live.page)
             compare(field.text, "salam")
