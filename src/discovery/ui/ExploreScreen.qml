@@ -9,12 +9,7 @@ Item {
 
     ExploreScreenModel {
         id: model
-        onOpenLive: (preview) => RootNavigation.stack.push(liveScreen, { preview: preview })
-    }
-
-    Component {
-        id: liveScreen
-        LiveScreen {}
+        onOpenLive: (preview) => Navigator.open(Routes.Live, { preview: preview })
     }
 
     readonly property real barHeight: appBar.height

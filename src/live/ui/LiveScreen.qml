@@ -19,7 +19,7 @@ Item {
         id: model
         preview: page.preview
         onLeave: page.leave()
-        onLoginRequired: RootNavigation.stack.push(loginPage)
+        onLoginRequired: Navigator.open(Routes.SignIn, { from: "chat" })
         onSnackBar: (text, milliseconds) => {
             snack.duration = milliseconds
             snack.show(text, 0)
@@ -40,11 +40,6 @@ Item {
         onTapped: model.goBack()
     }
     Component.onCompleted: forceActiveFocus()
-
-    Component {
-        id: loginPage
-        LoginScreen {}
-    }
 
     Rectangle {
         anchors.fill: parent

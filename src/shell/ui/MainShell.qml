@@ -38,7 +38,7 @@ Item {
         anchors.right: parent.right
         anchors.bottom: tabBar.top
         backdrop: pages
-        onOpenLive: (preview) => RootNavigation.stack.push(liveScreen, { preview: preview })
+        onOpenLive: (preview) => Navigator.open(Routes.Live, { preview: preview })
     }
 
     ShellTabBar {
@@ -49,11 +49,6 @@ Item {
         currentTab: model.currentTab
         backdrop: pages
         onTabTapped: (index) => model.select(index)
-    }
-
-    Component {
-        id: liveScreen
-        LiveScreen {}
     }
 
     Component {

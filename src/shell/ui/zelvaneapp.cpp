@@ -1,6 +1,9 @@
 #include "zelvaneapp.h"
 
 #include "core/config/appconfig.h"
+#include "core/navigation/navigator.h"
+#include "live/ui/livepages.h"
+#include "session/ui/sessionpages.h"
 #include "core/net/apiclient.h"
 #include "session/authservice.h"
 #include "session/authstate.h"
@@ -82,6 +85,13 @@ void ZelvaneApp::start(QQuickView *view)
     provide(new GlassStyleState);
     provide(new MiniPlayerState);
     provide(new DataSaverState);
+    provide(new Navigator);
+
+    // Each feature puts its own pages on the routes; the menu's tab entries reach the shell's tabs.
+    auto *navigator = provided<Navigator>();
+    registerLivePages(*navigator);
+    registerSessionPages(*navigator);
+    connect(navigator, &Navigator::tabRequested, provided<ShellTabController>(), &ShellTabController::go);
 
     // Their saved values load behind the first screen; until then each shows its start value.
     provided<AuthState>()->bootstrap();

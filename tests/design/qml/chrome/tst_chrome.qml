@@ -24,9 +24,10 @@ Item {
             property alias stack: stack
             property alias tabs: tabs
 
-            StackView {
+            NavigatorView {
                 id: stack
                 anchors.fill: parent
+                menu: menu
                 initialItem: Rectangle {
                     color: AppTheme.background
                     Grid {
@@ -72,11 +73,6 @@ Item {
                 id: menu
                 backdrop: stack
             }
-
-            Component.onCompleted: {
-                RootNavigation.stack = stack
-                RootNavigation.menu = menu
-            }
         }
     }
 
@@ -114,7 +110,9 @@ Item {
         name: "Chrome"
         when: windowShown
 
+        // The last test's scene goes first, so only one stack answers the Navigator.
         function init() {
+            wait(0)
             ShellTabController.go(0)
         }
 
@@ -172,6 +170,39 @@ Item {
             tryCompare(ShellTabController, "index", 2)
             compare(scene.stack.depth, 1)
             compare(scene.menu.shown, false)
+        }
+
+        function test_menuSignInOpensTheSignInPageOverTheShell() {
+            var scene = createTemporaryObject(sceneComponent, top)
+            waitForRendering(scene)
+            scene.stack.push(Qt.createQmlObject("import QtQuick; Item {}", scene), {}, StackView.Immediate)
+            scene.menu.open(GlassMenu.None)
+            tryCompare(findChild(scene.menu, "menuPanel"), "shift", 0)
+            waitForRendering(scene)
+            mouseClick(findChild(scene.menu, "menuEntrySignin"))
+            tryVerify(function() { return scene.stack.currentItem.objectName === "loginScreen" })
+            compare(scene.stack.depth, 2)
+            compare(scene.stack.currentItem.from, "menu")
+            compare(Navigator.depth, 1)
+            compare(ShellTabController.index, 0)
+        }
+
+        function test_appBarBackClosesTheTopPageOnly() {
+            var scene = createTemporaryObject(sceneComponent, top)
+            var backs = 0
+            scene.bar.backRequested.connect(function() { backs++ })
+            scene.stack.push(Qt.createQmlObject("import QtQuick; Item {}", scene), {}, StackView.Immediate)
+            scene.stack.push(Qt.createQmlObject("import QtQuick; Item {}", scene), {}, StackView.Immediate)
+            scene.bar.stackIndex = 2
+            var back = findChild(scene.bar, "appBarBack")
+            mouseClick(back)
+            tryCompare(scene.stack, "depth", 2)
+            mouseClick(back)
+            tryCompare(scene.stack, "depth", 1)
+            // On the shell there is nothing left to close.
+            mouseClick(back)
+            compare(scene.stack.depth, 1)
+            compare(backs, 3)
         }
 
         function test_pagesNotYetInTheAppAreDisabledButSignInIsThere() {
