@@ -74,7 +74,7 @@ private Q_SLOTS:
 
     void everyTextHasBothForms()
     {
-        QCOMPARE(S::textCount, 363);
+        QCOMPARE(S::textCount, 364);
         QSet<QString> names;
         for (int i = 0; i < S::textCount; ++i) {
             const auto id = S::Text(i);
