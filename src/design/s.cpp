@@ -159,6 +159,7 @@ constexpr Entry table[] = {
     {"slashCommands", u"Commands", u"دستورات"},
     {"jumpToLatest", u"New messages", u"پیام\u200Cهای جدید"},
     {"chatWarming", u"Chat is warming up…", u"چت در حال آماده شدن است…"},
+    {"chatNotStarted", u"Chat hasn’t started yet — message not sent", u"چت هنوز شروع نشده است — پیام ارسال نشد"},
     {"subscribed", u"Subscribed", u"مشترک هستید"},
     {"donate", u"Donate", u"دونیت"},
     {"follow", u"Follow", u"فالو"},

@@ -11,6 +11,7 @@
 #include "support/testenv.h"
 #include "support/fakeclock.h"
 
+#include <QCoroSignal>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -18,10 +19,29 @@ using ms = std::chrono::milliseconds;
 
 namespace {
 
+// Opened by a test to let a held token through.
+class Gate : public QObject
+{
+    Q_OBJECT
+Q_SIGNALS:
+    void opened();
+};
+
+// Tokens at once, or once `gate` opens when there is one.
 class NoTokens : public ChatTokens
 {
 public:
-    QCoro::Task<QString> bootstrapCsrf(bool) override { co_return QStringLiteral("t"); }
+    Gate *gate = nullptr;
+    bool holding = false;
+
+    QCoro::Task<QString> bootstrapCsrf(bool) override
+    {
+        if (gate) {
+            holding = true;
+            co_await qCoro(gate, &Gate::opened);
+        }
+        co_return QStringLiteral("t");
+    }
     QCoro::Task<QString> refreshCsrfFromSite() override { co_return QStringLiteral("t"); }
 };
 
@@ -51,7 +71,7 @@ class TestLiveScreen : public QObject
     QList<QPointer<FakePlayer>> m_players;
     std::unique_ptr<MiniPlayerState> m_mini;
     std::optional<ZvUser> m_viewer;
-    NoTokens m_tokens;
+    std::shared_ptr<NoTokens> m_tokens;
     ScriptedReply m_sendReply = ScriptedReply::json({{"success", true}});
     int m_sends = 0;
 
@@ -124,6 +144,7 @@ private Q_SLOTS:
         m_mini = std::make_unique<MiniPlayerState>();
         m_viewer.reset();
         m_sends = 0;
+        m_tokens = std::make_shared<NoTokens>();
         m_sendReply = ScriptedReply::json({{"success", true}});
         m_site->on("GET", "/api/chat.php", ScriptedReply::json({{"messages", QJsonArray()}}));
         m_site->on("POST", "/api/chat.php", [this](const RecordedRequest &) {
@@ -491,57 +512,51 @@ private Q_SLOTS:
 
     // ---- Chat ------------------------------------------------------------------------------------
 
-    void theChatStartsForTheChannelAndSends()
+    void theChatStartsForTheChannelAndReachesThePage()
     {
         serveStream("sara", {}, address("master"), {}, {{"id", 42}});
         LiveScreenModel model(deps());
         model.setOpeningPreview(placeholder("sara"));
         bootAndWait(model);
         QTRY_VERIFY(model.chatModel()->hasService());
+        QTRY_COMPARE(m_site->requestsTo(QStringLiteral("/api/chat.php")).size(), 1);
+        QCOMPARE(m_site->requestsTo(QStringLiteral("/api/chat.php")).first().queryValue("channel_id"), QStringLiteral("42"));
 
-        // Signed out: nothing is sent, the sign-in screen is asked for, the text stays.
+        // The chat's sign-in request and notices go to the page.
         QSignalSpy login(&model, &LiveScreenModel::loginRequired);
-        QVERIFY(!model.sendChat("salam"));
-        QCOMPARE(login.count(), 1);
-        QVERIFY(!model.sendChat("   ")); // blank: nothing at all
+        QVERIFY(!model.chatModel()->sendChat("salam"));
         QCOMPARE(login.count(), 1);
 
         m_viewer = ZvUser::fromJson(QJsonObject{{"id", 7}, {"username", "mina"}});
-        model.setReplyTarget(ChatMessage::fromJson(QJsonObject{{"id", 0}, {"message", "hi"}, {"username", "reza"}}));
-        QVERIFY(model.sendChat("  salam  "));
-        QVERIFY(model.sendingChat());
-        QVERIFY(!model.hasReplyTarget());
-        QVERIFY(!model.sendChat("again")); // one send at a time
-        // The optimistic row shows at once, quoting the target.
-        const QList<qint64> shown = [&] {
-            QList<qint64> ids;
-            for (int i = 0; i < model.chatModel()->rowCount(); ++i)
-                ids << model.chatModel()->data(model.chatModel()->index(i), LiveChatModel::IdRole).toLongLong();
-            return ids;
-        }();
-        QCOMPARE(shown.size(), 1);
-        QVERIFY(shown.first() < 0);
-        QTRY_VERIFY(!model.sendingChat());
+        m_sendReply = ScriptedReply::json({{"success", false}, {"error", "Slow mode is on"}}, 429);
+        QSignalSpy snack(&model, &LiveScreenModel::snackBar);
+        QVERIFY(model.chatModel()->sendChat("salam"));
+        QTRY_VERIFY(!model.chatModel()->sendingChat());
         QCOMPARE(m_sends, 1);
-        const RecordedRequest sent = m_site->requests().last();
-        QVERIFY(!sent.body.contains("reply_to_id")); // a target without an id sends no reply id
-        QVERIFY(sent.body.contains("\"salam\""));
+        QCOMPARE(snack.count(), 1);
+        QCOMPARE(snack.first().at(0).toString(), QStringLiteral("Slow mode is on"));
     }
 
-    void aRefusedSendShowsTheServiceText()
+    void closingTheScreenWhileASendWaitsForItsToken()
     {
         serveStream("sara", {}, address("master"), {}, {{"id", 42}});
         m_viewer = ZvUser::fromJson(QJsonObject{{"id", 7}, {"username", "mina"}});
-        LiveScreenModel model(deps());
-        model.setOpeningPreview(placeholder("sara"));
-        bootAndWait(model);
-        m_sendReply = ScriptedReply::json({{"success", false}, {"error", "Slow mode is on"}}, 429);
-        QSignalSpy snack(&model, &LiveScreenModel::snackBar);
-        QVERIFY(model.sendChat("salam"));
-        QTRY_VERIFY(!model.sendingChat());
-        QCOMPARE(snack.count(), 1);
-        QCOMPARE(snack.first().at(0).toString(), QStringLiteral("Slow mode is on"));
-        QCOMPARE(model.chatModel()->rowCount(), 0); // the optimistic row went again
+        Gate gate;
+        m_tokens->gate = &gate;
+        auto model = std::make_unique<LiveScreenModel>(deps());
+        model->setOpeningPreview(placeholder("sara"));
+        bootAndWait(*model);
+        QTRY_VERIFY(model->chatModel()->hasService());
+        const std::weak_ptr<NoTokens> tokens = m_tokens;
+        m_tokens.reset(); // the chat service is its only owner from here on
+        QVERIFY(model->chatModel()->sendChat("salam"));
+        QVERIFY(tokens.lock()->holding);
+
+        model.reset();
+        QVERIFY(!tokens.expired()); // the waiting send still holds it
+        Q_EMIT gate.opened();
+        QTRY_VERIFY(tokens.expired());
+        QCOMPARE(m_sends, 0); // nothing is posted for a screen that is gone
     }
 
     // ---- Stalls -----------------------------------------------------------------------------------

@@ -9,7 +9,6 @@ Rectangle {
 
     property bool showDivider: true
     property LiveChatModel chat: null
-    property LiveScreenModel screen: null
     property Item backdrop: null
 
     color: AppTheme.background
@@ -136,7 +135,7 @@ Rectangle {
         width: parent.width - 20
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 10
-        screen: root.screen
+        chat: root.chat
         backdrop: root.backdrop
     }
 

@@ -7,7 +7,7 @@ import Zelvane
 Column {
     id: root
 
-    required property LiveScreenModel screen
+    required property LiveChatModel chat
     property Item backdrop: null
     readonly property alias field: field
 
@@ -15,7 +15,7 @@ Column {
 
     Item {
         objectName: "liveReplyBanner"
-        visible: root.screen.hasReplyTarget
+        visible: root.chat.hasReplyTarget
         width: parent.width
         height: visible ? replyColumn.implicitHeight + 8 : 0
 
@@ -25,7 +25,7 @@ Column {
             width: parent.width - 16 - 28
             Text {
                 width: parent.width
-                text: S.replyingTo(root.screen.replyTarget.name)
+                text: S.replyingTo(root.chat.replyTarget.name)
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignLeft
                 color: "#5280FF"
@@ -35,7 +35,7 @@ Column {
             }
             Text {
                 width: parent.width
-                text: root.screen.replyTarget.message
+                text: root.chat.replyTarget.message
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
@@ -50,7 +50,7 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             glyph: ZvGlyphs.xmark
             glyphSize: 14
-            onClicked: root.screen.clearReplyTarget()
+            onClicked: root.chat.clearReplyTarget()
         }
     }
 
@@ -97,7 +97,7 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             width: 38
             height: 38
-            enabled: !root.screen.sendingChat
+            enabled: !root.chat.sendingChat
             onClicked: root.send()
             background: Rectangle {
                 radius: width / 2
@@ -106,7 +106,7 @@ Column {
             contentItem: Item {
                 Text {
                     anchors.centerIn: parent
-                    visible: !root.screen.sendingChat
+                    visible: !root.chat.sendingChat
                     text: String.fromCodePoint(0xF1D8) // paper plane
                     textFormat: Text.PlainText
                     color: "white"
@@ -116,7 +116,7 @@ Column {
                 }
                 T.BusyIndicator {
                     anchors.centerIn: parent
-                    visible: root.screen.sendingChat
+                    visible: root.chat.sendingChat
                     running: visible
                     width: 22
                     height: 22
@@ -126,7 +126,7 @@ Column {
     }
 
     function send() {
-        if (root.screen.sendChat(field.text))
+        if (root.chat.sendChat(field.text))
             field.clear()
     }
 }

@@ -83,7 +83,6 @@ Item {
         height: page.wide ? page.height : page.height - playerColumn.height
         showDivider: !page.wide
         chat: model.chat
-        screen: model
         backdrop: playerColumn
     }
 

@@ -12,7 +12,6 @@
 #include "chat/chattokens.h"
 #include "session/authstate.h"
 
-#include <QDateTime>
 #include <QElapsedTimer>
 
 using namespace std::chrono_literals;
@@ -75,11 +74,9 @@ LiveScreenModel::Dependencies LiveScreenModel::defaultDependencies()
         AuthState *auth = ZelvaneApp::provided<AuthState>();
         if (!auth)
             return nullptr;
-        // The tokens live as long as the service: both go with the screen.
-        auto *tokens = new ChatTokensOf<AuthService>(auth->authService());
-        auto *chat = new ChatService(ApiClient::instance(), *tokens, {}, owner);
-        QObject::connect(chat, &QObject::destroyed, [tokens] { delete tokens; });
-        return chat;
+        // The app's sign-in service outlives every screen; the adapter is shared with the sends.
+        auto tokens = std::make_shared<ChatTokensOf<AuthService>>(auth->authService());
+        return new ChatService(ApiClient::instance(), std::move(tokens), {}, owner);
     };
     dependencies.dataSaverActive = [] {
         const DataSaverState *saver = ZelvaneApp::provided<DataSaverState>();
@@ -101,7 +98,10 @@ LiveScreenModel::LiveScreenModel(QObject *parent)
 LiveScreenModel::LiveScreenModel(Dependencies dependencies, QObject *parent)
     : QObject(parent)
     , m_deps(completed(std::move(dependencies)))
+    , m_chatModel(LiveChatModel::Dependencies{.viewer = m_deps.viewer, .wallClock = {}})
 {
+    connect(&m_chatModel, &LiveChatModel::loginRequired, this, &LiveScreenModel::loginRequired);
+    connect(&m_chatModel, &LiveChatModel::snackBar, this, &LiveScreenModel::snackBar);
 }
 
 LiveScreenModel::~LiveScreenModel()
@@ -129,62 +129,6 @@ ChatService *LiveScreenModel::ensureChat()
         m_chatModel.bind(m_chat);
     }
     return m_chat;
-}
-
-void LiveScreenModel::setReplyTarget(const ChatMessage &message)
-{
-    m_replyTo = message;
-    Q_EMIT changed();
-}
-
-void LiveScreenModel::clearReplyTarget()
-{
-    m_replyTo.reset();
-    Q_EMIT changed();
-}
-
-bool LiveScreenModel::sendChat(const QString &input)
-{
-    const QString text = input.trimmed();
-    if (text.isEmpty() || m_sendingChat)
-        return false;
-    const std::optional<ZvUser> viewer = m_deps.viewer();
-    if (!viewer) {
-        Q_EMIT loginRequired();
-        return false;
-    }
-    ChatService *chat = ensureChat();
-    if (!chat)
-        return false;
-    const std::optional<ChatMessage> target = m_replyTo;
-    m_sendingChat = true;
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    ChatMessage optimistic = ChatMessage::optimistic(text, viewer, target ? &*target : nullptr, now);
-    m_replyTo.reset();
-    Q_EMIT changed();
-    runSend(text, std::move(optimistic), target && target->id() > 0 ? target->id() : 0);
-    return true;
-}
-
-QCoro::Task<> LiveScreenModel::runSend(QString text, ChatMessage optimistic, qint64 replyToId)
-{
-    const QPointer<LiveScreenModel> self(this);
-    QPointer<ChatService> chat = m_chat;
-    try {
-        if (chat)
-            co_await chat->send(std::move(text), std::move(optimistic), replyToId);
-    } catch (...) {
-        if (self && self->m_shown) {
-            QString message = ZvError::fromCurrentException().textForm();
-            if (message.startsWith(QLatin1String("ApiException: ")))
-                message = message.mid(14);
-            Q_EMIT self->snackBar(message, 4000);
-        }
-    }
-    if (self && self->m_shown) {
-        m_sendingChat = false;
-        Q_EMIT changed();
-    }
 }
 
 MiniPlayerState *LiveScreenModel::mini()

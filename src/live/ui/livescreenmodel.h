@@ -47,10 +47,8 @@ class LiveScreenModel : public QObject, public QQmlParserStatus
     Q_PROPERTY(QStringList qualityLabels READ qualityLabels NOTIFY changed)
     Q_PROPERTY(bool hasQualityChoice READ hasQualityChoice NOTIFY changed)
     Q_PROPERTY(bool controlsVisible READ controlsVisible NOTIFY changed)
+    // The chat column's view-model, sending included; the screen starts and stops its service.
     Q_PROPERTY(LiveChatModel *chat READ chatModel CONSTANT)
-    Q_PROPERTY(bool sendingChat READ sendingChat NOTIFY changed)
-    Q_PROPERTY(bool hasReplyTarget READ hasReplyTarget NOTIFY changed)
-    Q_PROPERTY(ChatMessage replyTarget READ replyTargetOrEmpty NOTIFY changed)
 
 public:
     using Clock = std::function<std::chrono::milliseconds()>;
@@ -107,16 +105,6 @@ public:
     // The screen's chat service, made and bound on first need.
     ChatService *ensureChat();
 
-    bool sendingChat() const { return m_sendingChat; }
-    bool hasReplyTarget() const { return m_replyTo.has_value(); }
-    ChatMessage replyTargetOrEmpty() const { return m_replyTo.value_or(ChatMessage()); }
-    Q_INVOKABLE void setReplyTarget(const ChatMessage &message);
-    Q_INVOKABLE void clearReplyTarget();
-    // The send button and the keyboard's send: true when the message went on its way (the input is
-    // to be emptied); false when there was nothing to send, a send still runs, or the viewer has to
-    // sign in first (the text stays).
-    Q_INVOKABLE bool sendChat(const QString &text);
-
     // Also the error view's Retry.
     QCoro::Task<> boot();
     Q_INVOKABLE void retry() { boot(); }
@@ -141,11 +129,11 @@ public:
 
 Q_SIGNALS:
     void changed();
-    // A short notice for the page's snack bar.
+    // A short notice for the page's snack bar (the chat's own notices too).
     void snackBar(const QString &text, int milliseconds);
     // The page is to leave the navigation stack.
     void leave();
-    // Something needs a signed-in viewer: the page opens the sign-in screen.
+    // Something needs a signed-in viewer (a chat send among them): the page opens the sign-in screen.
     void loginRequired();
 
 private:
@@ -170,9 +158,6 @@ private:
     QPointer<MiniPlayerState> m_mini;
     LiveChatModel m_chatModel;
     QPointer<ChatService> m_chat;
-    std::optional<ChatMessage> m_replyTo;
-    bool m_sendingChat = false;
-    QCoro::Task<> runSend(QString text, ChatMessage optimistic, qint64 replyToId);
     StreamsService m_streams;
     StreamPreview m_opening;
     std::optional<StreamPreview> m_preview;
