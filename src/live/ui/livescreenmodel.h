@@ -5,6 +5,7 @@
 #include "discovery/streampreview.h"
 #include "platform/keepawake/keepawake.h"
 #include "platform/player/liveplayer.h"
+#include "platform/player/liveplayerhandle.h"
 #include "chat/ui/livechatmodel.h"
 #include "live/livequalities.h"
 #include "live/miniplayerstate.h"
@@ -91,8 +92,8 @@ public:
     bool loading() const { return m_loading; }
     ZvError error() const { return m_error; }
     bool hasError() const { return !m_error.isNull(); }
-    LivePlayer *player() const { return m_player; }
-    bool playerReady() const { return usable(m_player); }
+    LivePlayer *player() const { return m_player.get(); }
+    bool playerReady() const { return m_player.usable(); }
     bool muted() const { return m_muted; }
     bool userPaused() const { return m_userPaused; }
     QString quality() const { return m_quality; }
@@ -121,7 +122,8 @@ public:
     Q_INVOKABLE void closeLive();
 
     // Starts a player on `url` and swaps it in; completes when the start is settled, never raises.
-    QCoro::Task<> attachPlayer(QString url);
+    // True when this start's player is the screen's now.
+    QCoro::Task<bool> attachPlayer(QString url);
 
     void classBegin() override {}
     // The start step: the boot runs once the page is complete.
@@ -137,16 +139,13 @@ Q_SIGNALS:
     void loginRequired();
 
 private:
-    static bool usable(const LivePlayer *player) { return player && player->isInitialized(); }
-    static void disposePlayer(LivePlayer *player);
-
-    QCoro::Task<LivePlayer *> tryInitPlayer(QString url, std::chrono::milliseconds timeout);
+    // An empty handle when the player did not become ready.
+    QCoro::Task<LivePlayerHandle> tryInitPlayer(QString url, std::chrono::milliseconds timeout);
     QString initialPlayUrl(const QString &url);
     QCoro::Task<> applyDataSaverQualityIfNeeded();
     QCoro::Task<> autoDowngradeQuality();
     void onPlayerBufferTick();
     MiniPlayerState *mini();
-    bool isParkedInMini(const LivePlayer *player);
     // Parks a usable player in the mini player; the screen lets go of it.
     void handoffToMini();
     void listenTo(LivePlayer *player);
@@ -167,7 +166,8 @@ private:
     bool m_loading = true;
     ZvError m_error;
 
-    QPointer<LivePlayer> m_player;
+    // The screen's own player; it goes to the mini player by moving this handle.
+    LivePlayerHandle m_player;
     QPointer<LivePlayer> m_listened;
     quint64 m_attachGen = 0;
     bool m_muted = false;
