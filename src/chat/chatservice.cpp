@@ -3,6 +3,7 @@
 #include "core/config/appconfig.h"
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
+#include "core/net/networkerror.h"
 #include "core/json/jsonreader.h"
 #include "core/async/lateguard.h"
 #include "platform/socket/socketioclient.h"
@@ -72,6 +73,13 @@ QJsonObject objectOf(const ApiReply &reply)
     return reply.body.isObject() ? reply.body.toObject() : QJsonObject();
 }
 
+// A row's id by the message's own rule, readable even when the rest of the row is not.
+qint64 rowId(const QJsonObject &o)
+{
+    const QJsonValue id = o.value(QLatin1String("id"));
+    return ChatMessage::readInt(absent(id) ? o.value(QLatin1String("message_id")) : id);
+}
+
 // A message object as the socket sends it: a text and an id.
 bool looksLikeMessage(const QJsonObject &o)
 {
@@ -80,10 +88,10 @@ bool looksLikeMessage(const QJsonObject &o)
 
 } // namespace
 
-ChatService::ChatService(ApiClient &client, ChatTokens &auth, Dependencies deps, QObject *parent)
+ChatService::ChatService(ApiClient &client, std::shared_ptr<ChatTokens> auth, Dependencies deps, QObject *parent)
     : QObject(parent)
     , m_client(client)
-    , m_auth(auth)
+    , m_auth(std::move(auth))
     , m_deps(std::move(deps))
 {
     if (!m_deps.timers)
@@ -144,15 +152,7 @@ QCoro::Task<> ChatService::loadInitial()
     if (!guard || !reply.body.isObject())
         co_return;
     const QJsonObject body = reply.body.toObject();
-    int accepted = 0;
-    try {
-        ingestRows(body.value(QLatin1String("messages")), accepted);
-    } catch (...) {
-        // Rows before the bad one stay, and are shown.
-        if (accepted > 0)
-            flushUpdate();
-        throw;
-    }
+    ingestRows(body.value(QLatin1String("messages")));
     applyPinned(body.value(QLatin1String("pinned")));
     flushUpdate();
 }
@@ -244,7 +244,7 @@ QCoro::Task<> ChatService::pollOnce(quint64 g)
             if (!reply.body.isObject())
                 break;
             const QJsonValue rows = reply.body.toObject().value(QLatin1String("messages"));
-            ingestRows(rows, accepted);
+            accepted += ingestRows(rows);
             if (rows.isArray() && rows.toArray().size() >= fullPage) {
                 ++requests;
                 if (m_afterId >= 1)
@@ -262,7 +262,7 @@ QCoro::Task<> ChatService::pollOnce(quint64 g)
     m_pollInFlight = false;
 }
 
-int ChatService::ingestRows(const QJsonValue &rows, int &accepted)
+int ChatService::ingestRows(const QJsonValue &rows)
 {
     if (!rows.isArray())
         return 0;
@@ -270,13 +270,20 @@ int ChatService::ingestRows(const QJsonValue &rows, int &accepted)
     for (const QJsonValue &row : rows.toArray()) {
         if (!row.isObject())
             continue;
-        const ChatMessage m = ChatMessage::fromJson(row.toObject());
-        // Rows that are not shown still move the anchor, so the poll does not ask for them again.
-        m_afterId = std::max(m_afterId, m.id());
-        if (ingest(m)) {
-            ++count;
-            ++accepted;
+        const QJsonObject object = row.toObject();
+        std::optional<ChatMessage> m;
+        try {
+            m = ChatMessage::fromJson(object);
+        } catch (const JsonReader::TypeError &) {
+            // Skipped alone. Its id still moves the anchor: the poll would otherwise ask for this
+            // row, and stop at it, for ever.
+            m_afterId = std::max(m_afterId, rowId(object));
+            continue;
         }
+        // Rows that are not shown still move the anchor, so the poll does not ask for them again.
+        m_afterId = std::max(m_afterId, m->id());
+        if (ingest(*m))
+            ++count;
     }
     return count;
 }
@@ -312,8 +319,10 @@ bool ChatService::ingest(const ChatMessage &m)
 
 void ChatService::insertSorted(const ChatMessage &m)
 {
+    // Rows without a server id (optimistic ones, and pushed lines whose id reads as 0) stay in the
+    // tail in the order they came; the sorted rows end before them.
     qsizetype boundary = m_messages.size();
-    while (boundary > 0 && m_messages.at(boundary - 1).id() < 0)
+    while (boundary > 0 && m_messages.at(boundary - 1).id() < 1)
         --boundary;
     if (boundary == 0 || m_messages.at(boundary - 1).id() < m.id()) {
         m_messages.insert(boundary, m);
@@ -434,18 +443,28 @@ QCoro::Task<> ChatService::sendRequest(QString text, qint64 replyToId)
 {
     const LateGuard guard(this);
     ApiClient *client = &m_client;
-    ChatTokens *auth = &m_auth;
+    // Held by the coroutine: the service may go while a token is on its way.
+    const std::shared_ptr<ChatTokens> auth = m_auth;
     const qint64 channelId = m_channelId;
+    // Once the service has gone nobody waits for the message: it is not posted.
+    auto abandonIfGone = [&guard] {
+        if (!guard)
+            throw NetworkError(NetworkError::Kind::Cancelled, QStringLiteral("The chat was closed"));
+    };
 
     QString token = co_await auth->bootstrapCsrf(false);
-    if (token.isEmpty())
+    abandonIfGone();
+    if (token.isEmpty()) {
         token = co_await auth->bootstrapCsrf(true);
+        abandonIfGone();
+    }
     QByteArray body = sendBody(channelId, text, replyToId, token);
     ApiReply reply = co_await postChat(client, body, token);
     if (reply.status == 401)
         throw ApiException(QStringLiteral("Sign in to chat"), 401);
     if (reply.status == 403 && objectOf(reply).value(QLatin1String("csrf_refresh")) == QJsonValue(true)) {
         const QString fresh = co_await auth->refreshCsrfFromSite();
+        abandonIfGone();
         QByteArray again = sendBody(channelId, text, replyToId, fresh);
         reply = co_await postChat(client, again, fresh);
     }
@@ -459,7 +478,11 @@ QCoro::Task<> ChatService::sendRequest(QString text, qint64 replyToId)
 
 void ChatService::raiseIfRefused(int status, const QJsonObject &reply)
 {
-    if (status < 400 && reply.value(QLatin1String("success")) != QJsonValue(false))
+    // Only a reply that says so is a success: a page that is no JSON (a portal, a proxy's notice) or
+    // an object without "success" would otherwise leave the row looking sent.
+    const QJsonValue success = reply.value(QLatin1String("success"));
+    const bool saysSuccess = (success.isBool() && success.toBool()) || (success.isDouble() && success.toDouble() == 1.0);
+    if (status < 400 && saysSuccess)
         return;
     const QJsonValue error = reply.value(QLatin1String("error"));
     throw ApiException(absent(error) ? QStringLiteral("Could not send message") : JsonReader::textForm(error), status);

@@ -37,7 +37,9 @@ public:
         SocketFactory sockets;       // the Socket.IO client when empty
     };
 
-    ChatService(ApiClient &client, ChatTokens &auth, Dependencies deps = {}, QObject *parent = nullptr);
+    // The token source is shared: a send still waiting for a token keeps it alive after the service
+    // (and the screen that made it) have gone.
+    ChatService(ApiClient &client, std::shared_ptr<ChatTokens> auth, Dependencies deps = {}, QObject *parent = nullptr);
     ~ChatService() override;
 
     // Stops, loads the channel's recent messages, then connects the socket and starts the gap poll.
@@ -80,9 +82,8 @@ private:
     void schedulePoll(std::chrono::milliseconds interval);
     void armPoll(std::chrono::milliseconds interval, quint64 generation);
     QCoro::Task<> pollOnce(quint64 generation);
-    // Counts the accepted rows into `accepted` as it goes, so a row of the wrong shape (which throws)
-    // leaves the count of those before it.
-    int ingestRows(const QJsonValue &rows, int &accepted);
+    // Each row on its own: one of the wrong shape is skipped, and the rows after it still count.
+    int ingestRows(const QJsonValue &rows);
     bool ingest(const ChatMessage &m);
     void insertSorted(const ChatMessage &m);
     void scheduleUpdate();
@@ -99,7 +100,7 @@ private:
     void dropOptimistic(const ChatMessage &m);
 
     ApiClient &m_client;
-    ChatTokens &m_auth;
+    std::shared_ptr<ChatTokens> m_auth;
     Dependencies m_deps;
     std::unique_ptr<PushSocket> m_socket;
     std::unique_ptr<ZvOneShotTimer> m_pollTimer;

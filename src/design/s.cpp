@@ -159,6 +159,7 @@ constexpr Entry table[] = {
     {"slashCommands", u"Commands", u"دستورات"},
     {"jumpToLatest", u"New messages", u"پیام\u200Cهای جدید"},
     {"chatWarming", u"Chat is warming up…", u"چت در حال آماده شدن است…"},
+    {"chatNotStarted", u"Chat hasn’t started yet — message not sent", u"چت هنوز شروع نشده است — پیام ارسال نشد"},
     {"subscribed", u"Subscribed", u"مشترک هستید"},
     {"donate", u"Donate", u"دونیت"},
     {"follow", u"Follow", u"فالو"},
@@ -470,6 +471,9 @@ constexpr Entry table[] = {
     {"username", u"Username", u"نام کاربری"},
     {"clipComments", u"Comments", u"نظرات"},
     {"catOther", u"Other", u"سایر"},
+    // Labels of single screens
+    {"liveBadge", u"LIVE", u"LIVE"},
+    {"comingSoon", u"Coming soon", u"به\u200Cزودی"},
 };
 
 constexpr bool sameName(const char *id, const char *name)
@@ -733,4 +737,21 @@ QString S::discountPct(qint64 n)
     // A real minus sign (U+2212), and the Arabic percent sign in Persian.
     return choose(persianForBinding(), QStringLiteral("\u2212") + number(n) + QStringLiteral("%"),
                   QStringLiteral("\u2212") + number(n) + QStringLiteral("\u066A"));
+}
+
+// The card's viewer line is English in both languages.
+QString S::watching(qint64 n)
+{
+    return number(n) + QStringLiteral(" watching");
+}
+
+QString S::viewerCount(qint64 n)
+{
+    return number(n);
+}
+
+QString S::jumpToLatestCount(qint64 unread)
+{
+    const QString label = text(Text::jumpToLatest, persianForBinding());
+    return unread < 1 ? label : label + QStringLiteral(" (") + number(unread) + QStringLiteral(")");
 }

@@ -41,7 +41,7 @@ class LocaleState;
     X(noEmojis) X(yourChannel) X(banFromChat) X(timeout) X(pinMessage) X(deleteMessage) X(unpinMessage) \
     X(pinnedMessage) X(actionDone) X(bannedFromChat) X(messagePinned) X(messageDeleted) X(playbackFailedRetry) \
     X(openOnWeb) X(streamOffline) X(subEmojisLocked) X(sub) X(siteTab) X(emojiTab) X(gifTab) X(clipQueued) \
-    X(signInToChat) X(sendMessage) X(zeloCheerTitle) X(slashCommands) X(jumpToLatest) X(chatWarming) \
+    X(signInToChat) X(sendMessage) X(zeloCheerTitle) X(slashCommands) X(jumpToLatest) X(chatWarming) X(chatNotStarted) \
     X(subscribed) X(donate) X(follow) X(followingBtn) X(chatSettings) X(modTools) X(notifyLive) X(notifyLiveOn) \
     X(channelIdMissing) X(donateLinkMissing) X(pip) X(castToTv) X(clipFromLive) X(close) X(back) \
     X(pipUnavailable) X(duration) X(streamTitle) X(playbackQuality) X(retry) X(viewers) \
@@ -98,7 +98,9 @@ class LocaleState;
     X(aboutContactBody) X(aboutContact) X(aboutNotTitle) X(aboutDoesTitle) X(aboutIsBody) X(aboutIsTitle) \
     X(aboutIntro) \
     /* Several screens */ \
-    X(aboutZelvane) X(support) X(username) X(clipComments) X(catOther)
+    X(aboutZelvane) X(support) X(username) X(clipComments) X(catOther) \
+    /* Labels of single screens: the stream card's and the player's live mark, the tabs not built yet */ \
+    X(liveBadge) X(comingSoon)
 
 // The text table: every shared text of the interface in English and Persian, in the app's current language.
 //
@@ -162,6 +164,11 @@ public:
     Q_INVOKABLE static QString currentlySubbed(qint64 tier);
     Q_INVOKABLE static QString subscribeTitle(const QString &name);
     Q_INVOKABLE static QString discountPct(qint64 n);
+    // The counts the screens show on their own: the card's viewers, the player's viewer pill, the chat's
+    // jump button with its unread count (just the label below one).
+    Q_INVOKABLE static QString watching(qint64 n);
+    Q_INVOKABLE static QString viewerCount(qint64 n);
+    Q_INVOKABLE static QString jumpToLatestCount(qint64 unread);
 
 Q_SIGNALS:
     void languageChanged();

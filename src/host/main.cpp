@@ -1,5 +1,6 @@
 #include "core/config/appconfig.h"
 #include "core/channels/methodchannel.h"
+#include "commandline.h"
 #include "hostchannels.h"
 #include "mainwindow.h"
 #include "core/registry/platformregistry.h"
@@ -17,6 +18,18 @@ int main(int argc, char *argv[])
 {
     QElapsedTimer sinceStart;
     sinceStart.start();
+
+    // Before the web engine and the window: --help needs no display, and a bad setting ends it here.
+    {
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        const CommandLine commandLine = CommandLine::handle(arguments, QProcessEnvironment::systemEnvironment());
+        std::fputs(commandLine.errors.toLocal8Bit().constData(), stderr);
+        std::fputs(commandLine.output.toLocal8Bit().constData(), stdout);
+        if (!commandLine.run)
+            return commandLine.exitCode;
+    }
 
     // Chromium refuses to start its sandbox as root (containers, CI).
     if (geteuid() == 0) {
@@ -36,9 +49,6 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationVersion(QString::fromLatin1(AppConfig::version));
     QGuiApplication::setDesktopFileName(QStringLiteral("zelvane"));
     QGuiApplication::setQuitOnLastWindowClosed(true);
-
-    for (const QString &problem : AppConfig::configure(app.arguments(), QProcessEnvironment::systemEnvironment()))
-        std::fprintf(stderr, "zelvane: %s\n", qPrintable(problem));
 
     MainWindow window;
     PlatformLayers::registerAll(PlatformRegistry::instance());

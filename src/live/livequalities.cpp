@@ -21,6 +21,8 @@ std::optional<int> LiveQualities::height(const QString &label)
 
 void LiveQualities::insert(const QString &label, const QString &address)
 {
+    if (isAuto(label))
+        m_ownAuto = false;
     for (auto &entry : m_entries) {
         if (entry.first == label) {
             entry.second = address;
@@ -30,10 +32,17 @@ void LiveQualities::insert(const QString &label, const QString &address)
     m_entries.append({label, address});
 }
 
-void LiveQualities::addAutoIfAbsent(const QString &address)
+void LiveQualities::setOwnAuto(const QString &address)
 {
-    if (!autoAddress())
-        m_entries.append({autoLabel, address});
+    for (auto &entry : m_entries) {
+        if (isAuto(entry.first)) {
+            if (m_ownAuto)
+                entry.second = address;
+            return;
+        }
+    }
+    m_entries.append({autoLabel, address});
+    m_ownAuto = true;
 }
 
 QStringList LiveQualities::labels() const

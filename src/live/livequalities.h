@@ -18,11 +18,17 @@ public:
     // 9999 for auto; else the first run of three or four digits ("1080p60" → 1080); none without one.
     static std::optional<int> height(const QString &label);
 
-    void clear() { m_entries.clear(); }
-    // A label already there keeps its place and takes the new address.
+    void clear()
+    {
+        m_entries.clear();
+        m_ownAuto = false;
+    }
+    // A service's label; one already there keeps its place and takes the new address.
     void insert(const QString &label, const QString &address);
-    // Adds "Auto" at the end unless some auto label is already there.
-    void addAutoIfAbsent(const QString &address);
+    // The screen's own "Auto" entry, the stream's playlist: added at the end, or given the new address
+    // when it is there already. An auto label of the service's own stays as the service gave it.
+    void setOwnAuto(const QString &address);
+    bool hasOwnAuto() const { return m_ownAuto; }
 
     int size() const { return int(m_entries.size()); }
     bool isEmpty() const { return m_entries.isEmpty(); }
@@ -41,4 +47,6 @@ public:
 
 private:
     QList<std::pair<QString, QString>> m_entries;
+    // The auto entry is the screen's, not the service's.
+    bool m_ownAuto = false;
 };

@@ -14,22 +14,12 @@ MiniPlayerState::MiniPlayerState(QObject *parent)
 {
 }
 
-MiniPlayerState::~MiniPlayerState()
-{
-    safeDispose(m_controller);
-}
+// The parked player, if any, goes with its handle.
+MiniPlayerState::~MiniPlayerState() = default;
 
 LivePlayer *MiniPlayerState::safeController() const
 {
-    return m_controller && m_controller->isInitialized() ? m_controller.data() : nullptr;
-}
-
-void MiniPlayerState::safeDispose(LivePlayer *player)
-{
-    if (!player)
-        return;
-    player->dispose();
-    player->deleteLater();
+    return m_controller.usable() ? m_controller.get() : nullptr;
 }
 
 void MiniPlayerState::notifyLater()
@@ -46,46 +36,39 @@ void MiniPlayerState::notifyLater()
         Qt::QueuedConnection);
 }
 
-void MiniPlayerState::attachPlaying(LivePlayer *player, bool muted, const StreamPreview &preview)
+void MiniPlayerState::attachPlaying(LivePlayerHandle player, bool muted, const StreamPreview &preview)
 {
-    if (m_controller && m_controller != player) {
-        LivePlayer *old = m_controller;
-        m_controller = nullptr;
-        safeDispose(old);
-    }
+    // Taken out first, so the state is whole again before the old player is disposed.
+    LivePlayerHandle old = std::exchange(m_controller, std::move(player));
     m_preview = preview;
-    m_controller = player;
     m_muted = muted;
     notifyLater();
 }
 
-LivePlayer *MiniPlayerState::adoptForLive(const QString &username)
+LivePlayerHandle MiniPlayerState::adoptForLive(const QString &username)
 {
     const QString wanted = channelKey(username);
     const QString parked = m_preview ? channelKey(m_preview->username()) : QString();
     if (!wanted.isEmpty() && !parked.isEmpty() && wanted != parked) {
         clear();
-        return nullptr;
+        return {};
     }
-    if (LivePlayer *player = safeController()) {
+    if (m_controller.usable()) {
         m_preview.reset();
-        m_controller = nullptr;
         notifyLater();
-        return player;
+        return std::exchange(m_controller, {});
     }
     if (m_preview)
         clear();
-    return nullptr;
+    return {};
 }
 
 void MiniPlayerState::clear()
 {
-    LivePlayer *player = m_controller;
+    LivePlayerHandle player = std::exchange(m_controller, {});
     m_preview.reset();
-    m_controller = nullptr;
     m_muted = false;
     notifyLater();
-    safeDispose(player);
 }
 
 void MiniPlayerState::togglePlayPause()

@@ -3,6 +3,7 @@
 #include "core/registry/providers.h"
 #include "discovery/streampreview.h"
 #include "platform/player/liveplayer.h"
+#include "platform/player/liveplayerhandle.h"
 
 #include <QObject>
 #include <QPointer>
@@ -10,8 +11,8 @@
 #include <optional>
 
 // The live player parked above the tab bar after its live screen was left with back. A player has one
-// owner at a time: the live screen while it is open, this object while parked; whoever lets go of it
-// for good disposes it.
+// owner at a time, its handle: the live screen holds it while open, this object while parked; the
+// handle moves between them, and whoever drops it disposes the player.
 //
 // Changes are announced a moment later, never in the middle of the call: the live screen parks its
 // player during its own removal, when nothing should rebuild yet.
@@ -34,19 +35,17 @@ public:
     bool hasPreview() const { return m_preview.has_value(); }
     const std::optional<StreamPreview> &preview() const { return m_preview; }
     StreamPreview previewOrEmpty() const { return m_preview.value_or(StreamPreview()); }
-    LivePlayer *controller() const { return m_controller; }
+    LivePlayer *controller() const { return m_controller.get(); }
     LivePlayer *safeController() const;
     bool muted() const { return m_muted; }
 
-    // Parks a playing player; one parked before goes.
-    void attachPlaying(LivePlayer *player, bool muted, const StreamPreview &preview);
-    // Hands the parked player to a live screen opening `username`: the caller owns what it gets. A
-    // different channel's player is disposed and nothing comes back.
-    LivePlayer *adoptForLive(const QString &username);
+    // Parks a playing player; one parked before is disposed.
+    void attachPlaying(LivePlayerHandle player, bool muted, const StreamPreview &preview);
+    // Hands the parked player to a live screen opening `username`. A different channel's player is
+    // disposed and an empty handle comes back.
+    LivePlayerHandle adoptForLive(const QString &username);
     Q_INVOKABLE void clear();
     Q_INVOKABLE void togglePlayPause();
-
-    static void safeDispose(LivePlayer *player);
 
 Q_SIGNALS:
     void changed();
@@ -55,7 +54,7 @@ private:
     void notifyLater();
 
     std::optional<StreamPreview> m_preview;
-    QPointer<LivePlayer> m_controller;
+    LivePlayerHandle m_controller;
     bool m_muted = false;
     bool m_notifyPending = false;
 };

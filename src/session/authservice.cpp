@@ -284,13 +284,18 @@ QCoro::Task<> logout(Shared s)
     }
     if (token) {
         const QJsonObject body{{QStringLiteral("csrf_token"), *token}, {QStringLiteral("zelvane_csrf"), *token}};
-        bool mobileFailed = false;
-        try {
-            QString action = QStringLiteral("logout");
-            QJsonObject mobileBody = body;
-            co_await client->mobilePost(std::move(action), std::move(mobileBody));
-        } catch (...) {
-            mobileFailed = true;
+        // The older endpoint ends the session wherever the mobile one cannot: known to be absent,
+        // answering 404, or failing outright. Otherwise the service would keep a session we forgot.
+        bool mobileFailed = !client->mobileApi();
+        if (!mobileFailed) {
+            try {
+                QString action = QStringLiteral("logout");
+                QJsonObject mobileBody = body;
+                const ApiReply reply = co_await client->mobilePost(std::move(action), std::move(mobileBody));
+                mobileFailed = reply.status == 404;
+            } catch (...) {
+                mobileFailed = true;
+            }
         }
         if (mobileFailed) {
             try {

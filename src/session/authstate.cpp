@@ -2,7 +2,6 @@
 
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
-#include "core/async/lateguard.h"
 #include "authservice.h"
 #include "localcacheservice.h"
 
@@ -48,6 +47,12 @@ AuthState::AuthState(std::unique_ptr<AuthService> authService, QObject *parent)
 
 AuthState::~AuthState() = default;
 
+LateGuard AuthState::newStep()
+{
+    ++m_generation;
+    return LateGuard(this, m_generation);
+}
+
 void AuthState::beginStep()
 {
     m_loading = true;
@@ -66,7 +71,7 @@ bool AuthState::endStep(std::exception_ptr failure)
 
 QCoro::Task<> AuthState::bootstrap()
 {
-    const LateGuard guard(this);
+    const LateGuard guard = newStep();
     beginStep();
     ApiClient &client = m_authService->client();
     bool clientReady = false;
@@ -117,7 +122,7 @@ QCoro::Task<> AuthState::bootstrap()
 
 QCoro::Task<bool> AuthState::login(QString username, QString password)
 {
-    const LateGuard guard(this);
+    const LateGuard guard = newStep();
     beginStep();
     std::exception_ptr failure;
     try {
@@ -136,7 +141,7 @@ QCoro::Task<bool> AuthState::login(QString username, QString password)
 
 QCoro::Task<bool> AuthState::registerSendOtp(QString username, QString phone, QString password, QString email)
 {
-    const LateGuard guard(this);
+    const LateGuard guard = newStep();
     beginStep();
     std::exception_ptr failure;
     try {
@@ -151,7 +156,7 @@ QCoro::Task<bool> AuthState::registerSendOtp(QString username, QString phone, QS
 
 QCoro::Task<bool> AuthState::registerComplete(QString phone, QString code)
 {
-    const LateGuard guard(this);
+    const LateGuard guard = newStep();
     beginStep();
     std::exception_ptr failure;
     try {
@@ -170,6 +175,7 @@ QCoro::Task<bool> AuthState::registerComplete(QString phone, QString code)
 
 QCoro::Task<> AuthState::applyUser(ZvUser user)
 {
+    ++m_generation; // nothing to await here: it only supersedes the steps still running
     m_user = user;
     m_error.reset();
     m_loading = false;
@@ -188,13 +194,16 @@ QCoro::Task<> AuthState::applyUser(ZvUser user)
 
 QCoro::Task<> AuthState::logout()
 {
-    const LateGuard guard(this);
+    const LateGuard guard = newStep();
     ApiClient &client = m_authService->client();
     try {
         co_await m_authService->logout();
     } catch (...) {
         // Without a connection the local session still ends.
     }
+    // A step begun meanwhile (a new sign-in) owns the session now: clearing it would undo that step.
+    if (!guard)
+        co_return;
     try {
         co_await client.clearSessionLocal();
     } catch (...) {
@@ -206,6 +215,8 @@ QCoro::Task<> AuthState::logout()
     } catch (...) {
     }
     m_user.reset();
+    // The steps this one superseded will not end `loading`.
+    m_loading = false;
     Q_EMIT changed();
 }
 

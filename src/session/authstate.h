@@ -2,6 +2,7 @@
 
 #include "core/registry/providers.h"
 #include "zvuser.h"
+#include "core/async/lateguard.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -16,8 +17,9 @@ class LocalCacheService;
 // The session: who is signed in, whether a session step runs, and the message of the last failed
 // sign-in or registration step. Restores the cached user at start, then asks the service.
 //
-// Operations may overlap; the last one to finish sets `loading` and `user`. Each announces
-// `changed` at its start and at its end.
+// Operations may overlap; the newest one owns `user`, `loading` and `error`: an answer that lands
+// after a newer step began is dropped, and that step leaves the three alone (the newer one sets them
+// when it ends). Each announces `changed` at its start and at its end.
 class AuthState : public QObject, public ProvidedSingleton<AuthState>
 {
     Q_OBJECT
@@ -69,6 +71,8 @@ Q_SIGNALS:
     void logoutFinished();
 
 private:
+    // Starts a step that supersedes every step still running.
+    LateGuard newStep();
     void beginStep();
     // Ends a sign-in or registration step: `failure` (if any) becomes `error`; answers success.
     bool endStep(std::exception_ptr failure);
@@ -80,4 +84,6 @@ private:
     std::optional<ZvUser> m_user;
     bool m_loading = true;
     std::optional<QString> m_error;
+    // Moves on with every step; a step whose number is no longer current drops its answer.
+    quint64 m_generation = 0;
 };

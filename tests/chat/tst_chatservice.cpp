@@ -12,6 +12,7 @@
 #include "support/testjson.h"
 #include "support/fakeclock.h"
 
+#include <QCoroSignal>
 #include <QJsonArray>
 #include <QPointer>
 #include <QtTest>
@@ -56,6 +57,14 @@ ChatMessage mine(const QString &text, qint64 userId, qint64 nowMs = 1000)
     return ChatMessage::optimistic(text, userId ? std::optional<ZvUser>(me) : std::nullopt, nullptr, nowMs);
 }
 
+// Opened by a test to let a held token through.
+class Gate : public QObject
+{
+    Q_OBJECT
+Q_SIGNALS:
+    void opened();
+};
+
 class FakeTokens : public ChatTokens
 {
 public:
@@ -63,18 +72,33 @@ public:
     QString forced = QStringLiteral("tok-forced");
     QString site = QStringLiteral("tok-site");
     QStringList calls;
+    // The call ("held", "forced" or "site") that waits for `gate` before it answers.
+    QString holdAt;
+    Gate *gate = nullptr;
+    bool holding = false;
 
     QCoro::Task<QString> bootstrapCsrf(bool forceRefresh) override
     {
-        calls << (forceRefresh ? QStringLiteral("forced") : QStringLiteral("held"));
+        co_await answerAfter(forceRefresh ? QStringLiteral("forced") : QStringLiteral("held"));
         co_return forceRefresh ? forced : held;
     }
     QCoro::Task<QString> refreshCsrfFromSite() override
     {
-        calls << QStringLiteral("site");
+        co_await answerAfter(QStringLiteral("site"));
         if (site.isEmpty())
             throw ApiException(QStringLiteral("Could not obtain security token"));
         co_return site;
+    }
+
+private:
+    QCoro::Task<> answerAfter(QString call)
+    {
+        calls << call;
+        if (call != holdAt || !gate)
+            co_return;
+        holding = true;
+        co_await qCoro(gate, &Gate::opened);
+        holding = false;
     }
 };
 
@@ -89,7 +113,7 @@ private:
     std::unique_ptr<TestEnv> m_env;
     std::unique_ptr<ApiClient> m_client;
     std::unique_ptr<FakeClock> m_clock;
-    std::unique_ptr<FakeTokens> m_tokens;
+    std::shared_ptr<FakeTokens> m_tokens;
     std::unique_ptr<ChatService> m_chat;
     QList<QPointer<FakePushSocket>> m_sockets;
     // The answers of GET /api/chat.php in turn; the last one repeats.
@@ -148,7 +172,7 @@ private Q_SLOTS:
         m_client = std::make_unique<ApiClient>();
         runSync(m_client->init());
         m_clock = std::make_unique<FakeClock>();
-        m_tokens = std::make_unique<FakeTokens>();
+        m_tokens = std::make_shared<FakeTokens>();
         m_sockets.clear();
         m_reads = {ScriptedReply::json(rows({}))};
         m_sends = {ScriptedReply::json({{"success", true}})};
@@ -169,7 +193,7 @@ private Q_SLOTS:
             m_sockets << socket.get();
             return socket;
         };
-        m_chat = std::make_unique<ChatService>(*m_client, *m_tokens, std::move(deps));
+        m_chat = std::make_unique<ChatService>(*m_client, m_tokens, std::move(deps));
         m_updates = 0;
         m_closes = 0;
         m_pins.clear();
@@ -223,9 +247,9 @@ private Q_SLOTS:
         QTest::addColumn<QList<qint64>>("shown");
         QTest::newRow("status 500") << ScriptedReply::json(rows({row(1, "a")}), 500) << QList<qint64>{};
         QTest::newRow("not an object") << ScriptedReply::text("[1,2]", 200, "application/json") << QList<qint64>{};
-        QTest::newRow("bad row keeps the rows before it")
+        QTest::newRow("a bad row is skipped alone")
             << ScriptedReply::json(rows({row(1, "a"), QJsonObject{{"id", 2}, {"message", 5}}, row(3, "c")}))
-            << QList<qint64>{1};
+            << QList<qint64>{1, 3};
     }
 
     void badHistoryStillStartsTheChat()
@@ -311,6 +335,23 @@ private Q_SLOTS:
         QCOMPARE(chat().messages().size(), shown);
     }
 
+    void aBadRowDoesNotStallThePoll()
+    {
+        startWith(rows({row(1, "a")}));
+        // Wrong shapes in the middle and at the newest end; the ids are still readable.
+        m_reads = {ScriptedReply::json(rows({row(2, "b"), QJsonObject{{"message_id", "6"}, {"message", 5}},
+                                             row(4, "d"), QJsonObject{{"id", 7}, {"message", "x"}, {"avatar", 3}}})),
+                   ScriptedReply::json(rows({row(8, "h")}))};
+        m_updates = 0;
+        advance(4s, 2);
+        QCOMPARE(ids(chat().messages()), (QList<qint64>{1, 2, 4}));
+        m_clock->advance(100ms);
+        QCOMPARE(m_updates, 1);
+        advance(4s, 3);
+        QCOMPARE(reads().last().rawQuery, QStringLiteral("action=messages&channel_id=12&after_id=7&sync=1"));
+        QCOMPARE(ids(chat().messages()), (QList<qint64>{1, 2, 4, 8}));
+    }
+
     // ---- the list: order, duplicates, cap ----------------------------------------------------------
 
     void oneRowWhateverRoadItCameBy()
@@ -340,6 +381,10 @@ private Q_SLOTS:
         socket().push(QJsonObject{{"type", "chat"}, {"message", "no id"}});
         socket().push(QJsonObject{{"type", "chat"}, {"message", "no id"}});
         QCOMPARE(ids(chat().messages()), (QList<qint64>{10, 15, 20, 25, -777, 0, 0}));
+        // Later server rows still go in order before that tail.
+        socket().push(row(30, "thirty", 3));
+        socket().push(row(12, "twelve", 3));
+        QCOMPARE(ids(chat().messages()), (QList<qint64>{10, 12, 15, 20, 25, 30, -777, 0, 0}));
     }
 
     void optimisticTwins_data()
@@ -580,6 +625,10 @@ private Q_SLOTS:
             << true << "No" << 403 << 2;
         QTest::newRow("success false with 200")
             << QList{ScriptedReply::json({{"success", false}})} << true << "Could not send message" << 200 << 1;
+        QTest::newRow("200 that is no JSON")
+            << QList{ScriptedReply::text("<html>Welcome</html>", 200, "text/html")} << true << "Could not send message" << 200 << 1;
+        QTest::newRow("200 without success")
+            << QList{ScriptedReply::json(QJsonObject{{"message", row(9, "hi", 5)}})} << true << "Could not send message" << 200 << 1;
         QTest::newRow("numeric error by its text form")
             << QList{ScriptedReply::json({{"error", 42}}, 429)} << true << "42" << 429 << 1;
         QTest::newRow("no token from the site")
@@ -618,7 +667,7 @@ private Q_SLOTS:
         AppConfig::setSiteUrl(service.siteUrl);
         AppConfig::setChatUrl(service.chatUrl);
         runSync(m_client->setAccessToken(QStringLiteral("dev-token")));
-        ChatService live(*m_client, *m_tokens);
+        ChatService live(*m_client, m_tokens);
         QSignalSpy updates(&live, &ChatService::updated);
 
         runSync(live.start(101));
@@ -645,6 +694,42 @@ private Q_SLOTS:
         m_sends = {ScriptedReply::json({{"error", "boom"}}, 502)};
         QVERIFY_THROWS_EXCEPTION(NetworkError, send("hi", mine("hi", 5)));
         QVERIFY(chat().messages().isEmpty());
+    }
+
+    void aSendWaitingForATokenOutlivesItsService_data()
+    {
+        QTest::addColumn<QString>("holdAt");
+        QTest::addColumn<QList<ScriptedReply>>("replies");
+        QTest::addColumn<int>("posted");
+        QTest::newRow("the first token") << "held" << QList{ScriptedReply::json({{"success", true}})} << 0;
+        QTest::newRow("a fresh token after a stale one")
+            << "site" << QList{ScriptedReply::json({{"success", false}, {"csrf_refresh", true}}, 403)} << 1;
+    }
+
+    void aSendWaitingForATokenOutlivesItsService()
+    {
+        QFETCH(QString, holdAt);
+        QFETCH(QList<ScriptedReply>, replies);
+        QFETCH(int, posted);
+        startWith(rows({}));
+        m_sends = replies;
+        Gate gate;
+        m_tokens->holdAt = holdAt;
+        m_tokens->gate = &gate;
+        // The service is the token source's only owner from here on.
+        const std::weak_ptr<FakeTokens> tokens = m_tokens;
+        m_tokens.reset();
+
+        QCoro::Task<> sending = chat().send("hi", mine("hi", 5), 0);
+        QTRY_VERIFY(tokens.lock()->holding);
+        m_chat.reset();
+        QVERIFY(!tokens.expired()); // the waiting send still holds it
+
+        Q_EMIT gate.opened();
+        QTRY_VERIFY(sending.isReady());
+        QVERIFY_THROWS_EXCEPTION(NetworkError, runSync(std::move(sending)));
+        QVERIFY(tokens.expired());
+        QCOMPARE(sends().size(), posted); // nothing goes out for a chat that is gone
     }
 };
 

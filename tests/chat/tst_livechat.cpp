@@ -7,6 +7,8 @@
 #include "support/testenv.h"
 #include "support/fakeclock.h"
 #include "design/views/zvwidgets.h"
+#include "design/s.h"
+#include "session/zvuser.h"
 
 #include <QAbstractItemModelTester>
 #include <QtTest>
@@ -44,7 +46,9 @@ class TestLiveChat : public QObject
     std::unique_ptr<FakeService> m_site;
     std::unique_ptr<TestEnv> m_env;
     std::unique_ptr<ApiClient> m_client;
-    NoTokens m_tokens;
+    std::shared_ptr<NoTokens> m_tokens = std::make_shared<NoTokens>();
+    ScriptedReply m_sendReply = ScriptedReply::json({{"success", true}});
+    std::optional<ZvUser> m_viewer;
     FakeClock m_clock;
     QList<FakePushSocket *> m_sockets;
     std::unique_ptr<ChatService> m_chat;
@@ -65,6 +69,20 @@ class TestLiveChat : public QObject
         if (!m_sockets.isEmpty())
             m_sockets.last()->goUp();
     }
+    // A chat view-model that sends as whoever m_viewer is, at a fixed time.
+    std::unique_ptr<LiveChatModel> composer()
+    {
+        return std::make_unique<LiveChatModel>(LiveChatModel::Dependencies{
+            .viewer = [this] { return m_viewer; }, .wallClock = [] { return qint64(5000); }});
+    }
+    QList<RecordedRequest> sends() const
+    {
+        QList<RecordedRequest> out;
+        for (const RecordedRequest &r : m_site->requestsTo(QStringLiteral("/api/chat.php")))
+            if (r.method == "POST")
+                out << r;
+        return out;
+    }
     void push(const QJsonObject &payload)
     {
         m_sockets.last()->push(payload);
@@ -79,6 +97,9 @@ private Q_SLOTS:
         m_client = std::make_unique<ApiClient>();
         runSync(m_client->init());
         m_sockets.clear();
+        m_viewer.reset();
+        m_sendReply = ScriptedReply::json({{"success", true}});
+        m_site->on("POST", "/api/chat.php", [this](const RecordedRequest &) { return m_sendReply; });
     }
     void cleanup()
     {
@@ -147,6 +168,80 @@ private Q_SLOTS:
         QVERIFY(!model.hasPinned());
         const auto &sent = m_site->requests();
         QVERIFY(std::none_of(sent.begin(), sent.end(), [](const RecordedRequest &r) { return r.method == "POST"; }));
+    }
+
+    // ---- sending ------------------------------------------------------------------------------------
+
+    void aSendShowsItsRowAndRunsOneAtATime()
+    {
+        std::unique_ptr<LiveChatModel> model = composer();
+        start({row(1, "one")});
+        model->bind(m_chat.get());
+
+        // Signed out: the sign-in screen is asked for and the text stays.
+        QSignalSpy login(model.get(), &LiveChatModel::loginRequired);
+        QVERIFY(!model->sendChat("salam"));
+        QCOMPARE(login.count(), 1);
+        QVERIFY(!model->sendChat("   ")); // blank: nothing at all
+        QCOMPARE(login.count(), 1);
+
+        m_viewer = ZvUser::fromJson(QJsonObject{{"id", 7}, {"username", "mina"}});
+        model->setReplyTarget(ChatMessage::fromJson(QJsonObject{{"id", 0}, {"message", "hi"}, {"username", "reza"}}));
+        QVERIFY(model->hasReplyTarget());
+        QVERIFY(model->sendChat("  salam  "));
+        QVERIFY(model->sendingChat());
+        QVERIFY(!model->hasReplyTarget());
+        QVERIFY(!model->sendChat("again")); // one send at a time
+        // The optimistic row shows at once, quoting the target.
+        QCOMPARE(ids(*model), (QList<qint64>{1, -5000}));
+        const ChatMessage shown = model->data(model->index(1), LiveChatModel::MessageRole).value<ChatMessage>();
+        QCOMPARE(shown.replyMessage().value_or(QString()), QStringLiteral("hi"));
+        QTRY_VERIFY(!model->sendingChat());
+        QCOMPARE(sends().size(), 1);
+        QVERIFY(!sends().first().body.contains("reply_to_id")); // a target without an id sends no reply id
+        QCOMPARE(sends().first().json().value("message").toString(), QStringLiteral("salam"));
+        QCOMPARE(login.count(), 1);
+    }
+
+    void aRefusedSendShowsTheServiceText()
+    {
+        std::unique_ptr<LiveChatModel> model = composer();
+        m_viewer = ZvUser::fromJson(QJsonObject{{"id", 7}, {"username", "mina"}});
+        start({});
+        model->bind(m_chat.get());
+        m_sendReply = ScriptedReply::json({{"success", false}, {"error", "Slow mode is on"}}, 429);
+        QSignalSpy snack(model.get(), &LiveChatModel::snackBar);
+        QVERIFY(model->sendChat("salam"));
+        QTRY_VERIFY(!model->sendingChat());
+        QCOMPARE(snack.count(), 1);
+        QCOMPARE(snack.first().at(0).toString(), QStringLiteral("Slow mode is on"));
+        QCOMPARE(model->rowCount(), 0); // the optimistic row went again
+    }
+
+    void aChatNotStartedKeepsTheText_data()
+    {
+        QTest::addColumn<bool>("withService");
+        QTest::newRow("no chat yet") << false;
+        QTest::newRow("a chat not started") << true;
+    }
+
+    void aChatNotStartedKeepsTheText()
+    {
+        QFETCH(bool, withService);
+        m_viewer = ZvUser::fromJson(QJsonObject{{"id", 7}, {"username", "mina"}});
+        std::unique_ptr<LiveChatModel> model = composer();
+        ChatService idle(*m_client, m_tokens);
+        if (withService)
+            model->bind(&idle);
+        model->setReplyTarget(ChatMessage::fromJson(QJsonObject{{"id", 3}, {"message", "hi"}, {"username", "reza"}}));
+        QSignalSpy snack(model.get(), &LiveChatModel::snackBar);
+        QVERIFY(!model->sendChat("salam")); // the input keeps its text
+        QCOMPARE(snack.count(), 1);
+        QCOMPARE(snack.first().at(0).toString(), S::chatNotStarted());
+        QVERIFY(model->hasReplyTarget());
+        QVERIFY(!model->sendingChat());
+        QCOMPARE(model->rowCount(), 0);
+        QVERIFY(sends().isEmpty());
     }
 
     void chatLinesTakeTheMessagesDirection_data()

@@ -38,6 +38,11 @@ private Q_SLOTS:
                                               << defSite << defChat << 1;
         QTest::newRow("address with a query refused")
             << QStringList{"zelvane", "--site-url", "https://a.example/?x=1"} << QString() << defSite << defChat << 1;
+        QTest::newRow("address without a host refused")
+            << QStringList{"zelvane", "--chat-url", "https://"} << QString() << defSite << defChat << 1;
+        QTest::newRow("bad environment refused") << QStringList{"zelvane"} << "ftp://x" << defSite << defChat << 1;
+        QTest::newRow("both options bad") << QStringList{"zelvane", "--site-url=x", "--chat-url=ftp://y"} << QString()
+                                          << defSite << defChat << 2;
     }
 
     void addressesFromOptionsAndEnvironment()
@@ -51,9 +56,22 @@ private Q_SLOTS:
         QProcessEnvironment env;
         if (!envSite.isEmpty())
             env.insert(QStringLiteral("ZELVANE_SITE_URL"), envSite);
-        QCOMPARE(AppConfig::configure(arguments, env).size(), problems);
+        const QList<AppConfig::Problem> found = AppConfig::configure(arguments, env);
+        QCOMPARE(found.size(), problems);
+        // A bad address must stop the program, not run it against the default service.
+        for (const AppConfig::Problem &problem : found)
+            QVERIFY2(problem.fatal, qPrintable(problem.text));
         QCOMPARE(AppConfig::siteUrl(), site);
         QCOMPARE(AppConfig::chatUrl(), chat);
+    }
+
+    void badPhoneNumberOnlyWarns()
+    {
+        const QList<AppConfig::Problem> found
+            = AppConfig::configure({"zelvane", "--support-phone", "call us"}, QProcessEnvironment());
+        QCOMPARE(found.size(), 1);
+        QVERIFY(!found.first().fatal);
+        QCOMPARE(AppConfig::supportPhone(), QString::fromLatin1(AppConfig::defaultSupportPhone));
     }
 
     void channelAndLiveAddresses()

@@ -2,10 +2,14 @@
 #include "core/net/cookiebackup.h"
 #include "core/net/persistentcookiejar.h"
 #include "support/fakeservice.h"
+#include "core/storage/appdirs.h"
 #include "support/testenv.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -443,7 +447,9 @@ private Q_SLOTS:
         QCOMPARE(readFile(backupFile(env.privateData())), backup);
     }
 
-    void jarFallsBackToDocuments()
+    // Without a private data directory the session lasts for the run: nothing goes to the documents
+    // folder or the shared temporary directory instead.
+    void withoutPrivateDirectorySessionStaysInMemory()
     {
         FakeService service;
         TestEnv env(service.baseUrl());
@@ -452,18 +458,90 @@ private Q_SLOTS:
         service.on("GET", "/feed", ScriptedReply::json({}));
 
         auto client = startClient();
-        QCOMPARE(client->jarBaseDirectory(), env.documents());
-        QCOMPARE(client->cookieBackupPath(), backupFile(env.documents()));
+        QCOMPARE(client->jarBaseDirectory(), QString());
+        QCOMPARE(client->cookieBackupPath(), QString());
         get(*client, "/login");
-        QVERIFY(readFile(jarFile(env.documents())).contains("PHPSESSID"));
-        QVERIFY(readFile(backupFile(env.documents())).contains("PHPSESSID"));
-        QVERIFY(QDir(env.temp()).isEmpty());
-
-        client.reset();
-        env.restart();
-        client = startClient();
         get(*client, "/feed");
         QCOMPARE(sentCookies(service.last()), (CookieMap{{"PHPSESSID", "abc"}}));
+        QVERIFY(QDir(env.documents()).isEmpty());
+        QVERIFY(QDir(env.temp()).isEmpty());
+    }
+
+    // Jars that older versions kept in the documents folder are migrated from, and the folder is left
+    // exactly as it was, with the real locations of a home directory of the test's own.
+    void documentsFolderIsOnlyRead_data()
+    {
+        QTest::addColumn<QStringList>("olderDirs");
+        QTest::addColumn<QByteArray>("migrated");
+        QTest::newRow("documents/zv_cookies_v2") << QStringList{"zv_cookies_v2"} << QByteArray("v2");
+        QTest::newRow("documents/zv_cookies") << QStringList{"zv_cookies"} << QByteArray("v1");
+        QTest::newRow("both: the newer one wins") << QStringList{"zv_cookies", "zv_cookies_v2"} << QByteArray("v2");
+    }
+
+    void documentsFolderIsOnlyRead()
+    {
+        QFETCH(QStringList, olderDirs);
+        QFETCH(QByteArray, migrated);
+        FakeService service;
+        TestEnv env(service.baseUrl());
+        const QString home = env.root() + QStringLiteral("/home");
+        const QString documents = home + QStringLiteral("/Documents");
+        const QByteArrayList variables{"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"};
+        QList<std::optional<QByteArray>> saved;
+        for (const QByteArray &name : variables)
+            saved << (qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+        auto restoreEnvironment = qScopeGuard([&] {
+            for (qsizetype i = 0; i < variables.size(); ++i) {
+                if (saved[i])
+                    qputenv(variables[i], *saved[i]);
+                else
+                    qunsetenv(variables[i]);
+            }
+        });
+        qputenv("HOME", home.toUtf8());
+        qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
+        qputenv("XDG_CACHE_HOME", (home + QStringLiteral("/.cache")).toUtf8());
+        AppDirs::clearOverride();
+        QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), documents);
+        const QString privateData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        QVERIFY(privateData.startsWith(home + QStringLiteral("/.local/share/")));
+
+        for (const QString &dir : olderDirs) {
+            const QByteArray value = dir.endsWith(QLatin1String("v2")) ? "v2" : "v1";
+            const QString file = documents + QLatin1Char('/') + dir + QStringLiteral("/cookies.json");
+            writeFile(file, jarJson({QStringLiteral("PHPSESSID=%1; path=/; domain=127.0.0.1").arg(QLatin1String(value))}));
+            // As a sync tool or the file manager leaves them: readable by others.
+            QVERIFY(QFile::setPermissions(QFileInfo(file).absolutePath(), QFileDevice::Permissions(0x7755)));
+            QVERIFY(QFile::setPermissions(file, QFileDevice::Permissions(0x6644)));
+        }
+        writeFile(documents + QStringLiteral("/notes.txt"), "mine");
+        const auto snapshot = [&] {
+            QStringList entries;
+            QDirIterator it(documents, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QFileInfo info(it.next());
+                entries << QStringLiteral("%1 %2 %3 %4").arg(info.filePath()).arg(info.permissions().toInt(), 0, 16)
+                               .arg(info.lastModified().toMSecsSinceEpoch())
+                               .arg(QLatin1String(readFile(info.filePath()).toHex()));
+            }
+            entries.sort();
+            return entries;
+        };
+        const QStringList before = snapshot();
+
+        service.on("GET", "/login", setting({"remember_token=r1; Path=/"}));
+        service.on("GET", "/feed", ScriptedReply::json({}));
+        auto client = startClient();
+        QCOMPARE(client->jarBaseDirectory(), privateData);
+        QCOMPARE(asMap(client->cookieJar()->cookiesForSite()), (CookieMap{{"PHPSESSID", migrated}}));
+        get(*client, "/login");
+        get(*client, "/feed");
+        QCOMPARE(sentCookies(service.last()), (CookieMap{{"PHPSESSID", migrated}, {"remember_token", "r1"}}));
+
+        QCOMPARE(snapshot(), before);
+        QVERIFY(readFile(jarFile(privateData)).contains("remember_token"));
+        QVERIFY(readFile(backupFile(privateData)).contains("remember_token"));
     }
 
     void migratesOlderJar_data()

@@ -1,4 +1,3 @@
-#include "core/navigation/rootnavigation.h"
 #include "core/registry/providers.h"
 
 #include <QQmlComponent>
@@ -70,21 +69,6 @@ private Q_SLOTS:
         QCOMPARE(Providers::get<ProbeState>(), probe.get());
         QCOMPARE(probe->objectName(), QStringLiteral("the one"));
         Providers::withdraw(probe.get());
-    }
-
-    void pagesOpenByTheirRouteOnly()
-    {
-        const QUrl page(QStringLiteral("qrc:/probe/Page.qml"));
-        QVERIFY(RootNavigation::registerPage(QStringLiteral("probe"), page));
-        QVERIFY(!RootNavigation::registerPage(QStringLiteral("probe"), QUrl(QStringLiteral("qrc:/other.qml"))));
-        QCOMPARE(RootNavigation::pageOf(QStringLiteral("probe")), page);
-        QVERIFY(RootNavigation::pageOf(QStringLiteral("nowhere")).isEmpty());
-
-        RootNavigation navigation(nullptr);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no page for route.*nowhere")));
-        QVERIFY(!navigation.openPage(QStringLiteral("nowhere")));
-        // Known, but nothing to push it on yet.
-        QVERIFY(!navigation.openPage(QStringLiteral("probe")));
     }
 };
 

@@ -49,7 +49,7 @@ std::optional<S::Text> textNamed(const QString &name)
 }
 
 // Texts whose Persian form is the English one on purpose: brand and format names kept in Latin.
-const QStringList sameInBothLanguages = {QStringLiteral("gifTab"), QStringLiteral("airPlay")};
+const QStringList sameInBothLanguages = {QStringLiteral("gifTab"), QStringLiteral("airPlay"), QStringLiteral("liveBadge")};
 
 } // namespace
 
@@ -74,7 +74,8 @@ private Q_SLOTS:
 
     void everyTextHasBothForms()
     {
-        QCOMPARE(S::textCount, 363);
+        // The shared texts, then the labels of single screens.
+        QCOMPARE(S::textCount, 363 + 3);
         QSet<QString> names;
         for (int i = 0; i < S::textCount; ++i) {
             const auto id = S::Text(i);
@@ -98,7 +99,7 @@ private Q_SLOTS:
         const QSet<QString> expected = {"timedOut", "views", "followers", "channelsLiveOnZelvane",
             "autoQualityLowered", "wheelWon", "watchProgress", "otpSentTo", "signedInAs", "replyingTo", "subTier",
             "membershipActive", "includesVat", "toman", "memFeatZeloBonus", "subEmojisCount", "currentlySubbed",
-            "subscribeTitle", "discountPct"};
+            "subscribeTitle", "discountPct", "watching", "viewerCount", "jumpToLatestCount"};
         QCOMPARE(methods, expected);
     }
 
@@ -243,6 +244,8 @@ private Q_SLOTS:
         QTest::newRow("GIF in both") << "gifTab" << "GIF" << "GIF";
         QTest::newRow("keyword name") << "register" << "Register" << u8("ثبت\u200Cنام");
         QTest::newRow("two non-joiners") << "followed" << "Followed" << u8("دنبال\u200Cشده\u200Cها");
+        QTest::newRow("live mark in both") << "liveBadge" << "LIVE" << "LIVE";
+        QTest::newRow("coming soon") << "comingSoon" << "Coming soon" << u8("به\u200Cزودی");
     }
 
     void exactTexts()
@@ -355,6 +358,39 @@ private Q_SLOTS:
         QCOMPARE(call(), persian);
     }
 
+    // Every count a screen shows, across the sizes that catch grouping, locale digits or a lost sign.
+    void counts_data()
+    {
+        QTest::addColumn<qint64>("n");
+        QTest::addColumn<QString>("digits");
+        const struct { const char *tag; qint64 n; const char *digits; } sizes[] = {
+            {"0", 0, "0"}, {"1", 1, "1"}, {"2", 2, "2"}, {"999", 999, "999"}, {"1000", 1000, "1000"},
+            {"1500", 1500, "1500"}, {"1234567", 1234567, "1234567"}, {"-1", -1, "-1"},
+            {"above 32 bits", 5000000000LL, "5000000000"}};
+        for (const auto &size : sizes)
+            QTest::newRow(size.tag) << size.n << QString::fromLatin1(size.digits);
+    }
+
+    void counts()
+    {
+        QFETCH(qint64, n);
+        QFETCH(QString, digits);
+        Language language;
+        for (bool persian : {false, true}) {
+            language.set(persian);
+            // The card's viewer line and the player's pill: Latin digits and English words in both.
+            QCOMPARE(S::watching(n), digits + QStringLiteral(" watching"));
+            QCOMPARE(S::viewerCount(n), digits);
+            QCOMPARE(S::channelsLiveOnZelvane(n),
+                     digits + (persian ? u8(" کانال روی زلوان لایو هستند") : QStringLiteral(" channels live on Zelvane")));
+            QCOMPARE(S::views(n), digits + (persian ? u8(" بازدید") : QStringLiteral(" views")));
+            QCOMPARE(S::followers(n), digits + (persian ? u8(" فالوور") : QStringLiteral(" followers")));
+            // The jump button shows its count only from one unread message up.
+            const QString jump = persian ? u8("پیام\u200Cهای جدید") : QStringLiteral("New messages");
+            QCOMPARE(S::jumpToLatestCount(n), n < 1 ? jump : jump + QStringLiteral(" (") + digits + QStringLiteral(")"));
+        }
+    }
+
     void cppGettersFollowTheLanguage()
     {
         Language language;
@@ -405,6 +441,7 @@ private Q_SLOTS:
                           "QtObject {\n"
                           "    property string live: S.watchLive\n"
                           "    property string count: S.followers(7)\n"
+                          "    property string jump: S.jumpToLatestCount(3)\n"
                           "    property bool persian: S.isPersian\n"
                           "    property QtObject table: S\n"
                           "    function overwrite() { S.watchLive = 'changed' }\n"
@@ -419,6 +456,7 @@ private Q_SLOTS:
         language.set(true);
         QCOMPARE(object->property("live").toString(), u8("تماشای لایو"));
         QCOMPARE(object->property("count").toString(), u8("7 فالوور"));
+        QCOMPARE(object->property("jump").toString(), u8("پیام\u200Cهای جدید (3)"));
         QCOMPARE(object->property("persian").toBool(), true);
 
         // The table is not QML's to change.

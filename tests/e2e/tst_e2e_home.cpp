@@ -124,6 +124,14 @@ private Q_SLOTS:
         else
             QVERIFY2(topLeft.x() < 40, qPrintable(QString::number(topLeft.x())));
 
+        // The pills on the picture read the same in both languages: "LIVE", and the count in Latin digits.
+        auto *livePill = findItem(first, QStringLiteral("livePill"));
+        auto *viewersPill = findItem(first, QStringLiteral("viewersPill"));
+        QVERIFY(livePill && viewersPill);
+        QCOMPARE(livePill->property("text").toString(), QStringLiteral("LIVE"));
+        const QString viewers = viewersPill->property("text").toString();
+        QVERIFY2(QRegularExpression(QStringLiteral("^[0-9]+ watching$")).match(viewers).hasMatch(), qPrintable(viewers));
+
         QTest::qWait(50); // let the theme's colour change settle into a frame
         const QImage shot = m_view->grabWindow();
         QVERIFY(!shot.isNull());

@@ -11,6 +11,7 @@
 #include "support/testenv.h"
 #include "support/fakeclock.h"
 
+#include <QCoroSignal>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -18,12 +19,33 @@ using ms = std::chrono::milliseconds;
 
 namespace {
 
+// Opened by a test to let a held token through.
+class Gate : public QObject
+{
+    Q_OBJECT
+Q_SIGNALS:
+    void opened();
+};
+
+// Tokens at once, or once `gate` opens when there is one.
 class NoTokens : public ChatTokens
 {
 public:
-    QCoro::Task<QString> bootstrapCsrf(bool) override { co_return QStringLiteral("t"); }
+    Gate *gate = nullptr;
+    bool holding = false;
+
+    QCoro::Task<QString> bootstrapCsrf(bool) override
+    {
+        if (gate) {
+            holding = true;
+            co_await qCoro(gate, &Gate::opened);
+        }
+        co_return QStringLiteral("t");
+    }
     QCoro::Task<QString> refreshCsrfFromSite() override { co_return QStringLiteral("t"); }
 };
+
+using Labels = QList<std::pair<QString, QString>>;
 
 QString address(const QString &name)
 {
@@ -49,9 +71,11 @@ class TestLiveScreen : public QObject
     // How the next player for an address starts; Ready unless said otherwise.
     QHash<QString, FakePlayer::Start> m_starts;
     QList<QPointer<FakePlayer>> m_players;
+    QList<std::shared_ptr<int>> m_disposals; // of m_players, by index
+    QHash<QString, QByteArray> m_details; // mobile details by user name
     std::unique_ptr<MiniPlayerState> m_mini;
     std::optional<ZvUser> m_viewer;
-    NoTokens m_tokens;
+    std::shared_ptr<NoTokens> m_tokens;
     ScriptedReply m_sendReply = ScriptedReply::json({{"success", true}});
     int m_sends = 0;
 
@@ -60,6 +84,7 @@ class TestLiveScreen : public QObject
         return {.players = [this](const QUrl &url) -> LivePlayer * {
                     auto *player = new FakePlayer(url, m_starts.value(url.toString(), FakePlayer::Start::Ready));
                     m_players << player;
+                    m_disposals << player->disposals;
                     return player;
                 },
                 .timers = m_clock.factory(),
@@ -85,7 +110,7 @@ class TestLiveScreen : public QObject
     }
 
     // The mobile details of `username`: a live stream with these playlists by label.
-    void serveStream(const QString &username, const QList<std::pair<QString, QString>> &qualities,
+    void serveStream(const QString &username, const Labels &qualities,
                      const QString &hls, const QJsonObject &stream = {}, const QJsonObject &user = {})
     {
         // Written by hand: the order of the labels is part of the reply.
@@ -99,9 +124,11 @@ class TestLiveScreen : public QObject
         QByteArray bytes = QJsonDocument(body).toJson(QJsonDocument::Compact);
         bytes.chop(1);
         bytes += ",\"qualities\":" + labels + "}";
-        m_site->on("GET", "/api/mobile.php", [username, bytes](const RecordedRequest &r) {
-            if (r.queryValue("action") == "stream" && r.queryValue("username") == username)
-                return ScriptedReply::text(bytes, 200, "application/json");
+        // Every channel served so far stays served.
+        m_details.insert(username, bytes);
+        m_site->on("GET", "/api/mobile.php", [details = m_details](const RecordedRequest &r) {
+            if (r.queryValue("action") == "stream" && details.contains(r.queryValue("username")))
+                return ScriptedReply::text(details.value(r.queryValue("username")), 200, "application/json");
             return ScriptedReply::json({{"success", false}}, 404);
         });
     }
@@ -121,9 +148,12 @@ private Q_SLOTS:
         m_saver = false;
         m_starts.clear();
         m_players.clear();
+        m_disposals.clear();
+        m_details.clear();
         m_mini = std::make_unique<MiniPlayerState>(nullptr);
         m_viewer.reset();
         m_sends = 0;
+        m_tokens = std::make_shared<NoTokens>();
         m_sendReply = ScriptedReply::json({{"success", true}});
         m_site->on("GET", "/api/chat.php", ScriptedReply::json({{"messages", QJsonArray()}}));
         m_site->on("POST", "/api/chat.php", [this](const RecordedRequest &) {
@@ -178,7 +208,7 @@ private Q_SLOTS:
         // The service's own auto label stands for the automatic quality; ours is not added beside it.
         LiveQualities qualities;
         qualities.insert("auto", address("svc"));
-        qualities.addAutoIfAbsent(address("ours"));
+        qualities.setOwnAuto(address("ours"));
         QCOMPARE(qualities.labels(), QStringList{"auto"});
         QCOMPARE(qualities.address("Auto"), std::optional<QString>(address("svc")));
         // A label that is there again keeps its place.
@@ -256,6 +286,40 @@ private Q_SLOTS:
         early->settle(true);
         QTRY_VERIFY(early.isNull() || early->disposed);
         QCOMPARE(model.player(), m_players.at(1).data());
+    }
+
+    // The card's playlist stands in for the automatic quality only until the details name the stream's
+    // own; an automatic label the service sends is the service's.
+    void theDetailsAddressReplacesTheCardsAuto_data()
+    {
+        QTest::addColumn<Labels>("labels");
+        QTest::addColumn<QString>("autoAddress");
+        QTest::addColumn<QStringList>("shownLabels");
+        QTest::newRow("no labels from the service") << Labels{} << address("master")
+                                                    << QStringList{"Auto"};
+        QTest::newRow("the service's own auto") << Labels{{"720p", address("720")}, {"auto", address("svc")}}
+                                                << address("svc") << QStringList{"720p", "auto"};
+    }
+
+    void theDetailsAddressReplacesTheCardsAuto()
+    {
+        QFETCH(Labels, labels);
+        QFETCH(QString, autoAddress);
+        QFETCH(QStringList, shownLabels);
+        serveStream("sara", labels, address("master"));
+        m_starts.insert(address("card"), FakePlayer::Start::Hold);
+        LiveScreenModel model(deps());
+        model.setOpeningPreview(placeholder("sara", 0, address("card")));
+        QCoro::Task<> boot = model.boot();
+        m_starts.remove(address("card")); // only the early start hangs
+        runSync(std::move(boot));
+        // The card's start was still pending: the boot plays what the details chose, not the card again.
+        QCOMPARE(startedUrls(), (QStringList{address("card"), autoAddress}));
+        QCOMPARE(model.player(), m_players.at(1).data());
+        QCOMPARE(model.qualityLabels(), shownLabels);
+        QCOMPARE(model.qualities().autoAddress(), std::optional<QString>(autoAddress));
+        m_players.at(0)->settle(true);
+        QTRY_VERIFY(m_players.at(0).isNull() || m_players.at(0)->disposed);
     }
 
     void offlineOrFailedDetails()
@@ -339,6 +403,40 @@ private Q_SLOTS:
         QVERIFY(!playing->disposed && playing->isPlaying());
     }
 
+    // A player that stops for good once it played (a playback error, the stream's end) shows the
+    // failure with Retry, and Retry starts a new one.
+    void aPlayerThatStopsAfterItStartedOffersRetry()
+    {
+        serveStream("sara", {}, address("master"));
+        LiveScreenModel model(deps());
+        model.setOpeningPreview(placeholder("sara"));
+        bootAndWait(model);
+        QPointer<FakePlayer> first = m_players.first();
+        first->stopForGood();
+        QCOMPARE(model.error().textForm(), S::playbackFailedRetry());
+        QVERIFY(!model.loading());
+        QVERIFY(!model.playerReady());
+
+        bootAndWait(model); // Retry
+        QCOMPARE(m_players.size(), 2);
+        QCOMPARE(model.player(), m_players.at(1).data());
+        QVERIFY(model.playerReady());
+        QVERIFY(!model.hasError());
+        QVERIFY(first.isNull() || first->disposed);
+
+        // Parked and then stopped, it is not taken back: the same channel starts afresh.
+        model.goBack();
+        QPointer<FakePlayer> parked = m_players.at(1);
+        parked->stopForGood();
+        QCOMPARE(m_mini->safeController(), nullptr);
+        LiveScreenModel again(deps());
+        again.setOpeningPreview(placeholder("sara"));
+        bootAndWait(again);
+        QCOMPARE(m_players.size(), 3);
+        QCOMPARE(again.player(), m_players.at(2).data());
+        QVERIFY(parked.isNull() || parked->disposed);
+    }
+
     void retryTimeoutsGrow()
     {
         QList<ms> seen;
@@ -349,7 +447,7 @@ private Q_SLOTS:
             return player;
         };
         LiveScreenModel counting(d);
-        QCoro::Task<> start = counting.attachPlayer(address("x"));
+        QCoro::Task<bool> start = counting.attachPlayer(address("x"));
         m_clock.advance(350ms);
         runSync(std::move(start));
         QCOMPARE(seen, (QList<ms>{18s, 22s}));
@@ -408,10 +506,99 @@ private Q_SLOTS:
     {
         auto *player = new FakePlayer(QUrl(address("x")), FakePlayer::Start::Ready);
         runSync(player->initialize(1s));
-        m_mini->attachPlaying(player, false, placeholder(" Sara "));
-        QCOMPARE(m_mini->adoptForLive("sara"), player);
+        m_mini->attachPlaying(LivePlayerHandle(player), false, placeholder(" Sara "));
+        LivePlayerHandle adopted = m_mini->adoptForLive("sara");
+        QCOMPARE(adopted.get(), player);
         QVERIFY(!m_mini->hasPreview());
-        delete player;
+        QVERIFY(!player->disposed);
+    }
+
+    // Every road a player takes between the screen, the mini player and the bin: it is disposed once,
+    // by whoever held it last, and nothing is left over when everything is gone.
+    void eachPlayerIsDisposedOnceByItsLastOwner_data()
+    {
+        QTest::addColumn<QString>("road");
+        for (const char *road : {"close", "park", "park and take back", "park, then open another channel",
+                                 "park, then clear the bar", "park over another parked player",
+                                 "screen gone mid-start", "quality switch"})
+            QTest::newRow(road) << QString::fromLatin1(road);
+    }
+
+    void eachPlayerIsDisposedOnceByItsLastOwner()
+    {
+        QFETCH(QString, road);
+        serveStream("sara", {{"720p", address("720")}, {"480p", address("480")}}, address("master"));
+        serveStream("reza", {}, address("reza"));
+        auto open = [&](const QString &name) {
+            auto live = std::make_unique<LiveScreenModel>(deps());
+            live->setOpeningPreview(placeholder(name));
+            runSync(live->boot());
+            return live;
+        };
+        auto disposals = [&](int i) { return *m_disposals.at(i); };
+
+        std::unique_ptr<LiveScreenModel> live;
+        std::unique_ptr<LiveScreenModel> other;
+        if (road == "close") {
+            live = open("sara");
+            live->closeLive();
+            QCOMPARE(disposals(0), 1);
+        } else if (road.startsWith("park")) {
+            live = open("sara");
+            if (road == "park over another parked player")
+                other = open("reza"); // stacked above, still open
+            live->goBack();
+            live.reset();
+            QCOMPARE(m_mini->controller(), m_players.at(0).data());
+            QCOMPARE(disposals(0), 0);
+            if (road == "park and take back") {
+                live = open("sara");
+                QCOMPARE(live->player(), m_players.at(0).data());
+                QCOMPARE(m_mini->controller(), nullptr);
+                live.reset(); // parks it again
+                QCOMPARE(m_mini->controller(), m_players.at(0).data());
+            } else if (road == "park, then open another channel") {
+                live = open("reza");
+                QCOMPARE(disposals(0), 1);
+                QCOMPARE(live->player(), m_players.at(1).data());
+            } else if (road == "park, then clear the bar") {
+                m_mini->clear();
+                QCOMPARE(disposals(0), 1);
+            } else if (road == "park over another parked player") {
+                other->goBack();
+                QCOMPARE(disposals(0), 1);
+                QCOMPARE(m_mini->controller(), m_players.at(1).data());
+                QCOMPARE(disposals(1), 0);
+            }
+            QCOMPARE(m_players.size(), road == "park, then open another channel" || road == "park over another parked player" ? 2 : 1);
+        } else if (road == "screen gone mid-start") {
+            m_starts.insert(address("master"), FakePlayer::Start::Hold);
+            live = std::make_unique<LiveScreenModel>(deps());
+            live->setOpeningPreview(placeholder("sara"));
+            live->retry();
+            QTRY_COMPARE(m_players.size(), 1);
+            live.reset();
+            QCOMPARE(disposals(0), 0);
+            m_players.at(0)->settle(true);
+            QTRY_COMPARE(disposals(0), 1);
+            QVERIFY(!m_mini->hasPreview());
+        } else if (road == "quality switch") {
+            live = open("sara");
+            runSync(live->pickQuality("480p"));
+            QCOMPARE(disposals(0), 1);
+            QCOMPARE(live->player(), m_players.at(1).data());
+        }
+
+        live.reset();
+        other.reset();
+        m_mini.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!m_players.isEmpty());
+        QCOMPARE(m_disposals.size(), m_players.size());
+        for (int i = 0; i < m_players.size(); ++i) {
+            QVERIFY2(m_players.at(i).isNull(), qPrintable(QStringLiteral("player %1 is left over").arg(i)));
+            QCOMPARE(disposals(i), 1);
+        }
     }
 
     void aPausedPlayerStaysPausedInTheBar()
@@ -491,57 +678,51 @@ private Q_SLOTS:
 
     // ---- Chat ------------------------------------------------------------------------------------
 
-    void theChatStartsForTheChannelAndSends()
+    void theChatStartsForTheChannelAndReachesThePage()
     {
         serveStream("sara", {}, address("master"), {}, {{"id", 42}});
         LiveScreenModel model(deps());
         model.setOpeningPreview(placeholder("sara"));
         bootAndWait(model);
         QTRY_VERIFY(model.chatModel()->hasService());
+        QTRY_COMPARE(m_site->requestsTo(QStringLiteral("/api/chat.php")).size(), 1);
+        QCOMPARE(m_site->requestsTo(QStringLiteral("/api/chat.php")).first().queryValue("channel_id"), QStringLiteral("42"));
 
-        // Signed out: nothing is sent, the sign-in screen is asked for, the text stays.
+        // The chat's sign-in request and notices go to the page.
         QSignalSpy login(&model, &LiveScreenModel::loginRequired);
-        QVERIFY(!model.sendChat("salam"));
-        QCOMPARE(login.count(), 1);
-        QVERIFY(!model.sendChat("   ")); // blank: nothing at all
+        QVERIFY(!model.chatModel()->sendChat("salam"));
         QCOMPARE(login.count(), 1);
 
         m_viewer = ZvUser::fromJson(QJsonObject{{"id", 7}, {"username", "mina"}});
-        model.setReplyTarget(ChatMessage::fromJson(QJsonObject{{"id", 0}, {"message", "hi"}, {"username", "reza"}}));
-        QVERIFY(model.sendChat("  salam  "));
-        QVERIFY(model.sendingChat());
-        QVERIFY(!model.hasReplyTarget());
-        QVERIFY(!model.sendChat("again")); // one send at a time
-        // The optimistic row shows at once, quoting the target.
-        const QList<qint64> shown = [&] {
-            QList<qint64> ids;
-            for (int i = 0; i < model.chatModel()->rowCount(); ++i)
-                ids << model.chatModel()->data(model.chatModel()->index(i), LiveChatModel::IdRole).toLongLong();
-            return ids;
-        }();
-        QCOMPARE(shown.size(), 1);
-        QVERIFY(shown.first() < 0);
-        QTRY_VERIFY(!model.sendingChat());
+        m_sendReply = ScriptedReply::json({{"success", false}, {"error", "Slow mode is on"}}, 429);
+        QSignalSpy snack(&model, &LiveScreenModel::snackBar);
+        QVERIFY(model.chatModel()->sendChat("salam"));
+        QTRY_VERIFY(!model.chatModel()->sendingChat());
         QCOMPARE(m_sends, 1);
-        const RecordedRequest sent = m_site->requests().last();
-        QVERIFY(!sent.body.contains("reply_to_id")); // a target without an id sends no reply id
-        QVERIFY(sent.body.contains("\"salam\""));
+        QCOMPARE(snack.count(), 1);
+        QCOMPARE(snack.first().at(0).toString(), QStringLiteral("Slow mode is on"));
     }
 
-    void aRefusedSendShowsTheServiceText()
+    void closingTheScreenWhileASendWaitsForItsToken()
     {
         serveStream("sara", {}, address("master"), {}, {{"id", 42}});
         m_viewer = ZvUser::fromJson(QJsonObject{{"id", 7}, {"username", "mina"}});
-        LiveScreenModel model(deps());
-        model.setOpeningPreview(placeholder("sara"));
-        bootAndWait(model);
-        m_sendReply = ScriptedReply::json({{"success", false}, {"error", "Slow mode is on"}}, 429);
-        QSignalSpy snack(&model, &LiveScreenModel::snackBar);
-        QVERIFY(model.sendChat("salam"));
-        QTRY_VERIFY(!model.sendingChat());
-        QCOMPARE(snack.count(), 1);
-        QCOMPARE(snack.first().at(0).toString(), QStringLiteral("Slow mode is on"));
-        QCOMPARE(model.chatModel()->rowCount(), 0); // the optimistic row went again
+        Gate gate;
+        m_tokens->gate = &gate;
+        auto model = std::make_unique<LiveScreenModel>(deps());
+        model->setOpeningPreview(placeholder("sara"));
+        bootAndWait(*model);
+        QTRY_VERIFY(model->chatModel()->hasService());
+        const std::weak_ptr<NoTokens> tokens = m_tokens;
+        m_tokens.reset(); // the chat service is its only owner from here on
+        QVERIFY(model->chatModel()->sendChat("salam"));
+        QVERIFY(tokens.lock()->holding);
+
+        model.reset();
+        QVERIFY(!tokens.expired()); // the waiting send still holds it
+        Q_EMIT gate.opened();
+        QTRY_VERIFY(tokens.expired());
+        QCOMPARE(m_sends, 0); // nothing is posted for a screen that is gone
     }
 
     // ---- Stalls -----------------------------------------------------------------------------------
@@ -619,6 +800,43 @@ private Q_SLOTS:
         stall(10s);
         QCOMPARE(model.quality(), QStringLiteral("1080p"));
         QCOMPARE(startedUrls().size(), starts);
+    }
+
+    void aFailedStepDownKeepsTheQualityAndWatchesOn()
+    {
+        serveStream("sara", {{"1080p", address("1080")}, {"720p", address("720")}, {"480p", address("480")}},
+                    address("master"));
+        LiveScreenModel model(deps());
+        model.setOpeningPreview(placeholder("sara"));
+        bootAndWait(model);
+        FakePlayer *playing = m_players.first();
+        QSignalSpy snack(&model, &LiveScreenModel::snackBar);
+        auto stall = [&](ms length) {
+            playing->setBuffering(true);
+            m_clock.advance(length);
+            playing->setBuffering(true);
+        };
+
+        // Neither 480p nor a new automatic player will start.
+        m_starts.insert(address("480"), FakePlayer::Start::Fail);
+        m_starts.insert(address("master"), FakePlayer::Start::Fail);
+        stall(3s);
+        m_clock.advance(350ms);
+        QCOMPARE(startedUrls(), (QStringList{address("master"), address("480"), address("480"), address("master")}));
+        QCOMPARE(model.quality(), QStringLiteral("Auto"));
+        QCOMPARE(snack.count(), 0);
+        QCOMPARE(model.player(), playing);
+        QVERIFY(!playing->disposed && playing->isPlaying());
+
+        // Its stalls still count: once the spacing has passed, the next one steps down.
+        m_starts.insert(address("480"), FakePlayer::Start::Ready);
+        m_clock.advance(20s);
+        playing->setBuffering(false);
+        stall(3s);
+        QCOMPARE(model.quality(), QStringLiteral("480p"));
+        QCOMPARE(model.player()->source().toString(), address("480"));
+        QCOMPARE(snack.count(), 1);
+        QVERIFY(playing->disposed);
     }
 
     void aSingleLabelIsNeverTracked()

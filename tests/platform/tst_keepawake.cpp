@@ -1,10 +1,14 @@
 #include "platform/keepawake/keepawake.h"
 
 #include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusMessage>
 #include <QtTest>
 
-// The desktop's screen saver as the test's own service on the private session bus.
-class FakeScreenSaver : public QObject
+// The desktop's screen saver as the test's own service on the private session bus. It sits on a
+// connection of its own, as a real one sits in another process: a blocking call from the app's thread
+// then waits on it for real instead of being answered in-process.
+class FakeScreenSaver : public QObject, protected QDBusContext
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
@@ -12,12 +16,25 @@ public:
     QStringList inhibits;
     QList<uint> uninhibits;
     uint next = 40;
+    // When set, Inhibit is answered only by answerNow().
+    bool answerLate = false;
+    QList<QDBusMessage> unanswered;
+
+    void answerNow(QDBusConnection bus)
+    {
+        for (const QDBusMessage &call : std::exchange(unanswered, {}))
+            bus.send(call.createReply(++next));
+    }
 
 public Q_SLOTS:
     uint Inhibit(const QString &app, const QString &reason)
     {
         inhibits << app + QLatin1Char('|') + reason;
-        return ++next;
+        if (!answerLate)
+            return ++next;
+        setDelayedReply(true);
+        unanswered << message();
+        return 0;
     }
     void UnInhibit(uint cookie) { uninhibits << cookie; }
 };
@@ -27,8 +44,27 @@ class TestKeepAwake : public QObject
     Q_OBJECT
 
     FakeScreenSaver m_saver;
+    QDBusConnection m_saverBus{QString()};
+
+    void startScreenSaver()
+    {
+        if (m_saverBus.isConnected())
+            return;
+        m_saverBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("screensaver"));
+        QVERIFY2(m_saverBus.isConnected(), "needs a session bus (run under dbus-run-session)");
+        QVERIFY(m_saverBus.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
+        QVERIFY(m_saverBus.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &m_saver,
+                                          QDBusConnection::ExportAllSlots));
+    }
 
 private Q_SLOTS:
+    void init()
+    {
+        m_saver.inhibits.clear();
+        m_saver.uninhibits.clear();
+        m_saver.answerLate = false;
+    }
+
     void withoutAScreenSaverNothingHappens()
     {
         KeepAwake &keeper = KeepAwake::instance();
@@ -43,11 +79,7 @@ private Q_SLOTS:
 
     void holdsAreCountedAgainstOneInhibit()
     {
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        QVERIFY2(bus.isConnected(), "needs a session bus (run under dbus-run-session)");
-        QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
-        QVERIFY(bus.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &m_saver, QDBusConnection::ExportAllSlots));
-
+        startScreenSaver();
         KeepAwake &keeper = KeepAwake::instance();
         {
             KeepAwakeHold first(QStringLiteral("Watching a live stream"));
@@ -63,6 +95,35 @@ private Q_SLOTS:
         keeper.release();
         QTRY_COMPARE(m_saver.uninhibits, (QList<uint>{41, 42}));
         QVERIFY(!keeper.inhibiting());
+    }
+
+    // A screen saver that takes its time must not hold up the window: the hold returns at once and
+    // takes effect when the answer comes.
+    void aSlowScreenSaverDoesNotBlock()
+    {
+        startScreenSaver();
+        m_saver.answerLate = true;
+        KeepAwake &keeper = KeepAwake::instance();
+        QSignalSpy changed(&keeper, &KeepAwake::changed);
+
+        keeper.acquire(QStringLiteral("Watching a live stream"));
+        QVERIFY(keeper.asking());
+        QTRY_COMPARE(m_saver.unanswered.size(), 1);
+        QCOMPARE(m_saver.inhibits, QStringList{"Zelvane|Watching a live stream"});
+        QVERIFY(!keeper.inhibiting());
+
+        keeper.acquire(QStringLiteral("again")); // counted, not asked again
+        m_saver.answerNow(m_saverBus);
+        QTRY_VERIFY(keeper.inhibiting());
+        QVERIFY(!keeper.asking());
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(m_saver.inhibits.size(), 1);
+
+        keeper.release();
+        QVERIFY(keeper.inhibiting());
+        keeper.release();
+        QVERIFY(!keeper.inhibiting());
+        QTRY_COMPARE(m_saver.uninhibits, QList<uint>{m_saver.next});
     }
 };
 

@@ -336,26 +336,37 @@ private Q_SLOTS:
 
     void logoutRoads_data()
     {
+        QTest::addColumn<bool>("mobileAbsent"); // the bootstrap found no mobile API
         QTest::addColumn<ScriptedReply>("mobileReply");
         QTest::addColumn<ScriptedReply>("olderReply");
+        QTest::addColumn<int>("mobileSent");
         QTest::addColumn<int>("olderCalls");
         QTest::addColumn<bool>("raises");
 
         const ScriptedReply ok = ScriptedReply::json({{"success", true}});
         QTest::newRow("mobile answers, whatever it says")
-            << ScriptedReply::json({{"success", false}}, 403) << ok << 0 << false;
-        QTest::newRow("mobile 500: older endpoint") << ScriptedReply::json({}, 500) << ok << 1 << false;
+            << false << ScriptedReply::json({{"success", false}}, 403) << ok << 1 << 0 << false;
+        QTest::newRow("mobile 500: older endpoint") << false << ScriptedReply::json({}, 500) << ok << 1 << 1 << false;
+        QTest::newRow("mobile 404: older endpoint") << false << ScriptedReply::json({}, 404) << ok << 1 << 1 << false;
+        QTest::newRow("mobile API absent: older endpoint only") << true << ok << ok << 0 << 1 << false;
         QTest::newRow("both fail: raised after the local sign-out")
-            << ScriptedReply::json({}, 500) << ScriptedReply::json({}, 502) << 1 << true;
+            << false << ScriptedReply::json({}, 500) << ScriptedReply::json({}, 502) << 1 << 1 << true;
+        QTest::newRow("mobile 404, older fails: raised")
+            << false << ScriptedReply::json({}, 404) << ScriptedReply::json({}, 502) << 1 << 1 << true;
     }
 
     void logoutRoads()
     {
+        QFETCH(bool, mobileAbsent);
         QFETCH(ScriptedReply, mobileReply);
         QFETCH(ScriptedReply, olderReply);
+        QFETCH(int, mobileSent);
         QFETCH(int, olderCalls);
         QFETCH(bool, raises);
         issueTokens();
+        if (mobileAbsent)
+            mobile(QStringLiteral("bootstrap"), ScriptedReply::json({}, 404));
+        const QString token = mobileAbsent ? QStringLiteral("site-token") : QStringLiteral("t1");
         mobile(QStringLiteral("logout"), mobileReply);
         m_site->on("POST", "/api/auth.php", olderReply);
         runSync(m_client->setAccessToken(QStringLiteral("bearer")));
@@ -369,11 +380,15 @@ private Q_SLOTS:
         QCOMPARE(raised, raises);
         QCOMPARE(auth().csrfToken(), std::nullopt);
         QCOMPARE(m_client->accessToken(), std::nullopt);
-        verifyTokenHeaders(mobileCalls(QStringLiteral("logout")).first(), QStringLiteral("t1"));
+        const QList<RecordedRequest> viaMobile = mobileCalls(QStringLiteral("logout"));
+        QCOMPARE(viaMobile.size(), mobileSent);
+        if (mobileSent)
+            verifyTokenHeaders(viaMobile.first(), token);
         const QList<RecordedRequest> older = callsTo(QStringLiteral("/api/auth.php"), QStringLiteral("logout"));
         QCOMPARE(older.size(), olderCalls);
         if (olderCalls) {
-            verifyTokenHeaders(older.first(), QStringLiteral("t1"));
+            QCOMPARE(older.first().method, QByteArray("POST"));
+            verifyTokenHeaders(older.first(), token);
             QCOMPARE(older.first().header("Referer"), site());
         }
     }

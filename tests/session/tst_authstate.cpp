@@ -28,9 +28,73 @@ ScriptedReply userReply(const QString &name, qint64 id)
                                 {"user", QJsonObject{{"id", id}, {"username", name}, {"display_name", name.toUpper()}}}});
 }
 
+// Session steps that may overlap.
+enum class Step { bootstrap, loginSara, loginMina, loginFails, registerComplete, sendOtpFails, applyGol, logout };
+
+// The request whose reply decides the step.
+QString actionOf(Step step)
+{
+    switch (step) {
+    case Step::bootstrap: return QStringLiteral("me");
+    case Step::loginSara:
+    case Step::loginMina:
+    case Step::loginFails: return QStringLiteral("login");
+    case Step::registerComplete: return QStringLiteral("register_complete");
+    case Step::sendOtpFails: return QStringLiteral("register_send_otp");
+    case Step::applyGol: return QString();
+    case Step::logout: return QStringLiteral("logout");
+    }
+    return QString();
+}
+
+// The step's own answer where it has one; true for the steps that answer nothing.
+QCoro::Task<bool> run(AuthState *state, Step step)
+{
+    QString pw = QStringLiteral("pw");
+    switch (step) {
+    case Step::bootstrap:
+        co_await state->bootstrap();
+        co_return true;
+    case Step::loginSara:
+    case Step::loginMina:
+    case Step::loginFails: {
+        QString name = step == Step::loginSara ? QStringLiteral("sara")
+            : step == Step::loginMina          ? QStringLiteral("mina")
+                                               : QStringLiteral("bad");
+        const bool ok = co_await state->login(std::move(name), std::move(pw));
+        co_return ok;
+    }
+    case Step::registerComplete: {
+        QString phone = QStringLiteral("0912"), code = QStringLiteral("12345");
+        const bool ok = co_await state->registerComplete(std::move(phone), std::move(code));
+        co_return ok;
+    }
+    case Step::sendOtpFails: {
+        QString name = QStringLiteral("reza"), phone = QStringLiteral("0999"), email;
+        const bool ok = co_await state->registerSendOtp(std::move(name), std::move(phone), std::move(pw), std::move(email));
+        co_return ok;
+    }
+    case Step::applyGol: {
+        ZvUser gol(4, QStringLiteral("gol"), QStringLiteral("Gol"));
+        co_await state->applyUser(std::move(gol));
+        co_return true;
+    }
+    case Step::logout:
+        co_await state->logout();
+        co_return true;
+    }
+    co_return false;
+}
+
+bool answersFlag(Step step)
+{
+    return step != Step::bootstrap && step != Step::applyGol && step != Step::logout;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Service)
+Q_DECLARE_METATYPE(Step)
 
 class TestAuthState : public QObject
 {
@@ -42,6 +106,38 @@ private:
     std::unique_ptr<ApiClient> m_client;
     std::unique_ptr<AuthState> m_state;
     QHash<QString, FakeService::Handler> m_mobile;
+    // The next replies to this action are held back until the test releases them.
+    QString m_holdAction;
+    int m_toHold = 0;
+
+    ScriptedReply maybeHeld(const RecordedRequest &r, ScriptedReply reply)
+    {
+        if (m_toHold > 0 && r.queryValue(QStringLiteral("action")) == m_holdAction) {
+            --m_toHold;
+            return ScriptedReply::held(std::move(reply));
+        }
+        return reply;
+    }
+
+    // A service that knows every step: `me` finds neda, sign-in signs in the name given ("bad" is
+    // refused), registration completes as reza, the code cannot be sent, sign-out succeeds.
+    void scriptSteps()
+    {
+        mobile(QStringLiteral("me"), userReply(QStringLiteral("neda"), 9));
+        mobile(QStringLiteral("logout"), ScriptedReply::json({{"success", true}}));
+        m_mobile[QStringLiteral("login")] = [](const RecordedRequest &r) {
+            const QString name = r.json().value("username").toString();
+            return name == QLatin1String("bad")
+                ? ScriptedReply::json({{"success", false}, {"error", "Wrong password"}}, 401)
+                : userReply(name, name.size());
+        };
+        m_site->on("POST", "/api/auth.php", [this](const RecordedRequest &r) {
+            const ScriptedReply reply = r.queryValue(QStringLiteral("action")) == QLatin1String("register_complete")
+                ? ScriptedReply::json(testJson("{'success': true, 'user': {'id': 30, 'username': 'reza'}}"))
+                : ScriptedReply::json({{"success", false}, {"error", "Phone in use"}});
+            return maybeHeld(r, reply);
+        });
+    }
 
     AuthState &state() { return *m_state; }
     LocalCacheService &cache() { return LocalCacheService::instance(); }
@@ -71,9 +167,12 @@ private Q_SLOTS:
         m_site = std::make_unique<FakeService>();
         m_env = std::make_unique<TestEnv>(m_site->baseUrl());
         m_mobile.clear();
+        m_holdAction.clear();
+        m_toHold = 0;
         m_site->on("*", "/api/mobile.php", [this](const RecordedRequest &r) {
             const auto handler = m_mobile.value(r.queryValue(QStringLiteral("action")));
-            return handler ? handler(r) : ScriptedReply::json({{"success", false}, {"error", "Unknown action"}}, 400);
+            return maybeHeld(r, handler ? handler(r)
+                                        : ScriptedReply::json({{"success", false}, {"error", "Unknown action"}}, 400));
         });
         mobile(QStringLiteral("bootstrap"), ScriptedReply::json({{"success", true}, {"csrf_token", "tok"}}));
         m_site->on("GET", "/browse", ScriptedReply::text("<script>csrfToken: \"page-token\"</script>", 200, "text/html"));
@@ -310,6 +409,75 @@ private Q_SLOTS:
         QCOMPARE(sent.last().queryValue(QStringLiteral("action")), QStringLiteral("logout"));
         QCOMPARE(sent.last().header("X-CSRF-Token"), QByteArray("tok"));
         QCOMPARE(state().authService().csrfToken(), std::nullopt);
+    }
+
+    // ---- overlapping steps ------------------------------------------------------------------------
+
+    void olderAnswerLandsAfterNewerStep_data()
+    {
+        QTest::addColumn<Step>("older");
+        QTest::addColumn<Step>("newer");
+        QTest::addColumn<QString>("user"); // signed in and cached; "" for signed out
+        QTest::addColumn<QString>("error");
+
+        QTest::newRow("start-up user after sign-out") << Step::bootstrap << Step::logout << "" << "";
+        QTest::newRow("sign-in after sign-out") << Step::loginSara << Step::logout << "" << "";
+        QTest::newRow("registration after sign-out") << Step::registerComplete << Step::logout << "" << "";
+        QTest::newRow("sign-out after sign-in") << Step::logout << Step::loginSara << "sara" << "";
+        QTest::newRow("start-up user after sign-in") << Step::bootstrap << Step::loginMina << "mina" << "";
+        QTest::newRow("sign-in after a failed sign-in")
+            << Step::loginSara << Step::loginFails << "" << "Wrong password";
+        QTest::newRow("failed sign-in after sign-in") << Step::loginFails << Step::loginMina << "mina" << "";
+        QTest::newRow("failed code after sign-in") << Step::sendOtpFails << Step::loginSara << "sara" << "";
+        QTest::newRow("sign-in after a user taken over") << Step::loginSara << Step::applyGol << "gol" << "";
+    }
+
+    void olderAnswerLandsAfterNewerStep()
+    {
+        QFETCH(Step, older);
+        QFETCH(Step, newer);
+        QFETCH(QString, user);
+        QFETCH(QString, error);
+        scriptSteps();
+        m_holdAction = actionOf(older);
+        m_toHold = 1;
+
+        QCoro::Task<bool> first = run(&state(), older);
+        QTRY_COMPARE(m_site->heldRequests().size(), 1);
+        runSync(run(&state(), newer));
+        QVERIFY(m_site->release());
+        const bool olderAnswer = runSync(std::move(first));
+
+        if (answersFlag(older))
+            QVERIFY(!olderAnswer); // its caller must not act on a dropped answer
+        QCOMPARE(userName(), user);
+        QCOMPARE(cachedName().value_or(QString()), user);
+        QCOMPARE(state().error().value_or(QString()), error);
+        QVERIFY(!state().loading());
+    }
+
+    void newestStepOwnsLoadingAndError()
+    {
+        scriptSteps();
+        m_holdAction = QStringLiteral("login");
+        m_toHold = 2;
+        QCoro::Task<bool> older = run(&state(), Step::loginFails);
+        QTRY_COMPARE(m_site->heldRequests().size(), 1);
+        QCoro::Task<bool> newer = run(&state(), Step::loginMina);
+        QTRY_COMPARE(m_site->heldRequests().size(), 2);
+
+        // The older refusal lands first: the newer sign-in still runs and nothing has failed.
+        QVERIFY(m_site->release(0));
+        QVERIFY(!runSync(std::move(older)));
+        QVERIFY(state().loading());
+        QCOMPARE(state().error(), std::nullopt);
+        QVERIFY(!state().signedIn());
+
+        QVERIFY(m_site->release(0));
+        QVERIFY(runSync(std::move(newer)));
+        QVERIFY(!state().loading());
+        QCOMPARE(userName(), QStringLiteral("mina"));
+        QCOMPARE(state().error(), std::nullopt);
     }
 
     // ---- QML and the root -------------------------------------------------------------------------

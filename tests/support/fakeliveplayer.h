@@ -6,6 +6,7 @@
 #include <QList>
 #include <QUrl>
 #include <chrono>
+#include <memory>
 
 // A player whose start the test scripts: ready at once, failing at once, or held until settled.
 class FakePlayer : public LivePlayer
@@ -36,6 +37,7 @@ public:
     bool isInitialized() const override { return m_initialized && !disposed; }
     bool isPlaying() const override { return m_playing; }
     bool isBuffering() const override { return m_buffering; }
+    bool hasFailed() const override { return m_failed; }
     double volume() const override { return m_volume; }
     double aspectRatio() const override { return 16.0 / 9.0; }
     void play() override { setPlaying(true); }
@@ -43,7 +45,11 @@ public:
     void setVolume(double volume) override { m_volume = volume; }
     void setLooping(bool looping) override { this->looping = looping; }
     void setVideoOutput(QObject *) override {}
-    void dispose() override { disposed = true; }
+    void dispose() override
+    {
+        disposed = true;
+        ++*disposals;
+    }
 
     void settle(bool ok)
     {
@@ -55,6 +61,13 @@ public:
         m_playing = playing;
         Q_EMIT changed();
     }
+    // An error, or the stream's end, once it played.
+    void stopForGood()
+    {
+        m_failed = true;
+        m_playing = false;
+        Q_EMIT changed();
+    }
     void setBuffering(bool buffering)
     {
         m_buffering = buffering;
@@ -63,6 +76,8 @@ public:
 
     QList<std::chrono::milliseconds> timeouts;
     bool disposed = false;
+    // How often it was disposed; outlives the player, so a test can count after it was deleted.
+    std::shared_ptr<int> disposals = std::make_shared<int>(0);
     bool looping = true;
 
 Q_SIGNALS:
@@ -74,6 +89,7 @@ private:
     bool m_initialized = false;
     bool m_playing = false;
     bool m_buffering = false;
+    bool m_failed = false;
     bool m_settleAs = false;
     double m_volume = -1;
 };

@@ -69,6 +69,12 @@ ScriptedReply ScriptedReply::cutShort(const QByteArray &start)
     return r;
 }
 
+ScriptedReply ScriptedReply::held(ScriptedReply answer)
+{
+    answer.mode = Mode::Hold;
+    return answer;
+}
+
 namespace {
 QByteArray methodName(QHttpServerRequest::Method m)
 {
@@ -163,9 +169,38 @@ void FakeService::handle(const QHttpServerRequest &request, QHttpServerResponder
         socket->disconnectFromHost();
         return;
     }
+    case ScriptedReply::Mode::Hold:
+        m_held.push_back({recorded, reply, nullptr, responder.socket()});
+        m_held.back().responder = std::make_unique<QHttpServerResponder>(std::move(responder));
+        Q_EMIT replyHeld();
+        return;
     case ScriptedReply::Mode::Normal:
         break;
     }
+    answer(responder, reply);
+}
+
+QList<RecordedRequest> FakeService::heldRequests() const
+{
+    QList<RecordedRequest> result;
+    for (const Held &held : m_held)
+        result << held.request;
+    return result;
+}
+
+bool FakeService::release(qsizetype index)
+{
+    if (index < 0 || index >= qsizetype(m_held.size()))
+        return false;
+    Held held = std::move(m_held[index]);
+    m_held.erase(m_held.begin() + index);
+    if (held.socket)
+        answer(*held.responder, held.reply);
+    return true;
+}
+
+void FakeService::answer(QHttpServerResponder &responder, const ScriptedReply &reply)
+{
     responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
     responder.writeHeader("Content-Type", reply.contentType);
     for (const auto &[name, value] : std::as_const(reply.headers))

@@ -5,6 +5,8 @@
 #include <QHttpServer>
 #include <QJsonObject>
 #include <QObject>
+#include <QPointer>
+#include <QTcpSocket>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -35,6 +37,7 @@ struct ScriptedReply
         Normal,
         Stall,    // never answers (until the service goes)
         CutShort, // announces more body than it sends, then closes
+        Hold,     // answers as Normal, but only when the test releases it
     };
 
     int status = 200;
@@ -47,6 +50,8 @@ struct ScriptedReply
     static ScriptedReply text(const QByteArray &body, int status = 200, QByteArray contentType = "text/plain");
     static ScriptedReply stall();
     static ScriptedReply cutShort(const QByteArray &start);
+    // `answer`, held back until FakeService::release: lets a test decide the order replies land in.
+    static ScriptedReply held(ScriptedReply answer);
 };
 
 // The in-process stand-in for the service: QHttpServer on 127.0.0.1, scripted replies by method and
@@ -72,11 +77,18 @@ public:
     RecordedRequest last() const { return m_requests.isEmpty() ? RecordedRequest{} : m_requests.last(); }
     void clearLog() { m_requests.clear(); }
 
+    // The requests whose held replies are still waiting, oldest first.
+    QList<RecordedRequest> heldRequests() const;
+    // Sends the held reply at `index` of heldRequests(); false when there is none.
+    bool release(qsizetype index = 0);
+
 Q_SIGNALS:
     void requestReceived();
+    void replyHeld();
 
 private:
     void handle(const QHttpServerRequest &request, QHttpServerResponder &&responder);
+    static void answer(QHttpServerResponder &responder, const ScriptedReply &reply);
 
     struct Route
     {
@@ -89,4 +101,12 @@ private:
     std::vector<Route> m_routes;
     QList<RecordedRequest> m_requests;
     std::vector<std::unique_ptr<QHttpServerResponder>> m_stalled;
+    struct Held
+    {
+        RecordedRequest request;
+        ScriptedReply reply;
+        std::unique_ptr<QHttpServerResponder> responder;
+        QPointer<QTcpSocket> socket; // the client may have gone meanwhile
+    };
+    std::vector<Held> m_held;
 };

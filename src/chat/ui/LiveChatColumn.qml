@@ -10,8 +10,6 @@ Rectangle {
 
     property bool showDivider: true
     property LiveChatModel chat: null
-    // The live screen's model, duck-typed: the chat module does not depend on the live one.
-    property QtObject screen: null
     property Item backdrop: null
 
     color: AppTheme.background
@@ -138,7 +136,7 @@ Rectangle {
         width: parent.width - 20
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 10
-        screen: root.screen
+        chat: root.chat
         backdrop: root.backdrop
     }
 
@@ -149,7 +147,7 @@ Rectangle {
         anchors.bottom: list.bottom
         anchors.bottomMargin: 10
         glyph: String.fromCodePoint(0xF063) // arrow-down
-        text: root.chat === null || root.chat.unread < 1 ? S.jumpToLatest : S.jumpToLatest + " (" + root.chat.unread + ")"
+        text: S.jumpToLatestCount(root.chat === null ? 0 : root.chat.unread)
         onClicked: {
             jump.to = Math.max(list.originY - list.topMargin, list.contentHeight + list.originY + list.bottomMargin - list.height)
             jump.restart()

@@ -8,8 +8,7 @@ import Zelvane.Chat
 Column {
     id: root
 
-    // The live screen's model, duck-typed: the chat module does not depend on the live one.
-    required property QtObject screen
+    required property LiveChatModel chat
     property Item backdrop: null
     readonly property alias field: field
 
@@ -17,7 +16,7 @@ Column {
 
     Item {
         objectName: "liveReplyBanner"
-        visible: root.screen.hasReplyTarget
+        visible: root.chat.hasReplyTarget
         width: parent.width
         height: visible ? replyColumn.implicitHeight + 8 : 0
 
@@ -27,7 +26,7 @@ Column {
             width: parent.width - 16 - 28
             Text {
                 width: parent.width
-                text: S.replyingTo(root.screen.replyTarget.name)
+                text: S.replyingTo(root.chat.replyTarget.name)
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignLeft
                 color: "#5280FF"
@@ -37,7 +36,7 @@ Column {
             }
             Text {
                 width: parent.width
-                text: root.screen.replyTarget.message
+                text: root.chat.replyTarget.message
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
@@ -52,7 +51,7 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             glyph: ZvGlyphs.xmark
             glyphSize: 14
-            onClicked: root.screen.clearReplyTarget()
+            onClicked: root.chat.clearReplyTarget()
         }
     }
 
@@ -99,7 +98,7 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             width: 38
             height: 38
-            enabled: !root.screen.sendingChat
+            enabled: !root.chat.sendingChat
             onClicked: root.send()
             background: Rectangle {
                 radius: width / 2
@@ -108,7 +107,7 @@ Column {
             contentItem: Item {
                 Text {
                     anchors.centerIn: parent
-                    visible: !root.screen.sendingChat
+                    visible: !root.chat.sendingChat
                     text: String.fromCodePoint(0xF1D8) // paper plane
                     textFormat: Text.PlainText
                     color: "white"
@@ -118,7 +117,7 @@ Column {
                 }
                 T.BusyIndicator {
                     anchors.centerIn: parent
-                    visible: root.screen.sendingChat
+                    visible: root.chat.sendingChat
                     running: visible
                     width: 22
                     height: 22
@@ -128,7 +127,7 @@ Column {
     }
 
     function send() {
-        if (root.screen.sendChat(field.text))
+        if (root.chat.sendChat(field.text))
             field.clear()
     }
 }

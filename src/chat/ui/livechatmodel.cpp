@@ -1,13 +1,25 @@
 #include "livechatmodel.h"
 
 #include "chat/chatservice.h"
+#include "core/async/lateguard.h"
+#include "core/errors/zverror.h"
+#include "design/s.h"
 
+#include <QDateTime>
 #include <QSet>
 #include <cmath>
 
 LiveChatModel::LiveChatModel(QObject *parent)
-    : QAbstractListModel(parent)
+    : LiveChatModel(Dependencies{}, parent)
 {
+}
+
+LiveChatModel::LiveChatModel(Dependencies dependencies, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_deps(std::move(dependencies))
+{
+    if (!m_deps.wallClock)
+        m_deps.wallClock = [] { return QDateTime::currentMSecsSinceEpoch(); };
 }
 
 void LiveChatModel::bind(ChatService *chat)
@@ -120,4 +132,64 @@ void LiveChatModel::dismissPinned()
 {
     m_pinned.reset();
     Q_EMIT stateChanged();
+}
+
+void LiveChatModel::setReplyTarget(const ChatMessage &message)
+{
+    m_replyTo = message;
+    Q_EMIT sendStateChanged();
+}
+
+void LiveChatModel::clearReplyTarget()
+{
+    m_replyTo.reset();
+    Q_EMIT sendStateChanged();
+}
+
+bool LiveChatModel::sendChat(const QString &input)
+{
+    const QString text = input.trimmed();
+    if (text.isEmpty() || m_sendingChat)
+        return false;
+    const std::optional<ZvUser> viewer = m_deps.viewer ? m_deps.viewer() : std::nullopt;
+    if (!viewer) {
+        Q_EMIT loginRequired();
+        return false;
+    }
+    ChatService *chat = m_chat;
+    if (!chat || chat->channelId() < 1) {
+        // Nothing would carry the message yet: it stays in the input, and the viewer is told why.
+        Q_EMIT snackBar(S::chatNotStarted(), int(snackBarFor.count()));
+        return false;
+    }
+    const std::optional<ChatMessage> target = m_replyTo;
+    m_sendingChat = true;
+    ChatMessage optimistic = ChatMessage::optimistic(text, viewer, target ? &*target : nullptr, m_deps.wallClock());
+    m_replyTo.reset();
+    Q_EMIT sendStateChanged();
+    runSend(text, std::move(optimistic), target && target->id() > 0 ? target->id() : 0);
+    return true;
+}
+
+QCoro::Task<> LiveChatModel::runSend(QString text, ChatMessage optimistic, qint64 replyToId)
+{
+    const LateGuard guard(this);
+    const QPointer<ChatService> chat = m_chat;
+    try {
+        if (chat) {
+            QCoro::Task<> sending = chat->send(std::move(text), std::move(optimistic), replyToId);
+            co_await std::move(sending);
+        }
+    } catch (...) {
+        if (guard) {
+            QString message = ZvError::fromCurrentException().textForm();
+            if (message.startsWith(QLatin1String("ApiException: ")))
+                message = message.mid(14);
+            Q_EMIT snackBar(message, int(snackBarFor.count()));
+        }
+    }
+    if (guard) {
+        m_sendingChat = false;
+        Q_EMIT sendStateChanged();
+    }
 }

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "chat/chatmessage.h"
+#include "session/zvuser.h"
 
 #include <QAbstractListModel>
+#include <QCoroTask>
 #include <QPointer>
 #include <QQmlEngine>
+#include <chrono>
+#include <functional>
 #include <optional>
 
 class ChatService;
@@ -12,7 +16,8 @@ class ChatService;
 // The live screen's chat column as a list: the chat service's messages row by row (keyed by id, so a
 // row keeps its place while older ones are trimmed and an optimistic row is replaced), whether the
 // chat has reported yet, whether the list sits at its end and how many updates came while it didn't,
-// and the pinned message.
+// and the pinned message. It also holds the input's side of sending: the message being answered,
+// whether a send runs, and the send itself with its optimistic row.
 class LiveChatModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -25,12 +30,25 @@ class LiveChatModel : public QAbstractListModel
     Q_PROPERTY(bool hasPinned READ hasPinned NOTIFY stateChanged)
     Q_PROPERTY(ChatMessage pinned READ pinnedOrEmpty NOTIFY stateChanged)
     Q_PROPERTY(int count READ rowCount NOTIFY stateChanged)
+    Q_PROPERTY(bool sendingChat READ sendingChat NOTIFY sendStateChanged)
+    Q_PROPERTY(bool hasReplyTarget READ hasReplyTarget NOTIFY sendStateChanged)
+    Q_PROPERTY(ChatMessage replyTarget READ replyTargetOrEmpty NOTIFY sendStateChanged)
 
 public:
     enum Role { MessageRole = Qt::UserRole + 1, IdRole, AlternateRole };
     static constexpr double atBottomSlack = 80;
+    static constexpr std::chrono::milliseconds snackBarFor{4000};
+
+    struct Dependencies
+    {
+        // The signed-in user, none when signed out; nobody is signed in when it is not given.
+        std::function<std::optional<ZvUser>()> viewer;
+        // Milliseconds since the epoch, for the ids of rows on their way; the system clock when empty.
+        std::function<qint64()> wallClock;
+    };
 
     explicit LiveChatModel(QObject *parent = nullptr);
+    explicit LiveChatModel(Dependencies dependencies, QObject *parent = nullptr);
 
     // Follows `chat` from now on (its updates and pin changes); the screen owns it.
     void bind(ChatService *chat);
@@ -54,16 +72,35 @@ public:
     // The pinned bar's close for a viewer who can't moderate: hidden here until the next pin.
     Q_INVOKABLE void dismissPinned();
 
+    bool sendingChat() const { return m_sendingChat; }
+    bool hasReplyTarget() const { return m_replyTo.has_value(); }
+    ChatMessage replyTargetOrEmpty() const { return m_replyTo.value_or(ChatMessage()); }
+    Q_INVOKABLE void setReplyTarget(const ChatMessage &message);
+    Q_INVOKABLE void clearReplyTarget();
+    // The send button and the keyboard's send: true when the message went on its way (the input is
+    // to be emptied); false when there was nothing to send, a send still runs, the viewer has to
+    // sign in first, or the chat has not started (the text stays in each case).
+    Q_INVOKABLE bool sendChat(const QString &text);
+
 Q_SIGNALS:
     void stateChanged();
+    void sendStateChanged();
     // New rows came while the list was at its end: keep it there, once they are laid out.
     void followEnd();
+    // A send needs a signed-in viewer: the screen opens the sign-in screen.
+    void loginRequired();
+    // A short notice for the screen's snack bar.
+    void snackBar(const QString &text, int milliseconds);
 
 private:
     void onUpdate();
     void sync(const QList<ChatMessage> &next);
+    QCoro::Task<> runSend(QString text, ChatMessage optimistic, qint64 replyToId);
 
+    Dependencies m_deps;
     QPointer<ChatService> m_chat;
+    std::optional<ChatMessage> m_replyTo;
+    bool m_sendingChat = false;
     QList<ChatMessage> m_rows;
     std::optional<ChatMessage> m_pinned;
     bool m_ready = false;

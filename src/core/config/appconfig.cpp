@@ -1,5 +1,6 @@
 #include "appconfig.h"
 
+#include <QCommandLineParser>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 
@@ -25,18 +26,6 @@ bool isPhoneNumber(const QString &text)
 {
     static const QRegularExpression pattern(QStringLiteral("^\\+?[0-9(][0-9 ()\\-]*[0-9]$"));
     return pattern.match(text).hasMatch();
-}
-
-QString optionValue(const QStringList &arguments, const QString &name)
-{
-    const QString prefix = name + QLatin1Char('=');
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == name && i + 1 < arguments.size())
-            return arguments[i + 1];
-        if (arguments[i].startsWith(prefix))
-            return arguments[i].mid(prefix.size());
-    }
-    return {};
 }
 } // namespace
 
@@ -64,32 +53,55 @@ void AppConfig::setChatUrl(const QString &url)
         chatUrlStorage() = n;
 }
 
-QStringList AppConfig::configure(const QStringList &arguments, const QProcessEnvironment &env)
+QList<QCommandLineOption> AppConfig::commandLineOptions()
 {
-    QStringList problems;
+    return {
+        QCommandLineOption(QStringLiteral("site-url"),
+                           QStringLiteral("The service's address, http or https (or ZELVANE_SITE_URL). Default: %1.")
+                               .arg(QLatin1String(defaultSiteUrl)),
+                           QStringLiteral("URL")),
+        QCommandLineOption(QStringLiteral("chat-url"),
+                           QStringLiteral("The chat server's address, http or https (or ZELVANE_CHAT_URL). Default: %1.")
+                               .arg(QLatin1String(defaultChatUrl)),
+                           QStringLiteral("URL")),
+        QCommandLineOption(QStringLiteral("support-phone"),
+                           QStringLiteral("The support phone number the about page shows (or ZELVANE_SUPPORT_PHONE)."),
+                           QStringLiteral("N")),
+    };
+}
+
+QList<AppConfig::Problem> AppConfig::configure(const QStringList &arguments, const QProcessEnvironment &env)
+{
+    QCommandLineParser parser;
+    parser.addOptions(commandLineOptions());
+    // Unknown options are the caller's to refuse; the known ones are read all the same.
+    parser.parse(arguments);
+
+    QList<Problem> problems;
+    auto valueOf = [&](const QString &option, const QString &variable) {
+        const QString value = parser.value(option);
+        return value.isEmpty() ? env.value(variable) : value;
+    };
     auto apply = [&](const QString &option, const QString &variable, void (*setter)(const QString &)) {
-        QString value = optionValue(arguments, option);
-        if (value.isEmpty())
-            value = env.value(variable);
+        const QString value = valueOf(option, variable);
         if (value.isEmpty())
             return;
         if (normalizeBaseUrl(value).isEmpty()) {
-            problems << QStringLiteral("%1: not an http or https address: %2").arg(option, value);
+            const QString source = parser.value(option).isEmpty() ? variable : QStringLiteral("--") + option;
+            problems << Problem{QStringLiteral("%1: not an http or https address with a host: %2").arg(source, value), true};
             return;
         }
         setter(value);
     };
-    apply(QStringLiteral("--site-url"), QStringLiteral("ZELVANE_SITE_URL"), &AppConfig::setSiteUrl);
-    apply(QStringLiteral("--chat-url"), QStringLiteral("ZELVANE_CHAT_URL"), &AppConfig::setChatUrl);
+    apply(QStringLiteral("site-url"), QStringLiteral("ZELVANE_SITE_URL"), &AppConfig::setSiteUrl);
+    apply(QStringLiteral("chat-url"), QStringLiteral("ZELVANE_CHAT_URL"), &AppConfig::setChatUrl);
 
-    QString phone = optionValue(arguments, QStringLiteral("--support-phone"));
-    if (phone.isEmpty())
-        phone = env.value(QStringLiteral("ZELVANE_SUPPORT_PHONE"));
+    const QString phone = valueOf(QStringLiteral("support-phone"), QStringLiteral("ZELVANE_SUPPORT_PHONE"));
     if (!phone.isEmpty()) {
         if (isPhoneNumber(phone.trimmed()))
             setSupportPhone(phone);
         else
-            problems << QStringLiteral("--support-phone: not a phone number: %1").arg(phone);
+            problems << Problem{QStringLiteral("--support-phone: not a phone number: %1").arg(phone), false};
     }
     return problems;
 }

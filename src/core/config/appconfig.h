@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCommandLineOption>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -27,10 +29,19 @@ public:
     // Keeps the number it has unless `phone` is digits with spaces, "-", "(" or ")" and maybe a leading "+".
     static void setSupportPhone(const QString &phone);
 
-    // Applies `--site-url URL` / `--chat-url URL` / `--support-phone NUMBER` (or ZELVANE_SITE_URL /
-    // ZELVANE_CHAT_URL / ZELVANE_SUPPORT_PHONE).
-    // Options win over the environment. Returns the problems found; a rejected value keeps the default.
-    static QStringList configure(const QStringList &arguments, const QProcessEnvironment &env);
+    // The options configure() reads: `--site-url URL`, `--chat-url URL`, `--support-phone NUMBER`.
+    static QList<QCommandLineOption> commandLineOptions();
+
+    struct Problem
+    {
+        QString text;
+        // A bad address is fatal: running on would talk to a service the user didn't ask for.
+        bool fatal = false;
+    };
+    // Applies the options above (or ZELVANE_SITE_URL / ZELVANE_CHAT_URL / ZELVANE_SUPPORT_PHONE) from a
+    // command line that has already been checked for unknown options. Options win over the
+    // environment. Returns the problems found; a rejected value keeps the default.
+    static QList<Problem> configure(const QStringList &arguments, const QProcessEnvironment &env);
     static void setSiteUrl(const QString &url);
     static void setChatUrl(const QString &url);
 

@@ -187,10 +187,10 @@ QCoro::Task<> ApiClient::init()
 
 void ApiClient::openJar()
 {
-    const AppDirs dirs = AppDirs::current();
-    for (const QString &base : {dirs.privateData, dirs.documents, dirs.temp}) {
-        if (base.isEmpty())
-            continue;
+    // Only the private data directory: the documents folder is the user's own, often synced, and the
+    // temporary directory is shared, so neither gets the session.
+    const QString base = AppDirs::current().privateData;
+    if (!base.isEmpty()) {
         const QString dir = base + QLatin1Char('/') + QLatin1String(cookieDirName);
         if (AppDirs::ensurePrivateDir(dir)) {
             m_baseDir = base;
@@ -204,12 +204,14 @@ void ApiClient::openJar()
 
 QStringList ApiClient::olderJarDirectories() const
 {
-    const QString support = AppDirs::current().privateData;
+    // Where earlier versions kept the jar, newest first. They are only read.
+    const AppDirs dirs = AppDirs::current();
     QStringList candidates;
-    if (!support.isEmpty())
-        candidates << support + QStringLiteral("/zv_cookies") << support + QStringLiteral("/zv_cookies_v2");
-    if (!m_baseDir.isEmpty())
-        candidates << m_baseDir + QStringLiteral("/zv_cookies");
+    if (!dirs.privateData.isEmpty())
+        candidates << dirs.privateData + QStringLiteral("/zv_cookies");
+    if (!dirs.documents.isEmpty())
+        candidates << dirs.documents + QLatin1Char('/') + QLatin1String(cookieDirName)
+                   << dirs.documents + QStringLiteral("/zv_cookies");
     candidates.removeDuplicates();
     QStringList existing;
     for (const QString &dir : std::as_const(candidates)) {
@@ -226,7 +228,7 @@ void ApiClient::migrateOlderJars()
     if (!m_jar->cookiesForSite().isEmpty())
         return;
     for (const QString &dir : olderJarDirectories()) {
-        const QList<QNetworkCookie> old = PersistentCookieJar(dir).cookiesForSite();
+        const QList<QNetworkCookie> old = PersistentCookieJar::openReadOnly(dir)->cookiesForSite();
         if (old.isEmpty())
             continue;
         m_jar->saveForSite(old);

@@ -52,6 +52,19 @@ PersistentCookieJar::PersistentCookieJar(QString directory, QObject *parent)
     load();
 }
 
+PersistentCookieJar::PersistentCookieJar(QString directory, ReadOnly)
+    : m_directory(std::move(directory))
+    , m_readOnly(true)
+{
+    if (!m_directory.isEmpty())
+        load();
+}
+
+std::unique_ptr<PersistentCookieJar> PersistentCookieJar::openReadOnly(const QString &directory)
+{
+    return std::unique_ptr<PersistentCookieJar>(new PersistentCookieJar(directory, ReadOnly{}));
+}
+
 bool PersistentCookieJar::existsIn(const QString &directory)
 {
     return QFile::exists(directory + QLatin1Char('/') + fileName());
@@ -82,7 +95,7 @@ void PersistentCookieJar::load()
 
 bool PersistentCookieJar::persist()
 {
-    if (m_directory.isEmpty())
+    if (m_directory.isEmpty() || m_readOnly)
         return false;
     QJsonArray entries;
     for (const QNetworkCookie &cookie : allCookies())

@@ -2,6 +2,7 @@
 
 #include <QNetworkCookieJar>
 #include <QString>
+#include <memory>
 
 // The cookie jar on disk. It keeps session cookies across runs and ignores expiry dates: an expired
 // cookie stays and is sent, as the service's session relies on it. It holds and hands out cookies of
@@ -13,6 +14,9 @@ public:
     // Opens the jar stored in `directory` (created when missing). A damaged file is ignored and left
     // as it is until the jar next changes.
     explicit PersistentCookieJar(QString directory, QObject *parent = nullptr);
+    // Opens a jar only to read it (an older one being migrated): nothing in `directory` is created,
+    // changed or given other permissions, and changes to this jar are never stored.
+    static std::unique_ptr<PersistentCookieJar> openReadOnly(const QString &directory);
 
     QString directory() const { return m_directory; }
     bool loadedFromDamagedFile() const { return m_damaged; }
@@ -38,6 +42,10 @@ private:
     void load();
     bool persist();
 
+    struct ReadOnly {};
+    PersistentCookieJar(QString directory, ReadOnly);
+
     QString m_directory;
     bool m_damaged = false;
+    bool m_readOnly = false;
 };

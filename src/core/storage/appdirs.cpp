@@ -26,7 +26,7 @@ AppDirs AppDirs::current()
 
 QString AppDirs::firstAvailable() const
 {
-    for (const QString &dir : {privateData, documents, temp}) {
+    for (const QString &dir : {privateData, temp}) {
         if (!dir.isEmpty())
             return dir;
     }

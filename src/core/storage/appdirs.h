@@ -2,16 +2,17 @@
 
 #include <QString>
 
-// Where the app keeps its files. Private data comes first: the documents folder is user-visible and
-// often synced, so nothing of the session goes there while a private directory can be had.
+// Where the app keeps its files: the private data directory. The documents folder is the user's own
+// and often synced: the app never writes there, it only reads jars that older versions left in it.
 struct AppDirs
 {
     QString privateData; // the application's own data directory
-    QString documents;
+    QString documents;   // read only, for migration
     QString temp;
 
     static AppDirs current();
-    // The first directory that can be located, in the order above: where the app's own files go.
+    // Where the app's own files go: the private data directory, else the temporary one (never the
+    // documents folder). Empty when neither can be located.
     QString firstAvailable() const;
     // Tests point the app at directories of their own; an empty value counts as "cannot be located".
     static void setOverride(const AppDirs &dirs);

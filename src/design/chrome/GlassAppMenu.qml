@@ -27,7 +27,7 @@ Item {
     }
     function close() { shown = false }
 
-    // After an entry: back to the shell on the root stack, then to the entry's tab or page.
+    // After an entry: back to the shell, then to the entry's tab or page.
     function choose(entrySection) {
         close()
         pending.entry = entrySection
@@ -38,14 +38,14 @@ Item {
         property int entry: GlassMenu.None
         interval: 40
         onTriggered: {
-            var stack = RootNavigation.stack
-            if (stack && stack.depth > 1)
-                stack.pop(null)
             var tab = GlassMenu.tabOf(entry)
-            if (tab >= 0)
-                ShellTabController.go(tab)
-            else if (entry === GlassMenu.Login)
-                RootNavigation.openPage("login")
+            if (tab >= 0) {
+                Navigator.open(Routes.Tab, { index: tab })
+                return
+            }
+            Navigator.popToShell()
+            if (entry === GlassMenu.Login)
+                Navigator.open(Routes.SignIn, { from: "menu" })
         }
     }
 

@@ -30,7 +30,7 @@ Item {
         T.ToolTip.text: S.menu
         T.ToolTip.delay: 600
 
-        onClicked: RootNavigation.openMenu(root.section)
+        onClicked: Navigator.openMenu(root.section)
 
         background: Rectangle {
             radius: width / 2

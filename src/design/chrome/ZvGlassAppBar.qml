@@ -27,9 +27,7 @@ Item {
     implicitWidth: 400
 
     function goBack() {
-        var view = RootNavigation.stack
-        if (view && view.depth > 1)
-            view.pop()
+        Navigator.back()
         bar.backRequested()
     }
 

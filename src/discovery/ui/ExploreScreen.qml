@@ -10,7 +10,7 @@ Item {
 
     ExploreScreenModel {
         id: model
-        onOpenLive: (preview) => RootNavigation.openPage("live", { preview: preview })
+        onOpenLive: (preview) => Navigator.open(Routes.Live, { preview: preview })
     }
 
     readonly property real barHeight: appBar.height

@@ -93,7 +93,7 @@ Item {
                     x: 10
                     y: 10
                     color: Qt.rgba(0xE9 / 255, 0x19 / 255, 0x16 / 255, 0.88)
-                    text: "LIVE"
+                    text: S.liveBadge
                     bold: true
                     spacingOfLetters: 0.6
                 }
@@ -101,8 +101,7 @@ Item {
                     objectName: "viewersPill"
                     x: 10
                     y: parent.height - height - 10
-                    // The same English words in both languages.
-                    text: card.preview.viewerCount + " watching"
+                    text: S.watching(card.preview.viewerCount)
                 }
             }
 

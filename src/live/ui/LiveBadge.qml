@@ -13,7 +13,7 @@ Rectangle {
     Text {
         id: label
         anchors.centerIn: parent
-        text: "LIVE"
+        text: S.liveBadge
         textFormat: Text.PlainText
         color: "white"
         font.family: AppTheme.fontFamily

@@ -21,7 +21,7 @@ Item {
         id: model
         preview: page.preview
         onLeave: page.leave()
-        onLoginRequired: RootNavigation.openPage("login")
+        onLoginRequired: Navigator.open(Routes.SignIn, { from: "chat" })
         onSnackBar: (text, milliseconds) => {
             snack.duration = milliseconds
             snack.show(text, 0)
@@ -85,7 +85,6 @@ Item {
         height: page.wide ? page.height : page.height - playerColumn.height
         showDivider: !page.wide
         chat: model.chat
-        screen: model
         backdrop: playerColumn
     }
 

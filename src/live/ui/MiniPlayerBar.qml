@@ -113,13 +113,14 @@ Item {
                     Text {
                         id: liveTag
                         anchors.centerIn: parent
-                        text: (S.isPersian ? "زنده الان" : "Live now").toUpperCase()
+                        text: S.liveNow
                         textFormat: Text.PlainText
                         color: "white"
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 9
                         font.weight: 800
                         font.letterSpacing: 0.4
+                        font.capitalization: Font.AllUppercase
                     }
                 }
                 Text {
@@ -160,7 +161,7 @@ Item {
                 objectName: "miniPlayerClose"
                 glyph: ZvGlyphs.xmark
                 glyphSize: 20
-                T.ToolTip.text: S.isPersian ? "بستن" : "Close"
+                T.ToolTip.text: S.close
                 T.ToolTip.visible: hovered
                 T.ToolTip.delay: 600
                 onClicked: MiniPlayerState.clear()

@@ -33,7 +33,7 @@ Rectangle {
         Text {
             objectName: "viewerCount"
             anchors.verticalCenter: parent.verticalCenter
-            text: String(root.count)
+            text: S.viewerCount(root.count)
             textFormat: Text.PlainText
             color: "white"
             font.family: AppTheme.fontFamily

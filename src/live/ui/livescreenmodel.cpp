@@ -1,6 +1,5 @@
 #include "livescreenmodel.h"
 
-#include "core/navigation/rootnavigation.h"
 #include "core/registry/providers.h"
 #include "core/net/apiclient.h"
 #include "core/async/lateguard.h"
@@ -13,12 +12,7 @@
 #include "chat/chattokens.h"
 #include "session/authstate.h"
 
-#include <QDateTime>
 #include <QElapsedTimer>
-
-// The live page opens by its route from any screen.
-static const bool liveRoute
-    = RootNavigation::registerPage(QStringLiteral("live"), QUrl(QStringLiteral("qrc:/qt/qml/Zelvane/Live/LiveScreen.qml")));
 
 using namespace std::chrono_literals;
 using std::chrono::milliseconds;
@@ -80,11 +74,9 @@ LiveScreenModel::Dependencies LiveScreenModel::defaultDependencies()
         AuthState *auth = Providers::get<AuthState>();
         if (!auth)
             return nullptr;
-        // The tokens live as long as the service: both go with the screen.
-        auto *tokens = new ChatTokensOf<AuthService>(auth->authService());
-        auto *chat = new ChatService(ApiClient::instance(), *tokens, {}, owner);
-        QObject::connect(chat, &QObject::destroyed, [tokens] { delete tokens; });
-        return chat;
+        // The app's sign-in service outlives every screen; the adapter is shared with the sends.
+        auto tokens = std::make_shared<ChatTokensOf<AuthService>>(auth->authService());
+        return new ChatService(ApiClient::instance(), std::move(tokens), {}, owner);
     };
     dependencies.dataSaverActive = [] {
         const DataSaverState *saver = Providers::get<DataSaverState>();
@@ -106,7 +98,10 @@ LiveScreenModel::LiveScreenModel(QObject *parent)
 LiveScreenModel::LiveScreenModel(Dependencies dependencies, QObject *parent)
     : QObject(parent)
     , m_deps(completed(std::move(dependencies)))
+    , m_chatModel(LiveChatModel::Dependencies{.viewer = m_deps.viewer, .wallClock = {}})
 {
+    connect(&m_chatModel, &LiveChatModel::loginRequired, this, &LiveScreenModel::loginRequired);
+    connect(&m_chatModel, &LiveChatModel::snackBar, this, &LiveScreenModel::snackBar);
 }
 
 LiveScreenModel::~LiveScreenModel()
@@ -121,10 +116,8 @@ LiveScreenModel::~LiveScreenModel()
     if (m_chat)
         m_chat->stop();
     stopListening();
-    LivePlayer *player = m_player;
-    m_player = nullptr;
-    if (player && !m_playerReleased && !isParkedInMini(player))
-        disposePlayer(player);
+    // Still here when it was not parked: the screen disposes it.
+    m_player.reset();
 }
 
 ChatService *LiveScreenModel::ensureChat()
@@ -136,62 +129,6 @@ ChatService *LiveScreenModel::ensureChat()
     return m_chat;
 }
 
-void LiveScreenModel::setReplyTarget(const ChatMessage &message)
-{
-    m_replyTo = message;
-    Q_EMIT changed();
-}
-
-void LiveScreenModel::clearReplyTarget()
-{
-    m_replyTo.reset();
-    Q_EMIT changed();
-}
-
-bool LiveScreenModel::sendChat(const QString &input)
-{
-    const QString text = input.trimmed();
-    if (text.isEmpty() || m_sendingChat)
-        return false;
-    const std::optional<ZvUser> viewer = m_deps.viewer();
-    if (!viewer) {
-        Q_EMIT loginRequired();
-        return false;
-    }
-    ChatService *chat = ensureChat();
-    if (!chat)
-        return false;
-    const std::optional<ChatMessage> target = m_replyTo;
-    m_sendingChat = true;
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    ChatMessage optimistic = ChatMessage::optimistic(text, viewer, target ? &*target : nullptr, now);
-    m_replyTo.reset();
-    Q_EMIT changed();
-    runSend(text, std::move(optimistic), target && target->id() > 0 ? target->id() : 0);
-    return true;
-}
-
-QCoro::Task<> LiveScreenModel::runSend(QString text, ChatMessage optimistic, qint64 replyToId)
-{
-    const QPointer<LiveScreenModel> self(this);
-    QPointer<ChatService> chat = m_chat;
-    try {
-        if (chat)
-            co_await chat->send(std::move(text), std::move(optimistic), replyToId);
-    } catch (...) {
-        if (self && self->m_shown) {
-            QString message = ZvError::fromCurrentException().textForm();
-            if (message.startsWith(QLatin1String("ApiException: ")))
-                message = message.mid(14);
-            Q_EMIT self->snackBar(message, 4000);
-        }
-    }
-    if (self && self->m_shown) {
-        m_sendingChat = false;
-        Q_EMIT changed();
-    }
-}
-
 MiniPlayerState *LiveScreenModel::mini()
 {
     if (!m_mini && m_deps.miniPlayer)
@@ -199,24 +136,19 @@ MiniPlayerState *LiveScreenModel::mini()
     return m_mini;
 }
 
-bool LiveScreenModel::isParkedInMini(const LivePlayer *player)
-{
-    return player && mini() && mini()->controller() == player;
-}
-
 void LiveScreenModel::handoffToMini()
 {
-    if (m_closing || m_playerReleased || !mini() || !usable(m_player))
+    if (m_closing || m_playerReleased || !mini() || !m_player.usable())
         return;
     m_playerReleased = true;
     ++m_attachGen;
     stopListening();
-    LivePlayer *player = m_player;
-    m_player = nullptr;
+    LivePlayerHandle player = std::move(m_player);
     // A player the viewer paused stays paused in the bar.
     if (!player->isPlaying() && !m_userPaused)
         player->play();
-    mini()->attachPlaying(player, m_muted, shownPreview());
+    const StreamPreview shown = shownPreview();
+    mini()->attachPlaying(std::move(player), m_muted, shown);
     Q_EMIT changed();
 }
 
@@ -233,14 +165,6 @@ void LiveScreenModel::componentComplete()
         if (m_shown)
             boot();
     });
-}
-
-void LiveScreenModel::disposePlayer(LivePlayer *player)
-{
-    if (!player)
-        return;
-    player->dispose();
-    player->deleteLater();
 }
 
 bool LiveScreenModel::dataSaverActive() const
@@ -296,17 +220,17 @@ QCoro::Task<> LiveScreenModel::boot()
         // The mini player's player of this channel comes back without a new start.
         if (MiniPlayerState *parked = mini()) {
             const bool parkedMuted = parked->muted();
-            LivePlayer *adopted = parked->adoptForLive(opening.username());
-            if (usable(adopted)) {
-                listenTo(adopted);
+            LivePlayerHandle adopted = parked->adoptForLive(opening.username());
+            if (adopted.usable()) {
+                listenTo(adopted.get());
                 m_muted = parkedMuted;
-                m_player = adopted;
-                m_loading = false;
                 m_userPaused = !adopted->isPlaying();
+                m_player = std::move(adopted);
+                m_loading = false;
                 m_error = {};
                 Q_EMIT changed();
                 if (!m_userPaused)
-                    adopted->play();
+                    m_player->play();
             }
         }
 
@@ -315,8 +239,8 @@ QCoro::Task<> LiveScreenModel::boot()
         QCoro::Task<StreamDetail> details = m_streams.takePrefetchedOrFetch(username);
 
         // A card that carries its playlist starts playing before the details arrive.
-        if (!usable(m_player) && cardAddress && !cardAddress->isEmpty()) {
-            m_qualities.insert(LiveQualities::autoLabel, *cardAddress);
+        if (!m_player.usable() && cardAddress && !cardAddress->isEmpty()) {
+            m_qualities.setOwnAuto(*cardAddress);
             attachPlayer(*cardAddress);
         }
 
@@ -347,12 +271,15 @@ QCoro::Task<> LiveScreenModel::boot()
             co_return;
         }
 
-        if (!usable(m_player)) {
+        // From here the stream's own playlist is the automatic quality; the card's stood in for it.
+        if (!m_player.usable()) {
+            m_qualities.setOwnAuto(*address);
             const QString first = initialPlayUrl(*address);
-            m_qualities.addAutoIfAbsent(*address);
             m_hasQualityChoice = m_qualities.size() > 1;
             co_await attachPlayer(first);
         } else if (!stale()) {
+            if (m_qualities.hasOwnAuto())
+                m_qualities.setOwnAuto(*address);
             applyDataSaverQualityIfNeeded();
             m_loading = false;
             m_error = {};
@@ -377,68 +304,62 @@ QCoro::Task<> LiveScreenModel::boot()
     }
 }
 
-QCoro::Task<LivePlayer *> LiveScreenModel::tryInitPlayer(QString url, milliseconds timeout)
+QCoro::Task<LivePlayerHandle> LiveScreenModel::tryInitPlayer(QString url, milliseconds timeout)
 {
+    const LateGuard guard(this);
     const LivePlayerFactory players = m_deps.players;
-    QPointer<LiveScreenModel> self(this);
-    LivePlayer *made = players ? players(QUrl(url)) : nullptr;
+    // Owned by this start until it hands the player on; dropped here, it is disposed.
+    LivePlayerHandle made(players ? players(QUrl(url)) : nullptr);
     if (!made)
-        co_return nullptr;
-    QPointer<LivePlayer> player(made);
+        co_return LivePlayerHandle();
     bool ready = false;
     try {
-        ready = co_await made->initialize(timeout);
+        QCoro::Task<bool> initializing = made->initialize(timeout);
+        ready = co_await std::move(initializing);
     } catch (...) {
         ready = false;
     }
-    if (!player)
-        co_return nullptr;
-    if (!ready) {
-        disposePlayer(player);
-        co_return nullptr;
-    }
-    player->setLooping(false);
-    player->setVolume(self && self->m_muted ? 0.0 : 1.0);
-    player->play();
-    co_return player.data();
+    if (!ready || !made)
+        co_return LivePlayerHandle();
+    made->setLooping(false);
+    made->setVolume(guard && m_muted ? 0.0 : 1.0);
+    made->play();
+    co_return std::move(made);
 }
 
-QCoro::Task<> LiveScreenModel::attachPlayer(QString url)
+QCoro::Task<bool> LiveScreenModel::attachPlayer(QString url)
 {
     if (m_playerReleased || m_closing)
-        co_return;
+        co_return false;
     ++m_attachGen;
     const LateGuard guard(this, m_attachGen);
     auto stale = [&] { return !guard || m_playerReleased || m_closing; };
     const ZvTimerFactory timers = m_deps.timers;
-    // The old player plays on until the new one is in, but its stalls no longer count.
-    QPointer<LivePlayer> old = m_player;
+    // The old player plays on until the new one is in, but its stalls no longer count. A start that
+    // goes stale drops its own player, which disposes it.
     stopListening();
 
-    LivePlayer *made = co_await tryInitPlayer(url, firstTryTimeout);
-    if (stale()) {
-        disposePlayer(made);
-        co_return;
-    }
+    QCoro::Task<LivePlayerHandle> firstTry = tryInitPlayer(url, firstTryTimeout);
+    LivePlayerHandle made = co_await std::move(firstTry);
+    if (stale())
+        co_return false;
     if (!made) {
         co_await ZvDelay(timers, pauseBeforeSecondTry);
         if (stale())
-            co_return;
-        made = co_await tryInitPlayer(url, secondTryTimeout);
-        if (stale()) {
-            disposePlayer(made);
-            co_return;
-        }
+            co_return false;
+        QCoro::Task<LivePlayerHandle> secondTry = tryInitPlayer(url, secondTryTimeout);
+        made = co_await std::move(secondTry);
+        if (stale())
+            co_return false;
     }
     if (!made) {
         const std::optional<QString> automatic = m_qualities.autoAddress();
         if (automatic && !automatic->isEmpty() && *automatic != url) {
             const QString automaticUrl = *automatic;
-            made = co_await tryInitPlayer(automaticUrl, firstTryTimeout);
-            if (stale()) {
-                disposePlayer(made);
-                co_return;
-            }
+            QCoro::Task<LivePlayerHandle> autoTry = tryInitPlayer(automaticUrl, firstTryTimeout);
+            made = co_await std::move(autoTry);
+            if (stale())
+                co_return false;
             if (made)
                 m_quality = LiveQualities::autoLabel;
         }
@@ -450,22 +371,26 @@ QCoro::Task<> LiveScreenModel::attachPlayer(QString url)
             m_error = ZvError::text(S::playbackFailedRetry());
             m_userPaused = false;
             Q_EMIT changed();
+            // The player that plays on is still the screen's: its stalls and failure count again.
+            if (m_player) {
+                listenTo(m_player.get());
+                onPlayerBufferTick();
+            }
         }
-        co_return;
+        co_return false;
     }
-    if (!m_shown || stale()) {
-        disposePlayer(made);
-        co_return;
-    }
-    listenTo(made);
-    m_player = made;
+    if (!m_shown || stale())
+        co_return false;
+    listenTo(made.get());
+    // The old player, if any, is disposed as it leaves.
+    LivePlayerHandle old = std::exchange(m_player, std::move(made));
     m_loading = false;
     m_error = {};
     m_userPaused = false;
-    if (old && old != made && !m_playerReleased && !isParkedInMini(old))
-        disposePlayer(old);
+    old.reset();
     bumpControls();
     Q_EMIT changed();
+    co_return true;
 }
 
 QString LiveScreenModel::initialPlayUrl(const QString &url)
@@ -499,7 +424,19 @@ QCoro::Task<> LiveScreenModel::applyDataSaverQualityIfNeeded()
 
 void LiveScreenModel::onPlayerBufferTick()
 {
-    if (!usable(m_player) || m_downgrading || m_manualQuality || m_qualities.size() <= 1)
+    // A player that stopped for good once it played is done: the error view offers Retry, which
+    // starts a new one (the failed one goes when it is replaced or the screen closes).
+    if (m_player && m_player->hasFailed()) {
+        stopListening();
+        if (m_shown && !m_playerReleased && !m_closing) {
+            m_loading = false;
+            m_error = ZvError::text(S::playbackFailedRetry());
+            m_userPaused = false;
+            Q_EMIT changed();
+        }
+        return;
+    }
+    if (!m_player.usable() || m_downgrading || m_manualQuality || m_qualities.size() <= 1)
         return;
     const bool stalling = m_player->isBuffering() && m_player->isPlaying();
     const milliseconds threshold = m_shown && dataSaverActive() ? 1s : 3s;
@@ -532,21 +469,31 @@ QCoro::Task<> LiveScreenModel::autoDowngradeQuality()
     if (!address)
         co_return;
 
+    const LateGuard guard(this);
+    const QString previous = m_quality;
+    const QString label = *target;
+    const QString url = *address;
     m_downgrading = true;
     m_lastAutoDowngradeAt = now;
     m_stalling = false;
     m_stallSince.reset();
-    m_quality = *target;
+    m_quality = label;
     Q_EMIT changed();
-    const QPointer<LiveScreenModel> self(this);
-    const QString label = *target;
-    const QString url = *address;
-    co_await attachPlayer(url);
-    if (!self)
+    QCoro::Task<bool> start = attachPlayer(url);
+    const quint64 startGen = m_attachGen;
+    const bool swapped = co_await std::move(start);
+    if (!guard)
         co_return;
-    if (m_shown)
-        Q_EMIT snackBar(S::autoQualityLowered(label), int(snackBarFor.count()));
     m_downgrading = false;
+    // Only the player of the lower quality is news; the start may have fallen back to Auto.
+    if (swapped && m_quality == label) {
+        if (m_shown)
+            Q_EMIT snackBar(S::autoQualityLowered(label), int(snackBarFor.count()));
+    } else if (!swapped && startGen == m_attachGen && m_quality == label) {
+        // Nothing newer took over: the player still playing is the old quality's.
+        m_quality = previous;
+        Q_EMIT changed();
+    }
 }
 
 QCoro::Task<> LiveScreenModel::pickQuality(QString label)
@@ -589,7 +536,7 @@ void LiveScreenModel::bumpControls()
 
 void LiveScreenModel::togglePlayPause()
 {
-    if (usable(m_player)) {
+    if (m_player.usable()) {
         if (m_player->isPlaying()) {
             m_player->pause();
             if (m_shown)
@@ -622,10 +569,8 @@ void LiveScreenModel::closeLive()
     m_closing = true;
     ++m_attachGen;
     stopListening();
-    LivePlayer *player = m_player;
-    m_player = nullptr;
     m_playerReleased = true;
-    disposePlayer(player);
+    m_player.reset();
     if (mini())
         mini()->clear();
     Q_EMIT changed();

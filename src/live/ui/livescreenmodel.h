@@ -5,6 +5,7 @@
 #include "discovery/streampreview.h"
 #include "platform/keepawake/keepawake.h"
 #include "platform/player/liveplayer.h"
+#include "platform/player/liveplayerhandle.h"
 #include "chat/ui/livechatmodel.h"
 #include "live/livequalities.h"
 #include "live/miniplayerstate.h"
@@ -47,10 +48,8 @@ class LiveScreenModel : public QObject, public QQmlParserStatus
     Q_PROPERTY(QStringList qualityLabels READ qualityLabels NOTIFY changed)
     Q_PROPERTY(bool hasQualityChoice READ hasQualityChoice NOTIFY changed)
     Q_PROPERTY(bool controlsVisible READ controlsVisible NOTIFY changed)
+    // The chat column's view-model, sending included; the screen starts and stops its service.
     Q_PROPERTY(LiveChatModel *chat READ chatModel CONSTANT)
-    Q_PROPERTY(bool sendingChat READ sendingChat NOTIFY changed)
-    Q_PROPERTY(bool hasReplyTarget READ hasReplyTarget NOTIFY changed)
-    Q_PROPERTY(ChatMessage replyTarget READ replyTargetOrEmpty NOTIFY changed)
 
 public:
     using Clock = std::function<std::chrono::milliseconds()>;
@@ -93,8 +92,8 @@ public:
     bool loading() const { return m_loading; }
     ZvError error() const { return m_error; }
     bool hasError() const { return !m_error.isNull(); }
-    LivePlayer *player() const { return m_player; }
-    bool playerReady() const { return usable(m_player); }
+    LivePlayer *player() const { return m_player.get(); }
+    bool playerReady() const { return m_player.usable(); }
     bool muted() const { return m_muted; }
     bool userPaused() const { return m_userPaused; }
     QString quality() const { return m_quality; }
@@ -106,16 +105,6 @@ public:
     LiveChatModel *chatModel() { return &m_chatModel; }
     // The screen's chat service, made and bound on first need.
     ChatService *ensureChat();
-
-    bool sendingChat() const { return m_sendingChat; }
-    bool hasReplyTarget() const { return m_replyTo.has_value(); }
-    ChatMessage replyTargetOrEmpty() const { return m_replyTo.value_or(ChatMessage()); }
-    Q_INVOKABLE void setReplyTarget(const ChatMessage &message);
-    Q_INVOKABLE void clearReplyTarget();
-    // The send button and the keyboard's send: true when the message went on its way (the input is
-    // to be emptied); false when there was nothing to send, a send still runs, or the viewer has to
-    // sign in first (the text stays).
-    Q_INVOKABLE bool sendChat(const QString &text);
 
     // Also the error view's Retry.
     QCoro::Task<> boot();
@@ -133,7 +122,8 @@ public:
     Q_INVOKABLE void closeLive();
 
     // Starts a player on `url` and swaps it in; completes when the start is settled, never raises.
-    QCoro::Task<> attachPlayer(QString url);
+    // True when this start's player is the screen's now.
+    QCoro::Task<bool> attachPlayer(QString url);
 
     void classBegin() override {}
     // The start step: the boot runs once the page is complete.
@@ -141,24 +131,21 @@ public:
 
 Q_SIGNALS:
     void changed();
-    // A short notice for the page's snack bar.
+    // A short notice for the page's snack bar (the chat's own notices too).
     void snackBar(const QString &text, int milliseconds);
     // The page is to leave the navigation stack.
     void leave();
-    // Something needs a signed-in viewer: the page opens the sign-in screen.
+    // Something needs a signed-in viewer (a chat send among them): the page opens the sign-in screen.
     void loginRequired();
 
 private:
-    static bool usable(const LivePlayer *player) { return player && player->isInitialized(); }
-    static void disposePlayer(LivePlayer *player);
-
-    QCoro::Task<LivePlayer *> tryInitPlayer(QString url, std::chrono::milliseconds timeout);
+    // An empty handle when the player did not become ready.
+    QCoro::Task<LivePlayerHandle> tryInitPlayer(QString url, std::chrono::milliseconds timeout);
     QString initialPlayUrl(const QString &url);
     QCoro::Task<> applyDataSaverQualityIfNeeded();
     QCoro::Task<> autoDowngradeQuality();
     void onPlayerBufferTick();
     MiniPlayerState *mini();
-    bool isParkedInMini(const LivePlayer *player);
     // Parks a usable player in the mini player; the screen lets go of it.
     void handoffToMini();
     void listenTo(LivePlayer *player);
@@ -170,9 +157,6 @@ private:
     QPointer<MiniPlayerState> m_mini;
     LiveChatModel m_chatModel;
     QPointer<ChatService> m_chat;
-    std::optional<ChatMessage> m_replyTo;
-    bool m_sendingChat = false;
-    QCoro::Task<> runSend(QString text, ChatMessage optimistic, qint64 replyToId);
     StreamsService m_streams;
     StreamPreview m_opening;
     std::optional<StreamPreview> m_preview;
@@ -182,7 +166,8 @@ private:
     bool m_loading = true;
     ZvError m_error;
 
-    QPointer<LivePlayer> m_player;
+    // The screen's own player; it goes to the mini player by moving this handle.
+    LivePlayerHandle m_player;
     QPointer<LivePlayer> m_listened;
     quint64 m_attachGen = 0;
     bool m_muted = false;

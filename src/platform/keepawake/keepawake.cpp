@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusInterface>
+#include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 
@@ -10,9 +10,12 @@ namespace {
 const QString service = QStringLiteral("org.freedesktop.ScreenSaver");
 const QString path = QStringLiteral("/org/freedesktop/ScreenSaver");
 
-QDBusInterface screenSaver()
+// A bare method call: a QDBusInterface would introspect the service first, and wait for it.
+QDBusMessage screenSaverCall(const QString &method, const QVariantList &arguments)
 {
-    return QDBusInterface(service, path, service, QDBusConnection::sessionBus());
+    QDBusMessage call = QDBusMessage::createMethodCall(service, path, service, method);
+    call.setArguments(arguments);
+    return call;
 }
 } // namespace
 
@@ -26,12 +29,13 @@ void KeepAwake::acquire(const QString &reason)
 {
     if (++m_holders > 1 || m_cookie != 0 || m_asking)
         return;
-    if (!QDBusConnection::sessionBus().isConnected())
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
         return;
     // Asked without blocking: a slow or stuck screen saver must not freeze the window.
-    QDBusInterface saver = screenSaver();
     m_asking = true;
-    auto *watcher = new QDBusPendingCallWatcher(saver.asyncCall(QStringLiteral("Inhibit"), QStringLiteral("Zelvane"), reason), this);
+    const QDBusMessage call = screenSaverCall(QStringLiteral("Inhibit"), {QStringLiteral("Zelvane"), reason});
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
         watcher->deleteLater();
         m_asking = false;
@@ -50,8 +54,8 @@ void KeepAwake::uninhibit()
 {
     if (m_cookie == 0)
         return;
-    QDBusInterface saver = screenSaver();
-    saver.asyncCall(QStringLiteral("UnInhibit"), m_cookie);
+    // Nothing to wait for: the answer to UnInhibit changes nothing here.
+    QDBusConnection::sessionBus().asyncCall(screenSaverCall(QStringLiteral("UnInhibit"), {m_cookie}));
     m_cookie = 0;
 }
 

@@ -12,7 +12,7 @@
 // so a player plays one address for its whole life.
 //
 // Everything runs on the UI thread. `changed` announces every change of the observable state
-// (initialised, playing, buffering, size, volume), which is what the stall tracking listens to.
+// (initialised, playing, buffering, failed, size, volume), which is what the stall tracking listens to.
 class LivePlayer : public QObject
 {
     Q_OBJECT
@@ -23,6 +23,9 @@ class LivePlayer : public QObject
     Q_PROPERTY(bool playing READ isPlaying NOTIFY changed)
     Q_PROPERTY(bool buffering READ isBuffering NOTIFY changed)
     Q_PROPERTY(double volume READ volume NOTIFY changed)
+    // The stream stopped for good after it had started: a playback error or the stream's end. It
+    // stays so; only a new player plays again.
+    Q_PROPERTY(bool failed READ hasFailed NOTIFY changed)
     // The picture's aspect ratio, width / height; 0 while unknown.
     Q_PROPERTY(double aspectRatio READ aspectRatio NOTIFY changed)
 
@@ -39,6 +42,7 @@ public:
     virtual bool isPlaying() const = 0;
     // Playing was asked for but the picture waits for data.
     virtual bool isBuffering() const = 0;
+    virtual bool hasFailed() const = 0;
     virtual double volume() const = 0;
     virtual double aspectRatio() const = 0;
 

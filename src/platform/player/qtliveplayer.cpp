@@ -211,7 +211,7 @@ void QtLivePlayer::dispose()
 
 QtLivePlayer::Observed QtLivePlayer::observe() const
 {
-    return {m_initialized, isPlaying(), isBuffering(), volume(), aspectRatio()};
+    return {m_initialized, isPlaying(), isBuffering(), m_failed, volume(), aspectRatio()};
 }
 
 void QtLivePlayer::announce()
@@ -232,6 +232,9 @@ void QtLivePlayer::onStatus()
         m_wait->settle(true);
     else if (m_wait && status == QMediaPlayer::InvalidMedia)
         m_wait->settle(false);
+    // Once it played, the end of a live stream means the broadcast is over for this player.
+    else if (m_initialized && !m_disposed && (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia))
+        m_failed = true;
     announce();
 }
 
@@ -239,6 +242,8 @@ void QtLivePlayer::onError()
 {
     if (m_wait)
         m_wait->settle(false);
+    else if (m_initialized && !m_disposed)
+        m_failed = true;
     announce();
 }
 

@@ -26,6 +26,7 @@ public:
     bool isInitialized() const override { return m_initialized; }
     bool isPlaying() const override;
     bool isBuffering() const override;
+    bool hasFailed() const override { return m_failed; }
     double volume() const override;
     double aspectRatio() const override;
 
@@ -42,6 +43,7 @@ private:
         bool initialized = false;
         bool playing = false;
         bool buffering = false;
+        bool failed = false;
         double volume = 0;
         double aspectRatio = 0;
         bool operator==(const Observed &) const = default;
@@ -61,6 +63,7 @@ private:
     QPointer<PlayerReadyWait> m_wait;
     QSize m_frameSize;
     bool m_initialized = false;
+    bool m_failed = false;
     bool m_playWanted = false;
     bool m_disposed = false;
     Observed m_announced;

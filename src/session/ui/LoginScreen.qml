@@ -11,6 +11,8 @@ Item {
     objectName: "loginScreen"
 
     property alias model: vm
+    // Where the sign-in was asked from ("chat", "menu"); what the opener keeps meanwhile stays with it.
+    property string from: ""
     readonly property bool persian: S.isPersian
     readonly property color muted: "#ADADB8"
 

@@ -4,13 +4,9 @@
 #include "design/s.h"
 #include "session/authstate.h"
 
-#include "core/navigation/rootnavigation.h"
 
 #include <QRegularExpression>
 
-// The sign-in page opens by its route from any screen.
-static const bool loginRoute
-    = RootNavigation::registerPage(QStringLiteral("login"), QUrl(QStringLiteral("qrc:/qt/qml/Zelvane/Session/LoginScreen.qml")));
 
 LoginScreenModel::LoginScreenModel(QObject *parent)
     : QObject(parent)

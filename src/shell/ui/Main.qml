@@ -4,7 +4,8 @@ import Zelvane.Core
 import Zelvane.Design
 import Zelvane
 // The app view: the root navigation stack, laid out in the chosen language's direction. Its first
-// page is the splash screen until it reports done, then the main shell for the rest of the run.
+// page is the splash screen until it reports done, then the main shell for the rest of the run; the
+// routes' pages open over it as the Navigator asks.
 Item {
     id: root
     objectName: "appView"
@@ -38,10 +39,11 @@ Item {
         anchors.fill: parent
         controller: ZelvaneApp.banner
 
-        StackView {
+        NavigatorView {
             id: navigation
             objectName: "rootNavigation"
             anchors.fill: parent
+            menu: appMenu
             initialItem: ZelvaneApp.splashDone ? shellPage : splashPage
         }
     }
@@ -49,11 +51,6 @@ Item {
     GlassAppMenu {
         id: appMenu
         backdrop: navigation
-    }
-
-    Component.onCompleted: {
-        RootNavigation.stack = navigation
-        RootNavigation.menu = appMenu
     }
 
     Component {

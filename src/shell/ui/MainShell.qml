@@ -41,7 +41,7 @@ Item {
         anchors.right: parent.right
         anchors.bottom: tabBar.top
         backdrop: pages
-        onOpenLive: (preview) => RootNavigation.openPage("live", { preview: preview })
+        onOpenLive: (preview) => Navigator.open(Routes.Live, { preview: preview })
     }
 
     ShellTabBar {
@@ -73,7 +73,7 @@ Item {
             }
             Text {
                 anchors.centerIn: parent
-                text: S.isPersian ? "به‌زودی" : "Coming soon"
+                text: S.comingSoon
                 color: AppTheme.muted
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 18

@@ -23,8 +23,23 @@ Item {
         { glyph: 0xF002, label: S.search }
     ]
 
+    // Without the blur the pages' text would show through the glass right behind the labels: a solid
+    // backing of the theme's surface takes its place, as under the mini player.
+    Rectangle {
+        objectName: "tabBarBacking"
+        visible: !pill.blurring
+        x: pill.x
+        y: pill.y
+        width: pill.width
+        height: pill.height
+        radius: pill.radius
+        color: AppTheme.surface
+        opacity: 0.94
+    }
+
     GlassSurface {
         id: pill
+        objectName: "tabBarPill"
         x: 18
         width: bar.width - 36
         height: 56 + 12
@@ -45,7 +60,8 @@ Item {
                     required property int index
                     required property var modelData
                     readonly property bool active: index === bar.currentTab
-                    readonly property color tone: active ? "#1E56F5" : "#ADADB8"
+                    // The theme's muted grey: the light theme's is darker, to stay legible on white.
+                    readonly property color tone: active ? "#1E56F5" : AppTheme.muted
                     objectName: "tabButton" + index
                     width: parent.width / 5
                     height: parent.height
@@ -83,6 +99,7 @@ Item {
                             }
                         }
                         Text {
+                            objectName: "tabLabel" + tab.index
                             width: tab.width
                             horizontalAlignment: Text.AlignHCenter
                             text: tab.modelData.label

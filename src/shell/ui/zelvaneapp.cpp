@@ -2,7 +2,9 @@
 
 #include "core/banner/zvinappbannercontroller.h"
 #include "core/config/appconfig.h"
-#include "core/navigation/rootnavigation.h"
+#include "core/navigation/navigator.h"
+#include "live/ui/livepages.h"
+#include "session/ui/sessionpages.h"
 #include "core/net/apiclient.h"
 #include "core/settings/datasaverstate.h"
 #include "core/settings/glassstylestate.h"
@@ -59,7 +61,6 @@ void ZelvaneApp::start(QQuickView *view)
     m_started = true;
     // The app-wide state objects, each made once, in the app's start-up order; the others join
     // here in their places as their features land.
-    provide(new RootNavigation(nullptr));
     provide(new AuthState(std::make_unique<AuthService>(ApiClient::instance())));
     provide(new ThemeState(nullptr));
     provide(new LocaleState(nullptr));
@@ -68,6 +69,13 @@ void ZelvaneApp::start(QQuickView *view)
     provide(new GlassStyleState(nullptr));
     provide(new MiniPlayerState(nullptr));
     provide(new DataSaverState(nullptr));
+    provide(new Navigator(nullptr));
+
+    // Each feature puts its own pages on the routes; the menu's tab entries reach the shell's tabs.
+    auto *navigator = Providers::get<Navigator>();
+    registerLivePages(*navigator);
+    registerSessionPages(*navigator);
+    connect(navigator, &Navigator::tabRequested, Providers::get<ShellTabController>(), &ShellTabController::go);
 
     // Their saved values load behind the first screen; until then each shows its start value.
     Providers::get<AuthState>()->bootstrap();

@@ -20,7 +20,7 @@ Item {
             LayoutMirroring.enabled: LocaleState.isPersian
             LayoutMirroring.childrenInherit: true
             property alias stack: stack
-            StackView {
+            NavigatorView {
                 id: stack
                 anchors.fill: parent
                 initialItem: Rectangle { color: "#223" }
@@ -28,19 +28,18 @@ Item {
         }
     }
 
-    Component {
-        id: liveComponent
-        LiveScreen {}
-    }
-
     TestCase {
         id: test
         name: "LiveScreen"
         when: windowShown
 
+        // Opens the live route on a stack of its own, as the cards do, once the page has slid in.
         function open(username, width, height) {
             const scene = createTemporaryObject(sceneComponent, top, { width: width || 1200, height: height || 700 })
-            const page = scene.stack.push(liveComponent, { preview: fixture.placeholder(username) }, StackView.Immediate)
+            verify(Navigator.open(Routes.Live, { preview: fixture.placeholder(username) }))
+            const page = scene.stack.currentItem
+            compare(page.objectName, "liveScreen")
+            tryCompare(scene.stack, "busy", false)
             return { scene: scene, page: page, model: page.model }
         }
 
@@ -169,6 +168,27 @@ Item {
             stack = live.scene.stack
             mouseClick(findChild(live.page, "liveClose"))
             tryCompare(stack, "depth", 1)
+        }
+
+        // Signed out, a send opens the sign-in page over the live screen, which keeps the typed text.
+        function test_signedOutSendOpensSignIn() {
+            verify(!AuthState.signedIn)
+            var live = open("sara")
+            boot(live)
+            var field = findChild(live.page, "liveChatField")
+            field.text = "salam"
+            mouseClick(findChild(live.page, "liveChatSend"))
+            var stack = live.scene.stack
+            compare(stack.depth, 3)
+            compare(stack.currentItem.objectName, "loginScreen")
+            compare(stack.currentItem.from, "chat")
+            compare(Navigator.depth, 2)
+            tryCompare(stack, "busy", false)
+            // Back from sign-in finds the live screen as it was.
+            verify(Navigator.back())
+            tryCompare(stack, "depth", 2)
+            compare(stack.currentItem, live.page)
+            compare(field.text, "salam")
         }
 
         function test_looks_data() {

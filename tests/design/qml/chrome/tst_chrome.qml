@@ -25,9 +25,10 @@ Item {
             property alias stack: stack
             property alias tabs: tabs
 
-            StackView {
+            NavigatorView {
                 id: stack
                 anchors.fill: parent
+                menu: menu
                 initialItem: Rectangle {
                     color: AppTheme.background
                     Grid {
@@ -73,10 +74,35 @@ Item {
                 id: menu
                 backdrop: stack
             }
+        }
+    }
 
-            Component.onCompleted: {
-                RootNavigation.stack = stack
-                RootNavigation.menu = menu
+    // The tab bar over a page that is bright red right behind it.
+    Component {
+        id: busyComponent
+        Item {
+            width: 900
+            height: 600
+            property alias tabs: busyTabs
+            Rectangle {
+                id: busyPage
+                anchors.fill: parent
+                color: "#E53935"
+                Text {
+                    anchors.bottom: parent.bottom
+                    anchors.bottomMargin: 30
+                    x: 120 // clear of the point the test reads
+                    text: "Drawing Persian miniatures on a tablet, chill stream"
+                    color: "white"
+                    font.pixelSize: 22
+                }
+            }
+            ShellTabBar {
+                id: busyTabs
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                backdrop: busyPage
             }
         }
     }
@@ -85,7 +111,9 @@ Item {
         name: "Chrome"
         when: windowShown
 
+        // The last test's scene goes first, so only one stack answers the Navigator.
         function init() {
+            wait(0)
             ShellTabController.go(0)
         }
 
@@ -145,6 +173,39 @@ Item {
             compare(scene.menu.shown, false)
         }
 
+        function test_menuSignInOpensTheSignInPageOverTheShell() {
+            var scene = createTemporaryObject(sceneComponent, top)
+            waitForRendering(scene)
+            scene.stack.push(Qt.createQmlObject("import QtQuick; Item {}", scene), {}, StackView.Immediate)
+            scene.menu.open(GlassMenu.None)
+            tryCompare(findChild(scene.menu, "menuPanel"), "shift", 0)
+            waitForRendering(scene)
+            mouseClick(findChild(scene.menu, "menuEntrySignin"))
+            tryVerify(function() { return scene.stack.currentItem.objectName === "loginScreen" })
+            compare(scene.stack.depth, 2)
+            compare(scene.stack.currentItem.from, "menu")
+            compare(Navigator.depth, 1)
+            compare(ShellTabController.index, 0)
+        }
+
+        function test_appBarBackClosesTheTopPageOnly() {
+            var scene = createTemporaryObject(sceneComponent, top)
+            var backs = 0
+            scene.bar.backRequested.connect(function() { backs++ })
+            scene.stack.push(Qt.createQmlObject("import QtQuick; Item {}", scene), {}, StackView.Immediate)
+            scene.stack.push(Qt.createQmlObject("import QtQuick; Item {}", scene), {}, StackView.Immediate)
+            scene.bar.stackIndex = 2
+            var back = findChild(scene.bar, "appBarBack")
+            mouseClick(back)
+            tryCompare(scene.stack, "depth", 2)
+            mouseClick(back)
+            tryCompare(scene.stack, "depth", 1)
+            // On the shell there is nothing left to close.
+            mouseClick(back)
+            compare(scene.stack.depth, 1)
+            compare(backs, 3)
+        }
+
         function test_pagesNotYetInTheAppAreDisabledButSignInIsThere() {
             var scene = createTemporaryObject(sceneComponent, top)
             scene.menu.open(GlassMenu.None)
@@ -162,6 +223,37 @@ Item {
             compare(findChild(scene.bar, "appBarBack").visible, true)
             scene.bar.automaticallyImplyLeading = false
             compare(findChild(scene.bar, "appBarBack").visible, false)
+        }
+
+        function test_tabBarHidesThePageBehindIt_data() {
+            return [
+                { tag: "dark", mode: ThemeState.Dark },
+                { tag: "light", mode: ThemeState.Light }
+            ]
+        }
+
+        // Without a blur, a page's colour and text must not show through right behind the labels.
+        function test_tabBarHidesThePageBehindIt(data) {
+            ThemeState.mode = data.mode
+            var scene = createTemporaryObject(busyComponent, top)
+            var pill = findChild(scene.tabs, "tabBarPill")
+            verify(pill)
+            if (pill.blurring)
+                skip("the glass blurs here")
+            waitForRendering(scene)
+            var shot = grabImage(scene)
+            var s = shot.width / scene.width
+            var origin = pill.mapToItem(scene, 0, 0)
+            // Beside the first tab's icon and label, where nothing but the bar is drawn.
+            var x = Math.round((origin.x + 20) * s)
+            var y = Math.round((origin.y + pill.height / 2) * s)
+            var tint = shot.red(x, y) - Math.min(shot.green(x, y), shot.blue(x, y))
+            verify(tint < 20, "the red page shows through the bar: " + tint)
+            // The unselected labels stand off the bar in both themes.
+            var label = findChild(scene.tabs, "tabLabel1")
+            verify(Math.abs(label.color.hslLightness - (data.mode === ThemeState.Dark ? 0.1 : 1.0)) > 0.4,
+                   "label lightness " + label.color.hslLightness)
+            ThemeState.mode = ThemeState.Dark
         }
 
         function test_tabBarSwitchesTabs() {

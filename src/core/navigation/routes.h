@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QObject>
+#include <QtQmlIntegration>
+
+// The places the app opens by name (QML: Routes.Live). A new page is one more constant here and one
+// registration in its feature's pages file.
+namespace Routes {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(Routes)
+
+enum Route {
+    None,   // what a misspelt name reads as in QML: refused like any unknown route
+    Live,   // the live screen; "preview": the StreamPreview it opens with
+    SignIn, // sign-in and registration; "from": where it was asked from ("chat", "menu")
+    Tab,    // a tab of the shell, every page over it closed; "index": the tab
+    Menu,   // the side menu; "section": the GlassMenu section it marks (none: the shell's tab)
+};
+Q_ENUM_NS(Route)
+} // namespace Routes

@@ -1,0 +1,6 @@
+#pragma once
+
+class Navigator;
+
+// The live feature's pages on the app's routes.
+void registerLivePages(Navigator &navigator);

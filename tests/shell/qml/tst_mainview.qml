@@ -1,0 +1,99 @@
+import QtQuick
+import QtTest
+import Zelvane.Core
+import Zelvane.Design
+import Zelvane
+
+// The app view carrying out the Navigator's requests: the routes' pages on its stack over the shell,
+// back and back to the shell, and the side menu.
+Item {
+    id: top
+    width: 1000
+    height: 700
+
+    Component {
+        id: appViewComponent
+        Loader {
+            width: 1000
+            height: 700
+            source: "qrc:/qt/qml/Zelvane/Main.qml"
+        }
+    }
+
+    TestCase {
+        name: "MainView"
+        when: windowShown
+
+        // The last test's view goes first, so only one stack answers the Navigator.
+        function init() {
+            wait(0)
+        }
+
+        // The app view past its splash, with the shell alone on its stack.
+        function appView() {
+            ZelvaneApp.markSplashDone()
+            var view = createTemporaryObject(appViewComponent, top)
+            tryCompare(view, "status", Loader.Ready)
+            var stack = findChild(view.item, "rootNavigation")
+            verify(stack)
+            compare(stack.depth, 1)
+            compare(stack.currentItem.objectName, "mainShell")
+            compare(Navigator.depth, 0)
+            return { view: view, stack: stack, menu: findChild(view.item, "glassAppMenu") }
+        }
+
+        function test_liveRoutePushesTheLivePageAndBackPopsIt() {
+            var app = appView()
+            verify(Navigator.open(Routes.Live, { preview: fixture.placeholder("sara") }))
+            compare(app.stack.depth, 2)
+            var page = app.stack.currentItem
+            compare(page.objectName, "liveScreen")
+            compare(page.preview.username, "sara")
+            compare(Navigator.depth, 1)
+            verify(Navigator.pageOverShell)
+            tryCompare(app.stack, "busy", false)
+
+            verify(Navigator.back())
+            tryCompare(app.stack, "depth", 1)
+            compare(app.stack.currentItem.objectName, "mainShell")
+            compare(Navigator.depth, 0)
+            verify(!Navigator.pageOverShell)
+            // The shell itself never goes.
+            verify(!Navigator.back())
+            compare(app.stack.depth, 1)
+        }
+
+        function test_popToShellClosesEveryPage() {
+            var app = appView()
+            Navigator.open(Routes.Live, { preview: fixture.placeholder("sara") })
+            Navigator.open(Routes.SignIn, { from: "chat" })
+            compare(app.stack.depth, 3)
+            compare(app.stack.currentItem.objectName, "loginScreen")
+            compare(app.stack.currentItem.from, "chat")
+            Navigator.popToShell()
+            tryCompare(app.stack, "depth", 1)
+            compare(app.stack.currentItem.objectName, "mainShell")
+            compare(Navigator.depth, 0)
+        }
+
+        function test_unknownRouteLeavesTheStackAlone() {
+            var app = appView()
+            ignoreWarning(/no page for route None/)
+            verify(!Navigator.open(Routes.None, {}))
+            compare(app.stack.depth, 1)
+        }
+
+        function test_menuOpensWithItsSectionAndCloses() {
+            var app = appView()
+            verify(app.menu)
+            Navigator.openMenu(GlassMenu.Search)
+            compare(app.menu.shown, true)
+            compare(app.menu.section, GlassMenu.Search)
+            Navigator.closeMenu()
+            compare(app.menu.shown, false)
+            verify(Navigator.open(Routes.Menu, { section: GlassMenu.Clips }))
+            compare(app.menu.section, GlassMenu.Clips)
+            app.menu.close()
+        }
+    }
+}
