@@ -19,8 +19,8 @@ private Q_SLOTS:
         Navigator navigator(nullptr);
         registerLivePages(navigator);
         registerSessionPages(navigator);
-        QCOMPARE(navigator.pageFor(Routes::Live), QUrl("qrc:/qt/qml/Zelvane/live/ui/LiveScreen.qml"));
-        QCOMPARE(navigator.pageFor(Routes::SignIn), QUrl("qrc:/qt/qml/Zelvane/session/ui/LoginScreen.qml"));
+        QCOMPARE(navigator.pageFor(Routes::Live), QUrl("qrc:/qt/qml/Zelvane/Live/LiveScreen.qml"));
+        QCOMPARE(navigator.pageFor(Routes::SignIn), QUrl("qrc:/qt/qml/Zelvane/Session/LoginScreen.qml"));
         // Every page file is in the app's resources.
         for (const auto route : {Routes::Live, Routes::SignIn}) {
             const QUrl page = navigator.pageFor(route);

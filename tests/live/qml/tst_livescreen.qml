@@ -4,6 +4,7 @@ import QtTest
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Live
+import Zelvane
 // The live screen as a page of a navigation stack: its two arrangements, the overlay and its
 // buttons, the quality sheet and the error view, in both languages and themes.
 Item {
