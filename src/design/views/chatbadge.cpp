@@ -1,6 +1,6 @@
 #include "chatbadge.h"
 
-#include "core/config/appconfig.h"
+#include "core/net/webaddress.h"
 
 #include <QMetaEnum>
 
@@ -25,15 +25,7 @@ bool ChatBadge::operator==(const ChatBadge &other) const
 
 QString ChatBadge::subscriberBadgeUrl(const QString &subBadge)
 {
-    const QString name = subBadge.trimmed();
-    if (name.isEmpty())
-        return {};
-    if (name.startsWith(QLatin1String("http://")) || name.startsWith(QLatin1String("https://")))
-        return name;
-    qsizetype slashes = 0;
-    while (slashes < name.size() && name.at(slashes) == u'/')
-        ++slashes;
-    return AppConfig::siteUrl() + QStringLiteral("/uploads/sub_badges/") + name.mid(slashes);
+    return WebAddress::upload(subBadge, QStringLiteral("sub_badges"));
 }
 
 QList<ChatBadge> ChatBadge::forRow(bool isStreamer, bool isMod, bool isVip, bool isSubscriber,
