@@ -393,6 +393,12 @@ private Q_SLOTS:
         QVERIFY(p.isLive());
         QVERIFY(!p.isVerified() && !p.isPartner() && !p.isStreamer());
 
+        // The avatar's file name stays one segment of the avatars folder.
+        siteService().on("GET", "/api/streams.php", ScriptedReply::json(testJson(
+            "{'stream': {'is_live': true, 'avatar': '../../api/auth.php?action=logout'}}")));
+        const StreamPreview climbing = runSync(service().fetchStream(QStringLiteral("golnar_art"))).preview();
+        QCOMPARE(climbing.avatarUrl(), site() + "/uploads/avatars/..%2F..%2Fapi%2Fauth.php%3Faction%3Dlogout");
+
         // A check of the wrong shape counts as none.
         siteService().on("GET", "/api/streams.php", ScriptedReply::json(testJson("{'stream': {'is_live': true, 'id': 'x'}}")));
         const StreamDetail odd = runSync(service().fetchStream(QStringLiteral("golnar_art")));

@@ -25,7 +25,12 @@ bool ChatBadge::operator==(const ChatBadge &other) const
 
 QString ChatBadge::subscriberBadgeUrl(const QString &subBadge)
 {
-    return WebAddress::upload(subBadge, QStringLiteral("sub_badges"));
+    // Badge names often come with a leading "/", which is no part of the file's name.
+    QString name = subBadge.trimmed();
+    qsizetype slashes = 0;
+    while (slashes < name.size() && name.at(slashes) == u'/')
+        ++slashes;
+    return WebAddress::upload(name.mid(slashes), QStringLiteral("sub_badges"));
 }
 
 QList<ChatBadge> ChatBadge::forRow(bool isStreamer, bool isMod, bool isVip, bool isSubscriber,
