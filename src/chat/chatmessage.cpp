@@ -175,7 +175,10 @@ std::optional<QString> ChatMessage::avatarUrl() const
     const auto avatar = nonBlank(m_f.avatar);
     if (!avatar)
         return avatar;
-    return WebAddress::upload(*avatar, QStringLiteral("avatars"));
+    const QString address = WebAddress::upload(*avatar, QStringLiteral("avatars"));
+    if (address.isEmpty())
+        return std::nullopt;
+    return address;
 }
 
 bool ChatMessage::isSystemEvent() const

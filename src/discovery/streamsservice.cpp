@@ -365,8 +365,9 @@ std::optional<LiveMeta> readLiveMeta(const std::optional<QJsonObject> &stream)
         m.thumbnail = optText(s, u"thumbnail");
         const QJsonValue avatar = s.value(QLatin1String("avatar"));
         if (avatar.isString() && !avatar.toString().trimmed().isEmpty()) {
-            const QString file = avatar.toString().trimmed();
-            m.avatar = WebAddress::upload(file, QStringLiteral("avatars"));
+            const QString address = WebAddress::upload(avatar.toString(), QStringLiteral("avatars"));
+            if (!address.isEmpty())
+                m.avatar = address;
         }
         m.id = optInt(s, u"id").value_or(0);
         m.userId = optInt(s, u"user_id").value_or(0);

@@ -17,7 +17,10 @@ std::optional<QString> media(const QJsonValue &value, QLatin1String folder)
     const QString text = JsonReader::textForm(value).trimmed();
     if (text.isEmpty())
         return std::nullopt;
-    return WebAddress::upload(text, folder);
+    const QString address = WebAddress::upload(text, folder);
+    if (address.isEmpty())
+        return std::nullopt;
+    return address;
 }
 
 // The first of `keys` that is present and not null.

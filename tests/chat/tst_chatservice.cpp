@@ -101,7 +101,7 @@ private:
     QList<std::optional<ChatMessage>> m_pins;
 
     ChatService &chat() { return *m_chat; }
-    FakeService &siteService() { return m_fx->site(); }
+    FakeService &siteService() const { return m_fx->site(); }
     ApiClient &client() { return m_fx->client(); }
     FakePushSocket &socket() { return *m_sockets.last(); }
     QList<RecordedRequest> reads() const

@@ -2,7 +2,7 @@
 #include "core/net/replyreader.h"
 #include "core/net/siterequest.h"
 #include "core/net/webaddress.h"
-#include "testenv.h"
+#include "support/testenv.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -78,20 +78,23 @@ private Q_SLOTS:
         const QString base = QStringLiteral("https://zv.example/uploads/avatars/");
         QTest::newRow("file name") << QStringLiteral("a.png") << base + QStringLiteral("a.png");
         QTest::newRow("padded") << QStringLiteral(" a.png ") << base + QStringLiteral("a.png");
-        QTest::newRow("climbing") << QStringLiteral("../../logout") << base + QStringLiteral("..%2F..%2Flogout");
+        QTest::newRow("climbing") << QStringLiteral("../../logout") << QString();
+        QTest::newRow("climbing midway") << QStringLiteral("sb/../../logout") << QString();
         QTest::newRow("query") << QStringLiteral("a?b") << base + QStringLiteral("a%3Fb");
         QTest::newRow("fragment") << QStringLiteral("a#b") << base + QStringLiteral("a%23b");
-        QTest::newRow("slash") << QStringLiteral("a/b") << base + QStringLiteral("a%2Fb");
-        QTest::newRow("leading slash") << QStringLiteral("/a.png") << base + QStringLiteral("%2Fa.png");
-        QTest::newRow("parent") << QStringLiteral("..") << base + QStringLiteral("%2E%2E");
-        QTest::newRow("self") << QStringLiteral(".") << base + QStringLiteral("%2E");
+        QTest::newRow("sub-folder") << QStringLiteral("a/b") << base + QStringLiteral("a/b");
+        QTest::newRow("sub-folder, doubled slash") << QStringLiteral("a//b?.png") << base + QStringLiteral("a/b%3F.png");
+        QTest::newRow("leading slash") << QStringLiteral("/a.png") << base + QStringLiteral("a.png");
+        QTest::newRow("parent") << QStringLiteral("..") << QString();
+        QTest::newRow("self") << QStringLiteral(".") << QString();
+        QTest::newRow("slashes only") << QStringLiteral("//") << QString();
         QTest::newRow("persian") << QStringLiteral("عکس.png") << base + QStringLiteral("%D8%B9%DA%A9%D8%B3.png");
         QTest::newRow("file name starting with http") << QStringLiteral("httpfoo.png") << base + QStringLiteral("httpfoo.png");
         QTest::newRow("empty") << QString() << QString();
         QTest::newRow("blank") << QStringLiteral("  ") << QString();
         QTest::newRow("https address") << QStringLiteral("https://cdn/x.png") << QStringLiteral("https://cdn/x.png");
         QTest::newRow("http address in capitals") << QStringLiteral("HTTP://cdn/x") << QStringLiteral("HTTP://cdn/x");
-        QTest::newRow("scheme without host") << QStringLiteral("http://") << base + QStringLiteral("http%3A%2F%2F");
+        QTest::newRow("scheme without host") << QStringLiteral("http://") << base + QStringLiteral("http%3A");
     }
 
     void uploadAddresses()
@@ -104,7 +107,7 @@ private Q_SLOTS:
         if (!got.isEmpty() && got.startsWith(QLatin1String("https://zv.example/"))) {
             const QUrl url(got);
             QVERIFY(url.path().startsWith(QLatin1String("/uploads/avatars/")));
-            QCOMPARE(url.path().count(u'/'), 3);
+            QVERIFY(!url.path().split(u'/').contains(QLatin1String("..")));
             QVERIFY(!url.hasQuery());
             QVERIFY(!url.hasFragment());
         }

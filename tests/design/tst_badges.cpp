@@ -112,7 +112,7 @@ private Q_SLOTS:
         QTest::newRow("subscriber picture wins over the star")
             << false << false << false << true << QStringLiteral("sb/gold.png") << QString()
             << QList<ChatBadge>{ChatBadge(Look::SubscriberPicture, argb(ChatBadge::subscriberRgb),
-                                          site + QStringLiteral("/uploads/sub_badges/sb%2Fgold.png"))};
+                                          site + QStringLiteral("/uploads/sub_badges/sb/gold.png"))};
         QTest::newRow("blank subscriber badge gives the star")
             << false << false << false << true << QStringLiteral("  ") << QString() << QList<ChatBadge>{subStar};
         QTest::newRow("picture without the flag still shows")
@@ -150,9 +150,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("url");
         QTest::newRow("file name") << QStringLiteral("gold.png") << site + QStringLiteral("/uploads/sub_badges/gold.png");
-        // The name is one segment: it cannot climb out of the folder or add a query.
-        QTest::newRow("slash inside") << QStringLiteral("sb/gold.png") << site + QStringLiteral("/uploads/sub_badges/sb%2Fgold.png");
-        QTest::newRow("climbing") << QStringLiteral("../../logout") << site + QStringLiteral("/uploads/sub_badges/..%2F..%2Flogout");
+        // Sub-folders are kept; the name cannot climb out of the folder or add a query.
+        QTest::newRow("slash inside") << QStringLiteral("sb/gold.png") << site + QStringLiteral("/uploads/sub_badges/sb/gold.png");
+        QTest::newRow("climbing") << QStringLiteral("../../logout") << QString();
         QTest::newRow("query") << QStringLiteral("g.png?x=1") << site + QStringLiteral("/uploads/sub_badges/g.png%3Fx%3D1");
         QTest::newRow("leading slashes dropped") << QStringLiteral("//gold.png") << site + QStringLiteral("/uploads/sub_badges/gold.png");
         QTest::newRow("trimmed") << QStringLiteral(" gold.png ") << site + QStringLiteral("/uploads/sub_badges/gold.png");

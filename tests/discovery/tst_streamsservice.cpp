@@ -49,7 +49,7 @@ private:
     std::chrono::nanoseconds m_now = 1000s;
 
     StreamsService &service() { return *m_service; }
-    FakeService &siteService() { return m_fx->site(); }
+    FakeService &siteService() const { return m_fx->site(); }
     ApiClient &client() { return m_fx->client(); }
     QString site() const { return m_fx->siteUrl(); }
 
@@ -393,11 +393,11 @@ private Q_SLOTS:
         QVERIFY(p.isLive());
         QVERIFY(!p.isVerified() && !p.isPartner() && !p.isStreamer());
 
-        // The avatar's file name stays one segment of the avatars folder.
+        // An avatar name that would climb out of the avatars folder gives no picture.
         siteService().on("GET", "/api/streams.php", ScriptedReply::json(testJson(
             "{'stream': {'is_live': true, 'avatar': '../../api/auth.php?action=logout'}}")));
         const StreamPreview climbing = runSync(service().fetchStream(QStringLiteral("golnar_art"))).preview();
-        QCOMPARE(climbing.avatarUrl(), site() + "/uploads/avatars/..%2F..%2Fapi%2Fauth.php%3Faction%3Dlogout");
+        QCOMPARE(climbing.avatarUrl(), std::nullopt);
 
         // A check of the wrong shape counts as none.
         siteService().on("GET", "/api/streams.php", ScriptedReply::json(testJson("{'stream': {'is_live': true, 'id': 'x'}}")));

@@ -34,7 +34,7 @@ private:
     int m_issued = 0;
 
     AuthService &auth() { return *m_auth; }
-    FakeService &siteService() { return m_fx->site(); }
+    FakeService &siteService() const { return m_fx->site(); }
     ApiClient &client() { return m_fx->client(); }
     QByteArray site() const { return m_fx->siteUrl().toUtf8(); }
 

@@ -42,10 +42,25 @@ QString WebAddress::upload(const QString &fileName, const QString &folder)
     const QString name = fileName.trimmed();
     if (name.isEmpty())
         return {};
-    if (isWebAddress(name))
-        return name;
+    // A full address is the service's own choice and is kept as sent (blanks included: the image
+    // loader's own check decides whether it is followed).
+    if (name.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+        || name.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
+        if (isWebAddress(QUrl(name)))
+            return name;
+    }
+    // Names may sit in sub-folders ("sb/gold.png"): each part is encoded on its own, and a name with a
+    // "." or ".." part is refused, so nothing climbs out of the uploads folder.
+    QStringList parts;
+    for (const QString &part : name.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String(".") || part == QLatin1String(".."))
+            return {};
+        parts << AppConfig::encodePathSegment(part);
+    }
+    if (parts.isEmpty())
+        return {};
     QString path = AppConfig::siteUrl() + QStringLiteral("/uploads/");
     if (!folder.isEmpty())
         path += folder + QLatin1Char('/');
-    return path + AppConfig::encodePathSegment(name);
+    return path + parts.join(QLatin1Char('/'));
 }

@@ -13,7 +13,8 @@ public:
     static bool isWebAddress(const QUrl &url);
 
     // A picture or badge the service names by file: a full web address is kept as it is, anything
-    // else is one percent-encoded segment under the site's "/uploads/<folder>/" (so "..", "/", "?"
-    // and "#" stay inside that folder). An empty name gives "". `folder` is ours, never outside text.
+    // else goes under the site's "/uploads/<folder>/", each "/"-separated part percent-encoded ("?" and
+    // "#" stay in the name); a name with a "." or ".." part, or an empty one, gives "". `folder` is
+    // ours, never outside text.
     static QString upload(const QString &fileName, const QString &folder = {});
 };
