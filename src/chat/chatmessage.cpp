@@ -1,15 +1,15 @@
 #include "chatmessage.h"
 
-#include "core/config/appconfig.h"
 #include "core/json/jsonreader.h"
 #include "session/zvuser.h"
+#include "core/net/webaddress.h"
 
 #include <QRegularExpression>
 #include <limits>
 
 namespace {
 
-bool absent(const QJsonValue &v) { return v.isUndefined() || v.isNull(); }
+using JsonReader::absent;
 
 // The first key when it is present and not null, else the second: a present but empty first key wins.
 QJsonValue firstPresent(const QJsonObject &json, QLatin1String first, QLatin1String second)
@@ -173,11 +173,12 @@ bool ChatMessage::hasReply() const
 std::optional<QString> ChatMessage::avatarUrl() const
 {
     const auto avatar = nonBlank(m_f.avatar);
-    if (!avatar || avatar->startsWith(QLatin1String("http")))
+    if (!avatar)
         return avatar;
-    // A file name from the service stays one segment under the avatars folder: it cannot step up
-    // to another path of the site, where the image request would carry the viewer's cookies.
-    return AppConfig::siteUrl() + QStringLiteral("/uploads/avatars/") + AppConfig::encodePathSegment(*avatar);
+    const QString address = WebAddress::upload(*avatar, QStringLiteral("avatars"));
+    if (address.isEmpty())
+        return std::nullopt;
+    return address;
 }
 
 bool ChatMessage::isSystemEvent() const

@@ -4,6 +4,8 @@
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
 #include "core/net/networkerror.h"
+#include "core/net/replyreader.h"
+#include "core/net/siterequest.h"
 #include "core/json/jsonreader.h"
 #include "core/async/lateguard.h"
 #include "platform/socket/socketioclient.h"
@@ -18,13 +20,12 @@ namespace {
 
 const QString chatPath = QStringLiteral("/api/chat.php");
 
-bool absent(const QJsonValue &v) { return v.isUndefined() || v.isNull(); }
+using JsonReader::absent;
 
 // The chat's own header set: the site as origin, the live page as referrer.
 HttpHeaders chatHeaders()
 {
-    const QByteArray site = AppConfig::siteUrl().toUtf8();
-    return {{"Origin", site}, {"Referer", site + "/live"}};
+    return SiteRequest::headers(QStringLiteral("/live"));
 }
 
 // Run on the client alone: the service may go while a request is out, the client never does.
@@ -70,7 +71,7 @@ QCoro::Task<ApiReply> postChat(ApiClient *client, QByteArray body, QString token
 
 QJsonObject objectOf(const ApiReply &reply)
 {
-    return reply.body.isObject() ? reply.body.toObject() : QJsonObject();
+    return ReplyReader::map(reply);
 }
 
 // A row's id by the message's own rule, readable even when the rest of the row is not.
@@ -149,9 +150,10 @@ QCoro::Task<> ChatService::loadInitial()
     if (!guard)
         co_return;
     ApiReply reply = co_await fetchMessagesOf(client, true);
-    if (!guard || !reply.body.isObject())
+    const std::optional<QJsonObject> history = ReplyReader::object(reply);
+    if (!guard || !history)
         co_return;
-    const QJsonObject body = reply.body.toObject();
+    const QJsonObject body = *history;
     ingestRows(body.value(QLatin1String("messages")));
     applyPinned(body.value(QLatin1String("pinned")));
     flushUpdate();
@@ -241,9 +243,10 @@ QCoro::Task<> ChatService::pollOnce(quint64 g)
             ApiReply reply = co_await fetchMessagesOf(client, false);
             if (!guard)
                 co_return; // stop() has cleared the in-flight mark already
-            if (!reply.body.isObject())
+            const std::optional<QJsonObject> page = ReplyReader::object(reply);
+            if (!page)
                 break;
-            const QJsonValue rows = reply.body.toObject().value(QLatin1String("messages"));
+            const QJsonValue rows = page->value(QLatin1String("messages"));
             accepted += ingestRows(rows);
             if (rows.isArray() && rows.toArray().size() >= fullPage) {
                 ++requests;
@@ -484,8 +487,7 @@ void ChatService::raiseIfRefused(int status, const QJsonObject &reply)
     const bool saysSuccess = (success.isBool() && success.toBool()) || (success.isDouble() && success.toDouble() == 1.0);
     if (status < 400 && saysSuccess)
         return;
-    const QJsonValue error = reply.value(QLatin1String("error"));
-    throw ApiException(absent(error) ? QStringLiteral("Could not send message") : JsonReader::textForm(error), status);
+    throw ApiException(ReplyReader::error(reply, QStringLiteral("Could not send message")), status);
 }
 
 void ChatService::handleSendResponse(int status, const QJsonObject &reply)

@@ -1,5 +1,6 @@
 #include "streampreview.h"
 
+#include "core/net/webaddress.h"
 #include "core/config/appconfig.h"
 #include "core/json/jsonreader.h"
 
@@ -7,8 +8,6 @@
 using namespace JsonReader;
 
 namespace {
-
-bool absent(const QJsonValue &v) { return v.isUndefined() || v.isNull(); }
 
 // Cards are stricter than user records: only the boolean true and the number 1 count, not "1".
 bool cardFlag(const QJsonObject &o, QStringView key)
@@ -39,7 +38,7 @@ std::optional<T> orElse(std::optional<T> first, auto &&second)
 
 std::optional<QString> webAddressOrNone(std::optional<QString> address)
 {
-    if (address && !StreamPreview::isWebAddress(*address))
+    if (address && !WebAddress::isWebAddress(*address))
         return std::nullopt;
     return address;
 }
@@ -200,29 +199,4 @@ QString StreamPreview::name() const
 QString StreamPreview::channelKey(const QString &username)
 {
     return username.trimmed().toLower();
-}
-
-bool StreamPreview::isWebAddress(const QString &address)
-{
-    // Read by hand: every card passes through here, and a full QUrl parse doubled the list's read time.
-    const QStringView a = QStringView(address).trimmed();
-    qsizetype start = 0;
-    if (a.startsWith(u"http://", Qt::CaseInsensitive))
-        start = 7;
-    else if (a.startsWith(u"https://", Qt::CaseInsensitive))
-        start = 8;
-    else
-        return false;
-    for (const QChar c : a) {
-        if (c.unicode() <= 0x20 || c.unicode() == 0x7f)
-            return false;
-    }
-    qsizetype end = start;
-    while (end < a.size() && a[end] != u'/' && a[end] != u'?' && a[end] != u'#')
-        ++end;
-    QStringView authority = a.mid(start, end - start);
-    const qsizetype at = authority.lastIndexOf(u'@');
-    if (at >= 0)
-        authority = authority.mid(at + 1);
-    return !authority.isEmpty() && !authority.startsWith(u':');
 }

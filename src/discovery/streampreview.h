@@ -96,9 +96,6 @@ public:
     // Trimmed and without regard to case: how channels are matched across lists.
     static QString channelKey(const QString &username);
 
-    // An absolute http or https address with a host: the only kind given to the player.
-    static bool isWebAddress(const QString &address);
-
     const QString &username() const { return f.username; }
     const QString &title() const { return f.title; }
     const QString &category() const { return f.category; }

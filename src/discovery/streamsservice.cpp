@@ -3,6 +3,9 @@
 #include "core/config/appconfig.h"
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
+#include "core/net/replyreader.h"
+#include "core/net/siterequest.h"
+#include "core/net/webaddress.h"
 #include "core/json/jsonreader.h"
 
 #include <QCoroSignal>
@@ -57,37 +60,15 @@ namespace {
 
 const QString couldNotLoadLive = QStringLiteral("Could not load live streams");
 
-bool absent(const QJsonValue &v) { return v.isUndefined() || v.isNull(); }
-
 bool isTrue(const QJsonObject &o, QLatin1String key)
 {
-    const QJsonValue v = o.value(key);
-    return v.isBool() && v.toBool();
-}
-
-// The reply body as an object: decoded JSON, or a text that holds a JSON object (some pages of the
-// service send JSON under another content type).
-std::optional<QJsonObject> objectBody(const ApiReply &reply)
-{
-    if (reply.body.isObject())
-        return reply.body.toObject();
-    if (reply.body.isString()) {
-        try {
-            const QJsonValue decoded = JsonReader::parse(reply.body.toString().toUtf8());
-            if (decoded.isObject())
-                return decoded.toObject();
-        } catch (const JsonReader::FormatError &) {
-        }
-    }
-    return std::nullopt;
+    return o.value(key) == QJsonValue(true);
 }
 
 bool succeeded(const ApiReply &reply, const std::optional<QJsonObject> &body)
 {
-    return reply.status == 200 && body && isTrue(*body, QLatin1String("success"));
+    return reply.status == 200 && body && ReplyReader::success(*body);
 }
-
-QByteArray siteHeader() { return AppConfig::siteUrl().toUtf8(); }
 
 // Names reach us from deep links and search: in a path or a Referer they are one encoded segment.
 QString livePath(const QString &name)
@@ -248,7 +229,7 @@ StreamDetail::Qualities readQualities(const QJsonObject &body, const QByteArray 
         if (label.isEmpty() || !map.contains(label))
             continue;
         const QString address = JsonReader::textForm(map.value(label)).trimmed();
-        if (!address.isEmpty() && StreamPreview::isWebAddress(address))
+        if (!address.isEmpty() && WebAddress::isWebAddress(address))
             qualities.append({label, address});
     }
     return qualities;
@@ -260,7 +241,7 @@ StreamDetail::Qualities readQualities(const QJsonObject &body, const QByteArray 
 QCoro::Task<std::optional<QString>> wrapHlsIfNeeded(ApiClient *client, std::optional<QString> src)
 {
     const QString address = src.value_or(QString()).trimmed();
-    if (address.isEmpty() || !StreamPreview::isWebAddress(address))
+    if (address.isEmpty() || !WebAddress::isWebAddress(address))
         co_return std::nullopt;
     if (address.contains(QLatin1String("/api/mobile-hls.php")))
         co_return address;
@@ -269,10 +250,10 @@ QCoro::Task<std::optional<QString>> wrapHlsIfNeeded(ApiClient *client, std::opti
         QString action = QStringLiteral("wrap_hls");
         QueryParams query{{QStringLiteral("src"), address}};
         const ApiReply reply = co_await client->mobileGet(std::move(action), std::move(query));
-        const std::optional<QJsonObject> body = objectBody(reply);
+        const std::optional<QJsonObject> body = ReplyReader::object(reply);
         if (succeeded(reply, body)) {
             const QString text = JsonReader::optText(*body, u"hls_url").value_or(QString());
-            if (!text.isEmpty() && StreamPreview::isWebAddress(text))
+            if (!text.isEmpty() && WebAddress::isWebAddress(text))
                 wrapped = text;
         }
     } catch (...) {
@@ -301,12 +282,12 @@ std::optional<QString> playlistFromPage(const QString &page)
     for (const QLatin1String key :
          {QLatin1String("directSingle"), QLatin1String("directMulti"), QLatin1String("proxySingle")}) {
         const QJsonValue v = o.value(key);
-        if (absent(v))
+        if (JsonReader::absent(v))
             continue;
         if (!v.isString())
             return std::nullopt;
         const QString address = v.toString().trimmed();
-        if (!address.isEmpty() && StreamPreview::isWebAddress(address))
+        if (!address.isEmpty() && WebAddress::isWebAddress(address))
             return address;
     }
     return std::nullopt;
@@ -336,9 +317,9 @@ QCoro::Task<std::optional<QJsonObject>> liveCheck(ApiClient *client, QString nam
         ApiRequest request;
         request.path = QStringLiteral("/api/streams.php");
         request.query = {{QStringLiteral("action"), QStringLiteral("check_live")}, {QStringLiteral("username"), name}};
-        request.headers = {{"Origin", siteHeader()}, {"Referer", (AppConfig::siteUrl() + livePath(name)).toUtf8()}};
+        request.headers = SiteRequest::headers(livePath(name));
         const ApiReply reply = co_await client->send(std::move(request));
-        const std::optional<QJsonObject> body = objectBody(reply);
+        const std::optional<QJsonObject> body = ReplyReader::object(reply);
         if (body && body->value(QLatin1String("stream")).isObject())
             stream = body->value(QLatin1String("stream")).toObject();
     } catch (...) {
@@ -384,10 +365,9 @@ std::optional<LiveMeta> readLiveMeta(const std::optional<QJsonObject> &stream)
         m.thumbnail = optText(s, u"thumbnail");
         const QJsonValue avatar = s.value(QLatin1String("avatar"));
         if (avatar.isString() && !avatar.toString().trimmed().isEmpty()) {
-            const QString file = avatar.toString().trimmed();
-            m.avatar = file.startsWith(QLatin1String("http"))
-                ? file
-                : AppConfig::siteUrl() + QStringLiteral("/uploads/avatars/") + file;
+            const QString address = WebAddress::upload(avatar.toString(), QStringLiteral("avatars"));
+            if (!address.isEmpty())
+                m.avatar = address;
         }
         m.id = optInt(s, u"id").value_or(0);
         m.userId = optInt(s, u"user_id").value_or(0);
@@ -408,7 +388,7 @@ QCoro::Task<std::optional<StreamDetail>> mobileDetail(ApiClient *client, QString
         QString action = QStringLiteral("stream");
         QueryParams query{{QStringLiteral("username"), name}};
         const ApiReply reply = co_await client->mobileGet(std::move(action), std::move(query));
-        const std::optional<QJsonObject> body = objectBody(reply);
+        const std::optional<QJsonObject> body = ReplyReader::object(reply);
         if (succeeded(reply, body)) {
             std::optional<QString> given = JsonReader::optText(*body, u"hls_url");
             std::optional<QString> hls = co_await wrapHlsIfNeeded(client, std::move(given));
@@ -471,7 +451,7 @@ QCoro::Task<LiveStreamsPayload> fetchLivePayloadOn(ApiClient *client, std::optio
         if (!cat.isEmpty())
             query.append({QStringLiteral("category"), cat});
         const ApiReply reply = co_await client->mobileGet(std::move(action), std::move(query));
-        const std::optional<QJsonObject> body = objectBody(reply);
+        const std::optional<QJsonObject> body = ReplyReader::object(reply);
         if (succeeded(reply, body)) {
             page = LiveStreamsPayload::fromJson(*body);
             client->setMobileApi(true);
@@ -492,18 +472,15 @@ QCoro::Task<LiveStreamsPayload> fetchLivePayloadOn(ApiClient *client, std::optio
         request.query.append({QStringLiteral("platform"), platform});
     if (!cat.isEmpty())
         request.query.append({QStringLiteral("category"), cat});
-    request.headers = {{"Accept", "application/json"},
-                       {"Origin", siteHeader()},
-                       {"Referer", siteHeader() + "/explore"}};
+    request.headers = {{"Accept", "application/json"}};
+    request.headers << SiteRequest::headers(QStringLiteral("/explore"));
     const ApiReply reply = co_await client->send(std::move(request));
-    const std::optional<QJsonObject> body = objectBody(reply);
+    const std::optional<QJsonObject> body = ReplyReader::object(reply);
     if (!body)
         throw ApiException(couldNotLoadLive);
     // A refusal is a failure, not an empty directory: "nobody is live" would hide it.
     if (reply.status >= 400) {
-        const QJsonValue error = body->value(QLatin1String("error"));
-        const QString message = error.isString() ? error.toString().trimmed() : QString();
-        throw ApiException(message.isEmpty() ? couldNotLoadLive : message, reply.status);
+        throw ApiException(ReplyReader::error(*body, couldNotLoadLive).trimmed(), reply.status);
     }
     try {
         co_return LiveStreamsPayload::fromJson(*body);
@@ -531,7 +508,7 @@ QCoro::Task<bool> isUserLiveOn(ApiClient *client, QString username)
         QString action = QStringLiteral("stream");
         QueryParams query{{QStringLiteral("username"), name}};
         const ApiReply reply = co_await client->mobileGet(std::move(action), std::move(query));
-        const std::optional<QJsonObject> body = objectBody(reply);
+        const std::optional<QJsonObject> body = ReplyReader::object(reply);
         if (succeeded(reply, body))
             answer = isTrue(*body, QLatin1String("is_live"));
     } catch (...) {

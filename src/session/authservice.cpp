@@ -1,8 +1,9 @@
 #include "authservice.h"
 
-#include "core/config/appconfig.h"
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
+#include "core/net/replyreader.h"
+#include "core/net/siterequest.h"
 #include "core/json/jsonreader.h"
 
 #include <QRegularExpression>
@@ -21,12 +22,11 @@ using Shared = std::shared_ptr<AuthService::Shared>;
 
 namespace {
 
-const QString successKey = QStringLiteral("success");
 const QString userKey = QStringLiteral("user");
 
-QByteArray siteHeader() { return AppConfig::siteUrl().toUtf8(); }
+QByteArray siteHeader() { return SiteRequest::origin(); }
 
-QByteArray pageHeader(const QString &page) { return (AppConfig::siteUrl() + page).toUtf8(); }
+QByteArray pageHeader(const QString &page) { return SiteRequest::referer(page); }
 
 QByteArray appHeader()
 {
@@ -38,38 +38,16 @@ QByteArray appHeader()
 }
 
 // The reply body as a map; anything that is not one (a list, a page, broken JSON) reads as empty.
-QJsonObject mapOf(const ApiReply &reply)
-{
-    try {
-        return JsonReader::asMap(reply.body);
-    } catch (const JsonReader::FormatError &) {
-        return {};
-    }
-}
-
-bool isTrue(const QJsonObject &body, const QString &key)
-{
-    const QJsonValue v = body.value(key);
-    return v.isBool() && v.toBool();
-}
+QJsonObject mapOf(const ApiReply &reply) { return ReplyReader::map(reply); }
 
 bool hasUser(const QJsonObject &body) { return body.value(userKey).isObject(); }
 
 bool signedIn(const ApiReply &reply, const QJsonObject &body)
 {
-    return reply.status == 200 && isTrue(body, successKey) && hasUser(body);
+    return reply.status == 200 && ReplyReader::success(body) && hasUser(body);
 }
 
-bool hasError(const QJsonObject &body)
-{
-    const QJsonValue error = body.value(QLatin1String("error"));
-    return !error.isUndefined() && !error.isNull();
-}
-
-QString errorOr(const QJsonObject &body, const QString &fallback)
-{
-    return hasError(body) ? JsonReader::textForm(body.value(QLatin1String("error"))) : fallback;
-}
+QString errorOr(const QJsonObject &body, const QString &fallback) { return ReplyReader::error(body, fallback); }
 
 // The status the older endpoints put in the body, when it is a whole number.
 std::optional<int> bodyStatus(const QJsonObject &body)
@@ -141,7 +119,7 @@ QCoro::Task<QString> bootstrap(Shared s, bool forceRefresh)
         QString action = QStringLiteral("bootstrap");
         const ApiReply reply = co_await client->mobileGet(std::move(action));
         const QJsonObject body = mapOf(reply);
-        if (reply.status == 200 && isTrue(body, successKey)) {
+        if (reply.status == 200 && ReplyReader::success(body)) {
             client->setMobileApi(true);
             std::optional<QString> token = JsonReader::optString(body, u"csrf_token");
             if (!token)
@@ -225,7 +203,7 @@ QCoro::Task<QJsonObject> tokenRetryingWrite(Shared s, QString path, QString acti
     QJsonObject firstFields = fields;
     QJsonObject reply = co_await postWithToken(client, std::move(firstPath), std::move(firstAction), std::move(firstPage),
                                                std::move(firstFields), std::move(token));
-    if (!isTrue(reply, successKey) && blamesToken(reply)) {
+    if (!ReplyReader::success(reply) && blamesToken(reply)) {
         QString fresh = co_await bootstrap(s, true);
         QJsonObject again = co_await postWithToken(client, std::move(path), std::move(action), std::move(page),
                                                    std::move(fields), std::move(fresh));
@@ -264,7 +242,7 @@ QCoro::Task<ZvUser> login(Shared s, QString username, QString password)
                         {"X-ZV-App", appHeader()}};
     QueryParams query{{QStringLiteral("action"), QStringLiteral("login")}};
     const QJsonObject answer = co_await client->postJson(std::move(path), std::move(body), std::move(headers), std::move(query));
-    if (!isTrue(answer, successKey) || !hasUser(answer))
+    if (!ReplyReader::success(answer) || !hasUser(answer))
         throw ApiException(errorOr(answer, failed), bodyStatus(answer));
     co_await adoptAccessToken(client, answer);
     co_await renewQuietly(s);
@@ -338,7 +316,7 @@ QCoro::Task<std::optional<ZvUser>> me(Shared s)
         HttpHeaders headers{{"Origin", siteHeader()}, {"Referer", siteHeader()}};
         QueryParams query{{QStringLiteral("action"), QStringLiteral("me")}};
         const QJsonObject body = co_await client->getJson(std::move(path), std::move(headers), std::move(query));
-        if (isTrue(body, successKey) && hasUser(body)) {
+        if (ReplyReader::success(body) && hasUser(body)) {
             user = ZvUser::fromJson(body.value(userKey).toObject());
             co_await renewQuietly(s);
         }
@@ -379,7 +357,7 @@ QCoro::Task<> registerSendOtp(Shared s, QString username, QString phone, QString
                        {QStringLiteral("password"), password},
                        {QStringLiteral("email"), email.trimmed()}};
     const QJsonObject reply = co_await tokenRetryingWrite(s, std::move(path), std::move(action), std::move(page), std::move(fields));
-    if (!isTrue(reply, successKey))
+    if (!ReplyReader::success(reply))
         throw ApiException(errorOr(reply, QStringLiteral("Registration failed")), bodyStatus(reply));
 }
 
@@ -389,7 +367,7 @@ QCoro::Task<ZvUser> registerComplete(Shared s, QString phone, QString code)
     QString path = authPath, action = QStringLiteral("register_complete"), page = registerPage;
     QJsonObject fields{{QStringLiteral("phone"), phone.trimmed()}, {QStringLiteral("code"), code.trimmed()}};
     const QJsonObject reply = co_await tokenRetryingWrite(s, std::move(path), std::move(action), std::move(page), std::move(fields));
-    if (!isTrue(reply, successKey) || !hasUser(reply))
+    if (!ReplyReader::success(reply) || !hasUser(reply))
         throw ApiException(errorOr(reply, QStringLiteral("Registration failed")), bodyStatus(reply));
     co_await adoptAccessToken(client, reply);
     co_await renewQuietly(s);
@@ -403,7 +381,7 @@ QCoro::Task<> passwordResetSmsRequest(Shared s, QString phone)
     QString path = resetPath, action = QStringLiteral("sms_request"), page = resetPage;
     QJsonObject fields{{QStringLiteral("phone"), phone.trimmed()}};
     const QJsonObject reply = co_await tokenRetryingWrite(s, std::move(path), std::move(action), std::move(page), std::move(fields));
-    if (!isTrue(reply, successKey))
+    if (!ReplyReader::success(reply))
         throw ApiException(errorOr(reply, QStringLiteral("SMS failed")), bodyStatus(reply));
 }
 
@@ -413,7 +391,7 @@ QCoro::Task<QString> passwordResetSmsVerify(Shared s, QString phone, QString cod
     QJsonObject fields{{QStringLiteral("phone"), phone.trimmed()}, {QStringLiteral("code"), code.trimmed()}};
     const QJsonObject reply = co_await tokenRetryingWrite(s, std::move(path), std::move(action), std::move(page), std::move(fields));
     const QJsonValue token = reply.value(QLatin1String("token"));
-    if (!isTrue(reply, successKey) || !token.isString() || token.toString().trimmed().isEmpty())
+    if (!ReplyReader::success(reply) || !token.isString() || token.toString().trimmed().isEmpty())
         throw ApiException(errorOr(reply, QStringLiteral("Invalid code")), bodyStatus(reply));
     co_return token.toString().trimmed();
 }
@@ -425,7 +403,7 @@ QCoro::Task<> passwordResetWithToken(Shared s, QString token, QString password)
                        {QStringLiteral("password"), password},
                        {QStringLiteral("confirm_password"), password}};
     const QJsonObject reply = co_await tokenRetryingWrite(s, std::move(path), std::move(action), std::move(page), std::move(fields));
-    if (!isTrue(reply, successKey))
+    if (!ReplyReader::success(reply))
         throw ApiException(errorOr(reply, QStringLiteral("Reset failed")), bodyStatus(reply));
 }
 

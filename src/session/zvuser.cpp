@@ -1,13 +1,13 @@
 #include "zvuser.h"
 
-#include "core/config/appconfig.h"
 #include "core/json/jsonreader.h"
+#include "core/net/webaddress.h"
 
 #include <QVariantMap>
 
 namespace {
 
-bool absent(const QJsonValue &v) { return v.isUndefined() || v.isNull(); }
+using JsonReader::absent;
 
 // Pictures may come as a bare file name under the site's uploads, or as a full address.
 std::optional<QString> media(const QJsonValue &value, QLatin1String folder)
@@ -17,10 +17,10 @@ std::optional<QString> media(const QJsonValue &value, QLatin1String folder)
     const QString text = JsonReader::textForm(value).trimmed();
     if (text.isEmpty())
         return std::nullopt;
-    if (text.startsWith(QLatin1String("http")))
-        return text;
-    // One path segment: a file name of "../../x" must not reach other paths of the site.
-    return AppConfig::siteUrl() + QStringLiteral("/uploads/") + folder + QLatin1Char('/') + AppConfig::encodePathSegment(text);
+    const QString address = WebAddress::upload(text, folder);
+    if (address.isEmpty())
+        return std::nullopt;
+    return address;
 }
 
 // The first of `keys` that is present and not null.

@@ -114,7 +114,7 @@ private Q_SLOTS:
                                                     << QByteArray("{'avatar_url': null}");
         QTest::newRow("avatar file cannot leave its folder")
             << QByteArray("{'avatar': '../../logout'}")
-            << QByteArray("{'avatar_url': 'https://zv.example/uploads/avatars/..%2F..%2Flogout'}");
+            << QByteArray("{'avatar_url': null}");
 
         // Badges and replies.
         QTest::newRow("own badge before the channel's")

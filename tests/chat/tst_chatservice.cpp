@@ -8,6 +8,7 @@
 #include "support/devserviceprocess.h"
 #include "support/fakepushsocket.h"
 #include "support/fakeservice.h"
+#include "support/servicefixture.h"
 #include "support/testenv.h"
 #include "support/testjson.h"
 #include "support/fakeclock.h"
@@ -109,9 +110,7 @@ class TestChatService : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<FakeService> m_site;
-    std::unique_ptr<TestEnv> m_env;
-    std::unique_ptr<ApiClient> m_client;
+    std::unique_ptr<ServiceFixture> m_fx;
     std::unique_ptr<FakeClock> m_clock;
     std::shared_ptr<FakeTokens> m_tokens;
     std::unique_ptr<ChatService> m_chat;
@@ -126,11 +125,13 @@ private:
     QList<std::optional<ChatMessage>> m_pins;
 
     ChatService &chat() { return *m_chat; }
+    FakeService &siteService() const { return m_fx->site(); }
+    ApiClient &client() { return m_fx->client(); }
     FakePushSocket &socket() { return *m_sockets.last(); }
     QList<RecordedRequest> reads() const
     {
         QList<RecordedRequest> out;
-        for (const RecordedRequest &r : m_site->requestsTo(QStringLiteral("/api/chat.php"))) {
+        for (const RecordedRequest &r : siteService().requestsTo(QStringLiteral("/api/chat.php"))) {
             if (r.method == "GET")
                 out << r;
         }
@@ -139,7 +140,7 @@ private:
     QList<RecordedRequest> sends() const
     {
         QList<RecordedRequest> out;
-        for (const RecordedRequest &r : m_site->requestsTo(QStringLiteral("/api/chat.php"))) {
+        for (const RecordedRequest &r : siteService().requestsTo(QStringLiteral("/api/chat.php"))) {
             if (r.method == "POST")
                 out << r;
         }
@@ -166,23 +167,20 @@ private:
 private Q_SLOTS:
     void init()
     {
-        m_site = std::make_unique<FakeService>();
-        m_env = std::make_unique<TestEnv>(m_site->baseUrl());
+        m_fx = std::make_unique<ServiceFixture>();
         AppConfig::setChatUrl(QStringLiteral("http://127.0.0.1:9"));
-        m_client = std::make_unique<ApiClient>();
-        runSync(m_client->init());
         m_clock = std::make_unique<FakeClock>();
         m_tokens = std::make_shared<FakeTokens>();
         m_sockets.clear();
         m_reads = {ScriptedReply::json(rows({}))};
         m_sends = {ScriptedReply::json({{"success", true}})};
         m_onRead = nullptr;
-        m_site->on("GET", "/api/chat.php", [this](const RecordedRequest &) {
+        siteService().on("GET", "/api/chat.php", [this](const RecordedRequest &) {
             if (m_onRead)
                 std::exchange(m_onRead, nullptr)();
             return m_reads.size() > 1 ? m_reads.takeFirst() : m_reads.first();
         });
-        m_site->on("POST", "/api/chat.php", [this](const RecordedRequest &) {
+        siteService().on("POST", "/api/chat.php", [this](const RecordedRequest &) {
             return m_sends.size() > 1 ? m_sends.takeFirst() : m_sends.first();
         });
         ChatService::Dependencies deps;
@@ -193,7 +191,7 @@ private Q_SLOTS:
             m_sockets << socket.get();
             return socket;
         };
-        m_chat = std::make_unique<ChatService>(*m_client, m_tokens, std::move(deps));
+        m_chat = std::make_unique<ChatService>(client(), m_tokens, std::move(deps));
         m_updates = 0;
         m_closes = 0;
         m_pins.clear();
@@ -204,9 +202,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_chat.reset();
-        m_client.reset();
-        m_env.reset();
-        m_site.reset();
+        m_fx.reset();
     }
 
     // ---- history and the push connection ---------------------------------------------------------
@@ -225,8 +221,8 @@ private Q_SLOTS:
 
         const RecordedRequest r = reads().first();
         QCOMPARE(r.rawQuery, QStringLiteral("action=messages&channel_id=12&lite=1"));
-        QCOMPARE(r.header("Origin"), m_site->baseUrl().toUtf8());
-        QCOMPARE(r.header("Referer"), m_site->baseUrl().toUtf8() + "/live");
+        QCOMPARE(r.header("Origin"), siteService().baseUrl().toUtf8());
+        QCOMPARE(r.header("Referer"), siteService().baseUrl().toUtf8() + "/live");
 
         // The blank event line was not shown, but the poll asks after it.
         m_reads = {ScriptedReply::json(rows({}))};
@@ -566,8 +562,8 @@ private Q_SLOTS:
         QCOMPARE(r.header("Content-Type"), QByteArray("application/json"));
         QCOMPARE(r.header("X-CSRF-Token"), QByteArray("tok-held"));
         QCOMPARE(r.header("X-Requested-With"), QByteArray("XMLHttpRequest"));
-        QCOMPARE(r.header("Origin"), m_site->baseUrl().toUtf8());
-        QCOMPARE(r.header("Referer"), m_site->baseUrl().toUtf8() + "/live");
+        QCOMPARE(r.header("Origin"), siteService().baseUrl().toUtf8());
+        QCOMPARE(r.header("Referer"), siteService().baseUrl().toUtf8() + "/live");
         QCOMPARE(r.body, QString("{\"channel_id\":12,\"message\":\"سلام \\\"دوست\\\"\",\"reply_to_id\":1,"
                                  "\"csrf_token\":\"tok-held\",\"zelvane_csrf\":\"tok-held\"}").toUtf8());
         QCOMPARE(ids(chat().messages()), (QList<qint64>{1, 8}));
@@ -666,8 +662,8 @@ private Q_SLOTS:
         QVERIFY(service.start(QStringLiteral(ZV_DEVSERVICE)));
         AppConfig::setSiteUrl(service.siteUrl);
         AppConfig::setChatUrl(service.chatUrl);
-        runSync(m_client->setAccessToken(QStringLiteral("dev-token")));
-        ChatService live(*m_client, m_tokens);
+        runSync(client().setAccessToken(QStringLiteral("dev-token")));
+        ChatService live(client(), m_tokens);
         QSignalSpy updates(&live, &ChatService::updated);
 
         runSync(live.start(101));

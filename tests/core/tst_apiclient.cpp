@@ -336,13 +336,13 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QByteArray>("contentType");
         QTest::addColumn<QJsonObject>("map");
-        QTest::addColumn<bool>("formatError");
-        QTest::newRow("object") << QByteArray("{\"a\":1}") << QByteArray("application/json") << QJsonObject{{"a", 1}} << false;
-        QTest::newRow("list gives empty map") << QByteArray("[1,2]") << QByteArray("application/json") << QJsonObject{} << false;
-        QTest::newRow("object sent as text") << QByteArray("{\"a\":1}") << QByteArray("text/html") << QJsonObject{{"a", 1}} << false;
-        QTest::newRow("empty") << QByteArray() << QByteArray("application/json") << QJsonObject{} << false;
-        QTest::newRow("not JSON") << QByteArray("<html>oops</html>") << QByteArray("text/html") << QJsonObject{} << true;
-        QTest::newRow("JSON cut short") << QByteArray("{\"a\":") << QByteArray("application/json") << QJsonObject{} << true;
+        QTest::newRow("object") << QByteArray("{\"a\":1}") << QByteArray("application/json") << QJsonObject{{"a", 1}};
+        QTest::newRow("list gives empty map") << QByteArray("[1,2]") << QByteArray("application/json") << QJsonObject{};
+        QTest::newRow("object sent as text") << QByteArray("{\"a\":1}") << QByteArray("text/html") << QJsonObject{{"a", 1}};
+        QTest::newRow("empty") << QByteArray() << QByteArray("application/json") << QJsonObject{};
+        // A page or a cut reply is no answer: callers see an empty map, as for any other non-object.
+        QTest::newRow("not JSON") << QByteArray("<html>oops</html>") << QByteArray("text/html") << QJsonObject{};
+        QTest::newRow("JSON cut short") << QByteArray("{\"a\":") << QByteArray("application/json") << QJsonObject{};
     }
 
     void replyBodies()
@@ -350,15 +350,10 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QByteArray, contentType);
         QFETCH(QJsonObject, map);
-        QFETCH(bool, formatError);
         m_site->on("GET", "/j", ScriptedReply::text(body, 200, contentType));
-        try {
-            const QJsonObject got = runSync(m_client->getJson(QStringLiteral("/j")));
-            QVERIFY(!formatError);
-            QCOMPARE(got, map);
-        } catch (const JsonReader::FormatError &) {
-            QVERIFY(formatError);
-        }
+        QCOMPARE(runSync(m_client->getJson(QStringLiteral("/j"))), map);
+        m_site->on("POST", "/j", ScriptedReply::text(body, 200, contentType));
+        QCOMPARE(runSync(m_client->postJson(QStringLiteral("/j"), {{"u", "x"}})), map);
         // The raw call never fails on the body: callers see what came.
         const ApiReply raw = runSync(m_client->send(get(QStringLiteral("/j"))));
         QCOMPARE(raw.bytes, body);

@@ -243,38 +243,6 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(FormatError, parse(text));
     }
 
-    void asMap_data()
-    {
-        QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<bool>("formatError");
-        QTest::addColumn<QJsonObject>("expected");
-        const QJsonObject a = object(R"({"a": 1, "b": {"c": "d"}})");
-        QTest::newRow("object") << QByteArray(R"({"a": 1, "b": {"c": "d"}})") << false << a;
-        QTest::newRow("text holding an object") << QByteArray("\" {\\\"a\\\": 1, \\\"b\\\": {\\\"c\\\": \\\"d\\\"}} \"") << false
-                                                << a;
-        QTest::newRow("text holding a list") << QByteArray(R"("[1, 2]")") << false << QJsonObject();
-        QTest::newRow("text holding a number") << QByteArray(R"("7")") << false << QJsonObject();
-        QTest::newRow("list") << QByteArray("[{\"a\": 1}]") << false << QJsonObject();
-        QTest::newRow("number") << QByteArray("7") << false << QJsonObject();
-        QTest::newRow("boolean") << QByteArray("true") << false << QJsonObject();
-        QTest::newRow("empty text") << QByteArray(R"("")") << false << QJsonObject();
-        QTest::newRow("null") << QByteArray("null") << false << QJsonObject();
-        QTest::newRow("missing") << QByteArray() << false << QJsonObject();
-        QTest::newRow("text that is not JSON") << QByteArray(R"("Service Unavailable")") << true << QJsonObject();
-    }
-
-    void asMap()
-    {
-        QFETCH(QByteArray, body);
-        QFETCH(bool, formatError);
-        QFETCH(QJsonObject, expected);
-        if (formatError) {
-            QVERIFY_THROWS_EXCEPTION(FormatError, JsonReader::asMap(valueOf(body)));
-            return;
-        }
-        QCOMPARE(JsonReader::asMap(valueOf(body)), expected);
-    }
-
     // The other readers share one rule: missing or null is nullopt, another kind fails the read.
     void otherReadersRefuseOtherKinds()
     {

@@ -149,14 +149,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("url");
-        QTest::newRow("file name") << QStringLiteral("sb/gold.png") << site + QStringLiteral("/uploads/sub_badges/sb/gold.png");
-        QTest::newRow("leading slashes dropped") << QStringLiteral("//sb/gold.png") << site + QStringLiteral("/uploads/sub_badges/sb/gold.png");
+        QTest::newRow("file name") << QStringLiteral("gold.png") << site + QStringLiteral("/uploads/sub_badges/gold.png");
+        // Sub-folders are kept; the name cannot climb out of the folder or add a query.
+        QTest::newRow("slash inside") << QStringLiteral("sb/gold.png") << site + QStringLiteral("/uploads/sub_badges/sb/gold.png");
+        QTest::newRow("climbing") << QStringLiteral("../../logout") << QString();
+        QTest::newRow("query") << QStringLiteral("g.png?x=1") << site + QStringLiteral("/uploads/sub_badges/g.png%3Fx%3D1");
+        QTest::newRow("leading slashes dropped") << QStringLiteral("//gold.png") << site + QStringLiteral("/uploads/sub_badges/gold.png");
         QTest::newRow("trimmed") << QStringLiteral(" gold.png ") << site + QStringLiteral("/uploads/sub_badges/gold.png");
         QTest::newRow("https kept") << QStringLiteral("https://cdn.example/g.png") << QStringLiteral("https://cdn.example/g.png");
         QTest::newRow("http kept") << QStringLiteral("http://cdn.example/g.png") << QStringLiteral("http://cdn.example/g.png");
-        // Only the lower-case scheme counts as an address.
-        QTest::newRow("upper-case scheme is a name") << QStringLiteral("HTTPS://cdn.example/g.png")
-                                                     << site + QStringLiteral("/uploads/sub_badges/HTTPS://cdn.example/g.png");
+        QTest::newRow("upper-case scheme kept") << QStringLiteral("HTTPS://cdn.example/g.png")
+                                                << QStringLiteral("HTTPS://cdn.example/g.png");
+        QTest::newRow("name starting with http") << QStringLiteral("httpgold.png")
+                                                 << site + QStringLiteral("/uploads/sub_badges/httpgold.png");
         QTest::newRow("blank") << QStringLiteral("  ") << QString();
     }
     void subscriberBadgeAddress()

@@ -325,34 +325,6 @@ private Q_SLOTS:
                                  LiveStreamsPayload::fromJson(testJson("{'cards': [{'username': 'a'}, {'username': 2}]}")));
     }
 
-    void webAddresses_data()
-    {
-        QTest::addColumn<QString>("address");
-        QTest::addColumn<bool>("web");
-        QTest::newRow("https") << QStringLiteral("https://cdn.example/a/master.m3u8") << true;
-        QTest::newRow("http with port, padded") << QStringLiteral(" http://127.0.0.1:8470/hls/a.m3u8 ") << true;
-        QTest::newRow("scheme in capitals") << QStringLiteral("HTTPS://cdn.example/x") << true;
-        QTest::newRow("host only") << QStringLiteral("https://cdn.example") << true;
-        QTest::newRow("no host") << QStringLiteral("https:///etc/passwd") << false;
-        QTest::newRow("port without host") << QStringLiteral("http://:80/x") << false;
-        QTest::newRow("user info without host") << QStringLiteral("http://user@/x") << false;
-        QTest::newRow("relative") << QStringLiteral("/hls/a.m3u8") << false;
-        QTest::newRow("file") << QStringLiteral("file:///etc/passwd") << false;
-        QTest::newRow("script") << QStringLiteral("javascript:void 0") << false;
-        QTest::newRow("rtmp") << QStringLiteral("rtmp://cdn.example/live") << false;
-        QTest::newRow("http lookalike") << QStringLiteral("httpx://cdn.example/x") << false;
-        QTest::newRow("blank inside") << QStringLiteral("https://cdn.example/a b.m3u8") << false;
-        QTest::newRow("line break inside") << QStringLiteral("https://cdn.example/a\nb") << false;
-        QTest::newRow("empty") << QString() << false;
-    }
-
-    void webAddresses()
-    {
-        QFETCH(QString, address);
-        QFETCH(bool, web);
-        QCOMPARE(StreamPreview::isWebAddress(address), web);
-    }
-
     void qmlReadsTheRecords()
     {
         const LiveStreamsPayload page = LiveStreamsPayload::fromJson(fixtureJson("live_payload.json"));

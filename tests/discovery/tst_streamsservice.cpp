@@ -5,6 +5,7 @@
 #include "discovery/streamsservice.h"
 #include "support/testjson.h"
 #include "support/fakeservice.h"
+#include "support/servicefixture.h"
 #include "support/testenv.h"
 
 #include <QFile>
@@ -43,32 +44,19 @@ class TestStreamsService : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<FakeService> m_site;
-    std::unique_ptr<TestEnv> m_env;
-    std::unique_ptr<ApiClient> m_client;
+    std::unique_ptr<ServiceFixture> m_fx;
     std::unique_ptr<StreamsService> m_service;
-    QHash<QString, FakeService::Handler> m_mobile;
     std::chrono::nanoseconds m_now = 1000s;
 
     StreamsService &service() { return *m_service; }
-    QString site() const { return m_site->baseUrl(); }
+    FakeService &siteService() const { return m_fx->site(); }
+    ApiClient &client() { return m_fx->client(); }
+    QString site() const { return m_fx->siteUrl(); }
 
     // /api/mobile.php answers by action; unscripted actions answer 404.
-    void mobile(const QString &action, ScriptedReply reply)
-    {
-        m_mobile[action] = [reply](const RecordedRequest &) { return reply; };
-    }
-    void mobile(const QString &action, FakeService::Handler handler) { m_mobile[action] = std::move(handler); }
-
-    QList<RecordedRequest> mobileCalls(const QString &action) const
-    {
-        QList<RecordedRequest> calls;
-        for (const RecordedRequest &r : m_site->requestsTo(QStringLiteral("/api/mobile.php"))) {
-            if (r.queryValue(QStringLiteral("action")) == action)
-                calls << r;
-        }
-        return calls;
-    }
+    void mobile(const QString &action, ScriptedReply reply) { m_fx->mobile(action, std::move(reply)); }
+    void mobile(const QString &action, FakeService::Handler handler) { m_fx->mobile(action, std::move(handler)); }
+    QList<RecordedRequest> mobileCalls(const QString &action) const { return m_fx->mobileCalls(action); }
 
     // The service's own wrapping: any playlist becomes an address of the proxy.
     void wrapEverything()
@@ -89,16 +77,8 @@ private:
 private Q_SLOTS:
     void init()
     {
-        m_site = std::make_unique<FakeService>();
-        m_env = std::make_unique<TestEnv>(m_site->baseUrl());
-        m_client = std::make_unique<ApiClient>();
-        runSync(m_client->init());
-        m_service = std::make_unique<StreamsService>(*m_client);
-        m_mobile.clear();
-        m_site->on("*", "/api/mobile.php", [this](const RecordedRequest &r) {
-            const auto handler = m_mobile.value(r.queryValue(QStringLiteral("action")));
-            return handler ? handler(r) : ScriptedReply::json({{"success", false}, {"error", "Not found"}}, 404);
-        });
+        m_fx = std::make_unique<ServiceFixture>();
+        m_service = std::make_unique<StreamsService>(client());
         m_now = 1000s;
         StreamsService::setClock([this] { return m_now; });
         StreamsService::clearPrefetchStore();
@@ -109,9 +89,7 @@ private Q_SLOTS:
         StreamsService::clearPrefetchStore();
         StreamsService::setClock({});
         m_service.reset();
-        m_client.reset();
-        m_env.reset();
-        m_site.reset();
+        m_fx.reset();
     }
 
     // ---- live list ----------------------------------------------------------------------------
@@ -145,13 +123,13 @@ private Q_SLOTS:
         QFETCH(bool, olderUsed);
         QFETCH(bool, flagAfter);
         mobile(QStringLiteral("live"), mobileReply);
-        m_site->on("GET", "/api/explore.php", jsonText(fixtureBytes("live_payload_older.json")));
-        m_client->setMobileApi(flagBefore);
+        siteService().on("GET", "/api/explore.php", jsonText(fixtureBytes("live_payload_older.json")));
+        client().setMobileApi(flagBefore);
 
         const LiveStreamsPayload page = runSync(service().fetchLivePayload(std::nullopt, QStringLiteral("zelo")));
 
-        QCOMPARE(m_client->mobileApi(), flagAfter);
-        QCOMPARE(m_site->requestsTo(QStringLiteral("/api/explore.php")).size(), olderUsed ? 1 : 0);
+        QCOMPARE(client().mobileApi(), flagAfter);
+        QCOMPARE(siteService().requestsTo(QStringLiteral("/api/explore.php")).size(), olderUsed ? 1 : 0);
         QCOMPARE(page.cards().first().username(), olderUsed ? QStringLiteral("mehdi_tar") : QStringLiteral("sarasoltani"));
         QCOMPARE(page.categories().size(), olderUsed ? 1 : 2);
     }
@@ -182,12 +160,12 @@ private Q_SLOTS:
         QFETCH(QString, mobileQuery);
         QFETCH(QString, olderQuery);
         mobile(QStringLiteral("live"), ScriptedReply::json({{"success", false}}));
-        m_site->on("GET", "/api/explore.php", ScriptedReply::json({{"cards", QJsonArray()}}));
+        siteService().on("GET", "/api/explore.php", ScriptedReply::json({{"cards", QJsonArray()}}));
 
         runSync(service().fetchLivePayload(category, platform));
 
         QCOMPARE(mobileCalls(QStringLiteral("live")).first().rawQuery, mobileQuery);
-        const RecordedRequest older = m_site->requestsTo(QStringLiteral("/api/explore.php")).first();
+        const RecordedRequest older = siteService().requestsTo(QStringLiteral("/api/explore.php")).first();
         QCOMPARE(older.rawQuery, olderQuery);
         QCOMPARE(older.header("Accept"), QByteArray("application/json"));
         QCOMPARE(older.header("Origin"), site().toUtf8());
@@ -217,7 +195,7 @@ private Q_SLOTS:
         QFETCH(ScriptedReply, reply);
         QFETCH(QString, message);
         QFETCH(std::optional<int>, status);
-        m_site->on("GET", "/api/explore.php", reply);
+        siteService().on("GET", "/api/explore.php", reply);
         try {
             runSync(service().fetchLive());
             QFAIL("no failure");
@@ -230,13 +208,13 @@ private Q_SLOTS:
     void olderEndpointEdges()
     {
         // An empty directory is an answer, not a failure.
-        m_site->on("GET", "/api/explore.php", ScriptedReply::json({{"cards", QJsonArray()}, {"categories", QJsonArray()}}));
+        siteService().on("GET", "/api/explore.php", ScriptedReply::json({{"cards", QJsonArray()}, {"categories", QJsonArray()}}));
         QVERIFY(runSync(service().fetchLive()).isEmpty());
         // JSON under another content type still reads.
-        m_site->on("GET", "/api/explore.php", ScriptedReply::text(fixtureBytes("live_payload_older.json"), 200, "text/html"));
+        siteService().on("GET", "/api/explore.php", ScriptedReply::text(fixtureBytes("live_payload_older.json"), 200, "text/html"));
         QCOMPARE(runSync(service().fetchLive()).size(), 1);
         // Transport failures reach the caller as they are.
-        m_site->on("GET", "/api/explore.php", ScriptedReply::json({{"error", "boom"}}, 502));
+        siteService().on("GET", "/api/explore.php", ScriptedReply::json({{"error", "boom"}}, 502));
         QVERIFY_THROWS_EXCEPTION(NetworkError, runSync(service().fetchLive()));
     }
 
@@ -266,7 +244,7 @@ private Q_SLOTS:
             {QStringLiteral("480p"), QStringLiteral("https://cdn.zv.example/hls/sarasoltani/480p.m3u8")},
         };
         QCOMPARE(detail.qualities(), expected);
-        QVERIFY(m_site->requestsTo(QStringLiteral("/api/streams.php")).isEmpty());
+        QVERIFY(siteService().requestsTo(QStringLiteral("/api/streams.php")).isEmpty());
     }
 
     void playlistWrapping_data()
@@ -373,8 +351,8 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, playlist);
         mobile(QStringLiteral("stream"), mobileReply);
         mobile(QStringLiteral("wrap_hls"), ScriptedReply::json({{"success", false}}));
-        m_site->on("GET", "/golnar_art/live", page);
-        m_site->on("GET", "/api/streams.php", check);
+        siteService().on("GET", "/golnar_art/live", page);
+        siteService().on("GET", "/api/streams.php", check);
 
         const StreamDetail detail = runSync(service().fetchStream(QStringLiteral("golnar_art")));
 
@@ -387,10 +365,10 @@ private Q_SLOTS:
         QVERIFY(detail.preview().isZelvane());
         // A found playlist is offered for wrapping.
         QCOMPARE(mobileCalls(QStringLiteral("wrap_hls")).size(), playlist ? 1 : 0);
-        const RecordedRequest pageRequest = m_site->requestsTo(QStringLiteral("/golnar_art/live")).first();
+        const RecordedRequest pageRequest = siteService().requestsTo(QStringLiteral("/golnar_art/live")).first();
         QCOMPARE(pageRequest.header("Accept"), QByteArray("text/html"));
         QCOMPARE(pageRequest.header("User-Agent"), ApiClient::defaultHeaders().first().second);
-        const RecordedRequest checkRequest = m_site->requestsTo(QStringLiteral("/api/streams.php")).first();
+        const RecordedRequest checkRequest = siteService().requestsTo(QStringLiteral("/api/streams.php")).first();
         QCOMPARE(checkRequest.rawQuery, QStringLiteral("action=check_live&username=golnar_art"));
         QCOMPARE(checkRequest.header("Origin"), site().toUtf8());
         QCOMPARE(checkRequest.header("Referer"), (site() + "/golnar_art/live").toUtf8());
@@ -398,7 +376,7 @@ private Q_SLOTS:
 
     void fallbackPreviewFromTheCheck()
     {
-        m_site->on("GET", "/api/streams.php", ScriptedReply::json(testJson(
+        siteService().on("GET", "/api/streams.php", ScriptedReply::json(testJson(
             "{'stream': {'is_live': 'True', 'id': 31, 'user_id': 117, 'display_name': ' Golnar ', 'title': '  ',"
             "'category_name': 'Art', 'viewer_count': 12.5, 'thumbnail': 'https://t/g.jpg', 'avatar': 'golnar.png'}}")));
         const StreamPreview p = runSync(service().fetchStream(QStringLiteral("golnar_art"))).preview();
@@ -415,8 +393,14 @@ private Q_SLOTS:
         QVERIFY(p.isLive());
         QVERIFY(!p.isVerified() && !p.isPartner() && !p.isStreamer());
 
+        // An avatar name that would climb out of the avatars folder gives no picture.
+        siteService().on("GET", "/api/streams.php", ScriptedReply::json(testJson(
+            "{'stream': {'is_live': true, 'avatar': '../../api/auth.php?action=logout'}}")));
+        const StreamPreview climbing = runSync(service().fetchStream(QStringLiteral("golnar_art"))).preview();
+        QCOMPARE(climbing.avatarUrl(), std::nullopt);
+
         // A check of the wrong shape counts as none.
-        m_site->on("GET", "/api/streams.php", ScriptedReply::json(testJson("{'stream': {'is_live': true, 'id': 'x'}}")));
+        siteService().on("GET", "/api/streams.php", ScriptedReply::json(testJson("{'stream': {'is_live': true, 'id': 'x'}}")));
         const StreamDetail odd = runSync(service().fetchStream(QStringLiteral("golnar_art")));
         QVERIFY(!odd.isLive());
         QCOMPARE(odd.preview().title(), QStringLiteral("Live Stream"));
@@ -427,8 +411,8 @@ private Q_SLOTS:
     void livePageFailureReachesTheCaller()
     {
         mobile(QStringLiteral("stream"), ScriptedReply::json({{"success", true}}, 500));
-        m_site->on("GET", "/golnar_art/live", ScriptedReply::text("down", 502, "text/plain"));
-        m_site->on("GET", "/api/streams.php", ScriptedReply::json({}, 500));
+        siteService().on("GET", "/golnar_art/live", ScriptedReply::text("down", 502, "text/plain"));
+        siteService().on("GET", "/api/streams.php", ScriptedReply::json({}, 500));
         try {
             runSync(service().fetchStream(QStringLiteral("golnar_art")));
             QFAIL("no failure");
@@ -465,18 +449,18 @@ private Q_SLOTS:
         QFETCH(QString, segment);
         QFETCH(QString, queryValue);
         QFETCH(bool, pageAsked);
-        m_site->on("GET", "/api/streams.php", ScriptedReply::json({{"stream", QJsonValue::Null}}));
+        siteService().on("GET", "/api/streams.php", ScriptedReply::json({{"stream", QJsonValue::Null}}));
 
         const StreamDetail detail = runSync(service().fetchStream(name));
 
         QCOMPARE(detail.preview().username(), name);
         QCOMPARE(mobileCalls(QStringLiteral("stream")).first().rawQuery, "action=stream&username=" + queryValue);
-        const RecordedRequest check = m_site->requestsTo(QStringLiteral("/api/streams.php")).first();
+        const RecordedRequest check = siteService().requestsTo(QStringLiteral("/api/streams.php")).first();
         QCOMPARE(check.rawQuery, "action=check_live&username=" + queryValue);
         QCOMPARE(check.header("Referer"), (site() + "/" + segment + "/live").toUtf8());
         // Nothing else was asked for: only the two endpoints and, at most, the page as one segment.
         QStringList others;
-        for (const RecordedRequest &r : m_site->requests()) {
+        for (const RecordedRequest &r : siteService().requests()) {
             if (r.path != QLatin1String("/api/mobile.php") && r.path != QLatin1String("/api/streams.php"))
                 others << r.rawPath;
         }
@@ -521,13 +505,13 @@ private Q_SLOTS:
         QFETCH(bool, live);
         QFETCH(int, checks);
         mobile(QStringLiteral("stream"), mobileReply);
-        m_site->on("GET", "/api/streams.php", check);
+        siteService().on("GET", "/api/streams.php", check);
 
         QCOMPARE(runSync(service().isUserLive(name)), live);
 
-        QCOMPARE(m_site->requestsTo(QStringLiteral("/api/streams.php")).size(), checks);
+        QCOMPARE(siteService().requestsTo(QStringLiteral("/api/streams.php")).size(), checks);
         if (name.trimmed().isEmpty())
-            QVERIFY(m_site->requests().isEmpty());
+            QVERIFY(siteService().requests().isEmpty());
         else
             QCOMPARE(mobileCalls(QStringLiteral("stream")).first().queryValue("username"), name.trimmed());
     }
@@ -550,7 +534,7 @@ private Q_SLOTS:
         QFETCH(QJsonObject, check);
         QFETCH(qint64, id);
         mobile(QStringLiteral("stream"), ScriptedReply::json(mobileReply));
-        m_site->on("GET", "/api/streams.php", ScriptedReply::json(check));
+        siteService().on("GET", "/api/streams.php", ScriptedReply::json(check));
         QCOMPARE(runSync(service().resolveLiveStreamId(QStringLiteral("a"))), id);
     }
 
@@ -625,7 +609,7 @@ private Q_SLOTS:
         service().prefetchStream(QStringLiteral("foo"));
         runSync(StreamsService::prefetchSettled(QStringLiteral("foo")));
         m_now += 45s; // exactly 45 s is still fresh
-        StreamsService other(*m_client); // every instance shares the store
+        StreamsService other(client()); // every instance shares the store
         other.prefetchStream(QStringLiteral("Foo"));
         runSync(StreamsService::prefetchSettled(QStringLiteral("foo")));
         QCOMPARE(streamCalls(), 1);
@@ -697,7 +681,7 @@ private Q_SLOTS:
         QFETCH(bool, pageFails);
         mobile(QStringLiteral("stream"), ScriptedReply::json(reply));
         if (pageFails)
-            m_site->on("GET", "/foo/live", ScriptedReply::text("down", 503, "text/plain"));
+            siteService().on("GET", "/foo/live", ScriptedReply::text("down", 503, "text/plain"));
 
         service().prefetchStream(QStringLiteral("foo"));
         runSync(StreamsService::prefetchSettled(QStringLiteral("foo")));
@@ -725,7 +709,7 @@ private Q_SLOTS:
 
     void takeOfAFailingPrefetchFails()
     {
-        m_site->on("GET", "/foo/live", ScriptedReply::text("down", 503, "text/plain"));
+        siteService().on("GET", "/foo/live", ScriptedReply::text("down", 503, "text/plain"));
         service().prefetchStream(QStringLiteral("foo"));
         service().prefetchStream(QStringLiteral("   ")); // nothing to prefetch
         QCOMPARE(StreamsService::prefetchedKeys(), QStringList{"foo"});

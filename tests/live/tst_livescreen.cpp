@@ -827,6 +827,9 @@ private Q_SLOTS:
         QCOMPARE(snack.count(), 0);
         QCOMPARE(model.player(), playing);
         QVERIFY(!playing->disposed && playing->isPlaying());
+        // The picture still plays: no failure is shown over it.
+        QVERIFY(!model.hasError());
+        QVERIFY(model.playerReady());
 
         // Its stalls still count: once the spacing has passed, the next one steps down.
         m_starts.insert(address("480"), FakePlayer::Start::Ready);

@@ -4,6 +4,7 @@
 #include "core/net/networkerror.h"
 #include "session/authservice.h"
 #include "support/fakeservice.h"
+#include "support/servicefixture.h"
 #include "support/testenv.h"
 #include "support/testjson.h"
 
@@ -28,45 +29,23 @@ class TestAuthService : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<FakeService> m_site;
-    std::unique_ptr<TestEnv> m_env;
-    std::unique_ptr<ApiClient> m_client;
+    std::unique_ptr<ServiceFixture> m_fx;
     std::unique_ptr<AuthService> m_auth;
-    QHash<QString, FakeService::Handler> m_mobile;
     int m_issued = 0;
 
     AuthService &auth() { return *m_auth; }
-    QByteArray site() const { return m_site->baseUrl().toUtf8(); }
+    FakeService &siteService() const { return m_fx->site(); }
+    ApiClient &client() { return m_fx->client(); }
+    QByteArray site() const { return m_fx->siteUrl().toUtf8(); }
 
-    void mobile(const QString &action, ScriptedReply reply)
-    {
-        m_mobile[action] = [reply](const RecordedRequest &) { return reply; };
-    }
-
-    QList<RecordedRequest> mobileCalls(const QString &action) const
-    {
-        QList<RecordedRequest> calls;
-        for (const RecordedRequest &r : m_site->requestsTo(QStringLiteral("/api/mobile.php"))) {
-            if (r.queryValue(QStringLiteral("action")) == action)
-                calls << r;
-        }
-        return calls;
-    }
-
-    QList<RecordedRequest> callsTo(const QString &path, const QString &action) const
-    {
-        QList<RecordedRequest> calls;
-        for (const RecordedRequest &r : m_site->requestsTo(path)) {
-            if (r.queryValue(QStringLiteral("action")) == action)
-                calls << r;
-        }
-        return calls;
-    }
+    void mobile(const QString &action, ScriptedReply reply) { m_fx->mobile(action, std::move(reply)); }
+    QList<RecordedRequest> mobileCalls(const QString &action) const { return m_fx->mobileCalls(action); }
+    QList<RecordedRequest> callsTo(const QString &path, const QString &action) const { return m_fx->callsTo(path, action); }
 
     int pageRequests() const
     {
         int n = 0;
-        for (const RecordedRequest &r : m_site->requests())
+        for (const RecordedRequest &r : siteService().requests())
             n += !r.path.startsWith(QLatin1String("/api/"));
         return n;
     }
@@ -74,9 +53,9 @@ private:
     // Every forced bootstrap gets a new token: t1, t2, ...
     void issueTokens()
     {
-        m_mobile[QStringLiteral("bootstrap")] = [this](const RecordedRequest &) {
+        m_fx->mobile(QStringLiteral("bootstrap"), [this](const RecordedRequest &) {
             return ScriptedReply::json({{"success", true}, {"csrf_token", QStringLiteral("t%1").arg(++m_issued)}});
-        };
+        });
     }
 
     template<typename F>
@@ -100,26 +79,17 @@ private:
 private Q_SLOTS:
     void init()
     {
-        m_site = std::make_unique<FakeService>();
-        m_env = std::make_unique<TestEnv>(m_site->baseUrl());
-        m_client = std::make_unique<ApiClient>();
-        runSync(m_client->init());
-        m_auth = std::make_unique<AuthService>(*m_client);
-        m_mobile.clear();
+        m_fx = std::make_unique<ServiceFixture>();
+        m_fx->unscriptedMobile(ScriptedReply::json({{"success", false}, {"error", "Unknown action"}}, 400));
+        m_auth = std::make_unique<AuthService>(client());
         m_issued = 0;
-        m_site->on("*", "/api/mobile.php", [this](const RecordedRequest &r) {
-            const auto handler = m_mobile.value(r.queryValue(QStringLiteral("action")));
-            return handler ? handler(r) : ScriptedReply::json({{"success", false}, {"error", "Unknown action"}}, 400);
-        });
-        m_site->on("GET", "/browse", html(pageWith(QStringLiteral("site-token"))));
+        siteService().on("GET", "/browse", html(pageWith(QStringLiteral("site-token"))));
     }
 
     void cleanup()
     {
         m_auth.reset();
-        m_client.reset();
-        m_env.reset();
-        m_site.reset();
+        m_fx.reset();
     }
 
     // ---- anti-forgery token ----------------------------------------------------------------------
@@ -156,7 +126,7 @@ private Q_SLOTS:
 
         QCOMPARE(runSync(auth().bootstrapCsrf()), token);
         QCOMPARE(auth().csrfToken(), std::optional<QString>(token));
-        QCOMPARE(m_client->mobileApi(), mobileApi);
+        QCOMPARE(client().mobileApi(), mobileApi);
         QCOMPARE(pageRequests(), pages);
         const RecordedRequest sent = mobileCalls(QStringLiteral("bootstrap")).first();
         QCOMPARE(sent.method, QByteArray("GET"));
@@ -173,7 +143,7 @@ private Q_SLOTS:
         QCOMPARE(runSync(auth().bootstrapCsrf(true)), QStringLiteral("t2"));
         QCOMPARE(mobileCalls(QStringLiteral("bootstrap")).size(), 2);
         // Another instance keeps a token of its own.
-        AuthService other(*m_client);
+        AuthService other(client());
         QCOMPARE(other.csrfToken(), std::nullopt);
     }
 
@@ -199,7 +169,7 @@ private Q_SLOTS:
         QFETCH(int, requests);
         const QStringList paths{"/browse", "/", "/following", "/login"};
         for (int i = 0; i < paths.size(); ++i)
-            m_site->on("GET", paths[i], replies[i]);
+            siteService().on("GET", paths[i], replies[i]);
 
         if (token.isEmpty()) {
             const ApiException e = apiFailure([&] { runSync(auth().refreshCsrfFromSite()); });
@@ -209,7 +179,7 @@ private Q_SLOTS:
             QCOMPARE(runSync(auth().refreshCsrfFromSite()), token);
             QCOMPARE(auth().csrfToken(), std::optional<QString>(token));
         }
-        const QList<RecordedRequest> sent = m_site->requests();
+        const QList<RecordedRequest> sent = siteService().requests();
         QCOMPARE(sent.size(), requests);
         for (int i = 0; i < requests; ++i) {
             QCOMPARE(sent[i].path, paths[i]);
@@ -261,12 +231,12 @@ private Q_SLOTS:
         QCOMPARE(sent.header("Content-Type"), QByteArray("application/json"));
         compareJsonFields(sent.json(), testJson("{'username': 'sara', 'password': ' pass word ', 'remember': true}"));
         verifyTokenHeaders(sent, QStringLiteral("t1"));
-        QCOMPARE(m_client->accessToken(), std::optional<QString>(QStringLiteral("bearer-1")));
+        QCOMPARE(client().accessToken(), std::optional<QString>(QStringLiteral("bearer-1")));
         // The reply's token is replaced by one bound to the new session, from the site.
         QCOMPARE(auth().csrfToken(), std::optional<QString>(QStringLiteral("site-token")));
-        QCOMPARE(m_site->requestsTo(QStringLiteral("/browse")).size(), 1);
+        QCOMPARE(siteService().requestsTo(QStringLiteral("/browse")).size(), 1);
         // Not completed from the profile.
-        QVERIFY(m_site->requestsTo(QStringLiteral("/api/user.php")).isEmpty());
+        QVERIFY(siteService().requestsTo(QStringLiteral("/api/user.php")).isEmpty());
     }
 
     void mobileLoginFailures_data()
@@ -294,7 +264,7 @@ private Q_SLOTS:
         const ApiException e = apiFailure([&] { runSync(auth().login(QStringLiteral("sara"), QStringLiteral("x"))); });
         QCOMPARE(e.error(), message);
         QCOMPARE(e.status(), std::optional<int>(status));
-        QCOMPARE(m_client->accessToken(), std::nullopt);
+        QCOMPARE(client().accessToken(), std::nullopt);
         QVERIFY(callsTo(QStringLiteral("/api/auth.php"), QStringLiteral("login")).isEmpty());
     }
 
@@ -309,7 +279,7 @@ private Q_SLOTS:
     void olderLoginAfterBootstrap404()
     {
         mobile(QStringLiteral("bootstrap"), ScriptedReply::json({{"success", false}}, 404));
-        m_site->on("POST", "/api/auth.php", [](const RecordedRequest &r) {
+        siteService().on("POST", "/api/auth.php", [](const RecordedRequest &r) {
             if (r.json().value("password").toString() != QLatin1String("right"))
                 return ScriptedReply::json({{"success", false}, {"_status", 401}}, 200);
             return ScriptedReply::json(testJson("{'success': true, 'csrf_token': 'ignored', 'user': {'id': 3, 'username': 'ali'}}"));
@@ -368,8 +338,8 @@ private Q_SLOTS:
             mobile(QStringLiteral("bootstrap"), ScriptedReply::json({}, 404));
         const QString token = mobileAbsent ? QStringLiteral("site-token") : QStringLiteral("t1");
         mobile(QStringLiteral("logout"), mobileReply);
-        m_site->on("POST", "/api/auth.php", olderReply);
-        runSync(m_client->setAccessToken(QStringLiteral("bearer")));
+        siteService().on("POST", "/api/auth.php", olderReply);
+        runSync(client().setAccessToken(QStringLiteral("bearer")));
 
         bool raised = false;
         try {
@@ -379,7 +349,7 @@ private Q_SLOTS:
         }
         QCOMPARE(raised, raises);
         QCOMPARE(auth().csrfToken(), std::nullopt);
-        QCOMPARE(m_client->accessToken(), std::nullopt);
+        QCOMPARE(client().accessToken(), std::nullopt);
         const QList<RecordedRequest> viaMobile = mobileCalls(QStringLiteral("logout"));
         QCOMPARE(viaMobile.size(), mobileSent);
         if (mobileSent)
@@ -396,12 +366,12 @@ private Q_SLOTS:
     void logoutWithoutTokenStillForgetsTheSession()
     {
         mobile(QStringLiteral("bootstrap"), ScriptedReply::json({}, 404));
-        m_site->on("GET", "/browse", html(QStringLiteral("<html></html>")));
-        runSync(m_client->setAccessToken(QStringLiteral("bearer")));
+        siteService().on("GET", "/browse", html(QStringLiteral("<html></html>")));
+        runSync(client().setAccessToken(QStringLiteral("bearer")));
 
         const ApiException e = apiFailure([&] { runSync(auth().logout()); });
         QCOMPARE(e.error(), QStringLiteral("Could not obtain security token"));
-        QCOMPARE(m_client->accessToken(), std::nullopt);
+        QCOMPARE(client().accessToken(), std::nullopt);
         QVERIFY(mobileCalls(QStringLiteral("logout")).isEmpty());
         // Gone from the secret store too: a new client finds no token.
         ApiClient next;
@@ -441,15 +411,15 @@ private Q_SLOTS:
         QFETCH(bool, olderAsked);
         QFETCH(bool, mobileApiAfter);
         mobile(QStringLiteral("me"), mobileReply);
-        m_site->on("GET", "/api/auth.php", olderReply);
-        m_site->on("GET", "/api/user.php", ScriptedReply::json({{"success", false}}, 404));
+        siteService().on("GET", "/api/auth.php", olderReply);
+        siteService().on("GET", "/api/user.php", ScriptedReply::json({{"success", false}}, 404));
 
         const std::optional<ZvUser> user = runSync(auth().me());
 
         QCOMPARE(user ? user->username() : QString(), username);
         QCOMPARE(callsTo(QStringLiteral("/api/auth.php"), QStringLiteral("me")).size(), olderAsked ? 1 : 0);
-        QCOMPARE(m_client->mobileApi(), mobileApiAfter);
-        QCOMPARE(m_site->requestsTo(QStringLiteral("/browse")).size(), user ? 1 : 0);
+        QCOMPARE(client().mobileApi(), mobileApiAfter);
+        QCOMPARE(siteService().requestsTo(QStringLiteral("/browse")).size(), user ? 1 : 0);
         if (olderAsked) {
             const RecordedRequest older = callsTo(QStringLiteral("/api/auth.php"), QStringLiteral("me")).first();
             QCOMPARE(older.header("Origin"), site());
@@ -462,7 +432,7 @@ private Q_SLOTS:
         mobile(QStringLiteral("me"),
                ScriptedReply::json(testJson("{'success': true, 'user': {'id': 9, 'username': 'neda kh', 'display_name': 'Neda',"
                                             " 'email': 'old@example.com', 'bio': 'own bio'}}")));
-        m_site->on("GET", "/api/user.php",
+        siteService().on("GET", "/api/user.php",
                    ScriptedReply::json(testJson("{'success': true, 'user': {'username': 'neda kh', 'display_name': 'ندا',"
                                                 " 'avatar': 'neda.png', 'email': 'new@example.com', 'is_admin': true}}")));
 
@@ -471,10 +441,10 @@ private Q_SLOTS:
         QCOMPARE(user.id(), 9);
         QCOMPARE(user.displayName(), QStringLiteral("ندا"));
         QCOMPARE(user.email(), std::optional<QString>(QStringLiteral("new@example.com")));
-        QCOMPARE(user.avatarUrl(), std::optional<QString>(m_site->baseUrl() + "/uploads/avatars/neda.png"));
+        QCOMPARE(user.avatarUrl(), std::optional<QString>(siteService().baseUrl() + "/uploads/avatars/neda.png"));
         QCOMPARE(user.bio(), std::optional<QString>(QStringLiteral("own bio"))); // the profile has none
         QVERIFY(!user.isAdmin());                                                 // only the named fields
-        const RecordedRequest sent = m_site->requestsTo(QStringLiteral("/api/user.php")).first();
+        const RecordedRequest sent = siteService().requestsTo(QStringLiteral("/api/user.php")).first();
         QCOMPARE(sent.rawQuery, QStringLiteral("action=profile&username=neda%20kh"));
         QCOMPARE(sent.header("Accept"), QByteArray("application/json"));
         QCOMPARE(sent.header("Referer"), site());
@@ -484,7 +454,7 @@ private Q_SLOTS:
     void currentUserOlderFailureIsRaised()
     {
         mobile(QStringLiteral("me"), ScriptedReply::json({}, 500));
-        m_site->on("GET", "/api/auth.php", ScriptedReply::json({}, 503));
+        siteService().on("GET", "/api/auth.php", ScriptedReply::json({}, 503));
         QVERIFY_THROWS_EXCEPTION(NetworkError, runSync(auth().me()));
     }
 
@@ -501,7 +471,7 @@ private Q_SLOTS:
         QCOMPARE(sent.json(), testJson("{'token': 'one-time'}"));
         QCOMPARE(sent.headerCount("X-CSRF-Token"), 0);
         QVERIFY(mobileCalls(QStringLiteral("bootstrap")).isEmpty());
-        QCOMPARE(m_client->accessToken(), std::optional<QString>(QStringLiteral("bearer-g")));
+        QCOMPARE(client().accessToken(), std::optional<QString>(QStringLiteral("bearer-g")));
         QCOMPARE(auth().csrfToken(), std::optional<QString>(QStringLiteral("site-token")));
 
         mobile(QStringLiteral("oauth_claim"), ScriptedReply::json({{"success", false}}, 410));
@@ -533,7 +503,7 @@ private Q_SLOTS:
         QFETCH(QString, raised);
         issueTokens();
         auto answers = std::make_shared<QStringList>(errors);
-        m_site->on("POST", "/api/auth.php", [answers](const RecordedRequest &) {
+        siteService().on("POST", "/api/auth.php", [answers](const RecordedRequest &) {
             const QString error = answers->takeFirst();
             if (error.isEmpty())
                 return ScriptedReply::json({{"success", true}});
@@ -565,20 +535,20 @@ private Q_SLOTS:
     void registerComplete()
     {
         issueTokens();
-        m_site->on("POST", "/api/auth.php",
+        siteService().on("POST", "/api/auth.php",
                    ScriptedReply::json(testJson("{'success': true, 'access_token': 'bearer-new', 'user': {'id': 21, 'username': 'reza'}}")));
-        m_site->on("GET", "/api/user.php",
+        siteService().on("GET", "/api/user.php",
                    ScriptedReply::json(testJson("{'user': {'username': 'reza', 'display_name': 'Reza R', 'phone': '0912'}}")));
 
         const ZvUser user = runSync(auth().registerComplete(QStringLiteral(" 0912 "), QStringLiteral(" 12345 ")));
 
         QCOMPARE(user.id(), 21);
         QCOMPARE(user.displayName(), QStringLiteral("Reza R"));
-        QCOMPARE(m_client->accessToken(), std::optional<QString>(QStringLiteral("bearer-new")));
+        QCOMPARE(client().accessToken(), std::optional<QString>(QStringLiteral("bearer-new")));
         const RecordedRequest sent = callsTo(QStringLiteral("/api/auth.php"), QStringLiteral("register_complete")).first();
         compareJsonFields(sent.json(), testJson("{'phone': '0912', 'code': '12345'}"));
 
-        m_site->on("POST", "/api/auth.php", ScriptedReply::json({{"success", true}}));
+        siteService().on("POST", "/api/auth.php", ScriptedReply::json({{"success", true}}));
         const ApiException e = apiFailure([&] { runSync(auth().registerComplete(QStringLiteral("0912"), QStringLiteral("1"))); });
         QCOMPARE(e.error(), QStringLiteral("Registration failed"));
         QCOMPARE(e.status(), std::nullopt);
@@ -588,7 +558,7 @@ private Q_SLOTS:
     {
         issueTokens();
         QJsonObject verifyReply{{"success", true}, {"token", "   "}};
-        m_site->on("POST", "/api/password-reset.php", [&verifyReply](const RecordedRequest &r) {
+        siteService().on("POST", "/api/password-reset.php", [&verifyReply](const RecordedRequest &r) {
             const QString action = r.queryValue(QStringLiteral("action"));
             if (action == QLatin1String("sms_verify"))
                 return ScriptedReply::json(verifyReply);
@@ -605,7 +575,7 @@ private Q_SLOTS:
         QCOMPARE(runSync(auth().passwordResetSmsVerify(QStringLiteral("0912"), QStringLiteral("4321"))), QStringLiteral("reset-token"));
         runSync(auth().passwordResetWithToken(QStringLiteral(" reset-token "), QStringLiteral("n3w pass")));
 
-        const QList<RecordedRequest> sent = m_site->requestsTo(QStringLiteral("/api/password-reset.php"));
+        const QList<RecordedRequest> sent = siteService().requestsTo(QStringLiteral("/api/password-reset.php"));
         QCOMPARE(sent.size(), 4);
         QCOMPARE(sent[0].rawQuery, QStringLiteral("action=sms_request"));
         compareJsonFields(sent[0].json(), testJson("{'phone': '0912'}"));

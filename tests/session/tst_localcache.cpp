@@ -1,5 +1,6 @@
 #include "core/storage/preferences.h"
 #include "session/localcacheservice.h"
+#include "support/servicefixture.h"
 #include "support/testenv.h"
 #include "support/testjson.h"
 
@@ -12,7 +13,7 @@ class TestLocalCache : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<ServiceFixture> m_fx;
     qint64 m_now = 1700000000000;
 
     LocalCacheService &cache() { return LocalCacheService::instance(); }
@@ -41,14 +42,14 @@ private:
 private Q_SLOTS:
     void init()
     {
-        m_env = std::make_unique<TestEnv>();
+        m_fx = std::make_unique<ServiceFixture>(ServiceFixture::Parts::EnvironmentOnly);
         cache().setClock([this] { return m_now; });
     }
 
     void cleanup()
     {
         cache().setClock({});
-        m_env.reset();
+        m_fx.reset();
     }
 
     // ---- cached user -----------------------------------------------------------------------------
@@ -57,7 +58,7 @@ private Q_SLOTS:
     {
         const ZvUser user = ZvUser::fromJson(fixtureJson("user_full.json"));
         cache().saveUserSession(user);
-        m_env->restart();
+        m_fx->env().restart();
 
         const std::optional<ZvUser> read = cache().loadUserSession();
         QVERIFY(read);

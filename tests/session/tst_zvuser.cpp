@@ -62,9 +62,9 @@ private Q_SLOTS:
         QTest::newRow("numeric avatar is read by its text form")
             << QByteArray("{'avatar': 12}")
             << QByteArray("{'avatar_url': 'https://zv.example/uploads/avatars/12'}");
-        QTest::newRow("a file name stays one path segment")
+        QTest::newRow("a file name climbing out of its folder is no picture")
             << QByteArray("{'avatar': '../../api/logout?x=1'}")
-            << QByteArray("{'avatar_url': 'https://zv.example/uploads/avatars/..%2F..%2Fapi%2Flogout%3Fx%3D1'}");
+            << QByteArray("{'avatar_url': null}");
         QTest::newRow("offline banner is the last banner choice")
             << QByteArray("{'banner': null, 'offline_banner': 'off.jpg'}")
             << QByteArray("{'banner_url': 'https://zv.example/uploads/banners/off.jpg'}");

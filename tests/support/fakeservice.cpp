@@ -1,5 +1,7 @@
 #include "support/fakeservice.h"
 
+#include "httpkit.h"
+
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QJsonDocument>
@@ -34,14 +36,14 @@ QString RecordedRequest::queryValue(const QString &name) const
 
 QJsonObject RecordedRequest::json() const
 {
-    return QJsonDocument::fromJson(body).object();
+    return HttpKit::jsonBody(body);
 }
 
 ScriptedReply ScriptedReply::json(const QJsonObject &object, int status)
 {
     ScriptedReply r;
     r.status = status;
-    r.body = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    r.body = HttpKit::jsonBytes(object);
     return r;
 }
 
@@ -147,8 +149,7 @@ void FakeService::handle(const QHttpServerRequest &request, QHttpServerResponder
     recorded.body = request.body();
     m_requests << recorded;
 
-    ScriptedReply reply = ScriptedReply::json(
-        {{QStringLiteral("success"), false}, {QStringLiteral("error"), QStringLiteral("not found")}}, 404);
+    ScriptedReply reply = ScriptedReply::json(HttpKit::failure(QStringLiteral("not found")), 404);
     for (const Route &route : m_routes) {
         if ((route.method == "*" || route.method == recorded.method) && route.path == recorded.path) {
             reply = route.handler(recorded);

@@ -1,5 +1,7 @@
 #include "authroutes.h"
 
+#include "httpkit.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,14 +18,12 @@ const QString sessionCookie = QStringLiteral("PHPSESSID");
 
 QString queryValue(const QHttpServerRequest &req, const QString &key)
 {
-    QString raw = req.query().queryItemValue(key, QUrl::FullyEncoded);
-    raw.replace(QLatin1Char('+'), QLatin1Char(' '));
-    return QUrl::fromPercentEncoding(raw.toUtf8()).trimmed();
+    return HttpKit::queryValue(req.url(), key);
 }
 
 QJsonObject jsonBody(const QHttpServerRequest &req)
 {
-    return QJsonDocument::fromJson(req.body()).object();
+    return HttpKit::jsonBody(req.body());
 }
 
 QString text(const QJsonObject &body, const char *key)
@@ -59,7 +59,9 @@ bool isPost(const QHttpServerRequest &req) { return req.method() == QHttpServerR
 
 QJsonObject failure(const QString &error, int status)
 {
-    return {{QStringLiteral("success"), false}, {QStringLiteral("error"), error}, {QStringLiteral("_status"), status}};
+    QJsonObject body = HttpKit::failure(error);
+    body.insert(QStringLiteral("_status"), status);
+    return body;
 }
 
 bool validUsername(const QString &name)
@@ -169,9 +171,7 @@ bool AuthRoutes::csrfValid(const QHttpServerRequest &req, const QJsonObject &bod
 
 QHttpServerResponse AuthRoutes::reply(const QJsonObject &body, int status, const QString &sid, bool setCookie)
 {
-    QHttpServerResponse r(QByteArrayLiteral("application/json; charset=utf-8"),
-                          QJsonDocument(body).toJson(QJsonDocument::Compact),
-                          QHttpServerResponder::StatusCode(status));
+    QHttpServerResponse r(QByteArray(HttpKit::jsonType), HttpKit::jsonBytes(body), QHttpServerResponder::StatusCode(status));
     r.addHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));
     if (setCookie && !sid.isEmpty())
         r.addHeader(QByteArrayLiteral("Set-Cookie"), (sessionCookie + QLatin1Char('=') + sid).toLatin1()

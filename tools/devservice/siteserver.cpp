@@ -3,6 +3,7 @@
 #include "authroutes.h"
 
 #include "chatstore.h"
+#include "httpkit.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -20,22 +21,19 @@ namespace {
 // Query values as a web server reads them: '+' is a blank, then percent-decoding; trimmed.
 QString param(const QHttpServerRequest &req, const QString &key)
 {
-    QString raw = req.query().queryItemValue(key, QUrl::FullyEncoded);
-    raw.replace(QLatin1Char('+'), QLatin1Char(' '));
-    return QUrl::fromPercentEncoding(raw.toUtf8()).trimmed();
+    return HttpKit::queryValue(req.url(), key);
 }
 
 QHttpServerResponse json(const QJsonObject &body, Status status = Status::Ok)
 {
-    QHttpServerResponse r(QByteArrayLiteral("application/json; charset=utf-8"),
-                          QJsonDocument(body).toJson(QJsonDocument::Compact), status);
+    QHttpServerResponse r(QByteArray(HttpKit::jsonType), HttpKit::jsonBytes(body), status);
     r.addHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));
     return r;
 }
 
 QHttpServerResponse failure(const QString &error, Status status)
 {
-    return json({{QStringLiteral("success"), false}, {QStringLiteral("error"), error}}, status);
+    return json(HttpKit::failure(error), status);
 }
 
 QHttpServerResponse text(const QByteArray &type, const QByteArray &body, Status status = Status::Ok)

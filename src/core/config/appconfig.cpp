@@ -1,5 +1,7 @@
 #include "appconfig.h"
 
+#include "core/net/webaddress.h"
+
 #include <QCommandLineParser>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -112,10 +114,7 @@ QString AppConfig::normalizeBaseUrl(const QString &url)
     while (text.endsWith(QLatin1Char('/')))
         text.chop(1);
     const QUrl parsed(text, QUrl::StrictMode);
-    if (!parsed.isValid() || parsed.host().isEmpty())
-        return {};
-    const QString scheme = parsed.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+    if (!WebAddress::isWebAddress(parsed))
         return {};
     if (parsed.hasQuery() || parsed.hasFragment() || !parsed.userInfo().isEmpty())
         return {};

@@ -18,9 +18,7 @@ FormatError::FormatError(const QString &message)
 {
 }
 
-namespace {
 bool absent(const QJsonValue &v) { return v.isUndefined() || v.isNull(); }
-} // namespace
 
 std::optional<QString> optString(const QJsonObject &o, QStringView key)
 {
@@ -177,18 +175,6 @@ QJsonValue parse(const QByteArray &text)
     if (error.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1)
         throw FormatError(QStringLiteral("not valid JSON: %1").arg(error.errorString()));
     return doc.array().at(0);
-}
-
-QJsonObject asMap(const QJsonValue &body)
-{
-    if (body.isObject())
-        return body.toObject();
-    if (body.isString() && !body.toString().isEmpty()) {
-        const QJsonValue decoded = parse(body.toString().toUtf8());
-        if (decoded.isObject())
-            return decoded.toObject();
-    }
-    return {};
 }
 
 } // namespace JsonReader

@@ -30,6 +30,9 @@ public:
     explicit FormatError(const QString &message);
 };
 
+// A missing key and JSON null both mean "not given".
+bool absent(const QJsonValue &v);
+
 // Optional values: a missing key or JSON null gives nullopt; any other kind than the asked one throws.
 std::optional<QString> optString(const QJsonObject &o, QStringView key);
 std::optional<QString> optText(const QJsonObject &o, QStringView key); // trimmed
@@ -59,9 +62,5 @@ qint64 truncate(double d);
 
 // Decodes a JSON text; throws FormatError when it is not JSON.
 QJsonValue parse(const QByteArray &text);
-
-// A reply body as a map: an object as it is; a non-empty text decoded as JSON and used when it is an
-// object (FormatError when it is not JSON); anything else an empty map.
-QJsonObject asMap(const QJsonValue &body);
 
 } // namespace JsonReader

@@ -6,6 +6,9 @@
 #include "core/json/jsonreader.h"
 #include "networkerror.h"
 #include "persistentcookiejar.h"
+#include "replyreader.h"
+#include "siterequest.h"
+#include "webaddress.h"
 #include "core/storage/privatefile.h"
 #include "core/storage/secretstore.h"
 
@@ -314,8 +317,7 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request, QPointer<RequestCancel
     co_await init();
 
     const QUrl url = requestUrl(request.path, request.query);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    if (!WebAddress::isWebAddress(url))
         throw NetworkError(NetworkError::Kind::Other, QStringLiteral("not an http or https address"));
     const bool site = AppConfig::isSiteOrigin(url);
 
@@ -425,28 +427,25 @@ QCoro::Task<ApiReply> ApiClient::mobileGet(QString action, QueryParams query)
         else
             params << entry;
     }
-    const QByteArray site = AppConfig::siteUrl().toUtf8();
     ApiRequest request;
     request.path = QStringLiteral("/api/mobile.php");
     request.query = params;
-    request.headers = {{"Origin", site}, {"Referer", site}};
+    request.headers = SiteRequest::headers();
     co_return co_await send(std::move(request));
 }
 
 QCoro::Task<ApiReply> ApiClient::mobilePost(QString action, QJsonObject body)
 {
-    const QByteArray site = AppConfig::siteUrl().toUtf8();
     ApiRequest request;
     request.method = "POST";
     request.path = QStringLiteral("/api/mobile.php");
     request.query = {{QStringLiteral("action"), action}};
-    request.headers = {{"Origin", site}, {"Referer", site}};
-    auto present = [](const QJsonValue &v) { return !v.isUndefined() && !v.isNull(); };
+    request.headers = SiteRequest::headers();
     const QJsonValue csrf = body.value(QLatin1String("csrf_token"));
     const QJsonValue zelvaneCsrf = body.value(QLatin1String("zelvane_csrf"));
-    if (present(csrf))
+    if (!JsonReader::absent(csrf))
         request.headers << std::make_pair(QByteArray("X-CSRF-Token"), JsonReader::textForm(csrf).toUtf8());
-    else if (present(zelvaneCsrf))
+    else if (!JsonReader::absent(zelvaneCsrf))
         request.headers << std::make_pair(QByteArray("X-CSRF-Token"), JsonReader::textForm(zelvaneCsrf).toUtf8());
     request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
     request.contentType = "application/json";
@@ -460,7 +459,7 @@ QCoro::Task<QJsonObject> ApiClient::getJson(QString path, HttpHeaders headers, Q
     request.headers = std::move(headers);
     request.query = std::move(query);
     const ApiReply reply = co_await send(std::move(request));
-    co_return JsonReader::asMap(reply.body);
+    co_return ReplyReader::map(reply);
 }
 
 QCoro::Task<QJsonObject> ApiClient::postJson(QString path, QJsonObject body, HttpHeaders headers, QueryParams query)
@@ -473,7 +472,7 @@ QCoro::Task<QJsonObject> ApiClient::postJson(QString path, QJsonObject body, Htt
     request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
     request.contentType = "application/json";
     const ApiReply reply = co_await send(std::move(request));
-    co_return JsonReader::asMap(reply.body);
+    co_return ReplyReader::map(reply);
 }
 
 QCoro::Task<QList<QNetworkCookie>> ApiClient::cookiesForSite()

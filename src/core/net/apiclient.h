@@ -55,6 +55,7 @@ public:
 
     QCoro::Task<ApiReply> mobileGet(QString action, QueryParams query = {});
     QCoro::Task<ApiReply> mobilePost(QString action, QJsonObject body);
+    // The reply body as a map (ReplyReader::map): anything but a JSON object reads as an empty one.
     QCoro::Task<QJsonObject> getJson(QString path, HttpHeaders headers = {}, QueryParams query = {});
     QCoro::Task<QJsonObject> postJson(QString path, QJsonObject body, HttpHeaders headers = {}, QueryParams query = {});
 

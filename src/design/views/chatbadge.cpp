@@ -1,6 +1,6 @@
 #include "chatbadge.h"
 
-#include "core/config/appconfig.h"
+#include "core/net/webaddress.h"
 
 #include <QMetaEnum>
 
@@ -25,15 +25,12 @@ bool ChatBadge::operator==(const ChatBadge &other) const
 
 QString ChatBadge::subscriberBadgeUrl(const QString &subBadge)
 {
-    const QString name = subBadge.trimmed();
-    if (name.isEmpty())
-        return {};
-    if (name.startsWith(QLatin1String("http://")) || name.startsWith(QLatin1String("https://")))
-        return name;
+    // Badge names often come with a leading "/", which is no part of the file's name.
+    QString name = subBadge.trimmed();
     qsizetype slashes = 0;
     while (slashes < name.size() && name.at(slashes) == u'/')
         ++slashes;
-    return AppConfig::siteUrl() + QStringLiteral("/uploads/sub_badges/") + name.mid(slashes);
+    return WebAddress::upload(name.mid(slashes), QStringLiteral("sub_badges"));
 }
 
 QList<ChatBadge> ChatBadge::forRow(bool isStreamer, bool isMod, bool isVip, bool isSubscriber,

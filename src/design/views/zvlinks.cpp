@@ -1,5 +1,7 @@
 #include "zvlinks.h"
 
+#include "core/net/webaddress.h"
+
 #include <QDesktopServices>
 
 namespace {
@@ -20,14 +22,7 @@ ZvLinks::ZvLinks(QObject *parent)
 QUrl ZvLinks::openableUrl(const QString &address)
 {
     const QUrl url(address.trimmed());
-    if (!url.isValid() || url.isRelative())
-        return {};
-    const QString scheme = url.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        return {};
-    if (url.host().isEmpty())
-        return {};
-    return url;
+    return WebAddress::isWebAddress(url) ? url : QUrl();
 }
 
 bool ZvLinks::isOpenable(const QString &address)

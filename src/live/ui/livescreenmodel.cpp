@@ -368,7 +368,10 @@ QCoro::Task<bool> LiveScreenModel::attachPlayer(QString url)
     if (!made) {
         if (m_shown && !stale()) {
             m_loading = false;
-            m_error = ZvError::text(S::playbackFailedRetry());
+            // An automatic step-down whose new player failed while the old one still plays is no
+            // playback failure: the viewer keeps watching, with no error over the picture.
+            if (!m_downgrading || !m_player.usable())
+                m_error = ZvError::text(S::playbackFailedRetry());
             m_userPaused = false;
             Q_EMIT changed();
             // The player that plays on is still the screen's: its stalls and failure count again.

@@ -1,5 +1,7 @@
 #include "networkimageprovider.h"
 
+#include "core/net/webaddress.h"
+
 #include <QBuffer>
 #include <QFutureWatcher>
 #include <QImageReader>
@@ -52,8 +54,7 @@ QString NetworkImageLoader::cacheKey(const QUrl &url, const QSize &requestedSize
 void NetworkImageLoader::load(NetworkImageResponse *response, const QUrl &url, const QSize &requestedSize)
 {
     QPointer<NetworkImageResponse> target(response);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    if (!WebAddress::isWebAddress(url)) {
         response->failWith(QStringLiteral("not an http or https address"));
         return;
     }

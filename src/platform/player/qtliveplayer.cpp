@@ -1,5 +1,6 @@
 #include "qtliveplayer.h"
 
+#include "core/net/webaddress.h"
 #include "core/async/lateguard.h"
 
 #include <QAudioOutput>
@@ -24,11 +25,6 @@ void rankOutNewHlsDemuxer()
 }
 [[maybe_unused]] const bool rankedAtLoad = (rankOutNewHlsDemuxer(), true);
 
-bool isStreamAddress(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-}
 
 } // namespace
 
@@ -100,7 +96,7 @@ QCoro::Task<bool> QtLivePlayer::initialize(std::chrono::milliseconds timeout)
     if (m_initialized)
         co_return true;
     // Only web addresses reach GStreamer: it would open a file or any other scheme it knows.
-    if (m_disposed || m_wait || !isStreamAddress(m_source))
+    if (m_disposed || m_wait || !WebAddress::isWebAddress(m_source))
         co_return false;
 
     const LateGuard guard(this);

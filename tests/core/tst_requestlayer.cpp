@@ -1,0 +1,212 @@
+#include "core/config/appconfig.h"
+#include "core/net/replyreader.h"
+#include "core/net/siterequest.h"
+#include "core/net/webaddress.h"
+#include "support/testenv.h"
+
+#include <QJsonDocument>
+#include <QtTest>
+
+namespace {
+// A reply body as ApiClient hands it over: decoded JSON, a text for anything else, null when empty.
+QJsonValue bodyOf(const QByteArray &text, bool asText)
+{
+    if (text.isEmpty())
+        return QJsonValue(QJsonValue::Null);
+    if (asText)
+        return QJsonValue(QString::fromUtf8(text));
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson("[" + text + "]", &error);
+    if (error.error != QJsonParseError::NoError)
+        qFatal("bad fixture %s", text.constData());
+    return doc.array().at(0);
+}
+
+QJsonObject object(const QByteArray &text) { return QJsonDocument::fromJson(text).object(); }
+} // namespace
+
+class TestRequestLayer : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { AppConfig::setSiteUrl(QStringLiteral("https://zv.example")); }
+    void cleanupTestCase() { AppConfig::setSiteUrl(QString::fromLatin1(AppConfig::defaultSiteUrl)); }
+
+    // The text form and the QUrl form are one rule.
+    void webAddresses_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("web");
+        QTest::newRow("http") << QStringLiteral("http://a") << true;
+        QTest::newRow("https in capitals") << QStringLiteral("HTTPS://A/x") << true;
+        QTest::newRow("mixed case") << QStringLiteral("hTtP://cdn.example/x") << true;
+        QTest::newRow("https path") << QStringLiteral("https://cdn.example/a/master.m3u8") << true;
+        QTest::newRow("http with port, padded") << QStringLiteral(" http://127.0.0.1:8470/hls/a.m3u8 ") << true;
+        QTest::newRow("host only") << QStringLiteral("https://cdn.example") << true;
+        QTest::newRow("file name starting with http") << QStringLiteral("httpfoo.png") << false;
+        QTest::newRow("http lookalike scheme") << QStringLiteral("httpx://cdn.example/x") << false;
+        QTest::newRow("ftp") << QStringLiteral("ftp://x") << false;
+        QTest::newRow("scheme only") << QStringLiteral("http://") << false;
+        QTest::newRow("no host") << QStringLiteral("https:///etc/passwd") << false;
+        QTest::newRow("port without host") << QStringLiteral("http://:80/x") << false;
+        QTest::newRow("user info without host") << QStringLiteral("http://user@/x") << false;
+        QTest::newRow("scheme-relative") << QStringLiteral("//host/x") << false;
+        QTest::newRow("relative") << QStringLiteral("/hls/a.m3u8") << false;
+        QTest::newRow("file") << QStringLiteral("file:///etc/passwd") << false;
+        QTest::newRow("script") << QStringLiteral("javascript:alert(1)") << false;
+        QTest::newRow("script with slashes") << QStringLiteral("javascript://a/%0Aalert(1)") << false;
+        QTest::newRow("rtmp") << QStringLiteral("rtmp://cdn.example/live") << false;
+        QTest::newRow("blank inside") << QStringLiteral("https://cdn.example/a b.m3u8") << false;
+        QTest::newRow("line break inside") << QStringLiteral("https://cdn.example/a\nb") << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+
+    void webAddresses()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, web);
+        QCOMPARE(WebAddress::isWebAddress(address), web);
+        // QUrl itself refuses blanks and line breaks only in strict mode.
+        QCOMPARE(WebAddress::isWebAddress(QUrl(address.trimmed(), QUrl::StrictMode)), web);
+    }
+
+    void uploadAddresses_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        const QString base = QStringLiteral("https://zv.example/uploads/avatars/");
+        QTest::newRow("file name") << QStringLiteral("a.png") << base + QStringLiteral("a.png");
+        QTest::newRow("padded") << QStringLiteral(" a.png ") << base + QStringLiteral("a.png");
+        QTest::newRow("climbing") << QStringLiteral("../../logout") << QString();
+        QTest::newRow("climbing midway") << QStringLiteral("sb/../../logout") << QString();
+        QTest::newRow("query") << QStringLiteral("a?b") << base + QStringLiteral("a%3Fb");
+        QTest::newRow("fragment") << QStringLiteral("a#b") << base + QStringLiteral("a%23b");
+        QTest::newRow("sub-folder") << QStringLiteral("a/b") << base + QStringLiteral("a/b");
+        QTest::newRow("sub-folder, doubled slash") << QStringLiteral("a//b?.png") << base + QStringLiteral("a/b%3F.png");
+        QTest::newRow("leading slash") << QStringLiteral("/a.png") << base + QStringLiteral("a.png");
+        QTest::newRow("parent") << QStringLiteral("..") << QString();
+        QTest::newRow("self") << QStringLiteral(".") << QString();
+        QTest::newRow("slashes only") << QStringLiteral("//") << QString();
+        QTest::newRow("persian") << QStringLiteral("عکس.png") << base + QStringLiteral("%D8%B9%DA%A9%D8%B3.png");
+        QTest::newRow("file name starting with http") << QStringLiteral("httpfoo.png") << base + QStringLiteral("httpfoo.png");
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("blank") << QStringLiteral("  ") << QString();
+        QTest::newRow("https address") << QStringLiteral("https://cdn/x.png") << QStringLiteral("https://cdn/x.png");
+        QTest::newRow("http address in capitals") << QStringLiteral("HTTP://cdn/x") << QStringLiteral("HTTP://cdn/x");
+        QTest::newRow("scheme without host") << QStringLiteral("http://") << base + QStringLiteral("http%3A");
+    }
+
+    void uploadAddresses()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        const QString got = WebAddress::upload(name, QStringLiteral("avatars"));
+        QCOMPARE(got, expected);
+        // What a request would reach: never outside the folder, never a query or a fragment of ours.
+        if (!got.isEmpty() && got.startsWith(QLatin1String("https://zv.example/"))) {
+            const QUrl url(got);
+            QVERIFY(url.path().startsWith(QLatin1String("/uploads/avatars/")));
+            QVERIFY(!url.path().split(u'/').contains(QLatin1String("..")));
+            QVERIFY(!url.hasQuery());
+            QVERIFY(!url.hasFragment());
+        }
+    }
+
+    void uploadWithoutFolder()
+    {
+        QCOMPARE(WebAddress::upload(QStringLiteral("a b.png")), QStringLiteral("https://zv.example/uploads/a%20b.png"));
+    }
+
+    void siteHeaders()
+    {
+        QCOMPARE(SiteRequest::headers(),
+                 (HttpHeaders{{"Origin", "https://zv.example"}, {"Referer", "https://zv.example"}}));
+        QCOMPARE(SiteRequest::headers(QStringLiteral("/live")),
+                 (HttpHeaders{{"Origin", "https://zv.example"}, {"Referer", "https://zv.example/live"}}));
+        AppConfig::setSiteUrl(QStringLiteral("http://127.0.0.1:9000/"));
+        QCOMPARE(SiteRequest::origin(), QByteArray("http://127.0.0.1:9000"));
+        QCOMPARE(SiteRequest::referer(QStringLiteral("/login")), QByteArray("http://127.0.0.1:9000/login"));
+    }
+
+    void replyObjects_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("asText");
+        QTest::addColumn<bool>("isObject");
+        QTest::addColumn<QJsonObject>("expected");
+        const QJsonObject a = object(R"({"a": 1, "b": {"c": "d"}})");
+        QTest::newRow("object") << QByteArray(R"({"a": 1, "b": {"c": "d"}})") << false << true << a;
+        QTest::newRow("object sent as text") << QByteArray(R"( {"a": 1, "b": {"c": "d"}} )") << true << true << a;
+        QTest::newRow("empty object") << QByteArray("{}") << false << true << QJsonObject();
+        QTest::newRow("list") << QByteArray(R"([{"a": 1}])") << false << false << QJsonObject();
+        QTest::newRow("list sent as text") << QByteArray("[1, 2]") << true << false << QJsonObject();
+        QTest::newRow("number") << QByteArray("7") << false << false << QJsonObject();
+        QTest::newRow("boolean") << QByteArray("true") << false << false << QJsonObject();
+        QTest::newRow("empty") << QByteArray() << false << false << QJsonObject();
+        QTest::newRow("not JSON") << QByteArray("<html>Service Unavailable</html>") << true << false << QJsonObject();
+        QTest::newRow("JSON cut short") << QByteArray(R"({"success": tr)") << true << false << QJsonObject();
+    }
+
+    void replyObjects()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, asText);
+        QFETCH(bool, isObject);
+        QFETCH(QJsonObject, expected);
+        ApiReply reply;
+        reply.status = 200;
+        reply.body = bodyOf(body, asText);
+        const std::optional<QJsonObject> got = ReplyReader::object(reply);
+        QCOMPARE(got.has_value(), isObject);
+        if (got)
+            QCOMPARE(*got, expected);
+        QCOMPARE(ReplyReader::map(reply), expected);
+    }
+
+    void successAndRefusal_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("true") << QByteArray(R"({"success": true})") << true << false;
+        QTest::newRow("false") << QByteArray(R"({"success": false})") << false << true;
+        QTest::newRow("text true") << QByteArray(R"({"success": "true"})") << false << false;
+        QTest::newRow("one") << QByteArray(R"({"success": 1})") << false << false;
+        QTest::newRow("zero") << QByteArray(R"({"success": 0})") << false << false;
+        QTest::newRow("null") << QByteArray(R"({"success": null})") << false << false;
+        QTest::newRow("missing") << QByteArray(R"({"user": {}})") << false << false;
+    }
+
+    void successAndRefusal()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, success);
+        QFETCH(bool, refused);
+        QCOMPARE(ReplyReader::success(object(body)), success);
+        QCOMPARE(ReplyReader::refused(object(body)), refused);
+    }
+
+    void errorTexts_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("text") << QByteArray(R"({"error": "Wrong password"})") << QStringLiteral("Wrong password");
+        QTest::newRow("persian") << QByteArray(R"({"error": "رمز اشتباه است"})") << QStringLiteral("رمز اشتباه است");
+        QTest::newRow("number") << QByteArray(R"({"error": 42})") << QStringLiteral("42");
+        QTest::newRow("missing") << QByteArray(R"({"success": false})") << QStringLiteral("fallback");
+        QTest::newRow("null") << QByteArray(R"({"error": null})") << QStringLiteral("fallback");
+        QTest::newRow("empty") << QByteArray(R"({"error": ""})") << QStringLiteral("fallback");
+        QTest::newRow("blank") << QByteArray(R"({"error": "  "})") << QStringLiteral("fallback");
+    }
+
+    void errorTexts()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        QCOMPARE(ReplyReader::error(object(body), QStringLiteral("fallback")), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRequestLayer)
+#include "tst_requestlayer.moc"
