@@ -58,7 +58,9 @@ int main(int argc, char *argv[])
         {QStringLiteral("seed"), QStringLiteral("Seed for the sample numbers; fixed output when given."), QStringLiteral("S")},
         {QStringLiteral("hls-dir"), QStringLiteral("Folder of the encoded HLS pool (default <repo>/.cache/hls)."), QStringLiteral("DIR")},
         {QStringLiteral("without-mobile-api"), QStringLiteral("Answer /api/mobile.php with 404, as an older site would.")},
-        {QStringLiteral("quiet"), QStringLiteral("Do not log requests on stderr.")},
+        {QStringLiteral("verbose"), QStringLiteral("Log every request on stderr.")},
+        // Quiet is the default now; still accepted so older command lines keep working.
+        {QStringLiteral("quiet"), QStringLiteral("Do not log requests (the default).")},
     });
     parser.process(app);
 
@@ -94,7 +96,7 @@ int main(int argc, char *argv[])
     if (!hls.load(hlsDir))
         err << "no HLS media in " << hlsDir << " (run scripts/setup); playlists will answer 404\n";
 
-    SiteServer site(catalog, hls, {!parser.isSet(QStringLiteral("without-mobile-api")), !parser.isSet(QStringLiteral("quiet"))});
+    SiteServer site(catalog, hls, {!parser.isSet(QStringLiteral("without-mobile-api")), parser.isSet(QStringLiteral("verbose")) && !parser.isSet(QStringLiteral("quiet"))});
     const quint16 sitePort = site.listen(port);
     if (sitePort == 0) {
         err << "cannot listen on 127.0.0.1:" << port << '\n';
