@@ -1,4 +1,6 @@
 #include "core/net/apiclient.h"
+#include "core/settings/localestate.h"
+#include "shell/ui/zelvaneapp.h"
 #include "chat/ui/livechatmodel.h"
 #include "chat/chatservice.h"
 #include "chat/chattokens.h"
@@ -11,6 +13,7 @@
 #include "session/zvuser.h"
 
 #include <QAbstractItemModelTester>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -203,19 +206,74 @@ private Q_SLOTS:
         QCOMPARE(login.count(), 1);
     }
 
-    void aRefusedSendShowsTheServiceText()
+    // What a failed send tells the viewer: the service's own refusal, a text of the table in the app's
+    // language, or the friendly sentence for a failure of the connection; never a raw error.
+    void aFailedSendSaysWhyInTheAppsLanguage_data()
     {
+        QTest::addColumn<int>("status"); // 0: nothing listens any more
+        QTest::addColumn<QJsonObject>("reply");
+        QTest::addColumn<bool>("persian");
+        QTest::addColumn<QString>("shown");
+        const QJsonObject slow{{"success", false}, {"error", "Slow mode is on"}};
+        const QJsonObject refused{{"success", false}};
+        QTest::newRow("service down") << 0 << QJsonObject() << false << S::text(S::Text::noInternet, false);
+        QTest::newRow("service down, fa") << 0 << QJsonObject() << true << S::text(S::Text::noInternet, true);
+        QTest::newRow("service failing, fa") << 503 << QJsonObject() << true << S::text(S::Text::serverUnavailable, true);
+        QTest::newRow("signed out") << 401 << QJsonObject() << false << QStringLiteral("Sign in to chat");
+        QTest::newRow("signed out, fa") << 401 << QJsonObject() << true << S::text(S::Text::signInToChat, true);
+        QTest::newRow("refused with a reason") << 429 << slow << true << QStringLiteral("Slow mode is on");
+        QTest::newRow("refused without one") << 200 << refused << false << QStringLiteral("Could not send message");
+    }
+
+    void aFailedSendSaysWhyInTheAppsLanguage()
+    {
+        QFETCH(int, status);
+        QFETCH(QJsonObject, reply);
+        QFETCH(bool, persian);
+        QFETCH(QString, shown);
+        ZelvaneApp root(nullptr);
+        auto *locale = new LocaleState(nullptr);
+        root.provide(locale);
+        locale->setPersianNow(persian);
+        const auto english = qScopeGuard([locale] { locale->setPersianNow(false); });
+
         std::unique_ptr<LiveChatModel> model = composer();
         m_viewer = ZvUser::fromJson(QJsonObject{{"id", 7}, {"username", "mina"}});
         start({});
         model->bind(m_chat.get());
-        m_sendReply = ScriptedReply::json({{"success", false}, {"error", "Slow mode is on"}}, 429);
+        if (status == 0)
+            m_site.reset();
+        else
+            m_sendReply = ScriptedReply::json(reply, status);
         QSignalSpy snack(model.get(), &LiveChatModel::snackBar);
         QVERIFY(model->sendChat("salam"));
         QTRY_VERIFY(!model->sendingChat());
         QCOMPARE(snack.count(), 1);
-        QCOMPARE(snack.first().at(0).toString(), QStringLiteral("Slow mode is on"));
+        QCOMPARE(snack.first().at(0).toString(), shown);
         QCOMPARE(model->rowCount(), 0); // the optimistic row went again
+        if (m_site) {
+            QCOMPARE(sends().size(), 1);
+            QCOMPARE(sends().first().json().value("message").toString(), QStringLiteral("salam"));
+        }
+    }
+
+    // A send takes the list to its end, wherever the viewer was reading: their own line shows.
+    void aSendFollowsTheEnd()
+    {
+        std::unique_ptr<LiveChatModel> model = composer();
+        m_viewer = ZvUser::fromJson(QJsonObject{{"id", 7}, {"username", "mina"}});
+        start({row(1, "one")});
+        model->bind(m_chat.get());
+        model->scrolled(400);
+        push(row(2, "two"));
+        QCOMPARE(model->unread(), 1);
+        QSignalSpy follow(model.get(), &LiveChatModel::followEnd);
+        QVERIFY(model->sendChat("salam"));
+        QCOMPARE(follow.count(), 1); // the optimistic row, at once
+        QVERIFY(model->atBottom());
+        QCOMPARE(model->unread(), 0);
+        QCOMPARE(ids(*model).last(), qint64(-5000));
+        QTRY_VERIFY(!model->sendingChat());
     }
 
     void aChatNotStartedKeepsTheText_data()
@@ -260,8 +318,9 @@ private Q_SLOTS:
         QCOMPARE(ZvWidgets::containsRtl(message), rtl);
         const QString line = ZvWidgets::chatLine(QStringLiteral("<b>x</b>"), message + QStringLiteral("<i>"));
         QCOMPARE(line.at(0), rtl ? QChar(0x200F) : QChar(0x200E));
-        // Outside text never becomes markup.
-        QVERIFY(line.endsWith(QStringLiteral("&lt;i&gt;")));
+        // The message is set apart in its own direction, and outside text never becomes markup.
+        QVERIFY(line.endsWith(QString(rtl ? QChar(0x2067) : QChar(0x2066)) + message.toHtmlEscaped()
+                              + QStringLiteral("&lt;i&gt;") + QChar(0x2069)));
     }
 };
 

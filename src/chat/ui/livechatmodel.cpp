@@ -4,6 +4,7 @@
 #include "core/async/lateguard.h"
 #include "core/errors/zverror.h"
 #include "design/s.h"
+#include "design/views/zvfriendlynetworkerror.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -164,6 +165,10 @@ bool LiveChatModel::sendChat(const QString &input)
     }
     const std::optional<ChatMessage> target = m_replyTo;
     m_sendingChat = true;
+    // Whatever the viewer was reading, their own line is what they want to see next: the optimistic
+    // row's update (which the service reports before the post goes out) takes the list to its end.
+    m_atBottom = true;
+    m_unread = 0;
     ChatMessage optimistic = ChatMessage::optimistic(text, viewer, target ? &*target : nullptr, m_deps.wallClock());
     m_replyTo.reset();
     Q_EMIT sendStateChanged();
@@ -181,15 +186,21 @@ QCoro::Task<> LiveChatModel::runSend(QString text, ChatMessage optimistic, qint6
             co_await std::move(sending);
         }
     } catch (...) {
-        if (guard) {
-            QString message = ZvError::fromCurrentException().textForm();
-            if (message.startsWith(QLatin1String("ApiException: ")))
-                message = message.mid(14);
-            Q_EMIT snackBar(message, int(snackBarFor.count()));
-        }
+        if (guard)
+            Q_EMIT snackBar(sendFailureText(ZvError::fromCurrentException()), int(snackBarFor.count()));
     }
     if (guard) {
         m_sendingChat = false;
         Q_EMIT sendStateChanged();
     }
+}
+
+QString LiveChatModel::sendFailureText(const ZvError &error)
+{
+    // The service's refusal for a signed-out viewer is a text of our own table: say it in the app's
+    // language. Every other failure reads as the friendly sentence for its kind (a refusal keeps the
+    // service's own words).
+    if (error.kind() == ZvError::Kind::Api && error.message() == S::text(S::Text::signInToChat, false))
+        return S::signInToChat();
+    return zvFriendlyNetworkError(error, S::persianNow());
 }

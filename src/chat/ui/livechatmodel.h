@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chat/chatmessage.h"
+#include "core/errors/zverror.h"
 #include "session/zvuser.h"
 
 #include <QAbstractListModel>
@@ -81,6 +82,8 @@ public:
     // to be emptied); false when there was nothing to send, a send still runs, the viewer has to
     // sign in first, or the chat has not started (the text stays in each case).
     Q_INVOKABLE bool sendChat(const QString &text);
+    // What the snack bar says when a send failed, in the app's language.
+    static QString sendFailureText(const ZvError &error);
 
 Q_SIGNALS:
     void stateChanged();

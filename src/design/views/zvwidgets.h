@@ -36,13 +36,17 @@ public:
                 return true;
         return false;
     }
-    // "name: message" for a chat line, its direction taken from the message alone: the name is set apart
-    // (a first-strong isolate) so a Persian name can't turn an English line around, or the reverse.
+    // "name: message" for a chat line, its direction taken from the message alone. The name is set apart
+    // (a first-strong isolate) so a Persian name can't turn an English line around, or the reverse; the
+    // message is set apart in its own direction so its leading digits or Latin words stay on its side
+    // of the ": ".
     Q_INVOKABLE static QString chatLine(const QString &nameMarkup, const QString &message)
     {
-        const QString mark = containsRtl(message) ? QStringLiteral("\u200F") : QStringLiteral("\u200E");
+        const bool rtl = containsRtl(message);
+        const QString mark = rtl ? QStringLiteral("\u200F") : QStringLiteral("\u200E");
+        const QString isolate = rtl ? QStringLiteral("\u2067") : QStringLiteral("\u2066");
         return mark + QStringLiteral("\u2068") + nameMarkup + QStringLiteral("\u2069") + mark + QStringLiteral(": ")
-             + message.toHtmlEscaped();
+             + isolate + message.toHtmlEscaped() + QStringLiteral("\u2069");
     }
     // The image provider's source for a network picture, or "" when `url` is not an http(s) address.
     Q_INVOKABLE static QString imageSource(const QString &url);
