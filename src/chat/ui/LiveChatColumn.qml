@@ -13,6 +13,7 @@ Rectangle {
     property Item backdrop: null
 
     color: AppTheme.background
+    onChatChanged: list.follow()
 
     Rectangle {
         id: divider
@@ -29,24 +30,54 @@ Rectangle {
         x: 10
         y: divider.height + 8
         width: parent.width - 20
-        height: visible ? pinnedText.implicitHeight + 20 : 0
+        height: visible ? pinnedText.y + pinnedText.implicitHeight + 8 : 0
         radius: 12
         fillOpacity: 0.55
         backdrop: root.backdrop
+        padding: 0
 
+        // The pin and its label read in the app's direction, at the bar's start.
+        Row {
+            id: pinnedLabel
+            x: 12
+            y: 8
+            width: pinnedBar.width - 24 - 28
+            spacing: 6
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: String.fromCodePoint(0xF08D) // thumbtack
+                textFormat: Text.PlainText
+                color: "#5280FF"
+                font.family: AppTheme.iconFamily
+                font.weight: AppTheme.iconWeight
+                font.pixelSize: 11
+            }
+            Text {
+                objectName: "livePinnedLabel"
+                anchors.verticalCenter: parent.verticalCenter
+                text: S.pinnedMessage
+                textFormat: Text.PlainText
+                color: "#5280FF"
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 12
+                font.bold: true
+            }
+        }
+        // "name: message" in the message's own direction, the name and the text each set apart so
+        // neither turns the other around.
         Text {
             id: pinnedText
             objectName: "livePinnedText"
             x: 12
-            y: 10
+            y: pinnedLabel.y + pinnedLabel.height + 2
             width: pinnedBar.width - 24 - 28
             wrapMode: Text.Wrap
             maximumLineCount: 3
             elide: Text.ElideRight
             textFormat: Text.StyledText
             // Our own markup around escaped outside text.
-            text: root.chat === null ? "" : ZvWidgets.chatLine("<font color=\"#5280FF\">" + S.pinnedMessage + "</font> "
-                  + ZvWidgets.escapeHtml(root.chat.pinned.name), root.chat.pinned.message)
+            text: root.chat === null ? "" : ZvWidgets.chatLine("<b>" + ZvWidgets.escapeHtml(root.chat.pinned.name) + "</b>",
+                                                               root.chat.pinned.message)
             LayoutMirroring.enabled: false
             horizontalAlignment: root.chat !== null && ZvWidgets.containsRtl(root.chat.pinned.message) ? Text.AlignRight : Text.AlignLeft
             color: AppTheme.text
@@ -83,18 +114,39 @@ Rectangle {
             width: list.width
         }
 
+        // Set once the list first stood at its end with rows and a size: before that its movements
+        // are its own layout, not the viewer reading older lines.
+        property bool placed: false
+
         function distanceToEnd() {
             if (!list.visible || list.height <= 0)
                 return NaN
             return (list.contentHeight + list.originY + list.bottomMargin) - (list.contentY + list.height)
         }
-        onContentYChanged: if (root.chat) root.chat.scrolled(distanceToEnd())
-        onContentHeightChanged: if (root.chat) root.chat.scrolled(distanceToEnd())
+        function toEnd() {
+            if (!root.chat || !root.chat.atBottom || jump.running || !list.visible || list.height <= 0)
+                return
+            list.positionViewAtEnd()
+            list.placed = true
+            root.chat.scrolled(list.distanceToEnd())
+        }
+        // While the viewer is at the end, the end is where the list stays: new rows, rows whose
+        // height became known and a column that changed size all move it there again.
+        function follow() {
+            if (root.chat && root.chat.atBottom)
+                Qt.callLater(list.toEnd)
+        }
+        onContentYChanged: if (root.chat && list.placed && !jump.running) root.chat.scrolled(distanceToEnd())
+        onContentHeightChanged: follow()
+        onOriginYChanged: follow()
+        onHeightChanged: follow()
+        onVisibleChanged: follow()
+        Component.onCompleted: follow()
 
         Connections {
             target: root.chat
             // Once the new rows are laid out, straight to the end.
-            function onFollowEnd() { Qt.callLater(list.positionViewAtEnd) }
+            function onFollowEnd() { list.follow() }
         }
 
         NumberAnimation {
@@ -103,6 +155,8 @@ Rectangle {
             property: "contentY"
             duration: 280
             easing.type: Easing.OutCubic
+            // Whatever came in while it ran: the end may have moved on.
+            onStopped: list.follow()
         }
     }
 

@@ -1,0 +1,150 @@
+// Qt Quick Test runner for the chat column: the real column and its view-model over a chat service
+// that talks to a fake site, with a push socket and a clock the tests drive; screenshots go to
+// tests/screenshots/.
+#include "chat/chatservice.h"
+#include "chat/chattokens.h"
+#include "chat/ui/livechatmodel.h"
+#include "core/net/apiclient.h"
+#include "session/zvuser.h"
+#include "support/fakeclock.h"
+#include "support/fakepushsocket.h"
+#include "support/fakeservice.h"
+#include "support/quicktestworld.h"
+
+#include <QJsonArray>
+#include <QtQuickTest>
+
+namespace {
+
+class FixedTokens : public ChatTokens
+{
+public:
+    QCoro::Task<QString> bootstrapCsrf(bool) override { co_return QStringLiteral("t"); }
+    QCoro::Task<QString> refreshCsrfFromSite() override { co_return QStringLiteral("t"); }
+};
+
+QJsonObject row(qint64 id, const QString &text, qint64 userId = 3, const QString &name = QStringLiteral("sara"))
+{
+    return {{"id", id}, {"message", text}, {"user_id", userId}, {"username", name}};
+}
+
+} // namespace
+
+// What the QML tests reach: a chat of the channel 12 whose history is made to order, the view-model
+// over it, new lines over the socket, and a viewer who can be signed in.
+class ChatFixture : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(LiveChatModel *chat READ chat NOTIFY chatChanged)
+public:
+    ChatFixture(FakeService &site, ApiClient &client)
+        : m_site(site)
+        , m_client(client)
+    {
+        // A send is stored with the next id, as the service does.
+        m_site.on("POST", "/api/chat.php", [this](const RecordedRequest &r) {
+            const QString text = r.json().value("message").toString();
+            return ScriptedReply::json({{"success", true}, {"message", row(++m_lastId, text, 7, QStringLiteral("mina"))}});
+        });
+    }
+
+    LiveChatModel *chat() const { return m_model.get(); }
+
+    // A fresh chat whose history holds `rows` lines (a pinned one when `pinned` is not empty),
+    // loaded and with its socket up.
+    Q_INVOKABLE void start(int rows, const QString &pinned = {}, const QString &pinnedBy = {})
+    {
+        QJsonArray history;
+        for (int i = 1; i <= rows; ++i)
+            history.append(row(i, i % 3 ? QStringLiteral("line %1 of the history").arg(i)
+                                        : QStringLiteral("a longer line %1 that wraps onto a second row in a narrow column, "
+                                                         "as chat lines often do").arg(i)));
+        m_lastId = rows;
+        const QJsonValue pin = pinned.isEmpty() ? QJsonValue() : QJsonValue(row(500, pinned, 4, pinnedBy));
+        m_site.on("GET", "/api/chat.php", ScriptedReply::json({{"messages", history}, {"pinned", pin}}));
+        m_model.reset();
+        m_service.reset();
+        m_sockets.clear();
+        ChatService::Dependencies deps;
+        deps.timers = m_clock.factory();
+        deps.sockets = [this](const PushSocketOptions &options) {
+            auto socket = std::make_unique<FakePushSocket>(options);
+            m_sockets << socket.get();
+            return socket;
+        };
+        m_service = std::make_unique<ChatService>(m_client, std::make_shared<FixedTokens>(), std::move(deps));
+        m_model = std::make_unique<LiveChatModel>(LiveChatModel::Dependencies{.viewer = [this] { return m_viewer; }, .wallClock = {}});
+        m_model->bind(m_service.get());
+        Q_EMIT chatChanged();
+        QCoro::Task<> starting = m_service->start(12);
+        Q_UNUSED(starting);
+    }
+    Q_INVOKABLE bool loaded() const { return !m_sockets.isEmpty(); }
+    // A line from someone else over the socket, reported once the update is due.
+    Q_INVOKABLE void push(const QString &text)
+    {
+        m_sockets.last()->push(row(++m_lastId, text));
+        m_clock.advance(ChatService::updateDelay);
+    }
+    Q_INVOKABLE void signIn() { m_viewer = ZvUser::fromJson(QJsonObject{{"id", 7}, {"username", "mina"}}); }
+    Q_INVOKABLE int sends() const
+    {
+        int n = 0;
+        for (const RecordedRequest &r : m_site.requestsTo(QStringLiteral("/api/chat.php")))
+            n += r.method == "POST";
+        return n;
+    }
+    void reset()
+    {
+        m_model.reset();
+        m_service.reset();
+    }
+
+Q_SIGNALS:
+    void chatChanged();
+
+private:
+    FakeService &m_site;
+    ApiClient &m_client;
+    FakeClock m_clock;
+    std::optional<ZvUser> m_viewer;
+    QList<FakePushSocket *> m_sockets;
+    std::unique_ptr<ChatService> m_service;
+    std::unique_ptr<LiveChatModel> m_model;
+    qint64 m_lastId = 0;
+};
+
+class ChatTestSetup : public QObject
+{
+    Q_OBJECT
+
+public Q_SLOTS:
+    void applicationAvailable()
+    {
+        m_site = std::make_unique<FakeService>();
+        m_world.start(m_site->baseUrl());
+        m_client = std::make_unique<ApiClient>();
+        m_fixture = std::make_unique<ChatFixture>(*m_site, *m_client);
+    }
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        m_world.prepare(engine);
+        engine->rootContext()->setContextProperty(QStringLiteral("fixture"), m_fixture.get());
+    }
+    void cleanupTestCase()
+    {
+        m_fixture->reset();
+        m_client.reset();
+        m_world.stop();
+    }
+
+private:
+    std::unique_ptr<FakeService> m_site;
+    QuickTestWorld m_world;
+    std::unique_ptr<ApiClient> m_client;
+    std::unique_ptr<ChatFixture> m_fixture;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(chat, ChatTestSetup)
+
+#include "tst_qml_chat.moc"
