@@ -833,8 +833,8 @@ private Q_SLOTS:
 
         // Its stalls still count: once the spacing has passed, the next one steps down.
         m_starts.insert(address("480"), FakePlayer::Start::Ready);
-        m_clock.advance(20s);
         playing->setBuffering(false);
+        m_clock.advance(20s);
         stall(3s);
         QCOMPARE(model.quality(), QStringLiteral("480p"));
         QCOMPARE(model.player()->source().toString(), address("480"));
@@ -855,6 +855,52 @@ private Q_SLOTS:
         m_clock.advance(30s);
         player->setBuffering(true);
         QCOMPARE(startedUrls().size(), 1);
+    }
+
+    // A stall that never ends (the service went away) turns into the failure with Retry, with one
+    // label or several; a stall that ends in time changes nothing. Retry plays again on a new player.
+    void aStallPastTheLimitOffersRetry_data()
+    {
+        QTest::addColumn<Labels>("qualities");
+        QTest::newRow("one label") << Labels{};
+        // Manual pick below keeps the step-down out of the way: only the limit acts.
+        QTest::newRow("several labels") << Labels{{"720p", address("720")}, {"480p", address("480")}};
+    }
+
+    void aStallPastTheLimitOffersRetry()
+    {
+        QFETCH(Labels, qualities);
+        serveStream("sara", qualities, address("master"));
+        LiveScreenModel model(deps());
+        model.setOpeningPreview(placeholder("sara"));
+        bootAndWait(model);
+        if (!qualities.isEmpty())
+            runSync(model.pickQuality(QStringLiteral("720p")));
+        QPointer<FakePlayer> stalled = qobject_cast<FakePlayer *>(model.player());
+        QVERIFY(stalled);
+        const qsizetype made = m_players.size();
+
+        stalled->setBuffering(true);
+        m_clock.advance(LiveScreenModel::stallGivesUpAfter - 1ms);
+        stalled->setBuffering(false);
+        m_clock.advance(LiveScreenModel::stallGivesUpAfter);
+        QVERIFY(!model.hasError());
+        QCOMPARE(model.player(), stalled.data());
+
+        stalled->setBuffering(true);
+        m_clock.advance(LiveScreenModel::stallGivesUpAfter);
+        QCOMPARE(model.error().textForm(), S::playbackFailedRetry());
+        QVERIFY(!model.loading());
+        QVERIFY(!model.playerReady());
+        QVERIFY(stalled.isNull() || stalled->disposed);
+        QCOMPARE(m_players.size(), made);
+
+        bootAndWait(model); // Retry
+        QCOMPARE(m_players.size(), made + 1);
+        QCOMPARE(model.player(), m_players.last().data());
+        QVERIFY(model.playerReady());
+        QVERIFY(model.player()->isPlaying());
+        QVERIFY(!model.hasError());
     }
 
     // ---- Controls ---------------------------------------------------------------------------------

@@ -88,15 +88,8 @@ class TestLivePlayer : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        m_service.setProgram(QStringLiteral(ZV_DEVSERVICE));
-        m_service.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--chat-port"),
-                                QStringLiteral("0"), QStringLiteral("--quiet")});
-        m_service.start();
-        QVERIFY2(m_service.waitForStarted(), qPrintable(m_service.errorString()));
-        const QRegularExpression listening(QStringLiteral("^listening on (\\d+)$"), QRegularExpression::MultilineOption);
-        QByteArray said;
-        QTRY_VERIFY_WITH_TIMEOUT((said += m_service.readAllStandardOutput(), listening.match(QString::fromUtf8(said)).hasMatch()), 10000);
-        m_devService = QStringLiteral("http://127.0.0.1:") + listening.match(QString::fromUtf8(said)).captured(1);
+        m_devService = startDevService(m_service);
+        QVERIFY(!m_devService.isEmpty());
     }
 
     void cleanupTestCase()
@@ -328,7 +321,74 @@ private Q_SLOTS:
         }
     }
 
+    // Paused, then shown somewhere else (the mini bar and back): the new place shows the still
+    // picture, not black.
+    void aPausedPlayerMovedKeepsItsPicture()
+    {
+        QtLivePlayer player(live());
+        FrameCounter here;
+        player.setVideoOutput(&here.sink);
+        QVERIFY(runSync(player.initialize(20s)));
+        player.play();
+        QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying() && here.frames > 0, 15000);
+        player.pause();
+        QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), 5000);
+
+        FrameCounter there;
+        player.setVideoOutput(&there.sink);
+        QVERIFY(there.sink.videoFrame().isValid());
+        QCOMPARE(there.sink.videoFrame().size(), here.sink.videoFrame().size());
+        player.setVideoOutput(nullptr);
+        FrameCounter back;
+        player.setVideoOutput(&back.sink);
+        QVERIFY(back.sink.videoFrame().isValid());
+        // Playing again, frames flow as before.
+        player.play();
+        QTRY_VERIFY_WITH_TIMEOUT(back.frames > 1, 15000);
+    }
+
+    // The service dies mid-play: no error comes and the picture freezes; the player says it waits
+    // for data, which is what the screen's stall limit acts on. Data again and it plays on.
+    void aServiceGoneMidPlayIsAStall()
+    {
+        QProcess dying;
+        const QString base = startDevService(dying);
+        QVERIFY(!base.isEmpty());
+        QtLivePlayer player(QUrl(base + QStringLiteral("/hls/nightowl/master.m3u8")));
+        FrameCounter counter;
+        player.setVideoOutput(&counter.sink);
+        QVERIFY(runSync(player.initialize(20s)));
+        player.play();
+        QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying() && !player.isBuffering() && counter.frames > 0, 15000);
+
+        dying.kill();
+        dying.waitForFinished(5000);
+        QTRY_VERIFY_WITH_TIMEOUT(player.isBuffering() || player.hasFailed(), 20000);
+        player.dispose();
+    }
+
 private:
+    // Starts the dev service on free ports; its address, or empty when it did not come up.
+    static QString startDevService(QProcess &process)
+    {
+        process.setProgram(QStringLiteral(ZV_DEVSERVICE));
+        process.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--chat-port"),
+                              QStringLiteral("0"), QStringLiteral("--quiet")});
+        process.start();
+        if (!process.waitForStarted())
+            return {};
+        const QRegularExpression listening(QStringLiteral("^listening on (\\d+)$"), QRegularExpression::MultilineOption);
+        QByteArray said;
+        QElapsedTimer waited;
+        waited.start();
+        while (!listening.match(QString::fromUtf8(said)).hasMatch() && waited.elapsed() < 10000) {
+            process.waitForReadyRead(500);
+            said += process.readAllStandardOutput();
+        }
+        const QRegularExpressionMatch match = listening.match(QString::fromUtf8(said));
+        return match.hasMatch() ? QStringLiteral("http://127.0.0.1:") + match.captured(1) : QString();
+    }
+
     QUrl live(const QString &user = QStringLiteral("nightowl")) const
     {
         return QUrl(m_devService + QStringLiteral("/hls/") + user + QStringLiteral("/master.m3u8"));

@@ -31,6 +31,21 @@ Item {
         onTapped: block.model.togglePlayPause()
     }
 
+    // On the desktop the controls follow the pointer: every move shows them for another 3 s.
+    // Only a real move counts: Qt Quick also sends hovers when items change under a still pointer.
+    HoverHandler {
+        id: hover
+        objectName: "livePlayerHover"
+        property point last: Qt.point(-1, -1)
+        onPointChanged: {
+            const at = point.scenePosition
+            if (!hovered || (at.x === last.x && at.y === last.y))
+                return
+            last = at
+            block.model.pointerMoved()
+        }
+    }
+
     Rectangle {
         objectName: "livePausedMark"
         visible: block.model.userPaused

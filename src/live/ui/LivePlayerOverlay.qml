@@ -26,7 +26,8 @@ Item {
 
         GlassIconButton {
             objectName: "liveBack"
-            icon: ZvGlyphs.arrowLeft
+            // Stays at the top left, but points the way back of the reading direction.
+            icon: S.isPersian ? String.fromCodePoint(0xF061) : ZvGlyphs.arrowLeft // arrow-right / arrow-left
             tooltip: S.back
             onTap: root.model.goBack()
         }

@@ -16,8 +16,13 @@ T.Popup {
 
     modal: true
     dim: true
+    // Takes the keys while open, so Escape closes the sheet and not the screen under it.
+    focus: true
     padding: 0
+    // Kept inside the window; taller content scrolls inside the sheet.
+    margins: 0
     width: Math.min(parent ? parent.width : 480, 480)
+    height: Math.min(inner.implicitHeight, parent ? parent.height : inner.implicitHeight)
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? parent.height - height : 0
     closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
@@ -27,86 +32,102 @@ T.Popup {
     enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 160 } }
     exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 120 } }
 
-    contentItem: Item {
-        implicitHeight: panel.height + 32
-
-        GlassPanel {
-            id: panel
-            x: 16
-            y: 16
-            width: parent.width - 32
-            height: column.height + 16
-            radius: 20
-            fillOpacity: 0.55
-            backdrop: sheet.backdrop
+    contentItem: Flickable {
+        id: scroller
+        objectName: "qualityScroller"
+        clip: true
+        contentWidth: width
+        contentHeight: inner.implicitHeight
+        boundsBehavior: Flickable.StopAtBounds
+        interactive: contentHeight > height
+        T.ScrollBar.vertical: T.ScrollBar {
+            policy: scroller.interactive ? T.ScrollBar.AsNeeded : T.ScrollBar.AlwaysOff
         }
 
-        Column {
-            id: column
-            x: 16
-            y: 24
-            width: parent.width - 32
+        Item {
+            id: inner
+            width: scroller.width
+            height: implicitHeight
+            implicitHeight: panel.height + 32
 
-            Text {
-                x: 12
-                width: parent.width - 24
-                height: implicitHeight + 12
-                verticalAlignment: Text.AlignVCenter
-                text: S.playbackQuality
-                textFormat: Text.PlainText
-                color: AppTheme.text
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 16
-                font.bold: true
+            GlassPanel {
+                id: panel
+                x: 16
+                y: 16
+                width: parent.width - 32
+                height: column.height + 16
+                radius: 20
+                fillOpacity: 0.55
+                backdrop: sheet.backdrop
             }
 
-            Repeater {
-                model: sheet.labels
-                delegate: Item {
-                    id: row
-                    required property string modelData
-                    objectName: "qualityRow_" + modelData
-                    width: column.width
-                    height: 48
+            Column {
+                id: column
+                x: 16
+                y: 24
+                width: parent.width - 32
 
-                    Rectangle {
-                        anchors.fill: parent
-                        anchors.leftMargin: 4
-                        anchors.rightMargin: 4
-                        radius: 12
-                        color: AppTheme.text
-                        opacity: rowArea.pressed ? 0.12 : rowArea.containsMouse ? 0.06 : 0
-                    }
-                    Text {
-                        anchors.left: parent.left
-                        anchors.leftMargin: 16
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: row.modelData
-                        textFormat: Text.PlainText
-                        color: AppTheme.text
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: 15
-                    }
-                    Text {
-                        objectName: "qualityCheck"
-                        visible: row.modelData === sheet.current
-                        anchors.right: parent.right
-                        anchors.rightMargin: 16
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: ZvGlyphs.check
-                        textFormat: Text.PlainText
-                        color: "#5280FF"
-                        font.family: AppTheme.iconFamily
-                        font.weight: AppTheme.iconWeight
-                        font.pixelSize: 16
-                    }
-                    MouseArea {
-                        id: rowArea
-                        anchors.fill: parent
-                        hoverEnabled: true
-                        onClicked: {
-                            sheet.close()
-                            sheet.picked(row.modelData)
+                Text {
+                    x: 12
+                    width: parent.width - 24
+                    height: implicitHeight + 12
+                    verticalAlignment: Text.AlignVCenter
+                    text: S.playbackQuality
+                    textFormat: Text.PlainText
+                    color: AppTheme.text
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 16
+                    font.bold: true
+                }
+
+                Repeater {
+                    model: sheet.labels
+                    delegate: Item {
+                        id: row
+                        required property string modelData
+                        objectName: "qualityRow_" + modelData
+                        width: column.width
+                        height: 48
+
+                        Rectangle {
+                            anchors.fill: parent
+                            anchors.leftMargin: 4
+                            anchors.rightMargin: 4
+                            radius: 12
+                            color: AppTheme.text
+                            opacity: rowArea.pressed ? 0.12 : rowArea.containsMouse ? 0.06 : 0
+                        }
+                        Text {
+                            anchors.left: parent.left
+                            anchors.leftMargin: 16
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: row.modelData
+                            textFormat: Text.PlainText
+                            color: AppTheme.text
+                            font.family: AppTheme.fontFamily
+                            font.pixelSize: 15
+                        }
+                        Text {
+                            objectName: "qualityCheck"
+                            visible: row.modelData === sheet.current
+                            anchors.right: parent.right
+                            anchors.rightMargin: 16
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: ZvGlyphs.check
+                            textFormat: Text.PlainText
+                            color: "#5280FF"
+                            font.family: AppTheme.iconFamily
+                            font.weight: AppTheme.iconWeight
+                            font.pixelSize: 16
+                        }
+                        MouseArea {
+                            id: rowArea
+                            anchors.fill: parent
+                            hoverEnabled: true
+                            onClicked: {
+                                sheet.close()
+                                sheet.picked(row.modelData)
+                            }
                         }
                     }
                 }

@@ -34,9 +34,22 @@ Item {
     }
 
     // Back requests go through the screen, which decides where its player goes.
+    // An open sheet takes Escape first; only then does the screen leave.
     focus: true
-    Keys.onEscapePressed: model.goBack()
+    Keys.onEscapePressed: {
+        if (qualitySheet.opened)
+            qualitySheet.close()
+        else
+            model.goBack()
+    }
     Keys.onBackPressed: model.goBack()
+    Keys.onSpacePressed: model.togglePlayPause()
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_M && !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))) {
+            model.toggleMute()
+            event.accepted = true
+        }
+    }
     TapHandler {
         acceptedButtons: Qt.BackButton
         onTapped: model.goBack()
@@ -95,6 +108,8 @@ Item {
         current: model.quality
         backdrop: playerColumn
         onPicked: (label) => model.choose(label)
+        // The keys come back to the screen once the sheet goes.
+        onClosed: page.forceActiveFocus()
     }
 
     ZvTopSnackBar {

@@ -113,6 +113,7 @@ LiveScreenModel::~LiveScreenModel()
     m_shown = false;
     m_controlsTimer.reset();
     m_startTimer.reset();
+    m_stallLimit.reset();
     if (m_chat)
         m_chat->stop();
     stopListening();
@@ -182,6 +183,7 @@ void LiveScreenModel::listenTo(LivePlayer *player)
 
 void LiveScreenModel::stopListening()
 {
+    m_stallLimit.reset();
     if (m_listened)
         disconnect(m_listened, &LivePlayer::changed, this, &LiveScreenModel::onPlayerBufferTick);
     m_listened = nullptr;
@@ -439,9 +441,20 @@ void LiveScreenModel::onPlayerBufferTick()
         }
         return;
     }
+    // However many qualities there are, a stall that never ends is a failure.
+    const bool stalled = m_player.usable() && m_player->isBuffering() && m_player->isPlaying();
+    if (!stalled) {
+        m_stallLimit.reset();
+    } else if (!m_stallLimit) {
+        QPointer<LiveScreenModel> self(this);
+        m_stallLimit = m_deps.timers(stallGivesUpAfter, [self] {
+            if (self)
+                self->onStallPastLimit();
+        });
+    }
     if (!m_player.usable() || m_downgrading || m_manualQuality || m_qualities.size() <= 1)
         return;
-    const bool stalling = m_player->isBuffering() && m_player->isPlaying();
+    const bool stalling = stalled;
     const milliseconds threshold = m_shown && dataSaverActive() ? 1s : 3s;
     if (!stalling) {
         m_stalling = false;
@@ -455,6 +468,21 @@ void LiveScreenModel::onPlayerBufferTick()
     }
     if (m_stallSince && m_deps.now() - *m_stallSince >= threshold)
         autoDowngradeQuality();
+}
+
+void LiveScreenModel::onStallPastLimit()
+{
+    if (!m_shown || m_playerReleased || m_closing || !m_player || !m_player->isBuffering())
+        return;
+    // The stalled player is let go: Retry starts a new one instead of keeping the frozen one.
+    stopListening();
+    m_player.reset();
+    m_stalling = false;
+    m_stallSince.reset();
+    m_loading = false;
+    m_error = ZvError::text(S::playbackFailedRetry());
+    m_userPaused = false;
+    Q_EMIT changed();
 }
 
 QCoro::Task<> LiveScreenModel::autoDowngradeQuality()
@@ -526,6 +554,17 @@ QCoro::Task<> LiveScreenModel::pickQuality(QString label)
 
 void LiveScreenModel::bumpControls()
 {
+    showControlsFor3s(true);
+}
+
+void LiveScreenModel::pointerMoved()
+{
+    // Many moves a second: only a change of visibility is news.
+    showControlsFor3s(!m_controlsVisible);
+}
+
+void LiveScreenModel::showControlsFor3s(bool announce)
+{
     m_controlsVisible = true;
     QPointer<LiveScreenModel> self(this);
     m_controlsTimer = m_deps.timers(controlsShowFor, [self] {
@@ -534,7 +573,8 @@ void LiveScreenModel::bumpControls()
         self->m_controlsVisible = false;
         Q_EMIT self->changed();
     });
-    Q_EMIT changed();
+    if (announce)
+        Q_EMIT changed();
 }
 
 void LiveScreenModel::togglePlayPause()

@@ -79,6 +79,9 @@ public:
     static constexpr std::chrono::milliseconds pauseBeforeSecondTry{350};
     static constexpr std::chrono::milliseconds controlsShowFor{3'000};
     static constexpr std::chrono::milliseconds snackBarFor{2'000};
+    // A stream that stalls this long (the bound a start gets to find its data) has stopped: the
+    // viewer gets the failure and Retry rather than a frozen picture.
+    static constexpr std::chrono::milliseconds stallGivesUpAfter{18'000};
 
     explicit LiveScreenModel(QObject *parent = nullptr);
     LiveScreenModel(Dependencies dependencies, QObject *parent = nullptr);
@@ -111,6 +114,8 @@ public:
     Q_INVOKABLE void retry() { boot(); }
 
     Q_INVOKABLE void bumpControls();
+    // The pointer moved over the player: the overlay shows, and hides 3 s after the last move.
+    Q_INVOKABLE void pointerMoved();
     Q_INVOKABLE void togglePlayPause();
     Q_INVOKABLE void toggleMute();
     // A label picked on the quality sheet.
@@ -145,6 +150,8 @@ private:
     QCoro::Task<> applyDataSaverQualityIfNeeded();
     QCoro::Task<> autoDowngradeQuality();
     void onPlayerBufferTick();
+    void onStallPastLimit();
+    void showControlsFor3s(bool announce);
     MiniPlayerState *mini();
     // Parks a usable player in the mini player; the screen lets go of it.
     void handoffToMini();
@@ -183,6 +190,8 @@ private:
     std::optional<std::chrono::milliseconds> m_lastAutoDowngradeAt;
     bool m_stalling = false;
     std::optional<std::chrono::milliseconds> m_stallSince;
+    // Runs while the current player stalls; when it fires the stall has lasted too long.
+    std::unique_ptr<ZvOneShotTimer> m_stallLimit;
 
     bool m_controlsVisible = true;
     std::unique_ptr<ZvOneShotTimer> m_controlsTimer;

@@ -7,6 +7,7 @@
 #include <QCoroSignal>
 #include <QMediaPlayer>
 #include <QTimer>
+#include <QVideoFrame>
 #include <QVideoSink>
 #include <algorithm>
 
@@ -77,6 +78,9 @@ QtLivePlayer::QtLivePlayer(const QUrl &hlsUrl, QObject *parent)
     connect(m_player, &QMediaPlayer::errorOccurred, this, &QtLivePlayer::onError);
     connect(m_player, &QMediaPlayer::playbackStateChanged, this, &QtLivePlayer::announce);
     connect(m_audio, &QAudioOutput::volumeChanged, this, &QtLivePlayer::announce);
+    connect(m_player, &QMediaPlayer::positionChanged, this, &QtLivePlayer::onProgress);
+    m_progressWatch.setInterval(500);
+    connect(&m_progressWatch, &QTimer::timeout, this, &QtLivePlayer::checkProgress);
     m_announced = observe();
 }
 
@@ -117,8 +121,12 @@ QCoro::Task<bool> QtLivePlayer::initialize(std::chrono::milliseconds timeout)
         co_return false;
     }
     m_initialized = true;
-    if (m_playWanted)
+    if (m_playWanted) {
         m_player->play();
+        m_sinceProgress.start();
+        m_progressSeen = false;
+        m_progressWatch.start();
+    }
     announce();
     co_return true;
 }
@@ -132,6 +140,8 @@ bool QtLivePlayer::isBuffering() const
 {
     if (!m_playWanted)
         return false;
+    if (m_starved)
+        return true;
     switch (m_player->mediaStatus()) {
     case QMediaPlayer::LoadingMedia:
     case QMediaPlayer::BufferingMedia:
@@ -159,15 +169,24 @@ void QtLivePlayer::play()
     if (m_disposed)
         return;
     m_playWanted = true;
+    m_stillFrame.reset();
     // Before it is ready the wish is kept; initialize starts playing once it can.
-    if (m_initialized)
+    if (m_initialized) {
         m_player->play();
+        m_sinceProgress.start();
+        m_progressSeen = false;
+        m_progressWatch.start();
+    }
     announce();
 }
 
 void QtLivePlayer::pause()
 {
     m_playWanted = false;
+    m_progressWatch.stop();
+    m_starved = false;
+    if (m_sink && m_sink->videoFrame().isValid())
+        m_stillFrame = std::make_shared<QVideoFrame>(m_sink->videoFrame());
     if (m_initialized && !m_disposed)
         m_player->pause();
     announce();
@@ -187,8 +206,13 @@ void QtLivePlayer::setVideoOutput(QObject *output)
 {
     if (m_disposed && output)
         return;
+    if (!m_playWanted && m_sink && m_sink->videoFrame().isValid())
+        m_stillFrame = std::make_shared<QVideoFrame>(m_sink->videoFrame());
     m_player->setVideoOutput(output);
     watchSink();
+    // Moved while paused (to the mini bar and back): the new place shows the picture it stopped on.
+    if (!m_playWanted && m_sink && m_stillFrame)
+        m_sink->setVideoFrame(*m_stillFrame);
 }
 
 void QtLivePlayer::dispose()
@@ -198,6 +222,9 @@ void QtLivePlayer::dispose()
     m_disposed = true;
     m_playWanted = false;
     m_initialized = false;
+    m_progressWatch.stop();
+    m_starved = false;
+    m_stillFrame.reset();
     letGo();
     setVideoOutput(nullptr);
     if (m_wait)
@@ -264,6 +291,8 @@ void QtLivePlayer::watchSink()
     };
     // Queued: the sink announces a new size with its lock held, and asking it the size takes the lock.
     connect(sink, &QVideoSink::videoSizeChanged, this, takeSize, Qt::QueuedConnection);
+    // Frames come from the decoder's thread; only the news that one came crosses over.
+    connect(sink, &QVideoSink::videoFrameChanged, this, &QtLivePlayer::onProgress, Qt::QueuedConnection);
     takeSize();
 }
 
@@ -271,6 +300,26 @@ void QtLivePlayer::letGo()
 {
     m_player->stop();
     m_player->setSource(QUrl());
+}
+
+void QtLivePlayer::onProgress()
+{
+    m_sinceProgress.start();
+    m_progressSeen = true;
+    if (!m_starved)
+        return;
+    m_starved = false;
+    announce();
+}
+
+void QtLivePlayer::checkProgress()
+{
+    if (m_starved || !m_progressSeen || m_disposed || !m_initialized || !m_playWanted || !isPlaying())
+        return;
+    if (m_sinceProgress.isValid() && m_sinceProgress.elapsed() < starvedAfter.count())
+        return;
+    m_starved = true;
+    announce();
 }
 
 LivePlayer *makeQtLivePlayer(const QUrl &hlsUrl)

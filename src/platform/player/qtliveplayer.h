@@ -2,12 +2,16 @@
 
 #include "liveplayer.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSize>
+#include <QTimer>
+#include <memory>
 
 class QAudioOutput;
 class QMediaPlayer;
 class QVideoSink;
+class QVideoFrame;
 class PlayerReadyWait;
 
 // The live player over Qt Multimedia (GStreamer on Linux). Without an audio device the sound goes
@@ -17,6 +21,8 @@ class QtLivePlayer : public LivePlayer
     Q_OBJECT
 
 public:
+    static constexpr std::chrono::milliseconds starvedAfter{2'500};
+
     explicit QtLivePlayer(const QUrl &hlsUrl, QObject *parent = nullptr);
     ~QtLivePlayer() override;
 
@@ -55,6 +61,9 @@ private:
     void onError();
     void watchSink();
     void letGo();
+    // The stream moved on: a new frame or a new position.
+    void onProgress();
+    void checkProgress();
 
     const QUrl m_source;
     QMediaPlayer *m_player = nullptr;
@@ -66,6 +75,16 @@ private:
     bool m_failed = false;
     bool m_playWanted = false;
     bool m_disposed = false;
+    // A server that went away mid-play leaves the pipeline "playing" with nothing arriving and no
+    // error; the picture freezes. Counted as buffering once nothing moved for `starvedAfter`.
+    QElapsedTimer m_sinceProgress;
+    QTimer m_progressWatch;
+    bool m_starved = false;
+    // Only a stream seen moving is judged: a pipeline that reports neither frames nor positions
+    // (no output attached) is not taken for a dead one.
+    bool m_progressSeen = false;
+    // The picture a paused player shows; a paused pipeline draws nothing into a new output.
+    std::shared_ptr<QVideoFrame> m_stillFrame;
     Observed m_announced;
 };
 

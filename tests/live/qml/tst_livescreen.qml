@@ -9,8 +9,9 @@ import Zelvane
 // buttons, the quality sheet and the error view, in both languages and themes.
 Item {
     id: top
-    width: 1200
-    height: 700
+    // Room for the largest scene a test opens (1280 x 800).
+    width: 1280
+    height: 900
 
     Component {
         id: sceneComponent
@@ -155,6 +156,143 @@ Item {
             tryCompare(sheet, "opened", false)
             compare(live.model.quality, "480p")
             tryVerify(function() { return fixture.playersMade() === made + 1 })
+        }
+
+        // The sheet opens whole inside the window at both sizes, and scrolls when it is taller.
+        function test_qualitySheetGeometry_data() {
+            return [
+                { tag: "480x800", width: 480, height: 800 },
+                { tag: "1280x800", width: 1280, height: 800 }
+            ]
+        }
+
+        function test_qualitySheetGeometry(data) {
+            var live = open("sara", data.width, data.height)
+            boot(live)
+            mouseClick(findChild(live.page, "liveQuality"))
+            var sheet = findChild(live.page, "qualitySheet")
+            tryCompare(sheet, "opened", true)
+            var scroller = sheet.contentItem
+            compare(scroller.objectName, "qualityScroller")
+            function onScreen(item) {
+                var at = item.mapToItem(live.scene, 0, 0)
+                return at.x >= 0 && at.y >= 0 && at.x + item.width <= data.width + 0.5
+                    && at.y + item.height <= data.height + 0.5
+            }
+            verify(sheet.height > 150)
+            verify(onScreen(scroller), "the sheet is inside the window")
+            for (var label of ["480p", "720p", "Auto"])
+                verify(onScreen(findChild(sheet.contentItem, "qualityRow_" + label)), label)
+            verify(!scroller.interactive)
+            waitForRendering(live.scene)
+            grabImage(live.scene).save(screenshotDir + "/live_quality_" + data.tag + ".png")
+
+            // Taller than the window: as tall as the window, and it scrolls to the last row.
+            var many = []
+            for (var i = 0; i < 24; ++i)
+                many.push((1000 - i * 20) + "p")
+            sheet.labels = many
+            tryVerify(function() { return scroller.contentHeight > data.height })
+            verify(onScreen(scroller))
+            compare(sheet.height, data.height)
+            verify(scroller.interactive)
+            scroller.contentY = scroller.contentHeight - scroller.height
+            var last = findChild(sheet.contentItem, "qualityRow_" + many[many.length - 1])
+            var lastAt = last.mapToItem(live.scene, 0, 0)
+            verify(lastAt.y + last.height <= data.height + 0.5)
+            verify(lastAt.y >= 0)
+            sheet.close()
+            tryCompare(sheet, "visible", false)
+        }
+
+        // The pointer over the video shows the controls; 3 s without a move hides them. Moving
+        // never pauses.
+        function test_overlayFollowsThePointer() {
+            var live = open("sara")
+            boot(live)
+            var block = findChild(live.page, "livePlayerBlock")
+            fixture.advance(3000)
+            verify(!live.model.controlsVisible)
+            mouseMove(block, block.width / 2, block.height / 2)
+            verify(live.model.controlsVisible)
+            fixture.advance(2000)
+            mouseMove(block, block.width / 2 + 10, block.height / 2 + 5)
+            fixture.advance(2000)
+            verify(live.model.controlsVisible, "3 s count from the last move")
+            fixture.advance(1000)
+            verify(!live.model.controlsVisible)
+            verify(!live.model.userPaused)
+        }
+
+        // A click on a control does what the control does and never also plays or pauses.
+        function test_controlClicksNeverTogglePlayback_data() {
+            return [
+                { tag: "mute", control: "liveMute" },
+                { tag: "quality", control: "liveQuality" },
+            ]
+        }
+
+        function test_controlClicksNeverTogglePlayback(data) {
+            var live = open("sara")
+            boot(live)
+            var control = findChild(live.page, data.control)
+            for (var round = 0; round < 2; ++round) {
+                mouseMove(control, control.width / 2, control.height / 2)
+                mouseClick(control)
+                verify(!live.model.userPaused, "round " + round)
+                verify(live.model.player.playing)
+                var sheet = findChild(live.page, "qualitySheet")
+                if (sheet.opened) {
+                    sheet.close()
+                    tryCompare(sheet, "visible", false)
+                }
+            }
+            if (data.control === "liveMute")
+                verify(!live.model.muted, "muted and unmuted")
+        }
+
+        function test_keys() {
+            var live = open("sara")
+            boot(live)
+            var stack = live.scene.stack
+            keyClick(Qt.Key_Space)
+            verify(live.model.userPaused)
+            keyClick(Qt.Key_Space)
+            verify(!live.model.userPaused)
+            keyClick(Qt.Key_M)
+            verify(live.model.muted)
+            keyClick(Qt.Key_M)
+            verify(!live.model.muted)
+
+            // Escape closes the sheet first, the screen only once no sheet is open.
+            mouseClick(findChild(live.page, "liveQuality"))
+            var sheet = findChild(live.page, "qualitySheet")
+            tryCompare(sheet, "opened", true)
+            keyClick(Qt.Key_Escape)
+            tryCompare(sheet, "visible", false)
+            compare(stack.depth, 2)
+            compare(stack.currentItem, live.page)
+            keyClick(Qt.Key_Space)
+            verify(live.model.userPaused, "the keys are the screen's again")
+            keyClick(Qt.Key_Escape)
+            tryCompare(stack, "depth", 1)
+        }
+
+        // The back arrow stays at the top left but points back in the reading direction.
+        function test_backArrowPointsBack_data() {
+            return [
+                { tag: "en", persian: false, glyph: 0xF060 },
+                { tag: "fa", persian: true, glyph: 0xF061 }
+            ]
+        }
+
+        function test_backArrowPointsBack(data) {
+            LocaleState.isPersian = data.persian
+            var live = open("sara")
+            boot(live)
+            var back = findChild(live.page, "liveBack")
+            compare(findChild(back, "glassIconGlyph").text.codePointAt(0), data.glyph)
+            verify(back.mapToItem(findChild(live.page, "livePlayerBlock"), 0, 0).x < 20)
         }
 
         function test_backAndCloseLeaveThePage() {
