@@ -334,10 +334,13 @@ private Q_SLOTS:
         player.pause();
         QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), 5000);
 
+        // The output it leaves is emptied by the media player, so the picture's size is taken first.
+        const QSize paused = here.sink.videoFrame().size();
+        QVERIFY(paused.isValid());
         FrameCounter there;
         player.setVideoOutput(&there.sink);
         QVERIFY(there.sink.videoFrame().isValid());
-        QCOMPARE(there.sink.videoFrame().size(), here.sink.videoFrame().size());
+        QCOMPARE(there.sink.videoFrame().size(), paused);
         player.setVideoOutput(nullptr);
         FrameCounter back;
         player.setVideoOutput(&back.sink);
