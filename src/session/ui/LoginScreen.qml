@@ -25,17 +25,36 @@ Item {
 
     // Closes the page and shows `confirmation` at the top of the page below, which outlives this one.
     function finish(confirmation) {
-        var view = page.StackView.view
-        if (!view)
-            return
-        var below = page.StackView.index > 0 ? view.get(page.StackView.index - 1, T.StackView.DontLoad) : null
-        if (view.currentItem === page)
-            view.pop()
+        var view = T.StackView.view
+        var below = view && T.StackView.index > 0 ? view.get(T.StackView.index - 1, T.StackView.DontLoad) : null
+        leave()
         if (!below)
             return
         var snack = snackComponent.createObject(below)
         snack.show(confirmation, 0)
         snack.showingChanged.connect(function() { if (!snack.showing) snack.destroy() })
+    }
+
+    // Back to where the sign-in was asked from. A page that is no longer on top has already gone.
+    function leave() {
+        if (T.StackView.view && T.StackView.view.currentItem === page)
+            Navigator.back()
+    }
+
+    // The ways back of a desktop page: Escape, Alt+Left, the Back key and the mouse's back button.
+    // Keys the fields leave unused reach the page.
+    focus: true
+    Component.onCompleted: forceActiveFocus()
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back
+                || (event.key === Qt.Key_Left && (event.modifiers & Qt.AltModifier))) {
+            event.accepted = true
+            page.leave()
+        }
+    }
+    TapHandler {
+        acceptedButtons: Qt.BackButton
+        onTapped: page.leave()
     }
 
     Component {
@@ -467,6 +486,6 @@ Item {
         implicitWidth: 44
         implicitHeight: 44
         glyph: String.fromCodePoint(page.persian ? 0xF061 : 0xF060) // arrow pointing back
-        onClicked: if (page.StackView.view) page.StackView.view.pop()
+        onClicked: page.leave()
     }
 }
