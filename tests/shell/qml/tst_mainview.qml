@@ -128,6 +128,27 @@ Item {
             compare(confirmation.text, "Signed in as sara_dev")
         }
 
+        // What a field is for stays on it once something is typed in; the phone's hint shows only in the empty field.
+        function test_signInFieldsKeepTheirLabels() {
+            var app = signInOverLive()
+            var field = findChild(app.login, "identifierField")
+            var label = findChild(app.login, "identifierFieldLabel")
+            compare(label.visible, false)
+            compare(field.placeholderText, S.loginIdentifier)
+            mouseClick(field)
+            keyClick(Qt.Key_S)
+            compare(field.text, "s")
+            compare(label.visible, true)
+            compare(label.text, S.loginIdentifier)
+
+            mouseClick(findChild(app.login, "segRegister"))
+            var phone = findChild(app.login, "phoneField")
+            compare(phone.placeholderText, S.phoneRequired)
+            mouseClick(phone)
+            compare(phone.placeholderText, "09xxxxxxxxx")
+            compare(findChild(app.login, "phoneFieldLabel").visible, true)
+        }
+
         function test_unknownRouteLeavesTheStackAlone() {
             var app = appView()
             ignoreWarning(/no page for route None/)
