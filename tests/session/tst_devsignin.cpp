@@ -22,13 +22,16 @@ private:
 
     AuthService &auth() { return *m_auth; }
 
-    void start(const QStringList &extra = {})
+    // `smsCode` empty: the dev service's own code.
+    void start(const QStringList &extra = {}, const QString &smsCode = QStringLiteral("777000"))
     {
         m_service = std::make_unique<QProcess>();
         m_service->setProgram(QStringLiteral(ZV_DEVSERVICE));
         m_service->setArguments(QStringList{"--port", "0", "--chat-port", "0", "--seed", "7", "--quiet"} + extra);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ZELVANE_DEV_SMS_CODE"), QStringLiteral("777000"));
+        env.remove(QStringLiteral("ZELVANE_DEV_SMS_CODE"));
+        if (!smsCode.isEmpty())
+            env.insert(QStringLiteral("ZELVANE_DEV_SMS_CODE"), smsCode);
         m_service->setProcessEnvironment(env);
         m_service->start();
         QVERIFY(m_service->waitForStarted());
@@ -111,13 +114,24 @@ private Q_SLOTS:
             runSync(auth().registerSendOtp(QStringLiteral("new_user"), phone, QStringLiteral("secret-1"), QStringLiteral("n@x.test")));
         };
         QVERIFY_THROWS_EXCEPTION(ApiException, send(QStringLiteral("09120000001"))); // a sample account's phone
-        send(QStringLiteral("09121112222"));
+        // Typed in groups, as the sign-in page sends it: the service keys it by its digits.
+        send(QStringLiteral("0912 111 2222"));
         QTRY_VERIFY(smsLog().contains(QLatin1String("SMS to 09121112222 (registration): code 777000")));
         QVERIFY_THROWS_EXCEPTION(ApiException, runSync(auth().registerComplete(QStringLiteral("09121112222"), QStringLiteral("12345"))));
 
-        const ZvUser user = runSync(auth().registerComplete(QStringLiteral("09121112222"), QStringLiteral("777000")));
+        const ZvUser user = runSync(auth().registerComplete(QStringLiteral("0912 111 2222"), QStringLiteral("777000")));
         QCOMPARE(user.username(), QStringLiteral("new_user"));
         QCOMPARE(currentName(), std::optional<QString>(QStringLiteral("new_user")));
+    }
+
+    // The page asks for six digits: the service's own code has six.
+    void theDevCodeHasSixDigits()
+    {
+        start({}, QString());
+        runSync(auth().registerSendOtp(QStringLiteral("six_digit"), QStringLiteral("09121113333"), QStringLiteral("secret-1"), QString()));
+        QTRY_VERIFY(smsLog().contains(QLatin1String("SMS to 09121113333 (registration): code 123456\n")));
+        QCOMPARE(runSync(auth().registerComplete(QStringLiteral("09121113333"), QStringLiteral("123456"))).username(),
+                 QStringLiteral("six_digit"));
     }
 
     void passwordResetBySms()

@@ -70,6 +70,13 @@ bool validUsername(const QString &name)
     return form.match(name).hasMatch();
 }
 
+// A phone as the app sends it may be typed in groups: the service keys it by its digits alone.
+QString normalPhone(const QString &phone)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s"));
+    return QString(phone).remove(blanks);
+}
+
 bool validPhone(const QString &phone)
 {
     static const QRegularExpression form(QStringLiteral("^\\+?[0-9]{10,13}$"));
@@ -87,7 +94,7 @@ AuthRoutes &AuthRoutes::shared()
 AuthRoutes::AuthRoutes()
 {
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    m_smsCode = env.value(QStringLiteral("ZELVANE_DEV_SMS_CODE"), QStringLiteral("12345"));
+    m_smsCode = env.value(QStringLiteral("ZELVANE_DEV_SMS_CODE"), QStringLiteral("123456"));
     loadAccounts();
 }
 
@@ -316,7 +323,7 @@ QHttpServerResponse AuthRoutes::authApi(const QHttpServerRequest &req)
     const QJsonObject body = jsonBody(req);
     if (!csrfValid(req, body))
         return reply(failure(QStringLiteral("Invalid security token"), 403), 403, sid, false);
-    const QString phone = text(body, "phone").trimmed();
+    const QString phone = normalPhone(text(body, "phone"));
 
     if (action == QLatin1String("register_send_otp")) {
         const Pending pending{text(body, "username").trimmed(), phone, text(body, "password"), text(body, "email").trimmed()};
@@ -361,7 +368,7 @@ QHttpServerResponse AuthRoutes::passwordReset(const QHttpServerRequest &req)
     const QJsonObject body = jsonBody(req);
     if (!csrfValid(req, body))
         return reply(failure(QStringLiteral("Invalid security token"), 403), 403, sid, false);
-    const QString phone = text(body, "phone").trimmed();
+    const QString phone = normalPhone(text(body, "phone"));
 
     if (action == QLatin1String("sms_request")) {
         // The same answer for unknown numbers: nobody learns who has an account.

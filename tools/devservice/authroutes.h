@@ -12,7 +12,7 @@
 //
 // Sessions live in memory: a PHPSESSID cookie carries the anti-forgery token and the signed-in
 // user; a bearer token signs in too. The sample accounts come from data/accounts.json (or the file
-// named by ZELVANE_DEV_ACCOUNTS); the SMS code is fixed (ZELVANE_DEV_SMS_CODE, default 12345) and
+// named by ZELVANE_DEV_ACCOUNTS); the SMS code is fixed (ZELVANE_DEV_SMS_CODE, default 123456) and
 // "sent" by printing it on stderr.
 class AuthRoutes
 {

@@ -4,8 +4,13 @@
 #include "privatefile.h"
 
 #include <QCoroSignal>
+#include <QLoggingCategory>
 #include <QProcessEnvironment>
+#include <coroutine>
+#include <memory>
 #include <qt6keychain/keychain.h>
+
+Q_LOGGING_CATEGORY(lcSecrets, "zelvane.secrets", QtInfoMsg)
 
 namespace {
 const QString service = QStringLiteral("Zelvane");
@@ -21,9 +26,74 @@ QCoro::Task<QKeychain::Error> runJob(Job *job)
     co_return error;
 }
 
-bool unreachable(QKeychain::Error e)
+QCoro::Task<SecretStore::Answer> desktopKeychain(SecretStore::Operation operation, QString key, QString value)
 {
-    return e != QKeychain::NoError && e != QKeychain::EntryNotFound;
+    SecretStore::Answer answer;
+    QKeychain::Error error = QKeychain::NoError;
+    if (operation == SecretStore::Operation::Read) {
+        std::unique_ptr<QKeychain::ReadPasswordJob> job(new QKeychain::ReadPasswordJob(service));
+        job->setKey(key);
+        error = co_await runJob(job.get());
+        answer.text = job->textData();
+    } else if (operation == SecretStore::Operation::Write) {
+        std::unique_ptr<QKeychain::WritePasswordJob> job(new QKeychain::WritePasswordJob(service));
+        job->setKey(key);
+        job->setTextData(value);
+        error = co_await runJob(job.get());
+    } else {
+        std::unique_ptr<QKeychain::DeletePasswordJob> job(new QKeychain::DeletePasswordJob(service));
+        job->setKey(key);
+        error = co_await runJob(job.get());
+    }
+    answer.ok = error == QKeychain::NoError;
+    answer.missing = error == QKeychain::EntryNotFound;
+    co_return answer;
+}
+
+// Whichever comes first of the keychain's answer and the time limit; the later one finds it settled.
+struct Race
+{
+    bool settled = false;
+    std::optional<SecretStore::Answer> answer;
+    std::coroutine_handle<> waiting;
+
+    void settle(std::optional<SecretStore::Answer> given)
+    {
+        if (settled)
+            return;
+        settled = true;
+        answer = std::move(given);
+        if (const std::coroutine_handle<> h = std::exchange(waiting, {}))
+            h.resume();
+    }
+};
+
+struct RaceSettled
+{
+    std::shared_ptr<Race> race;
+    bool await_ready() const noexcept { return race->settled; }
+    void await_suspend(std::coroutine_handle<> h) noexcept { race->waiting = h; }
+    std::optional<SecretStore::Answer> await_resume() const { return race->answer; }
+};
+
+// Runs on after the store stopped waiting: a dialog closed late still ends its request.
+QCoro::Task<> deliver(std::shared_ptr<Race> race, QCoro::Task<SecretStore::Answer> request)
+{
+    const SecretStore::Answer answer = co_await std::move(request);
+    race->settle(answer);
+}
+
+const char *operationName(SecretStore::Operation operation)
+{
+    switch (operation) {
+    case SecretStore::Operation::Read:
+        return "read";
+    case SecretStore::Operation::Write:
+        return "write";
+    case SecretStore::Operation::Remove:
+        return "remove";
+    }
+    return "";
 }
 } // namespace
 
@@ -35,6 +105,7 @@ SecretStore &SecretStore::instance()
 
 SecretStore::SecretStore()
 {
+    setKeychain({});
     const QString chosen = QProcessEnvironment::systemEnvironment().value(QStringLiteral("ZELVANE_SECRET_BACKEND"));
     if (chosen == QLatin1String("file"))
         m_backend = Backend::File;
@@ -42,23 +113,52 @@ SecretStore::SecretStore()
         m_backend = Backend::Keychain;
 }
 
+void SecretStore::setKeychain(Keychain keychain, std::chrono::milliseconds limit, ZvTimerFactory timers)
+{
+    m_keychain = keychain ? std::move(keychain) : Keychain(desktopKeychain);
+    m_limit = limit;
+    m_timers = timers ? std::move(timers) : zvQtTimerFactory();
+}
+
 QString SecretStore::filePath(const QString &key)
 {
     return AppDirs::current().firstAvailable() + QStringLiteral("/secrets/") + key;
 }
 
+QCoro::Task<std::optional<SecretStore::Answer>> SecretStore::ask(Operation operation, QString key, QString value)
+{
+    auto race = std::make_shared<Race>();
+    const std::unique_ptr<ZvOneShotTimer> limit = m_timers(m_limit, [race] { race->settle(std::nullopt); });
+    QCoro::Task<Answer> request = m_keychain(operation, std::move(key), std::move(value));
+    deliver(race, std::move(request));
+    RaceSettled settled{race};
+    const std::optional<Answer> answer = co_await settled;
+    co_return answer;
+}
+
+void SecretStore::giveUpKeychain(Operation operation, const QString &key, const char *why)
+{
+    // The key names the entry; its value never reaches the log.
+    qCWarning(lcSecrets).nospace().noquote() << "keychain " << operationName(operation) << " of " << key << ' ' << why
+                                   << ": keeping secrets in the private file for the rest of the run";
+    m_backend = Backend::File;
+    m_fellBack = true;
+}
+
 QCoro::Task<std::optional<QString>> SecretStore::read(QString key)
 {
-    if (m_backend != Backend::File) {
-        std::unique_ptr<QKeychain::ReadPasswordJob> job(new QKeychain::ReadPasswordJob(service));
-        job->setKey(key);
-        const QKeychain::Error error = co_await runJob(job.get());
-        if (error == QKeychain::NoError)
-            co_return job->textData();
-        if (unreachable(error) && m_backend == Backend::Auto)
-            m_backend = Backend::File;
-        else if (m_backend == Backend::Keychain)
+    if (m_backend == Backend::Auto && PrivateFile::read(filePath(key))) {
+        // A file is left only by a write the keychain did not take, so it is the newer secret.
+    } else if (m_backend != Backend::File) {
+        const std::optional<Answer> answer = co_await ask(Operation::Read, key, QString());
+        if (answer && answer->ok)
+            co_return answer->text;
+        if (m_backend == Backend::Keychain)
             co_return std::nullopt;
+        if (!answer)
+            giveUpKeychain(Operation::Read, key, "timed out");
+        else if (!answer->missing)
+            giveUpKeychain(Operation::Read, key, "failed");
     }
     // Also the place a secret written while no keychain answered is found again.
     const auto bytes = PrivateFile::read(filePath(key));
@@ -70,17 +170,14 @@ QCoro::Task<std::optional<QString>> SecretStore::read(QString key)
 QCoro::Task<bool> SecretStore::write(QString key, QString value)
 {
     if (m_backend != Backend::File) {
-        std::unique_ptr<QKeychain::WritePasswordJob> job(new QKeychain::WritePasswordJob(service));
-        job->setKey(key);
-        job->setTextData(value);
-        const QKeychain::Error error = co_await runJob(job.get());
-        if (error == QKeychain::NoError) {
+        const std::optional<Answer> answer = co_await ask(Operation::Write, key, value);
+        if (answer && answer->ok) {
             PrivateFile::remove(filePath(key));
             co_return true;
         }
         if (m_backend == Backend::Keychain)
             co_return false;
-        m_backend = Backend::File;
+        giveUpKeychain(Operation::Write, key, answer ? "failed" : "timed out");
     }
     co_return PrivateFile::write(filePath(key), value.toUtf8());
 }
@@ -89,15 +186,18 @@ QCoro::Task<bool> SecretStore::remove(QString key)
 {
     bool ok = true;
     if (m_backend != Backend::File) {
-        std::unique_ptr<QKeychain::DeletePasswordJob> job(new QKeychain::DeletePasswordJob(service));
-        job->setKey(key);
-        const QKeychain::Error error = co_await runJob(job.get());
-        if (unreachable(error)) {
+        const std::optional<Answer> answer = co_await ask(Operation::Remove, key, QString());
+        if (!answer || (!answer->ok && !answer->missing)) {
             if (m_backend == Backend::Auto)
-                m_backend = Backend::File;
+                giveUpKeychain(Operation::Remove, key, answer ? "failed" : "timed out");
             else
                 ok = false;
         }
+    } else if (m_fellBack) {
+        // A request that outlived its limit may still have stored the secret there: ask it to go as
+        // well, without waiting for an answer.
+        QCoro::Task<Answer> late = m_keychain(Operation::Remove, key, QString());
+        Q_UNUSED(late);
     }
     co_return PrivateFile::remove(filePath(key)) && ok;
 }

@@ -14,7 +14,8 @@ Item {
     // Where the sign-in was asked from ("chat", "menu"); what the opener keeps meanwhile stays with it.
     property string from: ""
     readonly property bool persian: S.isPersian
-    readonly property color muted: "#ADADB8"
+    // Light grey on the dark gradient; on the light one the theme's darker grey keeps the texts legible.
+    readonly property color muted: AppTheme.muted
 
     LoginScreenModel {
         id: vm
@@ -25,17 +26,36 @@ Item {
 
     // Closes the page and shows `confirmation` at the top of the page below, which outlives this one.
     function finish(confirmation) {
-        var view = page.StackView.view
-        if (!view)
-            return
-        var below = page.StackView.index > 0 ? view.get(page.StackView.index - 1, T.StackView.DontLoad) : null
-        if (view.currentItem === page)
-            view.pop()
+        var view = T.StackView.view
+        var below = view && T.StackView.index > 0 ? view.get(T.StackView.index - 1, T.StackView.DontLoad) : null
+        leave()
         if (!below)
             return
         var snack = snackComponent.createObject(below)
         snack.show(confirmation, 0)
         snack.showingChanged.connect(function() { if (!snack.showing) snack.destroy() })
+    }
+
+    // Back to where the sign-in was asked from. A page that is no longer on top has already gone.
+    function leave() {
+        if (T.StackView.view && T.StackView.view.currentItem === page)
+            Navigator.back()
+    }
+
+    // The ways back of a desktop page: Escape, Alt+Left, the Back key and the mouse's back button.
+    // Keys the fields leave unused reach the page.
+    focus: true
+    Component.onCompleted: forceActiveFocus()
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back
+                || (event.key === Qt.Key_Left && (event.modifiers & Qt.AltModifier))) {
+            event.accepted = true
+            page.leave()
+        }
+    }
+    TapHandler {
+        acceptedButtons: Qt.BackButton
+        onTapped: page.leave()
     }
 
     Component {
@@ -52,25 +72,46 @@ Item {
         }
     }
 
-    // One labelled line of input.
+    // One labelled line of input. The label sits in the empty field and moves to its top edge once the
+    // field has focus or text, so what a field is for stays readable; `hint` shows in the focused empty field.
     component Field: T.TextField {
+        id: field
         property string label: ""
+        property string hint: ""
+        readonly property bool floated: text !== "" || activeFocus
         implicitHeight: 56
         font.family: AppTheme.fontFamily
         font.pixelSize: 15
         color: AppTheme.text
-        placeholderTextColor: page.muted
-        placeholderText: label
+        placeholderTextColor: AppTheme.muted
+        placeholderText: floated ? hint : label
         selectByMouse: true
         inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
         horizontalAlignment: Text.AlignLeft
         leftPadding: 14
         rightPadding: 14
+        topPadding: floated && label !== "" ? 22 : 6
+        bottomPadding: floated && label !== "" ? 4 : 6
         background: Rectangle {
             radius: 14
             color: AppTheme.isDark ? Qt.rgba(1, 1, 1, 0.06) : Qt.rgba(0, 0, 0, 0.04)
-            border.width: parent.activeFocus ? 1.5 : 1
-            border.color: parent.activeFocus ? "#1E56F5" : (AppTheme.isDark ? Qt.rgba(1, 1, 1, 0.14) : Qt.rgba(0, 0, 0, 0.12))
+            border.width: field.activeFocus ? 1.5 : 1
+            border.color: field.activeFocus ? "#1E56F5" : (AppTheme.isDark ? Qt.rgba(1, 1, 1, 0.14) : Qt.rgba(0, 0, 0, 0.12))
+            Text {
+                objectName: field.objectName + "Label"
+                visible: field.floated && field.label !== ""
+                text: field.label
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                x: field.leftPadding
+                y: 6
+                width: parent.width - field.leftPadding - field.rightPadding
+                horizontalAlignment: Text.AlignLeft
+                color: field.activeFocus ? (AppTheme.isDark ? "#7FA0FF" : "#1E56F5") : AppTheme.muted
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 11
+                font.weight: Font.DemiBold
+            }
         }
     }
 
@@ -348,7 +389,7 @@ Item {
                             objectName: "phoneField"
                             width: parent.width
                             label: S.phoneRequired
-                            placeholderText: "09xxxxxxxxx"
+                            hint: "09xxxxxxxxx"
                             inputMethodHints: Qt.ImhDialableCharactersOnly
                         }
                         Gap { height: 12 }
@@ -410,7 +451,7 @@ Item {
                             width: parent.width
                             implicitHeight: 64
                             label: S.otpCode
-                            placeholderText: "000000"
+                            hint: "000000"
                             inputMethodHints: Qt.ImhDigitsOnly
                             maximumLength: 6
                             validator: RegularExpressionValidator { regularExpression: /[0-9]{0,6}/ }
@@ -467,6 +508,6 @@ Item {
         implicitWidth: 44
         implicitHeight: 44
         glyph: String.fromCodePoint(page.persian ? 0xF061 : 0xF060) // arrow pointing back
-        onClicked: if (page.StackView.view) page.StackView.view.pop()
+        onClicked: page.leave()
     }
 }

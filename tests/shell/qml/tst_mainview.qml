@@ -76,6 +76,79 @@ Item {
             compare(Navigator.depth, 0)
         }
 
+        // Sign-in asked from the live screen's chat, over it on the stack.
+        function signInOverLive() {
+            var app = appView()
+            Navigator.open(Routes.Live, { preview: fixture.placeholder("sara") })
+            Navigator.open(Routes.SignIn, { from: "chat" })
+            tryCompare(app.stack, "busy", false)
+            compare(app.stack.currentItem.objectName, "loginScreen")
+            app.login = app.stack.currentItem
+            return app
+        }
+
+        function test_signInIsLeftByEachWayBack_data() {
+            return [
+                { tag: "back arrow", way: "arrow" },
+                { tag: "Escape", way: "escape" },
+                { tag: "Escape while a field is being typed in", way: "escapeInField" },
+                { tag: "Alt+Left", way: "altLeft" },
+            ]
+        }
+
+        function test_signInIsLeftByEachWayBack(data) {
+            var app = signInOverLive()
+            if (data.way === "arrow") {
+                mouseClick(findChild(app.login, "loginBack"))
+            } else if (data.way === "altLeft") {
+                keyClick(Qt.Key_Left, Qt.AltModifier)
+            } else {
+                if (data.way === "escapeInField") {
+                    var field = findChild(app.login, "identifierField")
+                    mouseClick(field)
+                    verify(field.activeFocus)
+                    keyClick(Qt.Key_A)
+                }
+                keyClick(Qt.Key_Escape)
+            }
+            tryCompare(app.stack, "depth", 2)
+            compare(app.stack.currentItem.objectName, "liveScreen")
+            compare(Navigator.depth, 1)
+        }
+
+        function test_signInSuccessReturnsWithTheConfirmation() {
+            var app = signInOverLive()
+            var live = app.stack.get(1)
+            app.login.model.done("Signed in as sara_dev")
+            tryCompare(app.stack, "depth", 2)
+            compare(app.stack.currentItem, live)
+            var confirmation = findChild(live, "loginConfirmation")
+            verify(confirmation)
+            tryCompare(confirmation, "showing", true)
+            compare(confirmation.text, "Signed in as sara_dev")
+        }
+
+        // What a field is for stays on it once something is typed in; the phone's hint shows only in the empty field.
+        function test_signInFieldsKeepTheirLabels() {
+            var app = signInOverLive()
+            var field = findChild(app.login, "identifierField")
+            var label = findChild(app.login, "identifierFieldLabel")
+            compare(label.visible, false)
+            compare(field.placeholderText, S.loginIdentifier)
+            mouseClick(field)
+            keyClick(Qt.Key_S)
+            compare(field.text, "s")
+            compare(label.visible, true)
+            compare(label.text, S.loginIdentifier)
+
+            mouseClick(findChild(app.login, "segRegister"))
+            var phone = findChild(app.login, "phoneField")
+            compare(phone.placeholderText, S.phoneRequired)
+            mouseClick(phone)
+            compare(phone.placeholderText, "09xxxxxxxxx")
+            compare(findChild(app.login, "phoneFieldLabel").visible, true)
+        }
+
         function test_unknownRouteLeavesTheStackAlone() {
             var app = appView()
             ignoreWarning(/no page for route None/)
