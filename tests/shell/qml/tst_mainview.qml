@@ -149,6 +149,27 @@ Item {
             compare(findChild(app.login, "phoneFieldLabel").visible, true)
         }
 
+        function test_signInLooks_data() {
+            return [
+                { tag: "dark-en", persian: false, mode: ThemeState.Dark },
+                { tag: "light-en", persian: false, mode: ThemeState.Light },
+                { tag: "dark-fa", persian: true, mode: ThemeState.Dark },
+                { tag: "light-fa", persian: true, mode: ThemeState.Light }
+            ]
+        }
+
+        // The sign-in page in the four looks, for review; the page lays out in the language's direction.
+        function test_signInLooks(data) {
+            LocaleState.isPersian = data.persian
+            ThemeState.mode = data.mode
+            var app = signInOverLive()
+            compare(app.login.LayoutMirroring.enabled, data.persian)
+            waitForRendering(app.view.item)
+            grabImage(app.view.item).save(screenshotDir + "/signin_" + data.tag + ".png")
+            LocaleState.isPersian = false
+            ThemeState.mode = ThemeState.Dark
+        }
+
         function test_unknownRouteLeavesTheStackAlone() {
             var app = appView()
             ignoreWarning(/no page for route None/)
