@@ -12,14 +12,15 @@ MainWindow::MainWindow(QWindow *parent)
     setTitle(QStringLiteral("Zelvane"));
     setMinimumSize(QSize(960, 600));
     setResizeMode(QQuickView::SizeRootObjectToView);
-    setColor(QColor(0x0E, 0x0E, 0x10));
+    setColor(QColor(0x05, 0x05, 0x08)); // the splash's darkest colour, before anything is drawn
     resize(initialWidth, initialHeight);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect available = screen->availableGeometry();
         setPosition(available.center() - QPoint(initialWidth / 2, initialHeight / 2));
     }
     connect(this, &QQuickWindow::frameSwapped, this, [this] {
-        if (m_shellFrameSeen || !rootObject())
+        // The splash's backdrop shown while the app starts is not yet the app's root view.
+        if (m_shellFrameSeen || !rootObject() || rootObject()->objectName() != QLatin1String("appView"))
             return;
         if (!m_firstFrameSeen) {
             m_firstFrameSeen = true;

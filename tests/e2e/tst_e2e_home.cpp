@@ -209,6 +209,79 @@ private Q_SLOTS:
         QTRY_VERIFY(player.isNull());
     }
 
+    // The keyboard alone: Tab reaches the cards, the app bar's menu button and the tab bar, each with
+    // its focus ring; Enter opens the menu, whose rows Tab reaches and Escape closes; Enter on a card
+    // opens its live.
+    void keyboardReachesTheCardsAndTheMenu()
+    {
+        QVERIFY(m_view);
+        Providers::get<LocaleState>()->setPersianNow(false);
+        Providers::get<ThemeState>()->setModeNow(ThemeState::Mode::Light);
+        QQuickItem *root = m_view->rootObject();
+        QQuickItem *menu = findItem(root, QStringLiteral("glassAppMenu"));
+        QVERIFY(menu);
+
+        auto focused = [this] { return m_view->activeFocusItem(); };
+        auto ringShown = [](QQuickItem *item) {
+            QQuickItem *ring = item ? findItem(item, QStringLiteral("focusRing")) : nullptr;
+            return ring && ring->isVisible();
+        };
+        // Tab from wherever the focus is until `name` has it; the disabled header actions never do.
+        auto tabTo = [&](const QString &name, int most = 60) -> QQuickItem * {
+            for (int i = 0; i < most; ++i) {
+                QTest::keyClick(m_view.get(), Qt::Key_Tab);
+                QQuickItem *item = focused();
+                if (item && item->objectName() == QLatin1String("pendingActionButton"))
+                    return nullptr;
+                if (item && item->objectName() == name)
+                    return item;
+            }
+            return nullptr;
+        };
+
+        QQuickItem *avatar = tabTo(QStringLiteral("menuAvatarButton"));
+        QVERIFY(avatar);
+        QVERIFY(ringShown(avatar));
+        QQuickItem *tab = tabTo(QStringLiteral("tabButton1"));
+        QVERIFY(tab);
+        QVERIFY(ringShown(tab));
+        QQuickItem *card = tabTo(QStringLiteral("streamCard"));
+        QVERIFY(card);
+        QTRY_VERIFY(ringShown(card));
+        QVERIFY(m_view->grabWindow().save(QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_keyboard_card_light-en.png")));
+
+        // The menu: Enter on its button opens it, Tab walks its rows, Escape closes it.
+        avatar = tabTo(QStringLiteral("menuAvatarButton"));
+        QVERIFY(avatar);
+        QTest::keyClick(m_view.get(), Qt::Key_Return);
+        QTRY_VERIFY(menu->property("shown").toBool());
+        QQuickItem *row = nullptr;
+        for (int i = 0; i < 4 && !row; ++i) {
+            QTest::keyClick(m_view.get(), Qt::Key_Tab);
+            if (focused() && focused()->objectName().startsWith(QLatin1String("menuEntry")))
+                row = focused();
+        }
+        QVERIFY2(row, qPrintable(focused() ? focused()->objectName() : QStringLiteral("nothing")));
+        QVERIFY(ringShown(row));
+        QTest::qWait(300); // the panel's slide
+        QVERIFY(m_view->grabWindow().save(QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_keyboard_menu_light-en.png")));
+        QTest::keyClick(m_view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!menu->property("shown").toBool());
+        QTRY_VERIFY(!menu->isVisible());
+        // The focus is back on the button that opened it.
+        QCOMPARE(focused(), avatar);
+
+        // Enter on a card opens its live; Escape closes it.
+        card = tabTo(QStringLiteral("streamCard"));
+        QVERIFY(card);
+        QTest::keyClick(m_view.get(), Qt::Key_Return);
+        QQuickItem *live = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((live = findItem(root, QStringLiteral("liveScreen"))) != nullptr, 5000);
+        QMetaObject::invokeMethod(live->property("model").value<QObject *>(), "closeLive");
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(root, QStringLiteral("liveScreen")) == nullptr, 5000);
+        Providers::get<ThemeState>()->setModeNow(ThemeState::Mode::Dark);
+    }
+
 private:
     // Pages, tabs and delegates hang in the visual tree, not always in the object tree.
     static QList<QQuickItem *> findItems(QQuickItem *under, const QString &name)

@@ -23,9 +23,23 @@ Item {
 
     function open(given) {
         section = GlassMenu.sectionFor(given === undefined ? GlassMenu.None : given, ShellTabController.index)
+        if (!shown)
+            focusBefore = Window.activeFocusItem
         shown = true
+        // Open, the keyboard works in the panel: Tab through its rows, Escape closes it.
+        closeButton.forceActiveFocus()
     }
-    function close() { shown = false }
+    function close() {
+        if (!shown)
+            return
+        shown = false
+        // The focus goes back where it was.
+        if (focusBefore)
+            focusBefore.forceActiveFocus()
+        focusBefore = null
+    }
+    property Item focusBefore: null
+    Keys.onEscapePressed: close()
 
     // After an entry: back to the shell, then to the entry's tab or page.
     function choose(entrySection) {
@@ -60,6 +74,20 @@ Item {
             onClicked: menu.close()
         }
         Accessible.name: "Menu"
+    }
+
+    // Without the blur the gradient's light top corner would let the page show through behind the
+    // header: the panel's own dark colour backs it.
+    Rectangle {
+        objectName: "menuBacking"
+        visible: !panel.blurring
+        x: panel.x
+        y: panel.y
+        width: panel.width
+        height: panel.height
+        radius: panel.radius
+        opacity: panel.opacity
+        color: "#1A1A22"
     }
 
     GlassSurface {
@@ -104,6 +132,7 @@ Item {
                     y: 18 + (44 - height) / 2
                 }
                 ZvIconButton {
+                    id: closeButton
                     objectName: "menuClose"
                     anchors.right: parent.right
                     anchors.rightMargin: 10
@@ -155,6 +184,18 @@ Item {
                     topPadding: 2
                     bottomPadding: 2
                     onClicked: menu.choose(modelData.section)
+                    focusPolicy: Qt.StrongFocus
+                    Keys.onReturnPressed: entry.clicked()
+                    Keys.onEnterPressed: entry.clicked()
+                    ZvFocusRing {
+                        x: 10 - gap
+                        y: 2 - gap
+                        anchors.fill: undefined
+                        width: entry.width - 20 + 2 * gap
+                        height: entry.height - 4 + 2 * gap
+                        shown: entry.visualFocus
+                        radius: 16
+                    }
 
                     background: Rectangle {
                         x: 10
@@ -162,7 +203,7 @@ Item {
                         width: entry.width - 20
                         height: entry.height - 4
                         radius: 14
-                        color: Qt.rgba(1, 1, 1, entry.marked ? 0.14 : (entry.down ? 0.10 : entry.hovered ? 0.06 : 0))
+                        color: Qt.rgba(1, 1, 1, entry.marked ? 0.14 : (!entry.enabled ? 0 : entry.down ? 0.10 : entry.hovered ? 0.06 : 0))
                     }
                     contentItem: Row {
                         spacing: 14

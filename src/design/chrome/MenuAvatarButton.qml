@@ -26,7 +26,16 @@ Item {
         width: 40
         height: 40
         hoverEnabled: true
-        T.ToolTip.visible: hovered
+        focusPolicy: Qt.StrongFocus
+        Keys.onReturnPressed: button.clicked()
+        Keys.onEnterPressed: button.clicked()
+        ZvFocusRing { shown: button.visualFocus; radius: width / 2 }
+        // Once clicked the menu opens over the button: its label would lie over the menu's close
+        // button, so it stays hidden until the pointer has left.
+        property bool usedSinceHover: false
+        onHoveredChanged: if (!hovered) usedSinceHover = false
+        onPressed: usedSinceHover = true
+        T.ToolTip.visible: hovered && !usedSinceHover
         T.ToolTip.text: S.menu
         T.ToolTip.delay: 600
 

@@ -31,8 +31,23 @@ Item {
         bar.backRequested()
     }
 
+    // Without the blur the cards' text would show through the glass right behind the title: a solid
+    // backing of the theme's surface takes its place, as under the tab bar.
+    Rectangle {
+        objectName: "appBarBacking"
+        visible: !glass.blurring
+        x: glass.x
+        y: glass.y
+        width: glass.width
+        height: glass.height
+        radius: glass.radius
+        color: AppTheme.surface
+        opacity: 0.94
+    }
+
     GlassSurface {
         id: glass
+        objectName: "appBarGlass"
         x: 10
         y: bar.topInset + 4
         width: bar.width - 20

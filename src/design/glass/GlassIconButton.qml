@@ -79,6 +79,9 @@ Item {
 
     Keys.onSpacePressed: root.tap()
     Keys.onReturnPressed: root.tap()
+    Keys.onEnterPressed: root.tap()
+
+    ZvFocusRing { shown: root.activeFocus; radius: width / 2 }
 
     ToolTip.text: tooltip
     ToolTip.visible: tooltip.length > 0 && (hovered || _longPressed)

@@ -13,6 +13,12 @@ T.AbstractButton {
     implicitWidth: 36
     implicitHeight: 36
     hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    // Controls take Space; Enter activates a focused button as well.
+    Keys.onReturnPressed: (event) => { if (enabled) root.clicked(); else event.accepted = false }
+    Keys.onEnterPressed: (event) => { if (enabled) root.clicked(); else event.accepted = false }
+
+    ZvFocusRing { shown: root.visualFocus; radius: width / 2 }
 
     background: Rectangle {
         radius: width / 2

@@ -2,14 +2,18 @@ import QtQuick
 import Zelvane.Core
 import Zelvane.Design
 // Loading placeholder of the stream lists (home, explore by category): four cards with a 16:9
-// picture and an avatar with two lines beside it.
+// picture and an avatar with two lines beside it. On a wide window, whose list is a grid, `columns`
+// lays the cards out the same way: two rows of that many cards, 16 px apart.
 Flickable {
     id: root
 
-    // The measures follow the width the layout is given, the screen's width where it fills a page.
-    readonly property real textWidth: ZvWidgets.skeletonTextWidth(width)
+    property int columns: 1
+    readonly property int count: columns > 1 ? 2 * columns : 4
+    readonly property real cardWidth: (width - 32 - 16 * (columns - 1)) / Math.max(1, columns)
+    // The measures follow the width of one card's column, the screen's width in a single column.
+    readonly property real textWidth: ZvWidgets.skeletonTextWidth(cardWidth + 32)
     function wFraction(f) {
-        return ZvWidgets.skeletonFraction(width, f)
+        return ZvWidgets.skeletonFraction(cardWidth + 32, f)
     }
 
     ZvScrollBehavior.enabled: true
@@ -18,18 +22,21 @@ Flickable {
     contentHeight: column.height + 8 + 110
     clip: true
 
-    Column {
+    Grid {
         id: column
         x: 16
         y: 8
         width: root.width - 32
-        spacing: 20
+        columns: Math.max(1, root.columns)
+        columnSpacing: 16
+        rowSpacing: 20
 
         Repeater {
-            model: 4
+            model: root.count
 
             Column {
-                width: column.width
+                objectName: "skeletonListCard"
+                width: root.cardWidth
                 spacing: 12
 
                 ZvSkeletonBox {

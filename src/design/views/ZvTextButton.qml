@@ -17,6 +17,12 @@ T.Button {
     topPadding: metrics.textButtonVerticalPadding
     bottomPadding: metrics.textButtonVerticalPadding
     hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    // Controls take Space; Enter activates a focused button as well.
+    Keys.onReturnPressed: (event) => { if (enabled) root.clicked(); else event.accepted = false }
+    Keys.onEnterPressed: (event) => { if (enabled) root.clicked(); else event.accepted = false }
+
+    ZvFocusRing { shown: root.visualFocus; radius: height / 2 }
 
     background: Rectangle {
         radius: height / 2

@@ -20,9 +20,41 @@ Item {
         anchors.fill: parent
 
         ZvSkeletonList {
+            objectName: "homeSkeleton"
             anchors.fill: parent
+            // The cards' grid, as the loaded list will lay them out.
+            columns: list.columns
             anchors.topMargin: page.barHeight
             visible: model.state === ExploreScreenModel.Loading
+        }
+
+        // The pull's indicator under the bar: it follows the pull and turns to its full circle
+        // where a release reloads.
+        Rectangle {
+            id: pullIndicator
+            objectName: "pullIndicator"
+            readonly property real progress: Math.min(1, list.pulled / list.pullToReload)
+            readonly property bool armed: list.pulled >= list.pullToReload
+            visible: list.visible && list.pulled > 1
+            z: 1
+            width: 40
+            height: 40
+            radius: 20
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: page.barHeight + Math.min(list.pulled, list.pullToReload) / 2 - 8
+            color: AppTheme.surface
+            border.width: 1
+            border.color: AppTheme.divider
+            opacity: 0.3 + 0.7 * progress
+            Text {
+                anchors.centerIn: parent
+                text: String.fromCodePoint(0xF2F9) // rotate-right
+                rotation: 270 * pullIndicator.progress
+                color: pullIndicator.armed ? AppTheme.focusedOutline : AppTheme.muted
+                font.family: AppTheme.iconFamily
+                font.weight: AppTheme.iconWeight
+                font.pixelSize: 18
+            }
         }
 
         ZvNetworkErrorView {
@@ -51,8 +83,11 @@ Item {
             reuseItems: true
             model: model.state === ExploreScreenModel.Loaded ? model.cards : null
 
-            // Pull past the top to reload.
-            onDragEnded: if (contentY < -topMargin - 80) model.refresh()
+            // How far the list is pulled past its top (the header included); past `pullToReload` a
+            // release reloads.
+            readonly property real pullToReload: 80
+            readonly property real pulled: Math.max(0, originY - topMargin - contentY)
+            onDragEnded: if (pulled >= pullToReload) model.refresh()
 
             header: Item {
                 width: list.width
@@ -107,6 +142,7 @@ Item {
                     preview: cell.preview
                     onPressedDown: model.prefetch(cell.preview.username)
                     onTapped: model.open(cell.index)
+                    onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(cell.index, GridView.Contain)
                 }
             }
         }
@@ -118,30 +154,22 @@ Item {
         backdrop: body
         title: BrandTitle { compact: true }
         actions: [
-            ZvIconButton {
-                implicitWidth: 40; implicitHeight: 40
+            // The pages these open aren't part of the app yet.
+            ZvPendingAction {
+                objectName: "actionMembership"
                 glyph: String.fromCodePoint(0xF3A5) // gem: membership
-                glyphSize: 20
-                enabled: false
-                opacity: 0.5
-                T.ToolTip.text: S.zeloMembership
+                tooltip: S.zeloMembership
             },
-            ZvIconButton {
-                implicitWidth: 40; implicitHeight: 40
+            ZvPendingAction {
+                objectName: "actionWheel"
                 glyph: String.fromCodePoint(0xF522) // dice: lucky wheel
-                glyphSize: 20
-                enabled: false
-                opacity: 0.5
-                T.ToolTip.text: S.wheelOfFortune
+                tooltip: S.wheelOfFortune
             },
-            ZvIconButton {
-                implicitWidth: 40; implicitHeight: 40
+            ZvPendingAction {
+                objectName: "actionBuyZelo"
                 glyph: String.fromCodePoint(0xF0E7) // bolt: buy Zelo
-                glyphSize: 20
                 foreground: "#FFB020"
-                enabled: false
-                opacity: 0.5
-                T.ToolTip.text: S.buyZelo
+                tooltip: S.buyZelo
             },
             MenuAvatarButton { section: GlassMenu.Home }
         ]

@@ -197,4 +197,19 @@ Item {
         onPressed: card.pressedDown()
         onClicked: card.tapped()
     }
+
+    // Tab reaches the card; Enter or Space opens it like a tap.
+    activeFocusOnTab: true
+    function activate() {
+        card.pressedDown()
+        card.tapped()
+    }
+    Keys.onReturnPressed: activate()
+    Keys.onEnterPressed: activate()
+    Keys.onSpacePressed: activate()
+    Accessible.role: Accessible.Button
+    Accessible.name: card.channelName
+    Accessible.onPressAction: activate()
+
+    ZvFocusRing { shown: card.activeFocus; gap: 3; radius: 18 }
 }

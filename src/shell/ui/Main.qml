@@ -14,6 +14,15 @@ Item {
     LayoutMirroring.enabled: LocaleState.isPersian
     LayoutMirroring.childrenInherit: true
 
+    // Escape that nothing above took (a sheet closes itself first) closes the menu, else the top page.
+    focus: true
+    Keys.onEscapePressed: {
+        if (appMenu.shown)
+            appMenu.close()
+        else if (Navigator.depth > 0)
+            Navigator.back()
+    }
+
     // The theme's colours for the controls that take them from the palette.
     palette.window: AppTheme.background
     palette.windowText: AppTheme.text

@@ -65,18 +65,23 @@ Item {
         Item {
             id: placeholder
             property int tab: parent ? parent.tab : 0
+            Item {
+                id: placeholderBody
+                anchors.fill: parent
+                Text {
+                    anchors.centerIn: parent
+                    text: S.comingSoon
+                    color: AppTheme.muted
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 18
+                }
+            }
             ZvGlassAppBar {
                 id: appBar
                 width: parent.width
+                backdrop: placeholderBody
                 titleText: [S.home, S.explore, S.clips, S.followed, S.search][placeholder.tab]
                 actions: [ MenuAvatarButton {} ]
-            }
-            Text {
-                anchors.centerIn: parent
-                text: S.comingSoon
-                color: AppTheme.muted
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 18
             }
         }
     }

@@ -67,6 +67,10 @@ Item {
                     height: parent.height
                     hoverEnabled: true
                     onClicked: bar.tabTapped(index)
+                    focusPolicy: Qt.StrongFocus
+                    Keys.onReturnPressed: tab.clicked()
+                    Keys.onEnterPressed: tab.clicked()
+                    ZvFocusRing { shown: tab.visualFocus; anchors.margins: 2; radius: 24 }
 
                     background: Rectangle {
                         radius: 24

@@ -27,13 +27,9 @@ Item {
         onTriggered: splash.done()
     }
 
-    Rectangle {
+    SplashBackdrop {
         anchors.fill: parent
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: ThemeState.isDark ? "#050508" : "#0B1A4A" }
-            GradientStop { position: 0.5; color: ThemeState.isDark ? "#0A1024" : "#1439B0" }
-            GradientStop { position: 1.0; color: ThemeState.isDark ? "#0E1A3A" : "#1E56F5" }
-        }
+        dark: ThemeState.isDark
     }
 
     component GlowOrb: Shape {

@@ -4,6 +4,7 @@
 #include "core/net/apiclient.h"
 #include "platform/imagecache/networkimageprovider.h"
 #include "core/registry/platformregistry.h"
+#include "core/settings/themestate.h"
 #include "design/theme/appfonts.h"
 
 #include <QPointer>
@@ -33,12 +34,22 @@ QCoro::Task<> appMain(QQuickView *view)
     // 2. Bound the decoded images before anything is drawn.
     loader->cache().setLimits(DecodedImageCache::defaultMaxImages, DecodedImageCache::defaultMaxBytes);
 
-    // 3. The API client with its cookie jar, saved token and default headers.
+    // 3. Until the root loads (the saved token can take a while), the window's first frames already
+    //    show the splash's background in the saved theme, not an empty window.
+    {
+        ThemeState theme(nullptr);
+        auto loaded = theme.load(); // reads the saved mode at once
+        view->setInitialProperties({{QStringLiteral("dark"), theme.isDark()}});
+        view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Zelvane/SplashBackdrop.qml")));
+        view->setInitialProperties({});
+    }
+
+    // 4. The API client with its cookie jar, saved token and default headers.
     co_await ApiClient::instance().init();
     if (!target)
         co_return;
 
-    // 4. The app root and its view.
+    // 5. The app root and its view.
     auto *root = new ZelvaneApp(engine);
     root->start(target);
 }

@@ -177,6 +177,24 @@ Item {
             compare(app.stack.depth, 1)
         }
 
+        // Escape closes what is on top: the menu first, then the page over the shell; the shell stays.
+        function test_escapeClosesTheTopMost() {
+            var app = appView()
+            app.view.forceActiveFocus()
+            Navigator.open(Routes.SignIn, { from: "menu" })
+            tryCompare(app.stack, "busy", false)
+            Navigator.openMenu(GlassMenu.None)
+            compare(app.menu.shown, true)
+            keyClick(Qt.Key_Escape)
+            compare(app.menu.shown, false)
+            compare(app.stack.depth, 2)
+            keyClick(Qt.Key_Escape)
+            tryCompare(app.stack, "depth", 1)
+            keyClick(Qt.Key_Escape)
+            compare(app.stack.depth, 1)
+            compare(app.stack.currentItem.objectName, "mainShell")
+        }
+
         function test_menuOpensWithItsSectionAndCloses() {
             var app = appView()
             verify(app.menu)

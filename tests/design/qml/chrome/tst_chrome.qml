@@ -77,13 +77,15 @@ Item {
         }
     }
 
-    // The tab bar over a page that is bright red right behind it.
+    // The chrome over a page that is bright red right behind it.
     Component {
         id: busyComponent
         Item {
             width: 900
             height: 600
             property alias tabs: busyTabs
+            property alias bar: busyBar
+            property alias menu: busyMenu
             Rectangle {
                 id: busyPage
                 anchors.fill: parent
@@ -97,11 +99,20 @@ Item {
                     font.pixelSize: 22
                 }
             }
+            ZvGlassAppBar {
+                id: busyBar
+                width: parent.width
+                backdrop: busyPage
+            }
             ShellTabBar {
                 id: busyTabs
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
+                backdrop: busyPage
+            }
+            GlassAppMenu {
+                id: busyMenu
                 backdrop: busyPage
             }
         }
@@ -216,6 +227,63 @@ Item {
             compare(findChild(scene.menu, "menuEntryHome").enabled, true)
         }
 
+        // From the keyboard: the open menu holds the focus, Tab walks its rows with the ring, Enter
+        // chooses one, Escape closes it and gives the focus back.
+        function test_menuFromTheKeyboard() {
+            var scene = createTemporaryObject(sceneComponent, top)
+            waitForRendering(scene)
+            var button = findChild(scene.bar, "menuAvatarButton")
+            button.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            tryCompare(scene.menu, "shown", true)
+            compare(scene.Window.activeFocusItem.objectName, "menuClose")
+            var rows = []
+            for (var i = 0; i < 3; ++i) {
+                keyClick(Qt.Key_Tab)
+                var item = scene.Window.activeFocusItem
+                rows.push(item.objectName)
+                verify(findChild(item, "focusRing").visible, item.objectName)
+            }
+            compare(rows, ["menuEntrySignin", "menuEntryHome", "menuEntryExplore"])
+            keyClick(Qt.Key_Escape)
+            compare(scene.menu.shown, false)
+            compare(scene.Window.activeFocusItem, button)
+
+            // Enter on a row chooses it.
+            ShellTabController.go(0)
+            keyClick(Qt.Key_Return)
+            tryCompare(scene.menu, "shown", true)
+            keyClick(Qt.Key_Tab)
+            keyClick(Qt.Key_Tab)
+            keyClick(Qt.Key_Tab)
+            compare(scene.Window.activeFocusItem.objectName, "menuEntryExplore")
+            keyClick(Qt.Key_Return)
+            tryCompare(ShellTabController, "index", 1)
+            compare(scene.menu.shown, false)
+        }
+
+        // A disabled entry takes no hover highlight; the avatar's label goes once it opened the menu,
+        // so it doesn't lie over the menu's close button.
+        function test_menuHoverAndTheAvatarLabel() {
+            var scene = createTemporaryObject(sceneComponent, top)
+            waitForRendering(scene)
+            var button = findChild(scene.bar, "menuAvatarButton")
+            mouseMove(button, button.width / 2, button.height / 2)
+            tryVerify(function() { return button.ToolTip.visible })
+            mouseClick(button)
+            tryCompare(scene.menu, "shown", true)
+            compare(button.ToolTip.visible, false)
+            tryCompare(findChild(scene.menu, "menuPanel"), "shift", 0)
+            var settings = findChild(scene.menu, "menuEntrySettings")
+            mouseMove(settings, settings.width / 2, settings.height / 2)
+            waitForRendering(scene)
+            compare(settings.background.color.a, 0)
+            var home = findChild(scene.menu, "menuEntryHome")
+            mouseMove(home, home.width / 2, home.height / 2)
+            tryVerify(function() { return home.background.color.a > 0 })
+            scene.menu.close()
+        }
+
         function test_backButtonOnlyOnPushedPages() {
             var scene = createTemporaryObject(sceneComponent, top)
             compare(findChild(scene.bar, "appBarBack").visible, false)
@@ -225,31 +293,59 @@ Item {
             compare(findChild(scene.bar, "appBarBack").visible, false)
         }
 
-        function test_tabBarHidesThePageBehindIt_data() {
+        function test_glassHidesThePageBehindIt_data() {
+            var rows = []
+            var surfaces = [
+                // the surface, and a point on it (from its top-left) where nothing but the glass is drawn
+                { name: "tabBar", holder: "tabs", glass: "tabBarPill", dx: 20, dy: 0.5 },
+                { name: "appBar", holder: "bar", glass: "appBarGlass", dx: 0.5, dy: 0.5 },
+                // the gradient's lightest corner, above the brand title
+                { name: "menu", holder: "menu", glass: "menuPanel", dx: 8, dy: 8 }
+            ]
+            for (var i = 0; i < surfaces.length; ++i) {
+                rows.push(Object.assign({ tag: surfaces[i].name + "-dark", mode: ThemeState.Dark }, surfaces[i]))
+                rows.push(Object.assign({ tag: surfaces[i].name + "-light", mode: ThemeState.Light }, surfaces[i]))
+            }
+            return rows
+        }
+
+        // Without a blur, a page's colour and text must not show through the glass behind its text.
+        function test_glassHidesThePageBehindIt(data) {
+            ThemeState.mode = data.mode
+            var scene = createTemporaryObject(busyComponent, top)
+            if (data.name === "menu") {
+                scene.menu.open(GlassMenu.None)
+                tryCompare(findChild(scene.menu, "menuPanel"), "shift", 0)
+                tryCompare(findChild(scene.menu, "menuPanel"), "opacity", 1)
+            }
+            var glass = findChild(scene[data.holder], data.glass)
+            verify(glass)
+            if (glass.blurring)
+                skip("the glass blurs here")
+            waitForRendering(scene)
+            var shot = grabImage(scene)
+            var s = shot.width / scene.width
+            var origin = glass.mapToItem(scene, 0, 0)
+            var px = data.dx < 1 ? data.dx * glass.width : data.dx
+            var py = data.dy < 1 ? data.dy * glass.height : data.dy
+            var x = Math.round((origin.x + px) * s)
+            var y = Math.round((origin.y + py) * s)
+            var tint = shot.red(x, y) - Math.min(shot.green(x, y), shot.blue(x, y))
+            verify(tint < 20, "the red page shows through the " + data.name + ": " + tint)
+            ThemeState.mode = ThemeState.Dark
+        }
+
+        // The unselected labels stand off the bar in both themes.
+        function test_tabLabelsStandOffTheBar_data() {
             return [
                 { tag: "dark", mode: ThemeState.Dark },
                 { tag: "light", mode: ThemeState.Light }
             ]
         }
 
-        // Without a blur, a page's colour and text must not show through right behind the labels.
-        function test_tabBarHidesThePageBehindIt(data) {
+        function test_tabLabelsStandOffTheBar(data) {
             ThemeState.mode = data.mode
             var scene = createTemporaryObject(busyComponent, top)
-            var pill = findChild(scene.tabs, "tabBarPill")
-            verify(pill)
-            if (pill.blurring)
-                skip("the glass blurs here")
-            waitForRendering(scene)
-            var shot = grabImage(scene)
-            var s = shot.width / scene.width
-            var origin = pill.mapToItem(scene, 0, 0)
-            // Beside the first tab's icon and label, where nothing but the bar is drawn.
-            var x = Math.round((origin.x + 20) * s)
-            var y = Math.round((origin.y + pill.height / 2) * s)
-            var tint = shot.red(x, y) - Math.min(shot.green(x, y), shot.blue(x, y))
-            verify(tint < 20, "the red page shows through the bar: " + tint)
-            // The unselected labels stand off the bar in both themes.
             var label = findChild(scene.tabs, "tabLabel1")
             verify(Math.abs(label.color.hslLightness - (data.mode === ThemeState.Dark ? 0.1 : 1.0)) > 0.4,
                    "label lightness " + label.color.hslLightness)

@@ -138,6 +138,21 @@ Item {
             compare(list.flickableDirection, Flickable.VerticalFlick)
         }
 
+        // On a wide window the list's skeleton is the cards' grid: two rows of `columns` cards.
+        function test_listAsAGrid() {
+            const list = createTemporaryObject(listComponent, top, { width: 1264, columns: 3 })
+            const cards = findAll(list, "skeletonListCard", [])
+            compare(cards.length, 6)
+            compare(cards[0].width, (1264 - 32 - 2 * 16) / 3)
+            compare(cards[1].x, cards[0].width + 16)
+            compare(cards[3].x, cards[0].x)
+            verify(cards[3].y > cards[0].y + cards[0].height)
+            // The text bars follow one card's column, not the whole width.
+            compare(list.textWidth, cards[0].width - 48)
+            const pictures = findAll(list, "skeletonPicture", [])
+            compare(pictures[0].width, cards[0].width)
+        }
+
         function test_cardsAndSettings() {
             const gallery = createTemporaryObject(secondGalleryComponent, top)
             const titles = findAll(gallery.cards, "skeletonTitleBar", []).filter(b => b.visible)
