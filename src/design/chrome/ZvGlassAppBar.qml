@@ -42,7 +42,7 @@ Item {
         height: glass.height
         radius: glass.radius
         color: AppTheme.surface
-        opacity: 0.94
+        opacity: 0.97
     }
 
     GlassSurface {

@@ -32,7 +32,7 @@ Item {
         height: bar.height
         radius: 24
         color: AppTheme.surface
-        opacity: 0.94
+        opacity: 0.97
     }
 
     GlassSurface {

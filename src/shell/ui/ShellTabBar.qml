@@ -34,7 +34,7 @@ Item {
         height: pill.height
         radius: pill.radius
         color: AppTheme.surface
-        opacity: 0.94
+        opacity: 0.97
     }
 
     GlassSurface {
