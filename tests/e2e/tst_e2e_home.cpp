@@ -95,17 +95,25 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("persian");
         QTest::addColumn<ThemeState::Mode>("mode");
-        QTest::newRow("dark-en") << false << ThemeState::Mode::Dark;
-        QTest::newRow("light-en") << false << ThemeState::Mode::Light;
-        QTest::newRow("dark-fa") << true << ThemeState::Mode::Dark;
-        QTest::newRow("light-fa") << true << ThemeState::Mode::Light;
+        QTest::addColumn<int>("width");
+        QTest::newRow("dark-en") << false << ThemeState::Mode::Dark << 1280;
+        QTest::newRow("light-en") << false << ThemeState::Mode::Light << 1280;
+        QTest::newRow("dark-fa") << true << ThemeState::Mode::Dark << 1280;
+        QTest::newRow("light-fa") << true << ThemeState::Mode::Light << 1280;
+        QTest::newRow("dark-en-480") << false << ThemeState::Mode::Dark << 480;
+        QTest::newRow("light-en-480") << false << ThemeState::Mode::Light << 480;
+        QTest::newRow("dark-fa-480") << true << ThemeState::Mode::Dark << 480;
+        QTest::newRow("light-fa-480") << true << ThemeState::Mode::Light << 480;
     }
 
     void homeTabInBothLanguagesAndThemes()
     {
         QFETCH(bool, persian);
         QFETCH(ThemeState::Mode, mode);
+        QFETCH(int, width);
         QVERIFY(m_view);
+        m_view->resize(width, 800);
+        QTRY_COMPARE(m_view->rootObject()->width(), qreal(width));
         Providers::get<LocaleState>()->setPersianNow(persian);
         Providers::get<ThemeState>()->setModeNow(mode);
         QQuickItem *root = m_view->rootObject();
@@ -123,6 +131,9 @@ private Q_SLOTS:
             QVERIFY2(topLeft.x() + first->width() > root->width() - 40, qPrintable(QString::number(topLeft.x())));
         else
             QVERIFY2(topLeft.x() < 40, qPrintable(QString::number(topLeft.x())));
+        // A narrow window shows one column of cards across it.
+        if (width < 720)
+            QVERIFY2(first->width() > width - 80, qPrintable(QString::number(first->width())));
 
         // The pills on the picture read the same in both languages: "LIVE", and the count in Latin digits.
         auto *livePill = findItem(first, QStringLiteral("livePill"));
@@ -136,6 +147,7 @@ private Q_SLOTS:
         const QImage shot = m_view->grabWindow();
         QVERIFY(!shot.isNull());
         QVERIFY(shot.save(QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_home_%1.png").arg(QString::fromLatin1(QTest::currentDataTag()))));
+        m_view->resize(1280, 800);
     }
 
     void aCardOpensItsLiveAndPlays()
