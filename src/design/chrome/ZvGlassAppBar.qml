@@ -33,16 +33,9 @@ Item {
 
     // Without the blur the cards' text would show through the glass right behind the title: a solid
     // backing of the theme's surface takes its place, as under the tab bar.
-    Rectangle {
+    ZvGlassBacking {
         objectName: "appBarBacking"
-        visible: !glass.blurring
-        x: glass.x
-        y: glass.y
-        width: glass.width
-        height: glass.height
-        radius: glass.radius
-        color: AppTheme.surface
-        opacity: 0.97
+        surface: glass
     }
 
     GlassSurface {

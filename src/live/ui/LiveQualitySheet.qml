@@ -50,16 +50,8 @@ T.Popup {
             height: implicitHeight
             implicitHeight: panel.height + 32
 
-            // Where the glass can't blur, a solid backing keeps the rows readable over the chat.
-            Rectangle {
-                visible: !panel.blurring
-                x: panel.x
-                y: panel.y
-                width: panel.width
-                height: panel.height
-                radius: panel.radius
-                color: AppTheme.surface
-                opacity: 0.97
+            ZvGlassBacking {
+                surface: panel
             }
 
             GlassPanel {

@@ -23,16 +23,8 @@ Item {
 
     onPlayerChanged: if (player) player.setVideoOutput(thumbVideo)
 
-    // Without the blur the faint glass would leave the bar unreadable over busy pages: a solid
-    // backing of the theme's surface takes its place.
-    Rectangle {
-        visible: !bar.blurring
-        x: bar.x
-        width: bar.width
-        height: bar.height
-        radius: 24
-        color: AppTheme.surface
-        opacity: 0.97
+    ZvGlassBacking {
+        surface: bar
     }
 
     GlassSurface {

@@ -25,16 +25,9 @@ Item {
 
     // Without the blur the pages' text would show through the glass right behind the labels: a solid
     // backing of the theme's surface takes its place, as under the mini player.
-    Rectangle {
+    ZvGlassBacking {
         objectName: "tabBarBacking"
-        visible: !pill.blurring
-        x: pill.x
-        y: pill.y
-        width: pill.width
-        height: pill.height
-        radius: pill.radius
-        color: AppTheme.surface
-        opacity: 0.97
+        surface: pill
     }
 
     GlassSurface {
