@@ -122,21 +122,9 @@ QCoro::Task<> AuthState::bootstrap()
 
 QCoro::Task<bool> AuthState::login(QString username, QString password)
 {
-    const LateGuard guard = newStep();
-    beginStep();
-    std::exception_ptr failure;
-    try {
-        const ZvUser user = co_await m_authService->login(std::move(username), std::move(password));
-        if (!guard)
-            co_return false;
-        m_user = user;
-        m_cache.saveUserSession(user);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!guard)
-        co_return false;
-    co_return endStep(failure);
+    return signInStep([this, username = std::move(username), password = std::move(password)] {
+        return m_authService->login(username, password);
+    });
 }
 
 QCoro::Task<bool> AuthState::registerSendOtp(QString username, QString phone, QString password, QString email)
@@ -156,11 +144,20 @@ QCoro::Task<bool> AuthState::registerSendOtp(QString username, QString phone, QS
 
 QCoro::Task<bool> AuthState::registerComplete(QString phone, QString code)
 {
+    return signInStep([this, phone = std::move(phone), code = std::move(code)] {
+        return m_authService->registerComplete(phone, code);
+    });
+}
+
+QCoro::Task<bool> AuthState::signInStep(std::function<QCoro::Task<ZvUser>()> request)
+{
+    // The step's number is taken before the request leaves, so a newer step always wins.
     const LateGuard guard = newStep();
     beginStep();
     std::exception_ptr failure;
     try {
-        const ZvUser user = co_await m_authService->registerComplete(std::move(phone), std::move(code));
+        QCoro::Task<ZvUser> pending = request();
+        const ZvUser user = co_await std::move(pending);
         if (!guard)
             co_return false;
         m_user = user;

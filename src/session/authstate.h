@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QQmlEngine>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -73,6 +74,8 @@ Q_SIGNALS:
 private:
     // Starts a step that supersedes every step still running.
     LateGuard newStep();
+    // A step that ends with a signed-in user: sign-in, or the last registration step.
+    QCoro::Task<bool> signInStep(std::function<QCoro::Task<ZvUser>()> request);
     void beginStep();
     // Ends a sign-in or registration step: `failure` (if any) becomes `error`; answers success.
     bool endStep(std::exception_ptr failure);

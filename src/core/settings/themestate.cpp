@@ -19,7 +19,12 @@ ThemeState::ThemeState(QObject *parent)
 
 bool ThemeState::isDark() const
 {
-    switch (m_mode) {
+    return isDark(m_mode);
+}
+
+bool ThemeState::isDark(Mode mode)
+{
+    switch (mode) {
     case Mode::Light: return false;
     case Mode::Dark: return true;
     case Mode::System: break;
@@ -39,15 +44,19 @@ QString ThemeState::modeName(Mode mode)
     return QStringLiteral("dark");
 }
 
-QCoro::Task<> ThemeState::load()
+ThemeState::Mode ThemeState::savedMode()
 {
     const QString stored = Preferences::instance().getString(QLatin1String(key)).value_or(QString());
     if (stored == QLatin1String("light"))
-        m_mode = Mode::Light;
-    else if (stored == QLatin1String("system"))
-        m_mode = Mode::System;
-    else
-        m_mode = Mode::Dark;
+        return Mode::Light;
+    if (stored == QLatin1String("system"))
+        return Mode::System;
+    return Mode::Dark;
+}
+
+QCoro::Task<> ThemeState::load()
+{
+    m_mode = savedMode();
     Q_EMIT changed();
     co_return;
 }

@@ -26,6 +26,10 @@ public:
     Mode mode() const { return m_mode; }
     // The mode in force: "system" follows the desktop's colour scheme.
     bool isDark() const;
+    // The mode kept in the preferences, and whether a mode shows dark now; for what draws before the
+    // state objects exist (the start-up backdrop).
+    static Mode savedMode();
+    static bool isDark(Mode mode);
 
     QCoro::Task<> load();
     QCoro::Task<> setMode(Mode mode);

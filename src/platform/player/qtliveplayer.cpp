@@ -123,9 +123,7 @@ QCoro::Task<bool> QtLivePlayer::initialize(std::chrono::milliseconds timeout)
     m_initialized = true;
     if (m_playWanted) {
         m_player->play();
-        m_sinceProgress.start();
-        m_progressSeen = false;
-        m_progressWatch.start();
+        watchProgress();
     }
     announce();
     co_return true;
@@ -173,9 +171,7 @@ void QtLivePlayer::play()
     // Before it is ready the wish is kept; initialize starts playing once it can.
     if (m_initialized) {
         m_player->play();
-        m_sinceProgress.start();
-        m_progressSeen = false;
-        m_progressWatch.start();
+        watchProgress();
     }
     announce();
 }
@@ -185,8 +181,7 @@ void QtLivePlayer::pause()
     m_playWanted = false;
     m_progressWatch.stop();
     m_starved = false;
-    if (m_sink && m_sink->videoFrame().isValid())
-        m_stillFrame = std::make_shared<QVideoFrame>(m_sink->videoFrame());
+    keepStillFrame();
     if (m_initialized && !m_disposed)
         m_player->pause();
     announce();
@@ -206,8 +201,8 @@ void QtLivePlayer::setVideoOutput(QObject *output)
 {
     if (m_disposed && output)
         return;
-    if (!m_playWanted && m_sink && m_sink->videoFrame().isValid())
-        m_stillFrame = std::make_shared<QVideoFrame>(m_sink->videoFrame());
+    if (!m_playWanted)
+        keepStillFrame();
     m_player->setVideoOutput(output);
     watchSink();
     // Moved while paused (to the mini bar and back): the new place shows the picture it stopped on.
@@ -291,8 +286,6 @@ void QtLivePlayer::watchSink()
     };
     // Queued: the sink announces a new size with its lock held, and asking it the size takes the lock.
     connect(sink, &QVideoSink::videoSizeChanged, this, takeSize, Qt::QueuedConnection);
-    // Frames come from the decoder's thread; only the news that one came crosses over.
-    connect(sink, &QVideoSink::videoFrameChanged, this, &QtLivePlayer::onProgress, Qt::QueuedConnection);
     takeSize();
 }
 
@@ -300,6 +293,19 @@ void QtLivePlayer::letGo()
 {
     m_player->stop();
     m_player->setSource(QUrl());
+}
+
+void QtLivePlayer::watchProgress()
+{
+    m_sinceProgress.start();
+    m_progressSeen = false;
+    m_progressWatch.start();
+}
+
+void QtLivePlayer::keepStillFrame()
+{
+    if (m_sink && m_sink->videoFrame().isValid())
+        m_stillFrame = std::make_shared<QVideoFrame>(m_sink->videoFrame());
 }
 
 void QtLivePlayer::onProgress()

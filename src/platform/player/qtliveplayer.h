@@ -62,6 +62,10 @@ private:
     void watchSink();
     void letGo();
     // The stream moved on: a new frame or a new position.
+    // Starts watching for progress: the position must keep advancing while playing.
+    void watchProgress();
+    // The picture on screen, kept for a new output while paused.
+    void keepStillFrame();
     void onProgress();
     void checkProgress();
 

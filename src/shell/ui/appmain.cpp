@@ -36,13 +36,9 @@ QCoro::Task<> appMain(QQuickView *view)
 
     // 3. Until the root loads (the saved token can take a while), the window's first frames already
     //    show the splash's background in the saved theme, not an empty window.
-    {
-        ThemeState theme(nullptr);
-        auto loaded = theme.load(); // reads the saved mode at once
-        view->setInitialProperties({{QStringLiteral("dark"), theme.isDark()}});
-        view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Zelvane/SplashBackdrop.qml")));
-        view->setInitialProperties({});
-    }
+    view->setInitialProperties({{QStringLiteral("dark"), ThemeState::isDark(ThemeState::savedMode())}});
+    view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Zelvane/SplashBackdrop.qml")));
+    view->setInitialProperties({});
 
     // 4. The API client with its cookie jar, saved token and default headers.
     co_await ApiClient::instance().init();
