@@ -181,6 +181,10 @@ constexpr Entry table[] = {
     {"playbackQuality", u"Playback quality", u"کیفیت پخش"},
     {"retry", u"Retry", u"تلاش دوباره"},
     {"viewers", u"Viewers", u"بیننده"},
+    {"expand", u"Expand", u"باز کردن"},
+    {"collapse", u"Collapse", u"جمع کردن"},
+    {"followFailed", u"Couldn’t update following — try again", u"دنبال کردن به‌روز نشد — دوباره تلاش کنید"},
+    {"liveAlertsFailed", u"Couldn’t turn on live alerts — try again", u"اعلان لایو فعال نشد — دوباره تلاش کنید"},
     // Mini player and casting
     {"miniPlayerResume", u"Resume live", u"ادامهٔ لایو"},
     {"pause", u"Pause", u"توقف"},

@@ -45,6 +45,7 @@ class LocaleState;
     X(subscribed) X(donate) X(follow) X(followingBtn) X(chatSettings) X(modTools) X(notifyLive) X(notifyLiveOn) \
     X(channelIdMissing) X(donateLinkMissing) X(pip) X(castToTv) X(clipFromLive) X(close) X(back) \
     X(pipUnavailable) X(duration) X(streamTitle) X(playbackQuality) X(retry) X(viewers) \
+  X(expand) X(collapse) X(followFailed) X(liveAlertsFailed) \
     /* Mini player and casting */ \
     X(miniPlayerResume) X(pause) X(copyStreamUrl) X(openLiveInBrowser) X(shareLiveLinkSub) X(shareLiveLink) \
     X(airPlaySub) X(airPlay) X(castToTvHint) X(copied) X(castUnavailable) \

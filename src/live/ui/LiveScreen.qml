@@ -28,6 +28,11 @@ Item {
         }
     }
 
+    Connections {
+        target: model.channel
+        function onProfileRequested(username) { Navigator.open(Routes.UserProfile, { username: username }) }
+    }
+
     function leave() {
         if (T.StackView.view && T.StackView.view.currentItem === page)
             T.StackView.view.pop()
@@ -78,7 +83,7 @@ Item {
             id: header
             y: block.height
             width: parent.width
-            preview: page.shown
+            channel: model.channel
         }
     }
 

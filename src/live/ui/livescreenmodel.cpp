@@ -11,6 +11,7 @@
 #include "chat/chatservice.h"
 #include "chat/chattokens.h"
 #include "session/authstate.h"
+#include "session/localcacheservice.h"
 
 #include <QElapsedTimer>
 
@@ -99,7 +100,15 @@ LiveScreenModel::LiveScreenModel(Dependencies dependencies, QObject *parent)
     : QObject(parent)
     , m_deps(completed(std::move(dependencies)))
     , m_chatModel(LiveChatModel::Dependencies{.viewer = m_deps.viewer, .wallClock = {}})
+    , m_channelModel([this] {
+        LiveChannelHeaderModel::Dependencies channel = m_deps.channel;
+        channel.viewer = m_deps.viewer;
+        return channel;
+    }())
 {
+    connect(&m_channelModel, &LiveChannelHeaderModel::loginRequired, this, &LiveScreenModel::loginRequired);
+    connect(&m_channelModel, &LiveChannelHeaderModel::snackBar, this,
+            [this](const QString &text) { Q_EMIT snackBar(text, int(snackBarFor.count())); });
     connect(&m_chatModel, &LiveChatModel::loginRequired, this, &LiveScreenModel::loginRequired);
     connect(&m_chatModel, &LiveChatModel::snackBar, this, &LiveScreenModel::snackBar);
 }
@@ -218,6 +227,7 @@ QCoro::Task<> LiveScreenModel::boot()
         const StreamPreview opening = m_opening;
         const std::optional<QString> cardAddress = opening.hlsUrl();
         m_preview = opening;
+        loadChannel(opening);
 
         // The mini player's player of this channel comes back without a new start.
         if (MiniPlayerState *parked = mini()) {
@@ -263,6 +273,9 @@ QCoro::Task<> LiveScreenModel::boot()
                 address = candidate;
 
         m_preview = merged;
+        m_channelModel.setPreview(merged);
+        if (merged.userId() > 0)
+            loadChannel(merged);
         bumpControls();
         Q_EMIT changed();
 
@@ -395,7 +408,27 @@ QCoro::Task<bool> LiveScreenModel::attachPlayer(QString url)
     old.reset();
     bumpControls();
     Q_EMIT changed();
+    rememberChannel();
     co_return true;
+}
+
+void LiveScreenModel::loadChannel(const StreamPreview &preview)
+{
+    m_channelModel.setPreview(preview);
+    m_channelModel.loadChannelMeta(preview.username(), preview.userId());
+    m_channelModel.loadModStatus(preview.userId());
+}
+
+void LiveScreenModel::rememberChannel()
+{
+    const StreamPreview shown = shownPreview();
+    try {
+        LocalCacheService::instance().rememberProfile(
+            shown.username(), shown.displayName(), shown.avatarUrl(),
+            {.userId = shown.userId(), .isPartner = shown.isPartner(), .isVerified = shown.isVerified(), .isLive = true});
+    } catch (...) {
+        // A recent-profiles list that could not be written is no playback failure.
+    }
 }
 
 QString LiveScreenModel::initialPlayUrl(const QString &url)

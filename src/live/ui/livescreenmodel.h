@@ -7,6 +7,7 @@
 #include "platform/player/liveplayer.h"
 #include "platform/player/liveplayerhandle.h"
 #include "chat/ui/livechatmodel.h"
+#include "live/ui/livechannelheadermodel.h"
 #include "live/livequalities.h"
 #include "live/miniplayerstate.h"
 #include "discovery/streamsservice.h"
@@ -50,6 +51,8 @@ class LiveScreenModel : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool controlsVisible READ controlsVisible NOTIFY changed)
     // The chat column's view-model, sending included; the screen starts and stops its service.
     Q_PROPERTY(LiveChatModel *chat READ chatModel CONSTANT)
+    // The channel header under the player: follow, alerts, moderation rights and its two forms.
+    Q_PROPERTY(LiveChannelHeaderModel *channel READ channelModel CONSTANT)
 
 public:
     using Clock = std::function<std::chrono::milliseconds()>;
@@ -69,6 +72,8 @@ public:
         std::function<ChatService *(QObject *owner)> chats;
         // The signed-in user, none when signed out; by default the app's AuthState.
         std::function<std::optional<ZvUser>()> viewer;
+        // What the channel header works with (its viewer is the one above).
+        LiveChannelHeaderModel::Dependencies channel;
     };
     static Dependencies defaultDependencies();
     // What screens made from QML get; an empty member falls back to the default.
@@ -106,6 +111,7 @@ public:
     const LiveQualities &qualities() const { return m_qualities; }
     bool closing() const { return m_closing; }
     LiveChatModel *chatModel() { return &m_chatModel; }
+    LiveChannelHeaderModel *channelModel() { return &m_channelModel; }
     // The screen's chat service, made and bound on first need.
     ChatService *ensureChat();
 
@@ -159,10 +165,15 @@ private:
     void stopListening();
     bool dataSaverActive() const;
     static StreamPreview merge(const StreamPreview &detail, const StreamPreview &opening);
+    // The header's channel profile and moderation rights for this preview.
+    void loadChannel(const StreamPreview &preview);
+    // Puts the playing channel first among the recently viewed profiles.
+    void rememberChannel();
 
     Dependencies m_deps;
     QPointer<MiniPlayerState> m_mini;
     LiveChatModel m_chatModel;
+    LiveChannelHeaderModel m_channelModel;
     QPointer<ChatService> m_chat;
     StreamsService m_streams;
     StreamPreview m_opening;

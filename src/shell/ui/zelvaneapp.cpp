@@ -3,6 +3,8 @@
 #include "core/banner/zvinappbannercontroller.h"
 #include "core/config/appconfig.h"
 #include "core/navigation/navigator.h"
+#include "account/followstate.h"
+#include "account/ui/accountpages.h"
 #include "live/ui/livepages.h"
 #include "session/ui/sessionpages.h"
 #include "core/net/apiclient.h"
@@ -70,11 +72,14 @@ void ZelvaneApp::start(QQuickView *view)
     provide(new MiniPlayerState(nullptr));
     provide(new DataSaverState(nullptr));
     provide(new Navigator(nullptr));
+    provide(new FollowState(FollowState::Request()));
+    Providers::get<FollowState>()->watchSession(Providers::get<AuthState>());
 
     // Each feature puts its own pages on the routes; the menu's tab entries reach the shell's tabs.
     auto *navigator = Providers::get<Navigator>();
     registerLivePages(*navigator);
     registerSessionPages(*navigator);
+    registerAccountPages(*navigator);
     connect(navigator, &Navigator::tabRequested, Providers::get<ShellTabController>(), &ShellTabController::go);
 
     // Their saved values load behind the first screen; until then each shows its start value.
