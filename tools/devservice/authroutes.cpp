@@ -166,6 +166,22 @@ QString AuthRoutes::signedInUser(const QHttpServerRequest &req)
     return m_sessions.value(cookieValue(req, sessionCookie)).username;
 }
 
+std::optional<QJsonObject> AuthRoutes::viewer(const QHttpServerRequest &req)
+{
+    const QString name = signedInUser(req);
+    if (name.isEmpty())
+        return std::nullopt;
+    return account(name);
+}
+
+std::optional<QJsonObject> AuthRoutes::account(const QString &username) const
+{
+    const auto it = m_accounts.constFind(username.trimmed().toLower());
+    if (it == m_accounts.constEnd())
+        return std::nullopt;
+    return it->profile;
+}
+
 bool AuthRoutes::csrfValid(const QHttpServerRequest &req, const QJsonObject &body)
 {
     const auto it = m_sessions.constFind(cookieValue(req, sessionCookie));

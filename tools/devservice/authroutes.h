@@ -30,6 +30,13 @@ public:
         QString password;
     };
 
+    // For the other routes: the signed-in sample account of a request (none when signed out), and
+    // whether a write carries its session's anti-forgery token.
+    std::optional<QJsonObject> viewer(const QHttpServerRequest &req);
+    bool writeAllowed(const QHttpServerRequest &req, const QJsonObject &body) { return csrfValid(req, body); }
+    // A sample account's profile by user name (any case).
+    std::optional<QJsonObject> account(const QString &username) const;
+
 private:
     struct Session
     {

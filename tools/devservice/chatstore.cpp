@@ -1,5 +1,7 @@
 #include "chatstore.h"
 
+#include "authroutes.h"
+
 #include <QDateTime>
 #include <QHttpServerRequest>
 #include <QJsonDocument>
@@ -188,8 +190,13 @@ QHttpServerResponse ChatStore::handleHttp(const QHttpServerRequest &req)
             return json({{"success", false}, {"error", "Empty message"}}, QHttpServerResponse::StatusCode::BadRequest);
         if (text.size() > 500)
             return json({{"success", false}, {"error", "Message too long"}}, QHttpServerResponse::StatusCode::BadRequest);
-        // The dev service knows no users of its own: the viewer writes as "you", user id 0.
-        const QJsonObject author{{"username", "you"}, {"display_name", "You"}, {"user_id", 0}};
+        // The line is the signed-in sample account's; a session without one writes as "you".
+        QJsonObject author{{"username", "you"}, {"display_name", "You"}, {"user_id", 0}};
+        if (const std::optional<QJsonObject> viewer = AuthRoutes::shared().viewer(req)) {
+            author = {{"username", viewer->value("username")},
+                      {"display_name", viewer->value("display_name")},
+                      {"user_id", viewer->value("id")}};
+        }
         const QJsonObject stored = post(channel, author, text, body.value("reply_to_id").toInteger());
         return json({{"success", true}, {"message", stored}});
     }

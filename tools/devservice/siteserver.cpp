@@ -82,6 +82,7 @@ struct SiteServer::Urls {
 
 SiteServer::SiteServer(const Catalog &catalog, const HlsPool &hls, Options options)
     : m_catalog(catalog), m_hls(hls), m_options(options)
+    , m_users(catalog, [this](const QHttpServerRequest &req) { return Urls(req, m_port).base; })
 {
     // ---- Chat: history, gap poll and send, on the store the chat server pushes from ----
     m_server.route("/api/chat.php", [](const QHttpServerRequest &req) { return ChatStore::shared().handleHttp(req); });
@@ -89,6 +90,9 @@ SiteServer::SiteServer(const Catalog &catalog, const HlsPool &hls, Options optio
     // ---- Sign-in: token pages, /api/auth.php, /api/password-reset.php, external sign-in ----
     AuthRoutes::shared().install(m_server);
     // ---- end of sign-in ----
+    // ---- Profiles, following, subscription status, chat standing ----
+    m_users.install(m_server);
+    // ---- end of profiles ----
     m_server.route("/api/mobile.php", [this](const QHttpServerRequest &req) { return mobileApi(req); });
     m_server.route("/api/explore.php", [this](const QHttpServerRequest &req) {
         if (param(req, QStringLiteral("action")) != QLatin1String("live"))
@@ -145,6 +149,8 @@ QHttpServerResponse SiteServer::mobileApi(const QHttpServerRequest &req)
         return wrapHls(req);
     if (auto signIn = AuthRoutes::shared().mobileAction(action, req))
         return std::move(*signIn);
+    if (auto user = m_users.mobileAction(action, req))
+        return std::move(*user);
     return failure(QStringLiteral("Unknown action"), Status::BadRequest);
 }
 

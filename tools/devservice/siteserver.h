@@ -3,6 +3,7 @@
 #include "catalog.h"
 #include "hlspool.h"
 #include "imagemaker.h"
+#include "userroutes.h"
 
 #include <QHttpServer>
 #include <QHttpServerResponse>
@@ -43,6 +44,7 @@ private:
     const HlsPool &m_hls;
     Options m_options;
     ImageMaker m_images;
+    UserRoutes m_users;
     QHttpServer m_server;
     quint16 m_port = 0;
 };

@@ -348,7 +348,7 @@ Item {
                     width: 36
                     height: 48
                     radius: 8
-                    source: root.channel ? root.channel.categoryImage : ""
+                    url: root.channel ? root.channel.categoryImage : ""
                 }
                 Rectangle {
                     id: categoryChip
