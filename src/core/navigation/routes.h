@@ -15,6 +15,8 @@ enum Route {
     SignIn, // sign-in and registration; "from": where it was asked from ("chat", "menu")
     Tab,    // a tab of the shell, every page over it closed; "index": the tab
     Menu,   // the side menu; "section": the GlassMenu section it marks (none: the shell's tab)
+    Category, // the live channels of one category; "category": its name
+    Search, // the search page; "initialQuery": searched at once
 };
 Q_ENUM_NS(Route)
 } // namespace Routes

@@ -3,6 +3,8 @@
 #include "core/banner/zvinappbannercontroller.h"
 #include "core/config/appconfig.h"
 #include "core/navigation/navigator.h"
+#include "discovery/continuewatchingservice.h"
+#include "discovery/ui/discoverypages.h"
 #include "live/ui/livepages.h"
 #include "session/ui/sessionpages.h"
 #include "core/net/apiclient.h"
@@ -69,12 +71,14 @@ void ZelvaneApp::start(QQuickView *view)
     provide(new GlassStyleState(nullptr));
     provide(new MiniPlayerState(nullptr));
     provide(new DataSaverState(nullptr));
+    provide(new ContinueWatchingService(nullptr));
     provide(new Navigator(nullptr));
 
     // Each feature puts its own pages on the routes; the menu's tab entries reach the shell's tabs.
     auto *navigator = Providers::get<Navigator>();
     registerLivePages(*navigator);
     registerSessionPages(*navigator);
+    registerDiscoveryPages(*navigator);
     connect(navigator, &Navigator::tabRequested, Providers::get<ShellTabController>(), &ShellTabController::go);
 
     // Their saved values load behind the first screen; until then each shows its start value.
@@ -83,6 +87,7 @@ void ZelvaneApp::start(QQuickView *view)
     Providers::get<LocaleState>()->load();
     Providers::get<GlassStyleState>()->load();
     Providers::get<DataSaverState>()->load();
+    Providers::get<ContinueWatchingService>()->load();
 
     if (view)
         view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Zelvane/Main.qml")));
