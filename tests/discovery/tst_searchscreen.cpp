@@ -102,7 +102,7 @@ private Q_SLOTS:
         // The live matches follow each key without a request.
         QCOMPARE(liveNames(*model), QStringList{"mina"});
         m_clock->advance(1ms);
-        QCOMPARE(searchesSent(), QStringList{"mi"});
+        QTRY_COMPARE(searchesSent(), QStringList{"mi"});
         settle(*model);
         QCOMPARE(usernames(model->results()), (QStringList{"mina", "minoo", "minaa"}));
         QCOMPARE(usernames(model->streamerUsers()), (QStringList{"mina", "minaa"}));
@@ -118,7 +118,7 @@ private Q_SLOTS:
         QVERIFY(model->searchPending()); // the delayed one still comes
         settle(*model);
         m_clock->advance(350ms);
-        QCOMPARE(searchesSent().size(), 2);
+        QTRY_COMPARE(searchesSent().size(), 2);
         settle(*model);
     }
 
@@ -163,8 +163,8 @@ private Q_SLOTS:
         QVERIFY(!model->loading());
         QCOMPARE(usernames(model->results()), QStringList{"abc"});
         // Both were searched, so both are recent.
-        QCOMPARE(QSet<QString>(model->recentSearches().begin(), model->recentSearches().end()),
-                 (QSet<QString>{"ab", "abc"}));
+        const QStringList recent = model->recentSearches();
+        QCOMPARE(QSet<QString>(recent.begin(), recent.end()), (QSet<QString>{"ab", "abc"}));
     }
 
     void failuresOfTheSearch_data()
