@@ -665,6 +665,11 @@ QCoro::Task<qint64> StreamsService::resolveLiveStreamId(QString username)
 
 QList<StreamPreview> StreamsService::sortStreams(QList<StreamPreview> streams, StreamSortMode mode)
 {
+    return sortStreams(std::move(streams), mode, QRandomGenerator::global()->generate64());
+}
+
+QList<StreamPreview> StreamsService::sortStreams(QList<StreamPreview> streams, StreamSortMode mode, quint64 seed)
+{
     switch (mode) {
     case StreamSortMode::high:
         std::stable_sort(streams.begin(), streams.end(),
@@ -675,7 +680,7 @@ QList<StreamPreview> StreamsService::sortStreams(QList<StreamPreview> streams, S
                          [](const StreamPreview &a, const StreamPreview &b) { return a.viewerCount() < b.viewerCount(); });
         break;
     case StreamSortMode::random: {
-        std::mt19937_64 random(QRandomGenerator::global()->generate64());
+        std::mt19937_64 random(seed);
         std::shuffle(streams.begin(), streams.end(), random);
         break;
     }

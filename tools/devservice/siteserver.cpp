@@ -147,6 +147,8 @@ QHttpServerResponse SiteServer::mobileApi(const QHttpServerRequest &req)
         return streamDetails(req);
     if (action == QLatin1String("wrap_hls"))
         return wrapHls(req);
+    if (action == QLatin1String("search"))
+        return userSearch(req);
     if (auto signIn = AuthRoutes::shared().mobileAction(action, req))
         return std::move(*signIn);
     if (auto user = m_users.mobileAction(action, req))
@@ -259,6 +261,35 @@ QHttpServerResponse SiteServer::liveList(const QHttpServerRequest &req, bool old
     return json({{QStringLiteral("success"), true},
                  {QStringLiteral("cards"), cards},
                  {QStringLiteral("categories"), categoryList(platform, urls, older)}});
+}
+
+QHttpServerResponse SiteServer::userSearch(const QHttpServerRequest &req)
+{
+    const Urls urls(req, m_port);
+    QJsonArray users;
+    for (const Catalog::Hit &hit : m_catalog.search(param(req, QStringLiteral("q")), 40)) {
+        if (const Channel *c = hit.channel) {
+            users.append(QJsonObject{{QStringLiteral("id"), c->userId},
+                                     {QStringLiteral("username"), c->username},
+                                     {QStringLiteral("display_name"), c->displayName},
+                                     {QStringLiteral("avatar_url"), urls.avatar(*c)},
+                                     {QStringLiteral("is_streamer"), true},
+                                     {QStringLiteral("is_live"), c->live},
+                                     {QStringLiteral("is_verified"), c->isVerified()},
+                                     {QStringLiteral("is_partner"), c->isPartner()}});
+        } else {
+            const SampleUser *u = hit.user;
+            users.append(QJsonObject{{QStringLiteral("id"), u->id},
+                                     {QStringLiteral("username"), u->username},
+                                     {QStringLiteral("display_name"), u->displayName},
+                                     {QStringLiteral("avatar_url"), QJsonValue::Null},
+                                     {QStringLiteral("is_streamer"), false},
+                                     {QStringLiteral("is_live"), false},
+                                     {QStringLiteral("is_verified"), u->verified},
+                                     {QStringLiteral("is_partner"), false}});
+        }
+    }
+    return json({{QStringLiteral("success"), true}, {QStringLiteral("users"), users}});
 }
 
 QHttpServerResponse SiteServer::streamDetails(const QHttpServerRequest &req)

@@ -27,6 +27,7 @@ private:
     QHttpServerResponse mobileApi(const QHttpServerRequest &req);
     QHttpServerResponse liveList(const QHttpServerRequest &req, bool older);
     QHttpServerResponse streamDetails(const QHttpServerRequest &req);
+    QHttpServerResponse userSearch(const QHttpServerRequest &req);
     QHttpServerResponse wrapHls(const QHttpServerRequest &req);
     QHttpServerResponse liveCheck(const QHttpServerRequest &req);
     QHttpServerResponse livePage(const QString &username, const QHttpServerRequest &req);

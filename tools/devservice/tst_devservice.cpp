@@ -218,6 +218,39 @@ private Q_SLOTS:
             QCOMPARE(counted, cards.size());
     }
 
+    // The user search in both languages: names, display names and titles, Persian digits as Latin.
+    void userSearch_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("mustFind");
+        QTest::newRow("user name") << "SARASOLT" << "sarasoltani";
+        QTest::newRow("persian display name") << QString::fromUtf8("سارا سلطانی") << "sarasoltani";
+        QTest::newRow("title") << "qt app" << "techtalk_ali";
+        QTest::newRow("viewer") << "_viewer1" << "";
+        QTest::newRow("nothing") << "zzqqzz" << "";
+    }
+    void userSearch()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, mustFind);
+        const Reply r = get(base(m_port) + "/api/mobile.php?action=search&q=" + enc(query));
+        QCOMPARE(r.status, 200);
+        const QJsonArray users = r.json().value("users").toArray();
+        QVERIFY(users.size() <= 40);
+        QStringList names;
+        for (const QJsonValue &u : users) {
+            QVERIFY(u.toObject().value("id").toInteger() > 0);
+            QVERIFY(isFlag(u.toObject().value("is_streamer")));
+            names << u.toObject().value("username").toString();
+        }
+        if (!mustFind.isEmpty())
+            QVERIFY2(names.contains(mustFind), qPrintable(names.join(',')));
+        if (QByteArray(QTest::currentDataTag()) == "viewer")
+            QVERIFY(!names.isEmpty() && !users.first().toObject().value("is_streamer").toBool());
+        if (QByteArray(QTest::currentDataTag()) == "nothing")
+            QVERIFY(names.isEmpty());
+    }
+
     void streamDetails_data()
     {
         QTest::addColumn<QString>("username");

@@ -98,6 +98,10 @@ Item {
                     x: 8
                     width: parent.width - 16
                     spacing: 2
+                    ContinueWatchingStrip {
+                        width: parent.width
+                        bottomPadding: shown ? 16 : 0
+                    }
                     Text {
                         width: parent.width
                         text: S.liveNow

@@ -1,5 +1,7 @@
 #include "livescreenmodel.h"
 
+#include "discovery/continuewatchingservice.h"
+
 #include "core/registry/providers.h"
 #include "core/net/apiclient.h"
 #include "core/async/lateguard.h"
@@ -172,8 +174,12 @@ void LiveScreenModel::componentComplete()
 {
     // The first frame of the page is already on its way; the boot runs right after it.
     m_startTimer = m_deps.timers(0ms, [this] {
-        if (m_shown)
-            boot();
+        if (!m_shown)
+            return;
+        // Every opening counts as watched, before anything loads.
+        if (auto *recent = Providers::get<ContinueWatchingService>())
+            recent->remember(m_opening);
+        boot();
     });
 }
 

@@ -29,7 +29,7 @@ Item {
                 required property int index
                 objectName: "tabSlot" + index
                 active: model.visited.indexOf(index) >= 0
-                sourceComponent: index === 0 ? homePage : index === 3 ? followingPage : placeholderPage
+                sourceComponent: index === 0 ? homePage : index === 1 ? explorePage : index === 3 ? followingPage : index === 4 ? searchPage : placeholderPage
                 property int tab: index
             }
         }
@@ -57,6 +57,14 @@ Item {
     Component {
         id: homePage
         ExploreScreen {}
+    }
+    Component {
+        id: explorePage
+        ExploreSoonScreen { pushed: false }
+    }
+    Component {
+        id: searchPage
+        SearchScreen { asTab: true }
     }
 
     Component {

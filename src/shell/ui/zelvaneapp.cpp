@@ -5,6 +5,8 @@
 #include "core/navigation/navigator.h"
 #include "account/followstate.h"
 #include "account/ui/accountpages.h"
+#include "discovery/continuewatchingservice.h"
+#include "discovery/ui/discoverypages.h"
 #include "live/ui/livepages.h"
 #include "session/ui/sessionpages.h"
 #include "core/net/apiclient.h"
@@ -71,6 +73,7 @@ void ZelvaneApp::start(QQuickView *view)
     provide(new GlassStyleState(nullptr));
     provide(new MiniPlayerState(nullptr));
     provide(new DataSaverState(nullptr));
+    provide(new ContinueWatchingService(nullptr));
     provide(new Navigator(nullptr));
     provide(new FollowState(FollowState::Request()));
     Providers::get<FollowState>()->watchSession(Providers::get<AuthState>());
@@ -80,6 +83,7 @@ void ZelvaneApp::start(QQuickView *view)
     registerLivePages(*navigator);
     registerSessionPages(*navigator);
     registerAccountPages(*navigator);
+    registerDiscoveryPages(*navigator);
     connect(navigator, &Navigator::tabRequested, Providers::get<ShellTabController>(), &ShellTabController::go);
 
     // Their saved values load behind the first screen; until then each shows its start value.
@@ -88,6 +92,7 @@ void ZelvaneApp::start(QQuickView *view)
     Providers::get<LocaleState>()->load();
     Providers::get<GlassStyleState>()->load();
     Providers::get<DataSaverState>()->load();
+    Providers::get<ContinueWatchingService>()->load();
 
     if (view)
         view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Zelvane/Main.qml")));
