@@ -4,7 +4,11 @@
 #include "session/authservice.h"
 #include "support/testenv.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
+#include <QSignalSpy>
+#include <QUrlQuery>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -147,20 +151,59 @@ private Q_SLOTS:
         QCOMPARE(login(QStringLiteral("amir_dev"), QStringLiteral("brand-new")), QStringLiteral("amir_dev"));
     }
 
+    // The browser's road: the site sends it to the provider on its own origin, an account is picked
+    // there, and the provider's way back lands on the site's finish page with a one-time token.
     void externalSignInClaim()
     {
         start();
-        ApiRequest startPage;
-        startPage.path = QStringLiteral("/api/google-auth.php");
-        startPage.query = {{"action", "start"}, {"mode", "login"}, {"remember", "1"}, {"app", "1"}};
-        const ApiReply reply = runSync(m_client->send(startPage));
-        QCOMPARE(reply.url.path(), QStringLiteral("/app-oauth-done.php"));
-        const QString token = QUrlQuery(reply.url).queryItemValue(QStringLiteral("token"));
+        QNetworkAccessManager browser;
+        browser.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        struct Answer
+        {
+            int status = 0;
+            QUrl location;
+            QByteArray body;
+        };
+        auto get = [&browser](const QUrl &url) {
+            QNetworkReply *reply = browser.get(QNetworkRequest(url));
+            QSignalSpy done(reply, &QNetworkReply::finished);
+            Answer answer;
+            if (!done.wait(5000))
+                return answer;
+            answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (reply->hasRawHeader("Location"))
+                answer.location = url.resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
+            answer.body = reply->readAll();
+            reply->deleteLater();
+            return answer;
+        };
+        QUrl start(AppConfig::siteUrl() + QStringLiteral("/api/google-auth.php"));
+        start.setQuery(QStringLiteral("action=start&mode=login&remember=1&app=1"));
+        const Answer toProvider = get(start);
+        QCOMPARE(toProvider.status, 302);
+        const QUrl provider = toProvider.location;
+        QCOMPARE(provider.host(), QStringLiteral("127.0.0.2"));
+
+        const Answer page = get(provider);
+        QCOMPARE(page.status, 200);
+        const QString html = QString::fromUtf8(page.body);
+        const QRegularExpression link(QStringLiteral("id=\"account-amir_dev\" href=\"([^\"]+)\""));
+        const QRegularExpressionMatch chosen = link.match(html);
+        QVERIFY(chosen.hasMatch());
+        const Answer back = get(provider.resolved(QUrl(chosen.captured(1).replace(QStringLiteral("&amp;"), QStringLiteral("&")))));
+        QCOMPARE(back.status, 302);
+        QCOMPARE(back.location.host(), QUrl(AppConfig::siteUrl()).host());
+
+        const Answer finish = get(back.location);
+        QCOMPARE(finish.status, 302);
+        QCOMPARE(finish.location.path(), QStringLiteral("/app-oauth-done.php"));
+        const QString token = QUrlQuery(finish.location).queryItemValue(QStringLiteral("token"));
         QVERIFY(!token.isEmpty());
 
-        QCOMPARE(runSync(auth().claimGoogleOAuth(token)).username(), QStringLiteral("sara_dev"));
-        // One time only.
+        QCOMPARE(runSync(auth().claimGoogleOAuth(token)).username(), QStringLiteral("amir_dev"));
+        // One time only, and the provider's code too.
         QVERIFY_THROWS_EXCEPTION(ApiException, runSync(auth().claimGoogleOAuth(token)));
+        QCOMPARE(get(back.location).status, 400);
     }
 };
 

@@ -21,6 +21,10 @@ public:
 
     // Routes of the older endpoints and the pages that carry the token.
     void install(QHttpServer &server);
+    // The external sign-in provider: its pages on a second loopback origin (127.0.0.2), where a
+    // sample account is picked and the browser goes back to the site with a code. The port, or 0.
+    quint16 listenProvider(quint16 port);
+    QString providerBase() const;
     // The mobile API's sign-in actions; none for any other action.
     std::optional<QHttpServerResponse> mobileAction(const QString &action, const QHttpServerRequest &req);
 
@@ -65,6 +69,10 @@ private:
     QHttpServerResponse me(const QHttpServerRequest &req);
     QHttpServerResponse oauthClaim(const QHttpServerRequest &req);
     QHttpServerResponse oauthStart(const QHttpServerRequest &req);
+    QHttpServerResponse providerAuthorize(const QHttpServerRequest &req);
+    QHttpServerResponse providerChoose(const QHttpServerRequest &req);
+    QHttpServerResponse oauthCallback(const QHttpServerRequest &req);
+    QList<Account> accountsById() const;
     QHttpServerResponse page(const QHttpServerRequest &req, const QString &title);
     QHttpServerResponse authApi(const QHttpServerRequest &req);
     QHttpServerResponse passwordReset(const QHttpServerRequest &req);
@@ -79,6 +87,10 @@ private:
     QHash<QString, QString> m_resetCodesSent; // phone to user name
     QHash<QString, QString> m_resetTokens;    // token to user name
     QHash<QString, QString> m_oauthTokens;    // one-time token to user name
+    QHash<QString, QString> m_oauthStates;    // state of a started sign-in to the site address it returns to
+    QHash<QString, QString> m_oauthCodes;     // provider's one-time code to user name
+    QHttpServer *m_provider = nullptr; // made with its first listen, owned by the application
+    quint16 m_providerPort = 0;
     QString m_smsCode;
     qint64 m_nextId = 2001;
 };

@@ -1,5 +1,6 @@
 // zelvane-devservice: a stand-in for the Zelvane service on loopback, with sample channels,
 // generated pictures and looping live HLS, so the app can be run and tested without the real one.
+#include "authroutes.h"
 #include "catalog.h"
 #include "chatserver.h"
 #include "hlspool.h"
@@ -116,10 +117,16 @@ int main(int argc, char *argv[])
         err << "cannot listen on 127.0.0.1:" << chatPort << '\n';
         return 1;
     }
+    // The external sign-in provider on a second loopback origin, on the site's port number when free.
+    const quint16 providerPort = AuthRoutes::shared().listenProvider(sitePort);
+    if (providerPort == 0)
+        err << "no external sign-in provider: cannot listen on 127.0.0.2; sign-in goes straight to the site\n";
     err.flush();
     // Tests and scripts read these lines to learn the ports.
     QTextStream out(stdout);
     out << "listening on " << sitePort << '\n' << "chat listening on " << chatListening << '\n';
+    if (providerPort != 0)
+        out << "sign-in provider on " << AuthRoutes::shared().providerBase() << '\n';
     out.flush();
     return app.exec();
 }

@@ -10,6 +10,8 @@ Item {
 
     required property LiveScreenModel model
     signal qualityRequested()
+    signal castRequested()
+    signal fullscreenRequested()
 
     height: width / (16 / 9)
     clip: true
@@ -29,6 +31,7 @@ Item {
     TapHandler {
         objectName: "livePlayerTap"
         onTapped: block.model.togglePlayPause()
+        onDoubleTapped: block.fullscreenRequested()
     }
 
     // On the desktop the controls follow the pointer: every move shows them for another 3 s.
@@ -76,5 +79,7 @@ Item {
         visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: 220 } }
         onQualityRequested: block.qualityRequested()
+        onCastRequested: block.castRequested()
+        onFullscreenRequested: block.fullscreenRequested()
     }
 }

@@ -44,6 +44,8 @@ Item {
     Keys.onEscapePressed: {
         if (qualitySheet.opened)
             qualitySheet.close()
+        else if (castSheet.opened)
+            castSheet.close()
         else
             model.goBack()
     }
@@ -52,6 +54,9 @@ Item {
     Keys.onPressed: (event) => {
         if (event.key === Qt.Key_M && !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))) {
             model.toggleMute()
+            event.accepted = true
+        } else if (event.key === Qt.Key_F && !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))) {
+            fullscreen.openView()
             event.accepted = true
         }
     }
@@ -78,6 +83,8 @@ Item {
             width: parent.width
             model: model
             onQualityRequested: qualitySheet.open()
+            onCastRequested: page.openCastSheet()
+            onFullscreenRequested: fullscreen.openView()
         }
         LiveChannelHeader {
             id: header
@@ -114,6 +121,37 @@ Item {
         backdrop: playerColumn
         onPicked: (label) => model.choose(label)
         // The keys come back to the screen once the sheet goes.
+        onClosed: page.forceActiveFocus()
+    }
+
+    // The cast sheet gets the shown preview's playlist, else the automatic one of the quality choice.
+    function openCastSheet() {
+        castSheet.username = page.shown.username
+        castSheet.channelName = page.shown.name
+        castSheet.streamUrl = model.castStreamUrl()
+        castSheet.open()
+    }
+    function notify(text) {
+        snack.duration = 2000
+        snack.show(text, 0)
+    }
+    LiveCastSheet {
+        id: castSheet
+        parent: page
+        backdrop: playerColumn
+        onNotice: (text) => page.notify(text)
+        onClosed: page.forceActiveFocus()
+    }
+    LiveShareDialog {
+        id: shareDialog
+        parent: page
+        backdrop: playerColumn
+        onNotice: (text) => page.notify(text)
+        onClosed: page.forceActiveFocus()
+    }
+    LiveFullscreen {
+        id: fullscreen
+        screen: model
         onClosed: page.forceActiveFocus()
     }
 

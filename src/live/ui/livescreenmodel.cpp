@@ -1,6 +1,7 @@
 #include "livescreenmodel.h"
 
 #include "discovery/continuewatchingservice.h"
+#include "live/pipservice.h"
 
 #include "core/registry/providers.h"
 #include "core/net/apiclient.h"
@@ -122,6 +123,7 @@ LiveScreenModel::~LiveScreenModel()
     ++m_attachGen;
     handoffToMini();
     m_shown = false;
+    PipService::instance().setActive(false);
     m_controlsTimer.reset();
     m_startTimer.reset();
     m_stallLimit.reset();
@@ -172,6 +174,7 @@ void LiveScreenModel::setOpeningPreview(const StreamPreview &preview)
 
 void LiveScreenModel::componentComplete()
 {
+    PipService::instance().setActive(true);
     // The first frame of the page is already on its way; the boot runs right after it.
     m_startTimer = m_deps.timers(0ms, [this] {
         if (!m_shown)
@@ -638,6 +641,46 @@ void LiveScreenModel::toggleMute()
     m_muted = !m_muted;
     m_player->setVolume(m_muted ? 0.0 : 1.0);
     bumpControls();
+}
+
+void LiveScreenModel::setMuted(bool muted)
+{
+    m_muted = muted;
+    if (m_player)
+        m_player->setVolume(m_muted ? 0.0 : 1.0);
+    Q_EMIT changed();
+}
+
+void LiveScreenModel::setFullscreen(bool on)
+{
+    if (m_fullscreen == on)
+        return;
+    m_fullscreen = on;
+    Q_EMIT changed();
+}
+
+bool LiveScreenModel::signedIn() const
+{
+    return m_deps.viewer && m_deps.viewer().has_value();
+}
+
+QCoro::Task<> LiveScreenModel::enterPip()
+{
+    const LateGuard guard(this);
+    const bool entered = co_await PipService::instance().enter();
+    if (!guard || !m_shown)
+        co_return;
+    if (!entered)
+        Q_EMIT snackBar(S::pipUnavailable(), int(snackBarFor.count()));
+    bumpControls();
+}
+
+QString LiveScreenModel::castStreamUrl() const
+{
+    const std::optional<QString> hls = shownPreview().hlsUrl();
+    if (hls && !hls->trimmed().isEmpty())
+        return *hls;
+    return m_qualities.address(LiveQualities::autoLabel).value_or(QString());
 }
 
 void LiveScreenModel::goBack()

@@ -53,6 +53,8 @@ class LiveScreenModel : public QObject, public QQmlParserStatus
     Q_PROPERTY(LiveChatModel *chat READ chatModel CONSTANT)
     // The channel header under the player: follow, alerts, moderation rights and its two forms.
     Q_PROPERTY(LiveChannelHeaderModel *channel READ channelModel CONSTANT)
+    // The fullscreen view shows the picture meanwhile; the screen's own surface lets go of it.
+    Q_PROPERTY(bool fullscreen READ fullscreen NOTIFY changed)
 
 public:
     using Clock = std::function<std::chrono::milliseconds()>;
@@ -124,6 +126,16 @@ public:
     Q_INVOKABLE void pointerMoved();
     Q_INVOKABLE void togglePlayPause();
     Q_INVOKABLE void toggleMute();
+    // The fullscreen view's mute: the flag and the player's volume, without the overlay.
+    void setMuted(bool muted);
+    bool fullscreen() const { return m_fullscreen; }
+    void setFullscreen(bool on);
+    bool signedIn() const;
+    // The picture-in-picture button: declined on this desktop, which the snack bar says.
+    QCoro::Task<> enterPip();
+    Q_INVOKABLE void pip() { enterPip(); }
+    // What the cast sheet copies: the shown preview's playlist, else the automatic quality's.
+    Q_INVOKABLE QString castStreamUrl() const;
     // A label picked on the quality sheet.
     QCoro::Task<> pickQuality(QString label);
     Q_INVOKABLE void choose(const QString &label) { pickQuality(label); }
@@ -205,6 +217,7 @@ private:
     std::unique_ptr<ZvOneShotTimer> m_stallLimit;
 
     bool m_controlsVisible = true;
+    bool m_fullscreen = false;
     std::unique_ptr<ZvOneShotTimer> m_controlsTimer;
     std::unique_ptr<ZvOneShotTimer> m_startTimer;
     // The display stays on while the screen is open.
