@@ -13,6 +13,7 @@
 #include "support/testenv.h"
 
 #include <QDir>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickView>
@@ -40,7 +41,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_service.setProgram(QStringLiteral(ZV_DEVSERVICE));
-        m_service.setArguments({"--port", "0", "--chat-port", "0", "--seed", "7"});
+        m_service.setArguments({"--port", "0", "--chat-port", "0", "--seed", "7", "--channels", "140"});
         m_service.start();
         QVERIFY2(m_service.waitForStarted(), qPrintable(m_service.errorString()));
         QByteArray said;
@@ -118,7 +119,7 @@ private Q_SLOTS:
         QQuickItem *field = findItem(page, "searchField");
         QVERIFY(field);
         field->forceActiveFocus();
-        QTest::keyClicks(m_view.get(), QStringLiteral("sara"));
+        type(QStringLiteral("sara"));
         QCOMPARE(model->property("text").toString(), QStringLiteral("sara"));
         QTRY_VERIFY_WITH_TIMEOUT(!model->property("loading").toBool() && model->property("streamerHits").toList().size() > 0, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(findItems(page, "streamerRow").size() > 0, 5000);
@@ -128,7 +129,7 @@ private Q_SLOTS:
         field->forceActiveFocus();
         QTest::keyClick(m_view.get(), Qt::Key_Escape);
         QTRY_COMPARE(model->property("text").toString(), QString());
-        QTest::keyClicks(m_view.get(), QString::fromUtf8("علی"));
+        type(QString::fromUtf8("علی"));
         QTRY_VERIFY_WITH_TIMEOUT(!model->property("loading").toBool() && model->property("regularHits").toList().size()
                                      + model->property("streamerHits").toList().size() > 0, 5000);
         QTest::keyClick(m_view.get(), Qt::Key_Return);
@@ -143,6 +144,17 @@ private Q_SLOTS:
     }
 
 private:
+    // Keys with their text, as a keyboard in either layout sends them.
+    void type(const QString &text)
+    {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(m_view.get(), &press);
+            QCoreApplication::sendEvent(m_view.get(), &release);
+        }
+    }
+
     void shots(const QString &prefix)
     {
         for (const Look &look : looks) {

@@ -53,6 +53,12 @@ QString persianDigits(qint64 n)
     return out;
 }
 
+// A title template with the category for %1 and, where it has one, the day for %2.
+QString fill(QString pattern, const QString &category, const QString &day)
+{
+    return pattern.replace(QLatin1String("%1"), category).replace(QLatin1String("%2"), day);
+}
+
 } // namespace
 
 bool Channel::isPartner() const
@@ -209,12 +215,12 @@ void Catalog::addSampleChannels(int total, quint64 seed)
         if (persian) {
             c.displayName = QString::fromUtf16(persianFirst[first]) + QLatin1Char(' ')
                 + QString::fromUtf16(persianLast[int(random.bounded(int(count(persianLast))))]);
-            c.title = QString::fromUtf16(persianTitles[pick]).arg(cat.nameFa, persianDigits(day));
+            c.title = fill(QString::fromUtf16(persianTitles[pick]), cat.nameFa, persianDigits(day));
         } else {
             QString name = QString::fromLatin1(latinFirst[first]);
             name[0] = name[0].toUpper();
             c.displayName = name + QStringLiteral(" | ") + QString::fromLatin1(latinTail[tail]).remove(QLatin1Char('_'));
-            c.title = QString::fromLatin1(englishTitles[pick]).arg(cat.nameEn).arg(day);
+            c.title = fill(QString::fromLatin1(englishTitles[pick]), cat.nameEn, QString::number(day));
         }
         c.categorySlug = cat.slug;
         c.platform = QStringLiteral("zelo");

@@ -58,7 +58,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("chat-port"), QStringLiteral("Chat server port, 8471 by default; 0 picks a free one."), QStringLiteral("M"), QStringLiteral("8471")},
         {QStringLiteral("seed"), QStringLiteral("Seed for the sample numbers; fixed output when given."), QStringLiteral("S")},
         {QStringLiteral("hls-dir"), QStringLiteral("Folder of the encoded HLS pool (default <repo>/.cache/hls)."), QStringLiteral("DIR")},
-        {QStringLiteral("channels"), QStringLiteral("Channels in the directory, made up past the sample file's (140 by default)."), QStringLiteral("N"), QStringLiteral("140")},
+        {QStringLiteral("channels"), QStringLiteral("Channels in the directory, made up past the sample file's (none by default; scripts/run asks for 140)."), QStringLiteral("N"), QStringLiteral("0")},
         {QStringLiteral("without-mobile-api"), QStringLiteral("Answer /api/mobile.php with 404, as an older site would.")},
         {QStringLiteral("verbose"), QStringLiteral("Log every request on stderr.")},
         // Quiet is the default now; still accepted so older command lines keep working.

@@ -19,6 +19,8 @@ Item {
         category: page.category
         pushed: page.pushed
         onOpenLive: (preview) => Navigator.open(Routes.Live, { preview: preview })
+        // A new list starts at its top: the strip above it may have grown meanwhile.
+        onLoaded: list.positionViewAtBeginning()
     }
 
     readonly property real barHeight: appBar.height

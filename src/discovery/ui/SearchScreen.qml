@@ -79,7 +79,10 @@ Item {
                     font.pixelSize: 15
                     selectByMouse: true
                     inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
-                    // No alignment is set: each query reads in its own direction, whatever the page's language.
+                    // The query stands on the side its own script reads from; an empty field on the page's.
+                    readonly property bool rtlSide: text.length > 0 ? ZvWidgets.containsRtl(text) : S.isPersian
+                    LayoutMirroring.enabled: false
+                    horizontalAlignment: rtlSide ? Text.AlignRight : Text.AlignLeft
                     leftPadding: 40
                     rightPadding: 40
                     onTextEdited: vm.text = text
@@ -98,9 +101,9 @@ Item {
                         border.width: field.activeFocus ? 1.5 : 1
                         border.color: field.activeFocus ? "#1E56F5" : (AppTheme.isDark ? Qt.rgba(1, 1, 1, 0.14) : Qt.rgba(0, 0, 0, 0.12))
                     }
+                    // The magnifier at the start of the field, the clear button at its end, in the page's direction.
                     Text {
-                        anchors.left: parent.left
-                        anchors.leftMargin: 12
+                        x: S.isPersian ? parent.width - width - 12 : 12
                         anchors.verticalCenter: parent.verticalCenter
                         text: String.fromCodePoint(0xF002) // magnifying glass
                         color: AppTheme.muted
@@ -110,8 +113,7 @@ Item {
                     }
                     ZvIconButton {
                         objectName: "searchClear"
-                        anchors.right: parent.right
-                        anchors.rightMargin: 4
+                        x: S.isPersian ? 4 : parent.width - width - 4
                         anchors.verticalCenter: parent.verticalCenter
                         visible: field.text.length > 0
                         glyph: String.fromCodePoint(0xF00D) // xmark

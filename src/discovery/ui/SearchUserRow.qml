@@ -2,7 +2,8 @@ import QtQuick
 import Zelvane.Core
 import Zelvane.Design
 // One row of a search list: avatar, name with its mark, a second line, and "LIVE" when live. The
-// texts keep their own direction, so a Latin name reads left to right on a Persian page.
+// texts stand on the page's side and keep their own direction, so a Latin name reads left to right
+// on a Persian page.
 Item {
     id: row
     objectName: "searchRow"
@@ -55,6 +56,7 @@ Item {
                 width: Math.min(implicitWidth, parent.width - (badge.visible ? badge.width + 4 : 0))
                 text: row.name
                 textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 color: AppTheme.text
@@ -75,6 +77,7 @@ Item {
             width: parent.width
             text: row.subtitle
             textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignLeft
             elide: Text.ElideRight
             maximumLineCount: 1
             color: AppTheme.muted

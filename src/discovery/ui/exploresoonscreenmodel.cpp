@@ -103,6 +103,8 @@ QCoro::Task<> ExploreSoonScreenModel::reload()
     m_refreshing = false;
     showSorted();
     Q_EMIT changed();
+    if (m_state != State::Failed)
+        Q_EMIT loaded();
 }
 
 QCoro::Task<> ExploreSoonScreenModel::choose(const QString &name)

@@ -91,6 +91,8 @@ Q_SIGNALS:
     void pushedChanged();
     void changed();
     void openLive(const QVariant &preview);
+    // A load has brought a list (not an error).
+    void loaded();
 
 private:
     QVariantList categoriesList() const;
