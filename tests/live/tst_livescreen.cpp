@@ -60,6 +60,7 @@ using Labels = QList<std::pair<QString, QString>>;
 class RecordingClipboard : public Clipboard
 {
 public:
+    RecordingClipboard() : Clipboard(nullptr) {}
     QStringList texts;
     void setText(const QString &text) override { texts << text; }
 };
@@ -1171,7 +1172,7 @@ private Q_SLOTS:
 
     void shareGoesToTheShareSheet()
     {
-        auto sheetLayer = std::make_unique<ShareSheet>();
+        auto sheetLayer = std::make_unique<ShareSheet>(nullptr);
         ShareSheet *layer = sheetLayer.get();
         PlatformRegistry::instance().registerLayer(ShareSheet::key, std::move(sheetLayer));
         QSignalSpy shared(layer, &ShareSheet::shareRequested);

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic as T
+import QtQuick.Templates as Tpl
 import QtMultimedia
 import Zelvane.Core
 import Zelvane.Design
@@ -15,7 +16,7 @@ T.Popup {
     required property LiveScreenModel screen
     readonly property alias model: fs
 
-    parent: T.Overlay.overlay
+    parent: Tpl.Overlay.overlay
     x: 0
     y: 0
     width: parent ? parent.width : 0
@@ -29,7 +30,7 @@ T.Popup {
 
     // Opens over the screen when its player is ready; otherwise nothing happens.
     function openView() {
-        if (fs.openOver(view.screen, view.T.Overlay.overlay ? view.T.Overlay.overlay.Window.window : null))
+        if (fs.openOver(view.screen, view.parent ? view.parent.Window.window : null))
             view.open()
     }
     function closeView() {
@@ -42,7 +43,6 @@ T.Popup {
     }
     onClosed: fs.close()
 
-    T.Overlay.modal: Rectangle { color: "black" }
     background: Rectangle { color: "black" }
 
     enter: Transition {

@@ -9,7 +9,7 @@ Clipboard *Clipboard::current()
 {
     if (auto *layer = PlatformRegistry::instance().find<Clipboard>(key))
         return layer;
-    auto own = std::make_unique<Clipboard>();
+    auto own = std::make_unique<Clipboard>(nullptr);
     Clipboard *clipboard = own.get();
     PlatformRegistry::instance().registerLayer(key, std::move(own));
     return clipboard;

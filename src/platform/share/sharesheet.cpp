@@ -6,7 +6,7 @@ ShareSheet *ShareSheet::current()
 {
     if (auto *layer = PlatformRegistry::instance().find<ShareSheet>(key))
         return layer;
-    auto own = std::make_unique<ShareSheet>();
+    auto own = std::make_unique<ShareSheet>(nullptr);
     ShareSheet *sheet = own.get();
     PlatformRegistry::instance().registerLayer(key, std::move(own));
     return sheet;

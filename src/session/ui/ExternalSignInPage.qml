@@ -47,7 +47,8 @@ Item {
         profile: privateProfile
         backgroundColor: "#0B1A4A"
         settings.javascriptEnabled: true
-        url: vm.startUrl
+        // Loaded once: the browser goes where the pages lead it from there.
+        Component.onCompleted: url = vm.startUrl
         // Every main-frame navigation, redirects included, passes the rule; the finish page is caught.
         onNavigationRequested: function(request) {
             if (request.isMainFrame && !vm.allowNavigation(request.url))

@@ -45,7 +45,7 @@ void ExternalSignInModel::setMode(const QString &mode)
     if (m_mode == mode)
         return;
     m_mode = mode;
-    Q_EMIT changed();
+    Q_EMIT modeChanged();
 }
 
 QUrl ExternalSignInModel::startUrl() const

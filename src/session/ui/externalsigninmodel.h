@@ -17,8 +17,8 @@ class ExternalSignInModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString mode READ mode WRITE setMode NOTIFY changed)
-    Q_PROPERTY(QUrl startUrl READ startUrl NOTIFY changed)
+    Q_PROPERTY(QString mode READ mode WRITE setMode NOTIFY modeChanged)
+    Q_PROPERTY(QUrl startUrl READ startUrl NOTIFY modeChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool claiming READ claiming NOTIFY changed)
     Q_PROPERTY(QString error READ error NOTIFY changed)
@@ -54,6 +54,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void modeChanged();
     // Signed in: the page closes with true.
     void signedIn();
 
