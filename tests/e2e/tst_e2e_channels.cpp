@@ -88,6 +88,10 @@ private Q_SLOTS:
         QQuickItem *tab = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((tab = findItem(root, QStringLiteral("followingScreen"))) && tab->isVisible(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(liveCardNames(tab).contains(QStringLiteral("arman_cs")), 10000);
+        // Live channels show as cards, the others as rows.
+        QTRY_VERIFY(findItems(tab, QStringLiteral("streamCard")).size() == liveCardNames(tab).size());
+        for (QQuickItem *card : findItems(tab, QStringLiteral("streamCard")))
+            QVERIFY(card->isVisible() && card->height() > 100);
         QTest::qWait(50);
         QVERIFY(m_view->grabWindow().save(QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_followed_dark-en.png")));
 
