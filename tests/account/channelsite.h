@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/followstate.h"
+#include "account/livealertsswitch.h"
 #include "account/userservice.h"
 #include "core/net/apiclient.h"
 #include "session/authservice.h"
@@ -12,6 +13,20 @@
 #include <QJsonObject>
 #include <QSet>
 #include <memory>
+
+// The live-alert switch of a test.
+class TestAlerts final : public LiveAlertsSwitch
+{
+public:
+    bool on = true;
+    bool enabled() const override { return on; }
+    QCoro::Task<> setEnabled(bool value) override
+    {
+        on = value;
+        Q_EMIT changed();
+        co_return;
+    }
+};
 
 // The corner of the service that channel pages talk to, on the fake site: profiles by name, the
 // follow writes (answered as `followReply` says, held when `holdFollows` is set), the followed list,

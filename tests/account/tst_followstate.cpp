@@ -12,20 +12,6 @@
 
 namespace {
 
-// The live-alert switch of a test.
-class TestAlerts final : public LiveAlertsSwitch
-{
-public:
-    bool on = true;
-    bool enabled() const override { return on; }
-    QCoro::Task<> setEnabled(bool value) override
-    {
-        on = value;
-        Q_EMIT changed();
-        co_return;
-    }
-};
-
 // Opened by a test to let a held request answer.
 class Gate : public QObject
 {

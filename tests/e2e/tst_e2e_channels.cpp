@@ -88,6 +88,10 @@ private Q_SLOTS:
         QQuickItem *tab = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((tab = findItem(root, QStringLiteral("followingScreen"))) && tab->isVisible(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(liveCardNames(tab).contains(QStringLiteral("arman_cs")), 10000);
+        // Live channels show as cards, the others as rows.
+        QTRY_VERIFY(findItems(tab, QStringLiteral("streamCard")).size() == liveCardNames(tab).size());
+        for (QQuickItem *card : findItems(tab, QStringLiteral("streamCard")))
+            QVERIFY(card->isVisible() && card->height() > 100);
         QTest::qWait(50);
         QVERIFY(m_view->grabWindow().save(QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_followed_dark-en.png")));
 
@@ -110,6 +114,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((live = lastItem(root, QStringLiteral("liveScreen"))) != nullptr, 5000);
         header = live->property("model").value<QObject *>()->property("channel").value<LiveChannelHeaderModel *>();
         QVERIFY(!header->isFollowing());
+        QTRY_VERIFY_WITH_TIMEOUT(header->canModerate(), 10000);
+        QMetaObject::invokeMethod(live->property("model").value<QObject *>(), "closeLive");
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(root, QStringLiteral("liveScreen")) == nullptr, 5000);
         navigator->popToShell();
     }
 
@@ -138,6 +145,8 @@ private Q_SLOTS:
         QQuickItem *root = m_view->rootObject();
         Navigator *navigator = Providers::get<Navigator>();
 
+        // Pages of the step before have gone.
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(root, QStringLiteral("userProfileScreen")) == nullptr, 5000);
         navigator->open(Routes::UserProfile, {{QStringLiteral("username"), QStringLiteral("sarasoltani")}});
         QQuickItem *profile = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((profile = findItem(root, QStringLiteral("userProfileScreen"))) != nullptr, 5000);
@@ -145,7 +154,11 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!page->property("loading").toBool(), 10000);
         QVERIFY(page->property("hasUser").toBool());
         // Sara is followed by this account from the start, and links three networks.
-        QVERIFY(page->property("isFollowing").toBool());
+        QVERIFY2(page->property("isFollowing").toBool(),
+                 qPrintable(QStringLiteral("signed in %1, known %2, following %3")
+                                .arg(Providers::get<AuthState>()->signedIn())
+                                .arg(Providers::get<FollowState>()->known(101))
+                                .arg(Providers::get<FollowState>()->isFollowing(101))));
         auto *socials = findItem(profile, QStringLiteral("socialRow"));
         QVERIFY(socials && socials->isVisible());
         auto *pill = findItem(findItem(profile, QStringLiteral("followersPill")), QStringLiteral("pillLabel"));
@@ -154,6 +167,7 @@ private Q_SLOTS:
         QTest::qWait(300); // pictures from the dev service
         shoot(QStringLiteral("profile_") + QString::fromLatin1(QTest::currentDataTag()));
         navigator->popToShell();
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(root, QStringLiteral("userProfileScreen")) == nullptr, 5000);
 
         const StreamPreview chef({.username = QStringLiteral("chef_nazanin"), .title = QStringLiteral("Live"),
                                   .category = QStringLiteral("Cooking"), .isLive = true, .isZelvane = true, .userId = 103});

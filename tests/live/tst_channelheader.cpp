@@ -10,21 +10,6 @@
 
 namespace {
 
-class TestAlerts final : public LiveAlertsSwitch
-{
-public:
-    bool on = true;
-    int sets = 0;
-    bool enabled() const override { return on; }
-    QCoro::Task<> setEnabled(bool value) override
-    {
-        on = value;
-        ++sets;
-        Q_EMIT changed();
-        co_return;
-    }
-};
-
 StreamPreview preview(qint64 userId, const QString &category = QStringLiteral("Just Chatting"),
                       std::optional<QString> categoryImage = std::nullopt, bool partner = false)
 {
@@ -74,7 +59,6 @@ private Q_SLOTS:
         m_follows = std::make_unique<FollowState>(ChannelSite::requestsWith(*m_auth));
         m_viewer = viewer(1001);
         m_alerts.on = true;
-        m_alerts.sets = 0;
     }
 
     void cleanup()

@@ -4,6 +4,7 @@
 #include "core/async/lateguard.h"
 #include "core/net/apiclient.h"
 #include "core/registry/providers.h"
+#include "account/accountsession.h"
 #include "design/s.h"
 #include "design/views/zvlinks.h"
 #include "session/authstate.h"
@@ -35,14 +36,8 @@ UserProfileScreenModel::Dependencies completed(UserProfileScreenModel::Dependenc
 UserProfileScreenModel::Dependencies UserProfileScreenModel::defaultDependencies()
 {
     Dependencies deps;
-    deps.viewer = []() -> std::optional<ZvUser> {
-        const AuthState *auth = Providers::get<AuthState>();
-        return auth ? auth->user() : std::nullopt;
-    };
-    deps.auth = []() -> AuthService * {
-        AuthState *auth = Providers::get<AuthState>();
-        return auth ? &auth->authService() : nullptr;
-    };
+    deps.viewer = AccountSession::viewer;
+    deps.auth = AccountSession::auth;
     deps.follows = [] { return Providers::get<FollowState>(); };
     deps.openExternal = [](const QString &address) { return ZvLinks::openExternal(address); };
     return deps;

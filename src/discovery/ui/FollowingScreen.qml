@@ -172,12 +172,19 @@ Item {
                     spacing: 16
                     Repeater {
                         model: vm.state === FollowingScreenModel.Loaded ? vm.live : null
-                        StreamCard {
+                        Item {
+                            id: cell
                             required property int index
                             required property var preview
                             width: Math.min(content.width, 720)
-                            onPressedDown: vm.prefetch(preview.username)
-                            onTapped: vm.openLive(index)
+                            height: liveCard.implicitHeight
+                            StreamCard {
+                                id: liveCard
+                                width: parent.width
+                                preview: cell.preview
+                                onPressedDown: vm.prefetch(cell.preview.username)
+                                onTapped: vm.openLive(cell.index)
+                            }
                         }
                     }
                 }

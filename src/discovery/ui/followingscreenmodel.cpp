@@ -4,6 +4,7 @@
 #include "core/async/lateguard.h"
 #include "core/net/apiclient.h"
 #include "core/registry/providers.h"
+#include "account/accountsession.h"
 #include "discovery/streamsservice.h"
 #include "session/authstate.h"
 #include "shell/shelltabcontroller.h"
@@ -33,14 +34,8 @@ FollowingScreenModel::Dependencies completed(FollowingScreenModel::Dependencies 
 FollowingScreenModel::Dependencies FollowingScreenModel::defaultDependencies()
 {
     Dependencies deps;
-    deps.viewer = []() -> std::optional<ZvUser> {
-        const AuthState *auth = Providers::get<AuthState>();
-        return auth ? auth->user() : std::nullopt;
-    };
-    deps.auth = []() -> AuthService * {
-        AuthState *auth = Providers::get<AuthState>();
-        return auth ? &auth->authService() : nullptr;
-    };
+    deps.viewer = AccountSession::viewer;
+    deps.auth = AccountSession::auth;
     deps.follows = [] { return Providers::get<FollowState>(); };
     deps.tabs = [] { return Providers::get<ShellTabController>(); };
     deps.session = []() -> QObject * { return Providers::get<AuthState>(); };

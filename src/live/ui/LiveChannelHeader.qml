@@ -61,7 +61,10 @@ Item {
         Row {
             id: stats
             anchors.verticalCenter: parent.verticalCenter
-            leftPadding: nameRow.compact ? 6 : 8
+            // The gap after the name, on its reading side.
+            readonly property real gap: nameRow.compact ? 6 : 8
+            leftPadding: LayoutMirroring.enabled ? 0 : gap
+            rightPadding: LayoutMirroring.enabled ? gap : 0
             spacing: nameRow.compact ? 6 : 10
             StatChip {
                 objectName: "viewerStat"

@@ -6,6 +6,7 @@
 #include "core/net/apiclient.h"
 #include "core/net/replyreader.h"
 #include "core/registry/providers.h"
+#include "account/accountsession.h"
 #include "design/s.h"
 #include "session/authstate.h"
 
@@ -30,14 +31,8 @@ LiveChannelHeaderModel::Dependencies completed(LiveChannelHeaderModel::Dependenc
 LiveChannelHeaderModel::Dependencies LiveChannelHeaderModel::defaultDependencies()
 {
     Dependencies deps;
-    deps.viewer = []() -> std::optional<ZvUser> {
-        const AuthState *auth = Providers::get<AuthState>();
-        return auth ? auth->user() : std::nullopt;
-    };
-    deps.auth = []() -> AuthService * {
-        AuthState *auth = Providers::get<AuthState>();
-        return auth ? &auth->authService() : nullptr;
-    };
+    deps.viewer = AccountSession::viewer;
+    deps.auth = AccountSession::auth;
     deps.follows = [] { return Providers::get<FollowState>(); };
     deps.liveAlerts = []() -> LiveAlertsSwitch * { return &StoredLiveAlertsSwitch::instance(); };
     return deps;
