@@ -6,6 +6,7 @@
 // A second pass presses Enter after every key, so several searches overlap, and counts every time
 // the page showed results that were not the answer to the text in the field at that moment.
 #include "core/net/apiclient.h"
+#include "discovery/streamsservice.h"
 #include "discovery/ui/searchscreenmodel.h"
 #include "support/devserviceprocess.h"
 #include "support/testenv.h"
@@ -111,8 +112,12 @@ int main(int argc, char **argv)
     int shownAnswers = 0;
     for (const QString &query : queries) {
         SearchScreenModel model({zvQtTimerFactory(), &client});
+        // An answer lands when loading ends; other changes (keys, the live list) show no new answer.
+        bool wasLoading = false;
         QObject::connect(&model, &SearchScreenModel::changed, [&] {
-            if (model.loading() || !model.error().isEmpty())
+            const bool landed = wasLoading && !model.loading();
+            wasLoading = model.loading();
+            if (!landed || !model.error().isEmpty())
                 return;
             ++shownAnswers;
             if (names(model.results()) != answers.value(model.query()))
@@ -126,12 +131,23 @@ int main(int argc, char **argv)
         spin(600);
     }
 
+    // Every search also reloads the live list the page matches locally: its cost, for comparison.
+    QList<double> liveList;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        StreamsService service(client);
+        runSync(service.fetchLive());
+        liveList << timer.nsecsElapsed() / 1e6;
+    }
+
     const double bareMs = median(bare), shownMs = median(shown);
     std::printf("search as you type, 2000 channels, key every %d ms, %lld searches\n", keyGap, qlonglong(shown.size()));
     std::printf("  bare search request (median):          %8.2f ms\n", bareMs);
     std::printf("  last key to results shown (median):    %8.2f ms  (includes the %lld ms pause)\n", shownMs,
                 qlonglong(SearchScreenModel::pause.count()));
     std::printf("  shown minus pause, as ratio to bare:   %8.2f\n", (shownMs - SearchScreenModel::pause.count()) / bareMs);
+    std::printf("  live list reload of each search:       %8.2f ms\n", median(liveList));
     std::printf("  final results not the query's answer:  %d\n", wrong);
     std::printf("  overlapping pass: %d answers shown, %d stale\n", shownAnswers, stale);
     return wrong == 0 && stale == 0 ? 0 : 2;

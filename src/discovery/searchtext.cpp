@@ -15,9 +15,4 @@ QString fold(const QString &text)
     return folded;
 }
 
-bool contains(const QString &text, const QString &foldedQuery)
-{
-    return fold(text).contains(foldedQuery);
-}
-
 } // namespace SearchText

@@ -6,6 +6,4 @@
 // digits read as Latin ones, so "۲۰۲۶" finds "2026" and the other way round.
 namespace SearchText {
 QString fold(const QString &text);
-// `text` holds `query`, both folded (the query already is).
-bool contains(const QString &text, const QString &foldedQuery);
 } // namespace SearchText

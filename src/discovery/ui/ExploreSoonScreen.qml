@@ -19,8 +19,8 @@ Item {
         category: page.category
         pushed: page.pushed
         onOpenLive: (preview) => Navigator.open(Routes.Live, { preview: preview })
-        // A new list starts at its top: the strip above it may have grown meanwhile.
-        onLoaded: list.positionViewAtBeginning()
+        // A new list starts at its top, once it is laid out.
+        onLoaded: Qt.callLater(list.toTop)
     }
 
     readonly property real barHeight: appBar.height
@@ -68,12 +68,18 @@ Item {
             reuseItems: true
             model: vm.state === ExploreSoonScreenModel.Loaded ? vm.cards : null
 
+            // The header's top right under the bar (positionViewAtBeginning leaves the margin out).
+            function toTop() { contentY = originY - topMargin }
+
             readonly property real pullToReload: 80
             readonly property real pulled: Math.max(0, originY - topMargin - contentY)
             onDragEnded: if (pulled >= pullToReload) vm.refresh()
 
             header: Item {
                 width: list.width
+                // The strip arrives with the first list and the view keeps its offset: without this
+                // the header would stand half under the bar.
+                onHeightChanged: if (!list.dragging && !list.flicking) Qt.callLater(list.toTop)
                 height: vm.state === ExploreSoonScreenModel.Empty ? Math.max(280, list.height - list.topMargin - list.bottomMargin)
                                                                   : headerColumn.height + 12
 

@@ -36,6 +36,7 @@ Item {
     component SectionTitle: Text {
         width: parent ? parent.width : 0
         textFormat: Text.PlainText
+        horizontalAlignment: Text.AlignLeft
         color: AppTheme.text
         font.family: AppTheme.fontFamily
         font.pixelSize: 16
@@ -129,7 +130,8 @@ Item {
                     visible: vm.showsRecents && vm.recentSearches.length > 0
                     SectionTitle {
                         id: recentHeader
-                        width: parent.width - clearRecent.width
+                        anchors.left: parent.left
+                        anchors.right: clearRecent.left
                         text: S.recentSearches
                     }
                     ZvTextButton {

@@ -154,10 +154,9 @@ void SearchScreenModel::updateLiveMatches()
         matches = m_live.mid(0, liveWithoutQuery);
     } else if (q.size() >= 2) {
         const QString folded = SearchText::fold(q);
-        for (const StreamPreview &channel : std::as_const(m_live)) {
-            if (SearchText::contains(channel.username(), folded) || SearchText::contains(channel.name(), folded)
-                || SearchText::contains(channel.title(), folded))
-                matches.append(channel);
+        for (qsizetype i = 0; i < m_live.size(); ++i) {
+            if (m_liveKeys.at(i).contains(folded))
+                matches.append(m_live.at(i));
         }
     }
     m_liveMatches.reset(std::move(matches));
@@ -237,6 +236,11 @@ QCoro::Task<> SearchScreenModel::reloadLive()
         if (!guard)
             co_return;
         m_live = std::move(live);
+        // Fields apart by a character no query holds once trimmed, so no match spans two of them.
+        m_liveKeys.clear();
+        m_liveKeys.reserve(m_live.size());
+        for (const StreamPreview &channel : std::as_const(m_live))
+            m_liveKeys.append(SearchText::fold(channel.username() + u'\n' + channel.name() + u'\n' + channel.title()));
         updateLiveMatches();
         Q_EMIT changed();
     } catch (...) {

@@ -133,6 +133,7 @@ private:
     std::unique_ptr<ZvOneShotTimer> m_debounce;
     std::unique_ptr<ZvOneShotTimer> m_startTimer;
     QList<StreamPreview> m_live;
+    QStringList m_liveKeys; // per channel: user name, name and title, folded, for matching at every key
     StreamPreviewListModel m_liveMatches;
     QList<ZvUser> m_results;
     QStringList m_recentSearches;
