@@ -3,6 +3,7 @@
 #include "catalog.h"
 #include "hlspool.h"
 #include "imagemaker.h"
+#include "storyroutes.h"
 
 #include <QHttpServer>
 #include <QHttpServerResponse>
@@ -14,6 +15,7 @@ public:
     struct Options {
         bool mobileApi = true;   // false: /api/mobile.php answers 404, so the app takes its older roads
         bool log = true;
+        QString storyVideoDir;   // the encoded story videos; none there, photo stories only
     };
 
     SiteServer(const Catalog &catalog, const HlsPool &hls, Options options);
@@ -43,6 +45,7 @@ private:
     const HlsPool &m_hls;
     Options m_options;
     ImageMaker m_images;
+    StoryRoutes m_stories;
     QHttpServer m_server;
     quint16 m_port = 0;
 };

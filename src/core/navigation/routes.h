@@ -15,6 +15,8 @@ enum Route {
     SignIn, // sign-in and registration; "from": where it was asked from ("chat", "menu")
     Tab,    // a tab of the shell, every page over it closed; "index": the tab
     Menu,   // the side menu; "section": the GlassMenu section it marks (none: the shell's tab)
+    StoryViewer,  // a user's stories; "feeds": the strip's users, "userIndex": the one to start with
+    StoryCompose, // posting a photo story
 };
 Q_ENUM_NS(Route)
 } // namespace Routes

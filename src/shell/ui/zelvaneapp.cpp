@@ -5,6 +5,7 @@
 #include "core/navigation/navigator.h"
 #include "live/ui/livepages.h"
 #include "session/ui/sessionpages.h"
+#include "discovery/ui/stories/storypages.h"
 #include "core/net/apiclient.h"
 #include "core/settings/datasaverstate.h"
 #include "core/settings/glassstylestate.h"
@@ -75,6 +76,7 @@ void ZelvaneApp::start(QQuickView *view)
     auto *navigator = Providers::get<Navigator>();
     registerLivePages(*navigator);
     registerSessionPages(*navigator);
+    registerStoryPages(*navigator);
     connect(navigator, &Navigator::tabRequested, Providers::get<ShellTabController>(), &ShellTabController::go);
 
     // Their saved values load behind the first screen; until then each shows its start value.
