@@ -114,7 +114,8 @@ private:
         StoryBackend b;
         b.fetchFeed = [this]() -> QCoro::Task<StoriesPayload> {
             ++m_feedCalls;
-            co_return m_feed;
+            StoriesPayload copy = m_feed; // co_return would move from the member
+            co_return copy;
         };
         b.me = [this] { return m_me; };
         b.upload = [this](QString path, QPointer<RequestCanceller>) -> QCoro::Task<> {
@@ -123,7 +124,8 @@ private:
         };
         b.fetchComments = [this](qint64) -> QCoro::Task<QList<StoryComment>> {
             ++m_commentLoads;
-            co_return m_comments;
+            QList<StoryComment> copy = m_comments;
+            co_return copy;
         };
         b.postComment = [this](QString, qint64) { return m_postAnswer(); };
         return b;
@@ -212,8 +214,14 @@ private Q_SLOTS:
         QCOMPARE(viewer.first().at(0).value<QList<StoryUserFeed>>().size(), 2);
 
         // The viewer showed 42 and the signed-in user's own 7: only 42 is recorded, grey at once.
+        s->load(true);
+        QCoreApplication::processEvents();
+        QCOMPARE(s->payload()->feed.size(), 2);
         const int calls = m_feedCalls;
+        QVERIFY(s->payload().has_value());
+        QCOMPARE(s->payload()->feed.size(), 2);
         Q_EMIT StoryEvents::instance().viewerClosed({42, 7});
+        QVERIFY(s->payload().has_value());
         QCOMPARE(s->payload()->feed[0].hasUnseen, false);
         QCOMPARE(s->payload()->feed[1].hasUnseen, true);
         QCOMPARE(prefs.getStringList(StorySeenCache::key)->size(), 1);
@@ -223,6 +231,8 @@ private Q_SLOTS:
         m_clock.advance(1ms);
         QCoreApplication::processEvents();
         QCOMPARE(m_feedCalls, calls + 1);
+        QVERIFY(s->payload().has_value());
+        QCOMPARE(s->payload()->feed.size(), 2);
         QCOMPARE(s->payload()->feed[0].hasUnseen, false);
         // After three minutes the service's flag shows again.
         m_wallNow += 180001;

@@ -65,8 +65,8 @@ QList<Part> multipart(const QHttpServerRequest &req)
             break;
         const QString headers = QString::fromUtf8(body.mid(pos, headersEnd - pos));
         Part part;
-        static const QRegularExpression name(QStringLiteral(R"(\bname="((?:[^"\\]|\\.)*)")"));
-        static const QRegularExpression file(QStringLiteral(R"(filename="((?:[^"\\]|\\.)*)")"));
+        static const QRegularExpression name(QStringLiteral(R"re(\bname="((?:[^"\\]|\\.)*)")re"));
+        static const QRegularExpression file(QStringLiteral(R"re(filename="((?:[^"\\]|\\.)*)")re"));
         part.name = name.match(headers).captured(1);
         part.fileName = file.match(headers).captured(1);
         part.bytes = body.mid(headersEnd + 4, next - headersEnd - 4);
