@@ -28,6 +28,16 @@ public:
     // The mobile API's sign-in actions; none for any other action.
     std::optional<QHttpServerResponse> mobileAction(const QString &action, const QHttpServerRequest &req);
 
+    // The user name of the request's sign-in (bearer or session), "" when signed out.
+    QString userOf(const QHttpServerRequest &req) { return signedInUser(req); }
+    // The anti-forgery token of the request's session, from the header or the form field.
+    bool tokenValid(const QHttpServerRequest &req, const QString &formToken)
+    {
+        return csrfValid(req, QJsonObject{{QStringLiteral("csrf_token"), formToken}});
+    }
+    // The account's public profile; empty for an unknown name.
+    QJsonObject profileOf(const QString &username) const { return m_accounts.value(username.toLower()).profile; }
+
     struct Account
     {
         QJsonObject profile; // as the service shows a user

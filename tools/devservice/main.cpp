@@ -105,7 +105,8 @@ int main(int argc, char *argv[])
     if (!hls.load(hlsDir))
         err << "no HLS media in " << hlsDir << " (run scripts/setup); playlists will answer 404\n";
 
-    SiteServer site(catalog, hls, {!parser.isSet(QStringLiteral("without-mobile-api")), parser.isSet(QStringLiteral("verbose")) && !parser.isSet(QStringLiteral("quiet"))});
+    SiteServer site(catalog, hls, {!parser.isSet(QStringLiteral("without-mobile-api")), parser.isSet(QStringLiteral("verbose")) && !parser.isSet(QStringLiteral("quiet")),
+                                   repo + QStringLiteral("/.cache/stories")});
     const quint16 sitePort = site.listen(port);
     if (sitePort == 0) {
         err << "cannot listen on 127.0.0.1:" << port << '\n';

@@ -83,7 +83,11 @@ struct SiteServer::Urls {
 SiteServer::SiteServer(const Catalog &catalog, const HlsPool &hls, Options options)
     : m_catalog(catalog), m_hls(hls), m_options(options)
     , m_users(catalog, [this](const QHttpServerRequest &req) { return Urls(req, m_port).base; })
+    , m_stories(catalog, m_images, options.storyVideoDir)
 {
+    // ---- Stories: feed, views, likes, comments, uploads ----
+    m_stories.install(m_server);
+    // ---- end of stories ----
     // ---- Chat: history, gap poll and send, on the store the chat server pushes from ----
     m_server.route("/api/chat.php", [](const QHttpServerRequest &req) { return ChatStore::shared().handleHttp(req); });
     // ---- end of chat ----

@@ -4,6 +4,7 @@
 #include "hlspool.h"
 #include "imagemaker.h"
 #include "userroutes.h"
+#include "storyroutes.h"
 
 #include <QHttpServer>
 #include <QHttpServerResponse>
@@ -15,6 +16,7 @@ public:
     struct Options {
         bool mobileApi = true;   // false: /api/mobile.php answers 404, so the app takes its older roads
         bool log = true;
+        QString storyVideoDir;   // the encoded story videos; none there, photo stories only
     };
 
     SiteServer(const Catalog &catalog, const HlsPool &hls, Options options);
@@ -46,6 +48,7 @@ private:
     Options m_options;
     ImageMaker m_images;
     UserRoutes m_users;
+    StoryRoutes m_stories;
     QHttpServer m_server;
     quint16 m_port = 0;
 };

@@ -18,6 +18,8 @@ enum Route {
     UserProfile, // a channel's public page; "username": the channel, "seedUser": a ZvUser shown until it loads
     Category, // the live channels of one category; "category": its name
     Search, // the search page; "initialQuery": searched at once
+    StoryViewer,  // a user's stories; "feeds": the strip's users, "userIndex": the one to start with
+    StoryCompose, // posting a photo story
 };
 Q_ENUM_NS(Route)
 } // namespace Routes

@@ -381,6 +381,7 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request, QPointer<RequestCancel
             failure = NetworkError::Kind::Cancelled;
             raw->abort();
         });
+        connect(raw, &QNetworkReply::uploadProgress, canceller.data(), &RequestCanceller::uploadProgress);
     }
 
     if (!raw->isFinished())

@@ -14,7 +14,8 @@ class QNetworkAccessManager;
 class PersistentCookieJar;
 class QNetworkReply;
 
-// Lets a caller abandon a request; the request then fails as cancelled.
+// Lets a caller abandon a request; the request then fails as cancelled. It also hears how far the
+// request's body has gone out.
 class RequestCanceller : public QObject
 {
     Q_OBJECT
@@ -23,6 +24,7 @@ public:
     void cancel() { Q_EMIT cancelled(); }
 Q_SIGNALS:
     void cancelled();
+    void uploadProgress(qint64 sent, qint64 total);
 };
 
 // The one HTTP client of the app: base address, default headers, time-outs, the cookie jar, the

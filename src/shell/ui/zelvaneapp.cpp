@@ -9,6 +9,7 @@
 #include "discovery/ui/discoverypages.h"
 #include "live/ui/livepages.h"
 #include "session/ui/sessionpages.h"
+#include "discovery/ui/stories/storypages.h"
 #include "core/net/apiclient.h"
 #include "core/settings/datasaverstate.h"
 #include "core/settings/glassstylestate.h"
@@ -84,6 +85,7 @@ void ZelvaneApp::start(QQuickView *view)
     registerSessionPages(*navigator);
     registerAccountPages(*navigator);
     registerDiscoveryPages(*navigator);
+    registerStoryPages(*navigator);
     connect(navigator, &Navigator::tabRequested, Providers::get<ShellTabController>(), &ShellTabController::go);
 
     // Their saved values load behind the first screen; until then each shows its start value.
