@@ -10,6 +10,7 @@ Item {
 
     required property LiveScreenModel model
     signal qualityRequested()
+    signal clipRequested()
 
     height: width / (16 / 9)
     clip: true
@@ -76,5 +77,6 @@ Item {
         visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: 220 } }
         onQualityRequested: block.qualityRequested()
+        onClipRequested: block.clipRequested()
     }
 }

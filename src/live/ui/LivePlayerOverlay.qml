@@ -9,6 +9,7 @@ Item {
 
     required property LiveScreenModel model
     signal qualityRequested()
+    signal clipRequested()
 
     Rectangle {
         anchors.fill: parent
@@ -73,6 +74,12 @@ Item {
                 root.model.bumpControls()
                 root.qualityRequested()
             }
+        }
+        GlassIconButton {
+            objectName: "liveClip"
+            icon: String.fromCodePoint(0xF0C4) // scissors
+            tooltip: S.clipFromLive
+            onTap: root.clipRequested()
         }
     }
 }

@@ -28,6 +28,22 @@ Item {
         }
     }
 
+    LiveClipFlow {
+        id: clipFlow
+        screen: model
+        onLoginRequired: Navigator.open(Routes.SignIn, { from: "clip" })
+        onComposerRequested: (title) => clipComposer.openFor(title)
+        onSnackBar: (text, milliseconds) => {
+            snack.duration = milliseconds
+            snack.show(text, 0)
+        }
+    }
+    LiveClipComposer {
+        id: clipComposer
+        onSubmitted: (duration, endOffset, title) => clipFlow.submit(duration, endOffset, title)
+        onDismissed: clipFlow.dismiss()
+    }
+
     function leave() {
         if (T.StackView.view && T.StackView.view.currentItem === page)
             T.StackView.view.pop()
@@ -39,6 +55,8 @@ Item {
     Keys.onEscapePressed: {
         if (qualitySheet.opened)
             qualitySheet.close()
+        else if (clipComposer.opened)
+            clipComposer.close()
         else
             model.goBack()
     }
@@ -73,6 +91,7 @@ Item {
             width: parent.width
             model: model
             onQualityRequested: qualitySheet.open()
+            onClipRequested: clipFlow.clip()
         }
         LiveChannelHeader {
             id: header

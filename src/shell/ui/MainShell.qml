@@ -29,7 +29,7 @@ Item {
                 required property int index
                 objectName: "tabSlot" + index
                 active: model.visited.indexOf(index) >= 0
-                sourceComponent: index === 0 ? homePage : placeholderPage
+                sourceComponent: index === 0 ? homePage : index === 2 ? clipsPage : placeholderPage
                 property int tab: index
             }
         }
@@ -57,6 +57,11 @@ Item {
     Component {
         id: homePage
         ExploreScreen {}
+    }
+
+    Component {
+        id: clipsPage
+        ClipsReelsScreen {}
     }
 
     // Tabs whose screens aren't part of the app yet.
