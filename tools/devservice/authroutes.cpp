@@ -166,6 +166,11 @@ QString AuthRoutes::signedInUser(const QHttpServerRequest &req)
     return m_sessions.value(cookieValue(req, sessionCookie)).username;
 }
 
+QJsonObject AuthRoutes::profileOf(const QString &username) const
+{
+    return m_accounts.value(username.toLower()).profile;
+}
+
 bool AuthRoutes::csrfValid(const QHttpServerRequest &req, const QJsonObject &body)
 {
     const auto it = m_sessions.constFind(cookieValue(req, sessionCookie));

@@ -30,6 +30,13 @@ public:
         QString password;
     };
 
+    // The signed-in user's name for a request (cookie session or bearer token), empty when none.
+    QString signedInUser(const QHttpServerRequest &req);
+    // The request's anti-forgery token (header, else the body's `csrf_token`) is its session's.
+    bool csrfValid(const QHttpServerRequest &req, const QJsonObject &body);
+    // The sample account's profile, empty when there is none of that name.
+    QJsonObject profileOf(const QString &username) const;
+
 private:
     struct Session
     {
@@ -46,8 +53,6 @@ private:
 
     // The request's session, made when it has none; `created` tells the caller to set the cookie.
     QString sessionOf(const QHttpServerRequest &req, bool *created);
-    QString signedInUser(const QHttpServerRequest &req);
-    bool csrfValid(const QHttpServerRequest &req, const QJsonObject &body);
     QHttpServerResponse reply(const QJsonObject &body, int status, const QString &sid, bool setCookie);
     // A new session for a sign-in, so a token from before it cannot be replayed.
     QHttpServerResponse signIn(const QString &username, const QString &oldSid, bool mobile);

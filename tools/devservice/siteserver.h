@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog.h"
+#include "cliproutes.h"
 #include "hlspool.h"
 #include "imagemaker.h"
 
@@ -43,6 +44,7 @@ private:
     const HlsPool &m_hls;
     Options m_options;
     ImageMaker m_images;
+    ClipRoutes m_clips;
     QHttpServer m_server;
     quint16 m_port = 0;
 };

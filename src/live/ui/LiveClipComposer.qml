@@ -111,7 +111,7 @@ T.Popup {
             id: titleField
             objectName: "clipTitleField"
             width: parent.width
-            maximumLength: ClipComposerModel.titleLimit
+            maximumLength: 100
             color: AppTheme.text
             font.family: AppTheme.fontFamily
             font.pixelSize: 15
@@ -130,7 +130,7 @@ T.Popup {
             objectName: "clipTitleCounter"
             width: parent.width
             horizontalAlignment: Text.AlignRight
-            text: titleField.length + "/" + ClipComposerModel.titleLimit
+            text: titleField.length + "/" + 100
             color: AppTheme.muted
             font.family: AppTheme.fontFamily
             font.pixelSize: 11
@@ -148,9 +148,9 @@ T.Popup {
             id: durationSlider
             objectName: "clipDurationSlider"
             width: parent.width
-            from: ClipComposerModel.minDuration
-            to: ClipComposerModel.maxDuration
-            stepSize: ClipComposerModel.step
+            from: 15
+            to: 60
+            stepSize: 5
             snapMode: T.Slider.SnapAlways
             value: composer.duration
             onMoved: composer.duration = value
@@ -186,8 +186,8 @@ T.Popup {
             objectName: "clipPositionSlider"
             width: parent.width
             from: 0
-            to: ClipComposerModel.maxOffset
-            stepSize: ClipComposerModel.step
+            to: 180
+            stepSize: 5
             snapMode: T.Slider.SnapAlways
             value: composer.offset
             onMoved: composer.offset = value

@@ -207,8 +207,6 @@ T.Drawer {
                         font.pixelSize: 16
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
-                        // The plane points the way the text runs.
-                        mirror: S.isPersian
                     }
                     background: Rectangle {
                         radius: 20

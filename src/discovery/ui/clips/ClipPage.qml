@@ -25,6 +25,9 @@ Item {
     readonly property LivePlayer player: page ? page.player : null
 
     clip: true
+    // Video controls keep their physical sides in both languages.
+    LayoutMirroring.enabled: false
+    LayoutMirroring.childrenInherit: true
 
     Rectangle {
         anchors.fill: parent

@@ -8,12 +8,12 @@ T.Popup {
     id: dialog
     objectName: "clipShareDialog"
 
-    property var clip: null
+    property var shared: null
     property bool copied: false
-    readonly property string address: clip ? clip.shareUrl : ""
+    readonly property string address: shared ? shared.shareUrl : ""
 
     function openFor(c) {
-        clip = c
+        shared = c
         copied = false
         open()
     }
@@ -72,7 +72,7 @@ T.Popup {
                 glyph: String.fromCodePoint(0xF0C5) // copy
                 text: dialog.copied ? S.copied : S.copyLink
                 onClicked: {
-                    ClipShare.copy(ClipShare.shareText(dialog.clip))
+                    ClipShare.copy(ClipShare.shareText(dialog.shared))
                     dialog.copied = true
                 }
             }
