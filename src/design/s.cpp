@@ -129,6 +129,9 @@ constexpr Entry table[] = {
     {"noClipsYet", u"No clips yet", u"هنوز کلیپی نیست"},
     {"writeComment", u"Write a comment…", u"نظر بنویسید…"},
     {"noCommentsYet", u"No comments yet", u"هنوز نظری نیست"},
+    {"shareClip", u"Share clip", u"اشتراک‌گذاری کلیپ"},
+    {"copyLink", u"Copy link", u"کپی لینک"},
+    {"openInBrowser", u"Open in browser", u"باز کردن در مرورگر"},
     // Live screen
     {"noEmojis", u"No emojis", u"اموجی\u200Cای نیست"},
     {"yourChannel", u"Your channel", u"کانال شما"},

@@ -36,7 +36,7 @@ class LocaleState;
     X(cameraUnavailable) X(cameraPermissionDenied) X(flipCamera) X(gallery) X(publishStory) X(retake) \
     X(storyPosted) X(yourStory) X(addComment) \
     /* Clips */ \
-    X(noClipsYetHint) X(noClipsYet) X(writeComment) X(noCommentsYet) \
+    X(noClipsYetHint) X(noClipsYet) X(writeComment) X(noCommentsYet) X(shareClip) X(copyLink) X(openInBrowser) \
     /* Live screen */ \
     X(noEmojis) X(yourChannel) X(banFromChat) X(timeout) X(pinMessage) X(deleteMessage) X(unpinMessage) \
     X(pinnedMessage) X(actionDone) X(bannedFromChat) X(messagePinned) X(messageDeleted) X(playbackFailedRetry) \

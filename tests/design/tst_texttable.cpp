@@ -75,7 +75,7 @@ private Q_SLOTS:
     void everyTextHasBothForms()
     {
         // The shared texts, then the labels of single screens.
-        QCOMPARE(S::textCount, 363 + 3 + 4);
+        QCOMPARE(S::textCount, 363 + 3 + 4 + 3); // the last three: the clip share dialog
         QSet<QString> names;
         for (int i = 0; i < S::textCount; ++i) {
             const auto id = S::Text(i);

@@ -50,6 +50,10 @@ public:
     bool writeAllowed(const QHttpServerRequest &req, const QJsonObject &body) { return csrfValid(req, body); }
     // A sample account's profile by user name (any case).
     std::optional<QJsonObject> account(const QString &username) const;
+    // The signed-in user's name for a request (cookie session or bearer token), empty when none.
+    QString signedInUser(const QHttpServerRequest &req);
+    // The request's anti-forgery token (header, else the body's `csrf_token`) is its session's.
+    bool csrfValid(const QHttpServerRequest &req, const QJsonObject &body);
 
 private:
     struct Session
@@ -67,8 +71,6 @@ private:
 
     // The request's session, made when it has none; `created` tells the caller to set the cookie.
     QString sessionOf(const QHttpServerRequest &req, bool *created);
-    QString signedInUser(const QHttpServerRequest &req);
-    bool csrfValid(const QHttpServerRequest &req, const QJsonObject &body);
     QHttpServerResponse reply(const QJsonObject &body, int status, const QString &sid, bool setCookie);
     // A new session for a sign-in, so a token from before it cannot be replayed.
     QHttpServerResponse signIn(const QString &username, const QString &oldSid, bool mobile);

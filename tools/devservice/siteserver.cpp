@@ -83,8 +83,11 @@ struct SiteServer::Urls {
 SiteServer::SiteServer(const Catalog &catalog, const HlsPool &hls, Options options)
     : m_catalog(catalog), m_hls(hls), m_options(options)
     , m_users(catalog, [this](const QHttpServerRequest &req) { return Urls(req, m_port).base; })
-    , m_stories(catalog, m_images, options.storyVideoDir)
+    , m_stories(catalog, m_images, options.storyVideoDir), m_clips(catalog, hls, 7)
 {
+    // ---- Clips: the feed, likes, comments, clips from a live, and their playlists ----
+    m_clips.install(m_server);
+    // ---- end of clips ----
     // ---- Stories: feed, views, likes, comments, uploads ----
     m_stories.install(m_server);
     // ---- end of stories ----
@@ -125,7 +128,8 @@ SiteServer::SiteServer(const Catalog &catalog, const HlsPool &hls, Options optio
     if (m_options.log) {
         m_server.afterRequest([](QHttpServerResponse &&resp, const QHttpServerRequest &req) {
             // A playing stream asks every two seconds; only the rest is worth reading.
-            if (req.url().path().startsWith(QLatin1String("/hls/")) && resp.statusCode() == Status::Ok)
+            if ((req.url().path().startsWith(QLatin1String("/hls/")) || req.url().path().startsWith(QLatin1String("/clips/")))
+                && resp.statusCode() == Status::Ok)
                 return std::move(resp);
             QTextStream(stderr) << req.url().path() << (req.query().isEmpty() ? "" : "?")
                                 << req.query().toString() << " -> " << int(resp.statusCode()) << '\n';

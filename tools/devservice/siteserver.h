@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog.h"
+#include "cliproutes.h"
 #include "hlspool.h"
 #include "imagemaker.h"
 #include "userroutes.h"
@@ -49,6 +50,7 @@ private:
     ImageMaker m_images;
     UserRoutes m_users;
     StoryRoutes m_stories;
+    ClipRoutes m_clips;
     QHttpServer m_server;
     quint16 m_port = 0;
 };

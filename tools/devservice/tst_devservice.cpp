@@ -441,6 +441,47 @@ private Q_SLOTS:
         QCOMPARE(api("/hls/kian_aim/master.m3u8").status, 404);   // offline
     }
 
+    void clips()
+    {
+        const Reply first = api("/api/clips.php?action=list&limit=10&offset=0&sort=random");
+        QCOMPARE(first.status, 200);
+        const QJsonArray clips = QJsonDocument::fromJson(first.body).object().value("clips").toArray();
+        QVERIFY(clips.size() >= 3);
+        const QJsonObject clip = clips.first().toObject();
+        for (const char *key : {"id", "playback_url", "channel_username", "like_count", "comment_count", "liked"})
+            QVERIFY2(clip.contains(QLatin1String(key)), key);
+
+        // Most viewed first; an offset past the end gives an empty page.
+        qint64 last = std::numeric_limits<qint64>::max();
+        for (const QJsonValue &v : QJsonDocument::fromJson(api("/api/clips.php?action=list&limit=10&offset=0&sort=views_desc").body)
+                                       .object().value("clips").toArray()) {
+            QVERIFY(v.toObject().value("view_count").toInteger() <= last);
+            last = v.toObject().value("view_count").toInteger();
+        }
+        QCOMPARE(QJsonDocument::fromJson(api("/api/clips.php?action=list&limit=10&offset=50&sort=views_desc").body)
+                     .object().value("clips").toArray().size(), 0);
+
+        // A finished playlist in two qualities whose segments are served.
+        const Reply master = get(clip.value("playback_url").toString());
+        QCOMPARE(master.status, 200);
+        const QStringList variants = QString::fromUtf8(master.body).split('\n').filter(QRegularExpression("^http"));
+        QCOMPARE(variants.size(), 2);
+        const QStringList media = QString::fromUtf8(get(variants.first()).body).split('\n');
+        QVERIFY(media.contains("#EXT-X-ENDLIST"));
+        const QStringList segments = media.filter(QRegularExpression("^http"));
+        QVERIFY(!segments.isEmpty());
+        QCOMPARE(get(segments.first()).status, 200);
+
+        // Writes need a session.
+        QNetworkRequest like{QUrl(base(m_port) + "/api/clips.php?action=like")};
+        like.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+        QNetworkReply *reply = m_net.post(like, "clip_id=" + QByteArray::number(clip.value("id").toInteger()));
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 401);
+        reply->deleteLater();
+    }
+
     void pictures_data()
     {
         QTest::addColumn<QString>("path");

@@ -12,6 +12,7 @@ Item {
     signal qualityRequested()
     signal castRequested()
     signal fullscreenRequested()
+    signal clipRequested()
 
     height: width / (16 / 9)
     clip: true
@@ -81,5 +82,6 @@ Item {
         onQualityRequested: block.qualityRequested()
         onCastRequested: block.castRequested()
         onFullscreenRequested: block.fullscreenRequested()
+        onClipRequested: block.clipRequested()
     }
 }

@@ -11,6 +11,7 @@ Item {
     signal qualityRequested()
     signal castRequested()
     signal fullscreenRequested()
+    signal clipRequested()
 
     Rectangle {
         anchors.fill: parent
@@ -75,6 +76,12 @@ Item {
                 root.model.bumpControls()
                 root.qualityRequested()
             }
+        }
+        GlassIconButton {
+            objectName: "liveClip"
+            icon: String.fromCodePoint(0xF0C4) // scissors
+            tooltip: S.clipFromLive
+            onTap: root.clipRequested()
         }
     }
 

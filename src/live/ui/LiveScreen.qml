@@ -32,6 +32,21 @@ Item {
         target: model.channel
         function onProfileRequested(username) { Navigator.open(Routes.UserProfile, { username: username }) }
     }
+    LiveClipFlow {
+        id: clipFlow
+        screen: model
+        onLoginRequired: Navigator.open(Routes.SignIn, { from: "clip" })
+        onComposerRequested: (title) => clipComposer.openFor(title)
+        onSnackBar: (text, milliseconds) => {
+            snack.duration = milliseconds
+            snack.show(text, 0)
+        }
+    }
+    LiveClipComposer {
+        id: clipComposer
+        onSubmitted: (duration, endOffset, title) => clipFlow.submit(duration, endOffset, title)
+        onDismissed: clipFlow.dismiss()
+    }
 
     function leave() {
         if (T.StackView.view && T.StackView.view.currentItem === page)
@@ -46,6 +61,8 @@ Item {
             qualitySheet.close()
         else if (castSheet.opened)
             castSheet.close()
+        else if (clipComposer.opened)
+            clipComposer.close()
         else
             model.goBack()
     }
@@ -85,6 +102,7 @@ Item {
             onQualityRequested: qualitySheet.open()
             onCastRequested: page.openCastSheet()
             onFullscreenRequested: fullscreen.openView()
+            onClipRequested: clipFlow.clip()
         }
         LiveChannelHeader {
             id: header

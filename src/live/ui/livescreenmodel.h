@@ -99,6 +99,8 @@ public:
     const StreamPreview &openingPreview() const { return m_opening; }
     void setOpeningPreview(const StreamPreview &preview);
     StreamPreview shownPreview() const { return m_preview.value_or(m_opening); }
+    // The preview merged with the details, none until they came.
+    const std::optional<StreamPreview> &mergedPreview() const { return m_preview; }
     bool loading() const { return m_loading; }
     ZvError error() const { return m_error; }
     bool hasError() const { return !m_error.isNull(); }

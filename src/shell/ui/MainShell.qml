@@ -29,7 +29,7 @@ Item {
                 required property int index
                 objectName: "tabSlot" + index
                 active: model.visited.indexOf(index) >= 0
-                sourceComponent: index === 0 ? homePage : index === 1 ? explorePage : index === 3 ? followingPage : index === 4 ? searchPage : placeholderPage
+                sourceComponent: index === 0 ? homePage : index === 1 ? explorePage : index === 2 ? clipsPage : index === 3 ? followingPage : index === 4 ? searchPage : placeholderPage
                 property int tab: index
             }
         }
@@ -70,6 +70,11 @@ Item {
     Component {
         id: followingPage
         FollowingScreen {}
+    }
+
+    Component {
+        id: clipsPage
+        ClipsReelsScreen {}
     }
 
     // Tabs whose screens aren't part of the app yet.
