@@ -79,6 +79,8 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(file));
         QCOMPARE(asked, (QList<SecretStore::Operation>{SecretStore::Operation::Write, SecretStore::Operation::Remove}));
         QCOMPARE(clock.pending(), 0);
+        // The keychain takes the removal in the end too; nobody waits for it, and its call is over.
+        gate.release();
     }
 
     // A file left by such a run is the newer secret: a later run reads it before the keychain.

@@ -83,6 +83,8 @@ struct SiteServer::Urls {
 SiteServer::SiteServer(const Catalog &catalog, const HlsPool &hls, Options options)
     : m_catalog(catalog), m_hls(hls), m_options(options)
 {
+    if (m_options.faults)
+        m_options.faults->install(m_server);
     // ---- Chat: history, gap poll and send, on the store the chat server pushes from ----
     m_server.route("/api/chat.php", [](const QHttpServerRequest &req) { return ChatStore::shared().handleHttp(req); });
     // ---- end of chat ----

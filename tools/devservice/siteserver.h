@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog.h"
+#include "faults.h"
 #include "hlspool.h"
 #include "imagemaker.h"
 
@@ -14,6 +15,7 @@ public:
     struct Options {
         bool mobileApi = true;   // false: /api/mobile.php answers 404, so the app takes its older roads
         bool log = true;
+        Faults *faults = nullptr; // fault switches in front of every route, when given
     };
 
     SiteServer(const Catalog &catalog, const HlsPool &hls, Options options);
