@@ -455,12 +455,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("starts");
         const QString live = "/api/mobile.php?action=live&platform=zelo";
-        QTest::newRow("500") << "/api/mobile.php?action=live" << "500" << live << 500 << QByteArray("{\"success\":false");
+        QTest::newRow("500") << "/api/mobile.php?action=live" << "500" << live << 500 << QByteArray("{\"error\":\"Internal error\"");
         QTest::newRow("html") << "/api/mobile.php" << "html" << live << 502 << QByteArray("<!doctype html>");
         QTest::newRow("truncated") << "/api/mobile.php" << "truncated" << live << 200 << QByteArray("{\"success\":true,\"cards\":[{");
         QTest::newRow("wrongtype") << "/api/mobile.php" << "wrongtype" << live << 200 << QByteArray("{\"success\":\"perhaps\"");
         QTest::newRow("drop") << "/api/mobile.php" << "drop" << live << 0 << QByteArray();
-        QTest::newRow("segments 404") << "/hls/*.ts" << "404" << "/hls/mina_mc/720p/seg_000.ts" << 404 << QByteArray("{");
+        QTest::newRow("HLS 404") << "/hls/*" << "404" << "/hls/mina_mc/720p.m3u8" << 404 << QByteArray("{");
     }
 
     void faultSwitches()
@@ -472,12 +472,14 @@ private Q_SLOTS:
         QFETCH(QByteArray, starts);
         auto post = [&](const QString &query) {
             QNetworkRequest request{QUrl(base(m_port) + "/__faults?" + query)};
+            request.setHeader(QNetworkRequest::ContentTypeHeader, "text/plain");
             QNetworkReply *reply = m_net.post(request, QByteArray());
             QSignalSpy finished(reply, &QNetworkReply::finished);
             finished.wait(10000);
             reply->deleteLater();
             return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         };
+        QCOMPARE(post("clear=1"), 200); // whatever a failed row left
         QCOMPARE(post("route=" + enc(route) + "&fault=" + enc(fault)), 200);
         QCOMPARE(api("/__faults").json().value(route).toString(), fault);
         const Reply failing = api(path);
@@ -494,6 +496,7 @@ private Q_SLOTS:
     void badFaultSwitches()
     {
         QNetworkRequest request{QUrl(base(m_port) + "/__faults?route=%2Fapi%2Fmobile.php&fault=explode")};
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "text/plain");
         QNetworkReply *reply = m_net.post(request, QByteArray());
         QSignalSpy finished(reply, &QNetworkReply::finished);
         QVERIFY(finished.wait(10000));
