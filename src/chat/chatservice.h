@@ -84,7 +84,9 @@ private:
     QCoro::Task<> pollOnce(quint64 generation);
     // Each row on its own: one of the wrong shape is skipped, and the rows after it still count.
     int ingestRows(const QJsonValue &rows);
-    bool ingest(const ChatMessage &m);
+    // `onItsWay`: the optimistic row of a send, the only kind without a server id that is kept. A line
+    // from the service without an id of 1 or more can't be ordered or told apart and is dropped.
+    bool ingest(const ChatMessage &m, bool onItsWay = false);
     void insertSorted(const ChatMessage &m);
     void scheduleUpdate();
     void flushUpdate();

@@ -90,6 +90,7 @@ class TestLiveScreen : public QObject
     QHash<QString, FakePlayer::Start> m_starts;
     QList<QPointer<FakePlayer>> m_players;
     QList<std::shared_ptr<int>> m_disposals; // of m_players, by index
+    QList<QPointer<FakePushSocket>> m_sockets;
     QHash<QString, QByteArray> m_details; // mobile details by user name
     std::unique_ptr<MiniPlayerState> m_mini;
     std::optional<ZvUser> m_viewer;
@@ -112,7 +113,11 @@ class TestLiveScreen : public QObject
                 .chats = [this](QObject *owner) -> ChatService * {
                     ChatService::Dependencies chatDeps;
                     chatDeps.timers = m_clock.factory();
-                    chatDeps.sockets = [](const PushSocketOptions &options) { return std::make_unique<FakePushSocket>(options); };
+                    chatDeps.sockets = [this](const PushSocketOptions &options) {
+                        auto socket = std::make_unique<FakePushSocket>(options);
+                        m_sockets << socket.get();
+                        return socket;
+                    };
                     return new ChatService(ApiClient::instance(), m_tokens, std::move(chatDeps), owner);
                 },
                 .viewer = [this] { return m_viewer; }};
@@ -167,6 +172,7 @@ private Q_SLOTS:
         m_starts.clear();
         m_players.clear();
         m_disposals.clear();
+        m_sockets.clear();
         m_details.clear();
         m_mini = std::make_unique<MiniPlayerState>(nullptr);
         m_viewer.reset();
@@ -696,6 +702,36 @@ private Q_SLOTS:
 
     // ---- Chat ------------------------------------------------------------------------------------
 
+    // The details fail (a 500, or no answer within the time-outs) while the card's playlist already
+    // plays: the stream plays on with no error over it, and the chat opens on the card's channel
+    // instead of staying on its warming-up line.
+    void failedDetailsLeaveAPlayingStreamAndItsChat_data()
+    {
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::newRow("500") << ScriptedReply::json({{"success", false}}, 500);
+        QTest::newRow("HTML error page") << ScriptedReply::text("<html>502 Bad Gateway</html>", 502, "text/html");
+        QTest::newRow("no answer") << ScriptedReply::stall();
+    }
+
+    void failedDetailsLeaveAPlayingStreamAndItsChat()
+    {
+        QFETCH(ScriptedReply, reply);
+        m_site->on("GET", "/api/mobile.php", reply);
+        m_site->on("GET", "/sara/live", reply);
+        ApiClient::instance().setTimeouts(2s, 300ms);
+        LiveScreenModel model(deps());
+        model.setOpeningPreview(placeholder("sara", 42, address("card")));
+        bootAndWait(model);
+        ApiClient::instance().setTimeouts(12s, 20s);
+        QVERIFY(!model.hasError());
+        QVERIFY(!model.loading());
+        QVERIFY(model.playerReady());
+        QCOMPARE(startedUrls(), QStringList{address("card")});
+        QTRY_VERIFY(model.chatModel()->hasService());
+        QTRY_COMPARE(m_site->requestsTo(QStringLiteral("/api/chat.php")).size(), 1);
+        QCOMPARE(m_site->requestsTo(QStringLiteral("/api/chat.php")).first().queryValue("channel_id"), QStringLiteral("42"));
+    }
+
     void theChatStartsForTheChannelAndReachesThePage()
     {
         serveStream("sara", {}, address("master"), {}, {{"id", 42}});
@@ -948,6 +984,36 @@ private Q_SLOTS:
         runSync(model.pickQuality("480p"));
         QCOMPARE(model.player()->source().toString(), address("480"));
         QCOMPARE(model.player()->volume(), 0.0);
+    }
+
+    // Opened and closed 50 times, by close or by back (the mini player then takes the player, and the
+    // next open takes it back): no player, chat socket or timer is left behind.
+    void openAndClose50TimesLeavesNothing()
+    {
+        serveStream("sara", {{"720p", address("720")}}, address("master"), {}, {{"id", 42}});
+        const int timersBefore = m_clock.pending();
+        for (int i = 0; i < 50; ++i) {
+            auto model = std::make_unique<LiveScreenModel>(deps());
+            model->setOpeningPreview(placeholder("sara", 42));
+            bootAndWait(*model);
+            QVERIFY(model->playerReady());
+            QTRY_VERIFY(model->chatModel()->hasService());
+            QTRY_VERIFY(!m_sockets.isEmpty() && m_sockets.last() && m_sockets.last()->opened == 1);
+            if (i % 2 == 0)
+                model->closeLive();
+            else
+                model->goBack();
+            model.reset();
+        }
+        m_mini.reset(); // the last one parked there goes with the bar
+        auto alive = [](const auto &list) {
+            return int(std::count_if(list.cbegin(), list.cend(), [](const auto &p) { return p && !p->disposed; }));
+        };
+        QTRY_COMPARE(alive(m_players), 0);
+        QTRY_COMPARE(int(std::count_if(m_sockets.cbegin(), m_sockets.cend(), [](const auto &s) { return !s.isNull(); })), 0);
+        QCOMPARE(m_clock.pending(), timersBefore);
+        // Back and open again took the parked player: fewer players than opens.
+        QVERIFY(m_players.size() < 50);
     }
 
     void closeStopsThePlayerForGood()

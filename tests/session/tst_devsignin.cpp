@@ -1,6 +1,7 @@
 #include "core/config/appconfig.h"
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
+#include "core/net/networkerror.h"
 #include "session/authservice.h"
 #include "support/testenv.h"
 
@@ -109,6 +110,39 @@ private Q_SLOTS:
         QCOMPARE(m_client->accessToken(), std::nullopt);
         runSync(m_client->clearSessionLocal());
         QCOMPARE(currentName(), std::nullopt);
+    }
+
+    // Sign-in against a service that fails every way it can, on both roads: a failure the sign-in screen
+    // can word (the service's refusal or a network error), never a hang, a crash or a half session.
+    void signInUnderFaults_data()
+    {
+        QTest::addColumn<QString>("fault");
+        for (const char *fault : {"500", "html", "truncated", "wrongtype", "slow", "hang", "drop"})
+            QTest::newRow(fault) << QString::fromLatin1(fault);
+    }
+
+    void signInUnderFaults()
+    {
+        QFETCH(QString, fault);
+        start({"--fault", "/api/mobile.php?action=login=" + fault, "--fault", "/api/auth.php=" + fault});
+        m_client->setTimeouts(std::chrono::seconds(3), std::chrono::seconds(2), std::chrono::seconds(4));
+        QElapsedTimer took;
+        took.start();
+        QString failure;
+        try {
+            runSync(auth().login(QStringLiteral("sara_dev"), QStringLiteral("zelvane-sara")));
+        } catch (const ApiException &e) {
+            failure = e.toString();
+        } catch (const NetworkError &e) {
+            failure = QStringLiteral("NetworkError: ") + QString::fromUtf8(e.what());
+        } catch (const std::exception &e) {
+            // A reply of the wrong shape (the JSON readers' errors): the screen words it too.
+            failure = QStringLiteral("other: ") + QString::fromUtf8(e.what());
+        }
+        QVERIFY2(!failure.isEmpty(), "signed in through a broken service");
+        QVERIFY2(took.elapsed() < 10000, qPrintable(QString::number(took.elapsed())));
+        QCOMPARE(m_client->accessToken(), std::nullopt);
+        qInfo("sign-in | %s | %s after %lld ms", qPrintable(fault), qPrintable(failure), took.elapsed());
     }
 
     void registrationWithTheDevCode()

@@ -71,6 +71,18 @@ void ChatServer::sortOut(QTcpSocket *socket)
     socket->disconnectFromHost();
 }
 
+void ChatServer::setFault(const QString &fault)
+{
+    m_refusing = fault == QLatin1String("refuse");
+    if (fault == QLatin1String("none"))
+        return;
+    std::vector<QWebSocket *> open;
+    for (const auto &[socket, client] : m_clients)
+        open.push_back(socket);
+    for (QWebSocket *socket : open)
+        socket->abort();
+}
+
 void ChatServer::scheduleBot()
 {
     // A lively but readable chat: a line every 0.8 to 3 s across the channels.
@@ -84,6 +96,10 @@ void ChatServer::accept()
         const QUrl url = socket->requestUrl();
         const QUrlQuery query(url);
         QWebSocket *raw = socket.get();
+        if (m_refusing) {
+            raw->abort();
+            continue;
+        }
         if (!url.path().startsWith(QLatin1String("/socket.io")) || query.queryItemValue(QStringLiteral("EIO")) != QLatin1String("4")
             || query.queryItemValue(QStringLiteral("transport")) != QLatin1String("websocket")) {
             raw->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("unsupported transport"));

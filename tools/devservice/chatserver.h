@@ -20,6 +20,10 @@ public:
     ~ChatServer();
     quint16 listen(quint16 port);   // 0 picks a free port; returns the port, 0 on failure
 
+    // The fault switch of the chat socket: "drop" closes every socket now (as a restart would),
+    // "refuse" does and also turns new ones away, "none" serves again.
+    void setFault(const QString &fault);
+
     static constexpr int pingIntervalMs = 25000;
     static constexpr int pingTimeoutMs = 20000;
 
@@ -44,4 +48,5 @@ private:
     QTimer m_ping;
     QTimer m_bots;
     int m_nextSid = 1;
+    bool m_refusing = false;
 };

@@ -60,6 +60,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("hls-dir"), QStringLiteral("Folder of the encoded HLS pool (default <repo>/.cache/hls)."), QStringLiteral("DIR")},
         {QStringLiteral("channels"), QStringLiteral("Channels in the directory, made up past the sample file's (none by default; scripts/run asks for 140)."), QStringLiteral("N"), QStringLiteral("0")},
         {QStringLiteral("without-mobile-api"), QStringLiteral("Answer /api/mobile.php with 404, as an older site would.")},
+        {QStringLiteral("fault"), QStringLiteral("Fault switch ROUTE=FAULT (repeatable); see faults.h and README.md."), QStringLiteral("ROUTE=FAULT")},
         {QStringLiteral("verbose"), QStringLiteral("Log every request on stderr.")},
         // Quiet is the default now; still accepted so older command lines keep working.
         {QStringLiteral("quiet"), QStringLiteral("Do not log requests (the default).")},
@@ -105,14 +106,24 @@ int main(int argc, char *argv[])
     if (!hls.load(hlsDir))
         err << "no HLS media in " << hlsDir << " (run scripts/setup); playlists will answer 404\n";
 
+    Faults faults;
+    for (const QString &option : parser.values(QStringLiteral("fault"))) {
+        if (!faults.setFromOption(option, &error)) {
+            err << error << '\n';
+            return 2;
+        }
+    }
     SiteServer site(catalog, hls, {!parser.isSet(QStringLiteral("without-mobile-api")), parser.isSet(QStringLiteral("verbose")) && !parser.isSet(QStringLiteral("quiet")),
-                                   repo + QStringLiteral("/.cache/stories")});
+                                   repo + QStringLiteral("/.cache/stories"), &faults});
     const quint16 sitePort = site.listen(port);
     if (sitePort == 0) {
         err << "cannot listen on 127.0.0.1:" << port << '\n';
         return 1;
     }
     ChatServer chat(catalog, seed, seeded);
+    QObject::connect(&faults, &Faults::chatChanged, &faults, [&chat](const QString &fault) { chat.setFault(fault); });
+    if (const auto fault = faults.chatFault())
+        chat.setFault(*fault);
     const quint16 chatListening = chat.listen(chatPort);
     if (chatListening == 0) {
         err << "cannot listen on 127.0.0.1:" << chatPort << '\n';

@@ -85,6 +85,8 @@ SiteServer::SiteServer(const Catalog &catalog, const HlsPool &hls, Options optio
     , m_users(catalog, [this](const QHttpServerRequest &req) { return Urls(req, m_port).base; })
     , m_stories(catalog, m_images, options.storyVideoDir), m_clips(catalog, hls, 7)
 {
+    if (m_options.faults)
+        m_options.faults->install(m_server);
     // ---- Clips: the feed, likes, comments, clips from a live, and their playlists ----
     m_clips.install(m_server);
     // ---- end of clips ----

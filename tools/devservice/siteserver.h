@@ -2,6 +2,7 @@
 
 #include "catalog.h"
 #include "cliproutes.h"
+#include "faults.h"
 #include "hlspool.h"
 #include "imagemaker.h"
 #include "userroutes.h"
@@ -18,6 +19,7 @@ public:
         bool mobileApi = true;   // false: /api/mobile.php answers 404, so the app takes its older roads
         bool log = true;
         QString storyVideoDir;   // the encoded story videos; none there, photo stories only
+        Faults *faults = nullptr; // fault switches in front of every route, when given
     };
 
     SiteServer(const Catalog &catalog, const HlsPool &hls, Options options);

@@ -519,6 +519,71 @@ private Q_SLOTS:
         QCOMPARE(r.body, QByteArray("ok"));
     }
 
+    // The fault switches: set while the service runs, on a route (with its action, or a wildcard), each
+    // fault as the app will meet it; other routes answer as usual; cleared, the route answers again.
+    void faultSwitches_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("starts");
+        const QString live = "/api/mobile.php?action=live&platform=zelo";
+        QTest::newRow("500") << "/api/mobile.php?action=live" << "500" << live << 500 << QByteArray("{\"error\":\"Internal error\"");
+        QTest::newRow("html") << "/api/mobile.php" << "html" << live << 502 << QByteArray("<!doctype html>");
+        QTest::newRow("truncated") << "/api/mobile.php" << "truncated" << live << 200 << QByteArray("{\"success\":true,\"cards\":[{");
+        QTest::newRow("wrongtype") << "/api/mobile.php" << "wrongtype" << live << 200 << QByteArray("{\"success\":\"perhaps\"");
+        QTest::newRow("drop") << "/api/mobile.php" << "drop" << live << 0 << QByteArray();
+        QTest::newRow("HLS 404") << "/hls/*" << "404" << "/hls/mina_mc/720p.m3u8" << 404 << QByteArray("{");
+    }
+
+    void faultSwitches()
+    {
+        QFETCH(QString, route);
+        QFETCH(QString, fault);
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        QFETCH(QByteArray, starts);
+        auto post = [&](const QString &query) {
+            QNetworkRequest request{QUrl(base(m_port) + "/__faults?" + query)};
+            request.setHeader(QNetworkRequest::ContentTypeHeader, "text/plain");
+            QNetworkReply *reply = m_net.post(request, QByteArray());
+            QSignalSpy finished(reply, &QNetworkReply::finished);
+            finished.wait(10000);
+            reply->deleteLater();
+            return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        };
+        QCOMPARE(post("clear=1"), 200); // whatever a failed row left
+        QCOMPARE(post("route=" + enc(route) + "&fault=" + enc(fault)), 200);
+        QCOMPARE(api("/__faults").json().value(route).toString(), fault);
+        const Reply failing = api(path);
+        QCOMPARE(failing.status, status);
+        QVERIFY2(failing.body.startsWith(starts), failing.body.constData());
+        // Another action or route is untouched.
+        if (route != "/api/mobile.php")
+            QCOMPARE(api("/api/mobile.php?action=stream&username=mina_mc").status, 200);
+        QCOMPARE(api("/api/explore.php?action=live").status, 200);
+        QCOMPARE(post("clear=1"), 200);
+        QCOMPARE(api(path).status, 200);
+    }
+
+    void badFaultSwitches()
+    {
+        QNetworkRequest request{QUrl(base(m_port) + "/__faults?route=%2Fapi%2Fmobile.php&fault=explode")};
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "text/plain");
+        QNetworkReply *reply = m_net.post(request, QByteArray());
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 400);
+        reply->deleteLater();
+        QProcess bad;
+        bad.setProgram(qEnvironmentVariable("ZELVANE_DEVSERVICE"));
+        bad.setArguments({"--port", "0", "--chat-port", "0", "--fault", "chat=500"});
+        bad.start();
+        QVERIFY(bad.waitForFinished(10000));
+        QCOMPARE(bad.exitCode(), 2);
+    }
+
     // A second run with the same seed, no media and no mobile API: same numbers, playlists
     // answer 404, and the mobile endpoint is gone so the app must take the older roads.
     void secondRun()

@@ -79,9 +79,14 @@ public:
     static constexpr const char *cookieBackupKey = "zv_cookie_backup_v1";
     static constexpr const char *cookieDirName = "zv_cookies_v2";
 
-    void setTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds receive);
+    // `connect`: until the request has gone out; `receive`: the longest silence between two arrivals;
+    // `total`: the whole request, so a reply that trickles in never outlasts it (connect + receive
+    // when not given).
+    void setTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds receive,
+                     std::optional<std::chrono::milliseconds> total = std::nullopt);
     std::chrono::milliseconds connectTimeout() const { return m_connectTimeout; }
     std::chrono::milliseconds receiveTimeout() const { return m_receiveTimeout; }
+    std::chrono::milliseconds totalTimeout() const { return m_totalTimeout; }
 
     // Where the jar lives and where its backup is kept.
     QString jarBaseDirectory() const { return m_baseDir; }
@@ -112,4 +117,5 @@ private:
     quint64 m_sessionGeneration = 0;
     std::chrono::milliseconds m_connectTimeout{12000};
     std::chrono::milliseconds m_receiveTimeout{20000};
+    std::chrono::milliseconds m_totalTimeout{32000};
 };

@@ -265,9 +265,30 @@ QCoro::Task<> LiveScreenModel::boot()
             attachPlayer(*cardAddress);
         }
 
-        const StreamDetail detail = co_await std::move(details);
+        std::optional<StreamDetail> fetched;
+        try {
+            fetched.emplace(co_await std::move(details));
+        } catch (...) {
+            // Without a picture yet, the error view says what failed (the handler below).
+            if (stale() || !m_player.usable())
+                throw;
+        }
         if (stale())
             co_return;
+        if (!fetched) {
+            // The stream already plays from the card's or the mini player's playlist: the details would
+            // only have added the qualities. Watching goes on with no error over the picture, and the
+            // chat opens on the channel the card named.
+            m_loading = false;
+            m_error = {};
+            Q_EMIT changed();
+            if (opening.userId() > 0) {
+                if (ChatService *chat = ensureChat())
+                    chat->start(opening.userId());
+            }
+            co_return;
+        }
+        const StreamDetail &detail = *fetched;
 
         if (!detail.qualities().isEmpty()) {
             m_qualities.clear();
