@@ -23,6 +23,8 @@ public:
     void install(QHttpServer &server);
     // The mobile API's sign-in actions; none for any other action.
     std::optional<QHttpServerResponse> mobileAction(const QString &action, const QHttpServerRequest &req);
+    // The user name signed in on the request's session or bearer token; empty when none.
+    QString currentUser(const QHttpServerRequest &req) { return signedInUser(req); }
 
     struct Account
     {

@@ -59,6 +59,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("hls-dir"), QStringLiteral("Folder of the encoded HLS pool (default <repo>/.cache/hls)."), QStringLiteral("DIR")},
         {QStringLiteral("without-mobile-api"), QStringLiteral("Answer /api/mobile.php with 404, as an older site would.")},
         {QStringLiteral("verbose"), QStringLiteral("Log every request on stderr.")},
+        {QStringLiteral("chat-rate"), QStringLiteral("Chat lines a second in every channel (a busy chat); the bots' own pace when not given."), QStringLiteral("N")},
         // Quiet is the default now; still accepted so older command lines keep working.
         {QStringLiteral("quiet"), QStringLiteral("Do not log requests (the default).")},
     });
@@ -102,7 +103,8 @@ int main(int argc, char *argv[])
         err << "cannot listen on 127.0.0.1:" << port << '\n';
         return 1;
     }
-    ChatServer chat(catalog, seed, seeded);
+    const double chatRate = parser.isSet(QStringLiteral("chat-rate")) ? parser.value(QStringLiteral("chat-rate")).toDouble() : 0;
+    ChatServer chat(catalog, seed, seeded, chatRate);
     const quint16 chatListening = chat.listen(chatPort);
     if (chatListening == 0) {
         err << "cannot listen on 127.0.0.1:" << chatPort << '\n';

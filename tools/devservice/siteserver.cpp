@@ -81,8 +81,11 @@ struct SiteServer::Urls {
 };
 
 SiteServer::SiteServer(const Catalog &catalog, const HlsPool &hls, Options options)
-    : m_catalog(catalog), m_hls(hls), m_options(options)
+    : m_catalog(catalog), m_hls(hls), m_options(options), m_emojis(catalog.channels())
 {
+    // ---- Chat emoji: the name map, site and GIF lists, subscriber packs, membership status ----
+    m_emojis.install(m_server);
+    // ---- end of chat emoji ----
     // ---- Chat: history, gap poll and send, on the store the chat server pushes from ----
     m_server.route("/api/chat.php", [](const QHttpServerRequest &req) { return ChatStore::shared().handleHttp(req); });
     // ---- end of chat ----
@@ -424,6 +427,8 @@ QHttpServerResponse SiteServer::wrappedPlaylist(const QHttpServerRequest &req)
 QHttpServerResponse SiteServer::image(const QString &kind, const QString &file)
 {
     const QString name = file.section(QLatin1Char('.'), 0, -2);
+    if (kind == QLatin1String("emojis"))
+        return m_emojis.image(file);
     if (kind == QLatin1String("categories")) {
         const Category *cat = m_catalog.category(name);
         if (!cat)

@@ -2,6 +2,7 @@
 
 #include "catalog.h"
 #include "hlspool.h"
+#include "emojiroutes.h"
 #include "imagemaker.h"
 
 #include <QHttpServer>
@@ -43,6 +44,7 @@ private:
     const HlsPool &m_hls;
     Options m_options;
     ImageMaker m_images;
+    EmojiRoutes m_emojis;
     QHttpServer m_server;
     quint16 m_port = 0;
 };

@@ -1,5 +1,6 @@
 #include "zelvaneapp.h"
 
+#include "chat/chatprefsstate.h"
 #include "core/banner/zvinappbannercontroller.h"
 #include "core/config/appconfig.h"
 #include "core/navigation/navigator.h"
@@ -70,6 +71,7 @@ void ZelvaneApp::start(QQuickView *view)
     provide(new MiniPlayerState(nullptr));
     provide(new DataSaverState(nullptr));
     provide(new Navigator(nullptr));
+    provide(new ChatPrefsState(nullptr));
 
     // Each feature puts its own pages on the routes; the menu's tab entries reach the shell's tabs.
     auto *navigator = Providers::get<Navigator>();
@@ -83,6 +85,7 @@ void ZelvaneApp::start(QQuickView *view)
     Providers::get<LocaleState>()->load();
     Providers::get<GlassStyleState>()->load();
     Providers::get<DataSaverState>()->load();
+    Providers::get<ChatPrefsState>()->load();
 
     if (view)
         view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Zelvane/Main.qml")));
