@@ -170,42 +170,53 @@ ChatRichLine build(const QString &input, const EmojiMap &emojis, bool preferRtl,
     m += line.rtl ? QStringLiteral("<div dir=\"rtl\" style=\"white-space:pre-wrap\">")
                   : QStringLiteral("<div dir=\"ltr\" style=\"white-space:pre-wrap\">");
     int position = 0; // in the drawn document: one per UTF-16 unit, one per picture
+    if (line.rtl) {
+        // A right-to-left mark first: the paragraph reads right to left even when its first letter is Latin.
+        m += QStringLiteral("\u200F");
+        position += 1;
+    }
     if (!lead.isEmpty()) {
         const QString isolated = QStringLiteral("\u2068") + lead + QStringLiteral("\u2069");
         m += QStringLiteral("<b>") + isolated.toHtmlEscaped() + QStringLiteral("</b>: ");
         position += int(isolated.size()) + 2;
     }
+    // Links, mentions and hashtags are set apart in their own direction, so "@name" keeps its sign in
+    // front inside a Persian line.
+    const auto anchor = [&](const ChatRichPiece &p, const QString &href, const char *colour, int weight, bool underline) {
+        m += QStringLiteral("\u2068<a href=\"") + href + QStringLiteral("\" style=\"") + colourStyle(colour, weight, underline)
+           + QStringLiteral("\">") + p.text.toHtmlEscaped() + QStringLiteral("</a>\u2069");
+        position += 2;
+    };
     for (int i = 0; i < line.pieces.size(); ++i) {
         const ChatRichPiece &p = line.pieces.at(i);
-        const QString escaped = p.text.toHtmlEscaped();
         const QString href = QStringLiteral("zv:") + QString::number(i);
         switch (p.kind) {
         case ChatRichPiece::Kind::Plain:
         case ChatRichPiece::Kind::Isolate:
-            m += escaped;
+            m += p.text.toHtmlEscaped();
             break;
         case ChatRichPiece::Kind::Link:
-            m += QStringLiteral("<a href=\"") + href + QStringLiteral("\" style=\"")
-               + colourStyle("#4c8dff", 600, true) + QStringLiteral("\">") + escaped + QStringLiteral("</a>");
+            anchor(p, href, "#4c8dff", 600, true);
             break;
         case ChatRichPiece::Kind::Mention:
-            m += QStringLiteral("<a href=\"") + href + QStringLiteral("\" style=\"")
-               + colourStyle("#5280ff", 700, false) + QStringLiteral("\">") + escaped + QStringLiteral("</a>");
+            anchor(p, href, "#5280ff", 700, false);
             break;
         case ChatRichPiece::Kind::Hashtag:
-            m += QStringLiteral("<a href=\"") + href + QStringLiteral("\" style=\"")
-               + colourStyle("#4c8dff", 700, false) + QStringLiteral("\">") + escaped + QStringLiteral("</a>");
+            anchor(p, href, "#4c8dff", 700, false);
             break;
         case ChatRichPiece::Kind::EmojiRun:
             m += QStringLiteral("<span style=\"font-size:%1px;font-family:'Noto Color Emoji'\">").arg(emojiPx)
-               + escaped + QStringLiteral("</span>");
+               + p.text.toHtmlEscaped() + QStringLiteral("</span>");
             break;
         case ChatRichPiece::Kind::Image: {
-            const QString source = imageSource(p.url);
-            m += QStringLiteral("<img src=\"") + source.toHtmlEscaped()
+            // Through the app's image cache; a moving one is laid over its place by the view.
+            m += QStringLiteral("<img src=\"") + imageSource(p.url).toHtmlEscaped()
                + QStringLiteral("\" width=\"22\" height=\"22\" style=\"vertical-align:middle\">");
-            if (p.animated)
-                line.animated.append(QVariantMap{{QStringLiteral("position"), position}, {QStringLiteral("source"), p.url}});
+            line.pictures.append(QVariantMap{{QStringLiteral("position"), position},
+                                              {QStringLiteral("source"), p.url},
+                                              {QStringLiteral("cached"), imageSource(p.url)},
+                                              {QStringLiteral("animated"), p.animated},
+                                              {QStringLiteral("token"), p.text}});
             position += 1;
             continue;
         }

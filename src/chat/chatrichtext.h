@@ -34,15 +34,16 @@ struct ChatRichPiece
 };
 
 // A chat line ready to draw: the pieces, our markup over them (outside text escaped first), the
-// paragraph direction, and where the moving emoji stand so the view can lay them over the text.
+// paragraph direction, and where the custom emoji stand so the view can lay their pictures over the text.
 class ChatRichLine
 {
     Q_GADGET
     QML_VALUE_TYPE(chatRichLine)
     Q_PROPERTY(QString markup MEMBER markup CONSTANT)
     Q_PROPERTY(bool rtl MEMBER rtl CONSTANT)
-    // [{position, source}]: the document position of each moving emoji and its picture's address.
-    Q_PROPERTY(QVariantList animated MEMBER animated CONSTANT)
+    // [{position, source, cached, animated, token}]: each custom emoji's document position, its
+    // picture's address (and the image cache's source for it), whether it moves, and its token.
+    Q_PROPERTY(QVariantList pictures MEMBER pictures CONSTANT)
     Q_PROPERTY(bool empty READ isEmpty CONSTANT)
 
 public:
@@ -51,7 +52,7 @@ public:
     QList<ChatRichPiece> pieces;
     QString markup;
     bool rtl = false;
-    QVariantList animated;
+    QVariantList pictures;
 
     bool isEmpty() const { return pieces.isEmpty(); }
     // What a tap on the anchor `href` of our markup means; None for anything we did not make.

@@ -49,7 +49,7 @@ private Q_SLOTS:
         QTest::newRow("empty") << "" << "";
         QTest::newRow("plain only") << "just words, nothing else" << "plain:just words, nothing else";
         QTest::newRow("token with entry") << "hi :wave: all" << "plain:hi  | image::wave: | plain: all";
-        QTest::newRow("token without entry stays text, unscanned") << ":nope@sara_x:" << "plain::nope@sara_x:";
+        QTest::newRow("token without entry stays whole") << "x:not_here:y" << "plain:x | plain::not_here: | plain:y";
         QTest::newRow("unknown token is text") << "a :nope: b" << "plain:a  | plain::nope: | plain: b";
         QTest::newRow("entry with a non-web address is text") << ":bad:" << "plain::bad:";
         QTest::newRow("two colons are no token") << "a :: b" << "plain:a :: b";
@@ -130,17 +130,24 @@ private Q_SLOTS:
         QCOMPARE(line.tapKind(QStringLiteral("zv:99")), ChatRichLine::Tap::None);
     }
 
-    // Custom emoji are drawn through the app's image loader; the moving ones are also placed over
-    // the text at their document position.
+    // Custom emoji take their space in the text and are laid over it at their document position:
+    // the still ones from the app's image cache, the moving ones as moving pictures.
     void pictures()
     {
         const ChatRichLine line = ChatRichText::build(QStringLiteral("a<b :wave::party:"), sampleEmojis(), false, 13.5);
         QCOMPARE(line.markup.count(QLatin1String("<img src=\"image://net/https%3A%2F%2Fcdn.example%2Fe%2F")), 2);
-        QCOMPARE(line.animated.size(), 1);
-        const QVariantMap party = line.animated.first().toMap();
+        QCOMPARE(line.pictures.size(), 2);
+        QVERIFY(!line.pictures.first().toMap().value(QStringLiteral("animated")).toBool());
+        const QVariantMap party = line.pictures.at(1).toMap();
+        QVERIFY(party.value(QStringLiteral("animated")).toBool());
+        QCOMPARE(party.value(QStringLiteral("token")).toString(), QStringLiteral(":party:"));
         // "a<b " is four positions, the still picture one more.
         QCOMPARE(party.value(QStringLiteral("position")).toInt(), 5);
         QCOMPARE(party.value(QStringLiteral("source")).toString(), QStringLiteral("https://cdn.example/e/party.GIF"));
+        // In a right-to-left row a mark goes first, and every tappable piece is set apart: positions move.
+        const ChatRichLine rtl = ChatRichText::build(QStringLiteral("@ab :wave:"), sampleEmojis(), true, 13.5);
+        // mark, isolate, "⁨@ab⁩", " " → the picture at 1 + 1 + 5 + 1.
+        QCOMPARE(rtl.pictures.first().toMap().value(QStringLiteral("position")).toInt(), 8);
     }
 
     void emojiRunsAreLarger()

@@ -76,7 +76,10 @@ private Q_SLOTS:
 
         // The busy chat brings replies, custom emoji (the moving one too) and links.
         QTRY_VERIFY_WITH_TIMEOUT(anyRow([](const ChatMessage &m, const ChatRichLine &) { return m.hasReply(); }), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(anyRow([](const ChatMessage &, const ChatRichLine &r) { return !r.animated.isEmpty(); }), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(anyRow([](const ChatMessage &, const ChatRichLine &r) { return std::any_of(r.pictures.begin(), r.pictures.end(), [](const QVariant &p) {
+                return p.toMap().value(QStringLiteral("animated")).toBool();
+            });
+        }), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(anyRow([](const ChatMessage &, const ChatRichLine &r) {
             return std::any_of(r.pieces.begin(), r.pieces.end(), [](const ChatRichPiece &p) { return p.kind == ChatRichPiece::Kind::Link; });
         }), 15000);
@@ -100,7 +103,7 @@ private Q_SLOTS:
     // The viewer answers a line; the stored message comes back quoting it.
     void aReplyGoesOutAndComesBackQuoted()
     {
-        QVERIFY(m_chat);
+        QVERIFY(m_chat && m_live);
         const int last = m_chat->rowCount() - 1;
         const ChatMessage target = m_chat->data(m_chat->index(last), LiveChatModel::MessageRole).value<ChatMessage>();
         QVERIFY(target.id() > 0);
@@ -125,7 +128,7 @@ private Q_SLOTS:
     // The picker: four tabs for a member on the plus plan; a pick goes into the input.
     void theEmojiPicker()
     {
-        QVERIFY(m_chat);
+        QVERIFY(m_chat && m_live);
         QQuickItem *button = findItem(m_live, QStringLiteral("liveChatEmoji"));
         QVERIFY(button);
         for (const bool persian : {false, true}) {
@@ -156,6 +159,7 @@ private Q_SLOTS:
     // The chat settings: the dialog over the screen, its preview following the choices.
     void theChatSettings()
     {
+        QVERIFY(m_live);
         QQuickItem *button = findItem(m_live, QStringLiteral("liveChatPrefs"));
         QVERIFY(button);
         auto *prefs = Providers::get<ChatPrefsState>();

@@ -11,7 +11,6 @@ T.Popup {
 
     property Item backdrop: null
 
-    parent: T.Overlay.overlay
     modal: true
     dim: true
     focus: true
@@ -22,7 +21,6 @@ T.Popup {
     y: parent ? (parent.height - height) / 2 : 0
     closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
     background: Item {}
-    T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
 
     enter: Transition {
         NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 220; easing.type: Easing.OutCubic }

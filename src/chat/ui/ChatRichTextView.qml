@@ -31,24 +31,29 @@ TextEdit {
         cursorShape: root.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor
     }
 
+    // The still pictures are the text's own images; the moving ones are laid over their place.
     Repeater {
-        model: root.line ? root.line.animated : []
-        AnimatedImage {
+        model: root.line ? root.line.pictures : []
+        Loader {
+            id: picture
             required property var modelData
-            // Laid out again whenever the text is.
-            readonly property rect box: (root.contentWidth, root.contentHeight, root.positionToRectangle(modelData.position))
-            // The picture sits right after its position, 22 px square, on the line's middle.
-            x: root.line.rtl ? box.x - 22 : box.x
-            y: box.y + (box.height - 22) / 2
+            active: modelData.animated
+            // The picture spans the document positions before and after it, in whichever direction
+            // its run reads; laid out again whenever the text is.
+            readonly property rect before: (root.contentWidth, root.contentHeight, root.positionToRectangle(modelData.position))
+            readonly property rect after: (root.contentWidth, root.contentHeight, root.positionToRectangle(modelData.position + 1))
+            x: Math.abs(after.x - before.x) > 30 ? before.x : Math.min(before.x, after.x) // a wrap between them
+            y: before.y + (before.height - 22) / 2
             width: 22
             height: 22
-            source: modelData.source
-            fillMode: Image.PreserveAspectFit
-            cache: false
-            asynchronous: true
-            // Still once the row has scrolled away.
-            playing: root.playing && root.visible && status === AnimatedImage.Ready
-            visible: status === AnimatedImage.Ready
+            sourceComponent: AnimatedImage {
+                source: picture.modelData.source
+                fillMode: Image.PreserveAspectFit
+                cache: false
+                asynchronous: true
+                // Still once the row has scrolled away.
+                playing: root.playing && root.visible && status === AnimatedImage.Ready
+            }
         }
     }
 }

@@ -21,7 +21,6 @@ T.Popup {
     property bool gifTab: false
     readonly property var tabs: gifTab ? ["emoji", "site", "gif", "sub"] : ["emoji", "site", "sub"]
 
-    parent: T.Overlay.overlay
     modal: true
     dim: true
     focus: true
@@ -102,7 +101,7 @@ T.Popup {
             y: tabBar.y + tabBar.height + 6
             width: parent.width - 16
             height: parent.height - y - 8
-            readonly property string tab: sheet.tabs[Math.min(tabBar.currentIndex, sheet.tabs.length - 1)]
+            readonly property string tab: sheet.tabs[Math.max(0, Math.min(tabBar.currentIndex, sheet.tabs.length - 1))]
             sourceComponent: tab === "emoji" ? unicodePage : tab === "site" ? sitePage : tab === "gif" ? gifPage : subPage
         }
     }
@@ -132,8 +131,8 @@ T.Popup {
             }
         }
     }
-    Component { id: sitePage; EmojiGrid { items: sheet.siteItems; columns: 6; onPick: (name) => sheet.choose(LiveChatModel.emojiToken(name)) } }
-    Component { id: gifPage; EmojiGrid { items: sheet.gifItems; columns: 4; onPick: (name) => sheet.choose(LiveChatModel.emojiToken(name)) } }
+    Component { id: sitePage; EmojiGrid { items: sheet.siteItems; columns: 6; onPick: (name) => sheet.choose(sheet.chat.emojiToken(name)) } }
+    Component { id: gifPage; EmojiGrid { items: sheet.gifItems; columns: 4; onPick: (name) => sheet.choose(sheet.chat.emojiToken(name)) } }
     Component {
         id: subPage
         Item {
@@ -196,7 +195,7 @@ T.Popup {
                                     required property var modelData
                                     width: packGrid.cell
                                     height: packGrid.cell
-                                    onClicked: sheet.choose(LiveChatModel.emojiToken(modelData.name))
+                                    onClicked: sheet.choose(sheet.chat.emojiToken(modelData.name))
                                     contentItem: Image {
                                         anchors.fill: parent
                                         anchors.margins: 4

@@ -180,8 +180,10 @@ Column {
         }
     }
 
+    // Both over the whole window, not the input.
     EmojiPickerSheet {
         id: picker
+        parent: root.Window.contentItem
         chat: root.chat
         backdrop: root.backdrop
         onPicked: (text) => root.insertPick(text)
@@ -189,6 +191,7 @@ Column {
     }
     ChatPrefsDialog {
         id: prefsDialog
+        parent: root.Window.contentItem
         backdrop: root.backdrop
     }
     Connections {

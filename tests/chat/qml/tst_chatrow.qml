@@ -73,8 +73,12 @@ Item {
             var text = findChild(row, "chatRowText")
             verify(text.text.indexOf("<img") >= 0)
             verify(text.text.indexOf("&lt;b&gt;bold?&lt;/b&gt;") >= 0)
-            compare(row.rich.tapKindName("zv:3"), "link")
-            text.linkActivated("zv:3")
+            var link = ""
+            for (var i = 0; i < 12 && link === ""; ++i)
+                if (row.rich.tapKindName("zv:" + i) === "link")
+                    link = "zv:" + i
+            verify(link !== "")
+            text.linkActivated(link)
             compare(fixture.opened(), ["https://zv.example/x"])
             text.linkActivated("zv:0") // plain text: nothing
             text.linkActivated("https://evil.example")
