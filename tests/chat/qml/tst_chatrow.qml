@@ -78,11 +78,13 @@ Item {
                 if (row.rich.tapKindName("zv:" + i) === "link")
                     link = "zv:" + i
             verify(link !== "")
+            var before = fixture.opened().length
             text.linkActivated(link)
-            compare(fixture.opened(), ["https://zv.example/x"])
+            compare(fixture.opened().length, before + 1)
+            compare(fixture.opened()[before], "https://zv.example/x")
             text.linkActivated("zv:0") // plain text: nothing
             text.linkActivated("https://evil.example")
-            compare(fixture.opened().length, 1)
+            compare(fixture.opened().length, before + 1)
 
             // Reply from the row: the banner names the author.
             row.replyRequested(row.message)
