@@ -81,8 +81,8 @@ struct World
         fx.site().on("GET", "/api/chat.php", ScriptedReply::json({{"messages", QJsonArray{}}}));
         ChatService::Dependencies deps;
         deps.timers = clock.factory();
-        deps.sockets = [this](const PushSocketOptions &) {
-            auto s = std::make_unique<FakePushSocket>();
+        deps.sockets = [this](const PushSocketOptions &options) {
+            auto s = std::make_unique<FakePushSocket>(options);
             socket = s.get();
             return s;
         };
