@@ -53,6 +53,8 @@ public:
     const QList<ChatMessage> &messages() const { return m_messages; }
     const std::optional<ChatMessage> &pinned() const { return m_pinned; }
     qint64 channelId() const { return m_channelId; }
+    // The client it talks through (the screen's other chat requests go the same way).
+    ApiClient &client() const { return m_client; }
     // A gap poll is running (its replies not all in yet).
     bool isPolling() const { return m_pollInFlight; }
 

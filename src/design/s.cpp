@@ -163,6 +163,8 @@ constexpr Entry table[] = {
     {"jumpToLatest", u"New messages", u"پیام\u200Cهای جدید"},
     {"chatWarming", u"Chat is warming up…", u"چت در حال آماده شدن است…"},
     {"chatNotStarted", u"Chat hasn’t started yet — message not sent", u"چت هنوز شروع نشده است — پیام ارسال نشد"},
+    {"reply", u"Reply", u"پاسخ"},
+    {"copyText", u"Copy text", u"کپی متن"},
     {"subscribed", u"Subscribed", u"مشترک هستید"},
     {"donate", u"Donate", u"دونیت"},
     {"follow", u"Follow", u"فالو"},

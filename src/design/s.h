@@ -41,7 +41,7 @@ class LocaleState;
     X(noEmojis) X(yourChannel) X(banFromChat) X(timeout) X(pinMessage) X(deleteMessage) X(unpinMessage) \
     X(pinnedMessage) X(actionDone) X(bannedFromChat) X(messagePinned) X(messageDeleted) X(playbackFailedRetry) \
     X(openOnWeb) X(streamOffline) X(subEmojisLocked) X(sub) X(siteTab) X(emojiTab) X(gifTab) X(clipQueued) \
-    X(signInToChat) X(sendMessage) X(zeloCheerTitle) X(slashCommands) X(jumpToLatest) X(chatWarming) X(chatNotStarted) \
+    X(signInToChat) X(sendMessage) X(zeloCheerTitle) X(slashCommands) X(jumpToLatest) X(chatWarming) X(chatNotStarted) X(reply) X(copyText) \
     X(subscribed) X(donate) X(follow) X(followingBtn) X(chatSettings) X(modTools) X(notifyLive) X(notifyLiveOn) \
     X(channelIdMissing) X(donateLinkMissing) X(pip) X(castToTv) X(clipFromLive) X(close) X(back) \
     X(pipUnavailable) X(duration) X(streamTitle) X(playbackQuality) X(retry) X(viewers) \

@@ -27,6 +27,8 @@ public:
     QString providerBase() const;
     // The mobile API's sign-in actions; none for any other action.
     std::optional<QHttpServerResponse> mobileAction(const QString &action, const QHttpServerRequest &req);
+    // The user name signed in on the request's session or bearer token; empty when none.
+    QString currentUser(const QHttpServerRequest &req) { return signedInUser(req); }
 
     // The user name of the request's sign-in (bearer or session), "" when signed out.
     QString userOf(const QHttpServerRequest &req) { return signedInUser(req); }

@@ -3,12 +3,13 @@
 #include "catalog.h"
 #include "chatstore.h"
 
+#include <algorithm>
 #include <QJsonDocument>
 #include <QUrlQuery>
 #include <QTcpSocket>
 #include <QWebSocket>
 
-ChatServer::ChatServer(const Catalog &catalog, quint64 seed, bool seeded)
+ChatServer::ChatServer(const Catalog &catalog, quint64 seed, bool seeded, double rate)
 {
     QObject::connect(&m_tcp, &QTcpServer::newConnection, &m_tcp, [this] {
         while (QTcpSocket *socket = m_tcp.nextPendingConnection()) {
@@ -34,6 +35,14 @@ ChatServer::ChatServer(const Catalog &catalog, quint64 seed, bool seeded)
     });
     m_ping.start();
 
+    m_rate = rate;
+    if (m_rate > 0) {
+        m_bots.setTimerType(Qt::PreciseTimer);
+        m_bots.setInterval(std::max(1, int(1000 / m_rate)));
+        QObject::connect(&m_bots, &QTimer::timeout, [] { ChatStore::shared().botTickAll(); });
+        m_bots.start();
+        return;
+    }
     m_bots.setSingleShot(true);
     QObject::connect(&m_bots, &QTimer::timeout, [this] {
         ChatStore::shared().botTick();

@@ -62,6 +62,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("without-mobile-api"), QStringLiteral("Answer /api/mobile.php with 404, as an older site would.")},
         {QStringLiteral("fault"), QStringLiteral("Fault switch ROUTE=FAULT (repeatable); see faults.h and README.md."), QStringLiteral("ROUTE=FAULT")},
         {QStringLiteral("verbose"), QStringLiteral("Log every request on stderr.")},
+        {QStringLiteral("chat-rate"), QStringLiteral("Chat lines a second in every channel (a busy chat); the bots' own pace when not given."), QStringLiteral("N")},
         // Quiet is the default now; still accepted so older command lines keep working.
         {QStringLiteral("quiet"), QStringLiteral("Do not log requests (the default).")},
     });
@@ -120,7 +121,8 @@ int main(int argc, char *argv[])
         err << "cannot listen on 127.0.0.1:" << port << '\n';
         return 1;
     }
-    ChatServer chat(catalog, seed, seeded);
+    const double chatRate = parser.isSet(QStringLiteral("chat-rate")) ? parser.value(QStringLiteral("chat-rate")).toDouble() : 0;
+    ChatServer chat(catalog, seed, seeded, chatRate);
     QObject::connect(&faults, &Faults::chatChanged, &faults, [&chat](const QString &fault) { chat.setFault(fault); });
     if (const auto fault = faults.chatFault())
         chat.setFault(*fault);

@@ -84,6 +84,7 @@ SiteServer::SiteServer(const Catalog &catalog, const HlsPool &hls, Options optio
     : m_catalog(catalog), m_hls(hls), m_options(options)
     , m_users(catalog, [this](const QHttpServerRequest &req) { return Urls(req, m_port).base; })
     , m_stories(catalog, m_images, options.storyVideoDir), m_clips(catalog, hls, 7)
+    , m_emojis(catalog.channels())
 {
     if (m_options.faults)
         m_options.faults->install(m_server);
@@ -93,6 +94,9 @@ SiteServer::SiteServer(const Catalog &catalog, const HlsPool &hls, Options optio
     // ---- Stories: feed, views, likes, comments, uploads ----
     m_stories.install(m_server);
     // ---- end of stories ----
+    // ---- Chat emoji: the name map, site and GIF lists, subscriber packs, membership status ----
+    m_emojis.install(m_server);
+    // ---- end of chat emoji ----
     // ---- Chat: history, gap poll and send, on the store the chat server pushes from ----
     m_server.route("/api/chat.php", [](const QHttpServerRequest &req) { return ChatStore::shared().handleHttp(req); });
     // ---- end of chat ----
@@ -471,6 +475,8 @@ QHttpServerResponse SiteServer::wrappedPlaylist(const QHttpServerRequest &req)
 QHttpServerResponse SiteServer::image(const QString &kind, const QString &file)
 {
     const QString name = file.section(QLatin1Char('.'), 0, -2);
+    if (kind == QLatin1String("emojis"))
+        return m_emojis.image(file);
     if (kind == QLatin1String("categories")) {
         const Category *cat = m_catalog.category(name);
         if (!cat)

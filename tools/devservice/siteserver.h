@@ -4,6 +4,7 @@
 #include "cliproutes.h"
 #include "faults.h"
 #include "hlspool.h"
+#include "emojiroutes.h"
 #include "imagemaker.h"
 #include "userroutes.h"
 #include "storyroutes.h"
@@ -53,6 +54,7 @@ private:
     UserRoutes m_users;
     StoryRoutes m_stories;
     ClipRoutes m_clips;
+    EmojiRoutes m_emojis;
     QHttpServer m_server;
     quint16 m_port = 0;
 };

@@ -1,5 +1,6 @@
 #include "zelvaneapp.h"
 
+#include "chat/chatprefsstate.h"
 #include "core/banner/zvinappbannercontroller.h"
 #include "core/config/appconfig.h"
 #include "core/navigation/navigator.h"
@@ -78,6 +79,7 @@ void ZelvaneApp::start(QQuickView *view)
     provide(new Navigator(nullptr));
     provide(new FollowState(FollowState::Request()));
     Providers::get<FollowState>()->watchSession(Providers::get<AuthState>());
+    provide(new ChatPrefsState(nullptr));
 
     // Each feature puts its own pages on the routes; the menu's tab entries reach the shell's tabs.
     auto *navigator = Providers::get<Navigator>();
@@ -95,6 +97,7 @@ void ZelvaneApp::start(QQuickView *view)
     Providers::get<GlassStyleState>()->load();
     Providers::get<DataSaverState>()->load();
     Providers::get<ContinueWatchingService>()->load();
+    Providers::get<ChatPrefsState>()->load();
 
     if (view)
         view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Zelvane/Main.qml")));
