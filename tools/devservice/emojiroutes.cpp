@@ -95,7 +95,6 @@ QString EmojiRoutes::baseOf(const QHttpServerRequest &req)
 void EmojiRoutes::install(QHttpServer &server)
 {
     server.route("/api/emojis.php", [this](const QHttpServerRequest &req) { return emojis(req); });
-    server.route("/api/subscriptions.php", [this](const QHttpServerRequest &req) { return packs(req); });
     server.route("/api/site-membership.php", [this](const QHttpServerRequest &req) { return membership(req); });
 }
 

@@ -25,9 +25,11 @@ public:
     // An animated GIF of `frames` (each at most 128 colours), `delayCs` hundredths of a second apart.
     static QByteArray encodeGif(const QList<QImage> &frames, int delayCs);
 
+    // /api/subscriptions.php?action=sub_emoji_packs (the route itself is shared with the subscription status).
+    QHttpServerResponse packs(const QHttpServerRequest &req) const;
+
 private:
     QHttpServerResponse emojis(const QHttpServerRequest &req) const;
-    QHttpServerResponse packs(const QHttpServerRequest &req) const;
     QHttpServerResponse membership(const QHttpServerRequest &req) const;
     static QString baseOf(const QHttpServerRequest &req);
 

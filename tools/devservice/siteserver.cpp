@@ -96,6 +96,12 @@ SiteServer::SiteServer(const Catalog &catalog, const HlsPool &hls, Options optio
     // ---- end of stories ----
     // ---- Chat emoji: the name map, site and GIF lists, subscriber packs, membership status ----
     m_emojis.install(m_server);
+    // One address for two actions: the subscriber emoji packs and a channel's subscription status.
+    m_server.route("/api/subscriptions.php", [this](const QHttpServerRequest &req) {
+        if (QUrlQuery(req.url()).queryItemValue(QStringLiteral("action")) == QLatin1String("sub_emoji_packs"))
+            return m_emojis.packs(req);
+        return m_users.subscriptions(req);
+    });
     // ---- end of chat emoji ----
     // ---- Chat: history, gap poll and send, on the store the chat server pushes from ----
     m_server.route("/api/chat.php", [](const QHttpServerRequest &req) { return ChatStore::shared().handleHttp(req); });

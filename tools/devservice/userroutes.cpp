@@ -76,7 +76,6 @@ UserRoutes::UserRoutes(const Catalog &catalog, std::function<QString(const QHttp
 void UserRoutes::install(QHttpServer &server)
 {
     server.route("/api/user.php", [this](const QHttpServerRequest &req) { return userApi(req); });
-    server.route("/api/subscriptions.php", [this](const QHttpServerRequest &req) { return subscriptions(req); });
     server.route("/api/moderation.php", [this](const QHttpServerRequest &req) { return moderation(req); });
 }
 

@@ -24,13 +24,15 @@ public:
     // The mobile API's profile actions; none for any other action.
     std::optional<QHttpServerResponse> mobileAction(const QString &action, const QHttpServerRequest &req);
 
+    // /api/subscriptions.php?action=status
+    QHttpServerResponse subscriptions(const QHttpServerRequest &req);
+
 private:
     QJsonObject profileOf(const QString &username, const QHttpServerRequest &req);
     QHttpServerResponse profile(const QHttpServerRequest &req, bool mobile);
     QHttpServerResponse userApi(const QHttpServerRequest &req);
     QHttpServerResponse following(const QHttpServerRequest &req);
     QHttpServerResponse followWrite(const QHttpServerRequest &req, bool follow);
-    QHttpServerResponse subscriptions(const QHttpServerRequest &req);
     QHttpServerResponse moderation(const QHttpServerRequest &req);
     const Channel *channelById(qint64 id) const;
     qint64 followers(const QString &channel) const;
