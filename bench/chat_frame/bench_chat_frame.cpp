@@ -9,6 +9,7 @@
 #include "session/authstate.h"
 #include "shell/ui/appmain.h"
 #include "shell/ui/zelvaneapp.h"
+#include "benchsupport.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -31,27 +32,10 @@ QQuickItem *findItem(QQuickItem *under, const QString &name)
     return nullptr;
 }
 
-double percentile(QList<double> values, double p)
-{
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values.at(std::min<qsizetype>(values.size() - 1, qsizetype(p * (values.size() - 1) + 0.5)));
-}
-
-bool waitFor(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 } // namespace
+
+using Bench::percentile;
+using Bench::waitFor;
 
 int main(int argc, char **argv)
 {

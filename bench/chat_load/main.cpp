@@ -1,29 +1,29 @@
-// 200 chat lines a second for 60 s of the chat's clock, pushed as the chat server pushes them, into the
-// chat service and the chat column's list model. Every simulated second it prints the rows in the model,
-// the resident memory, and how long the second's 200 lines took to take in (the UI thread's time: far
-// under a frame per line keeps the window responsive). Run: bench_chat_load [seconds] [rate]
+// The chat under load: the real app's live screen against the dev service sending RATE lines a second
+// in every channel (--chat-rate; 0 for the bots' own pace, the reference) for SECONDS. Every 5 s it
+// prints the chat's rows and the resident memory; at the end the most rows seen (the list is capped),
+// the memory at the start and the end, the frame intervals and how late a 16 ms UI timer fired (the UI
+// thread's responsiveness).
+// usage: bench_chat_load [rate] [seconds]   (bench/chat_load.sh runs it under Xvfb, with the reference)
 #include "chat/chatservice.h"
-#include "chat/chattokens.h"
 #include "chat/ui/livechatmodel.h"
-#include "support/fakeclock.h"
-#include "support/fakepushsocket.h"
-#include "support/servicefixture.h"
+#include "core/config/appconfig.h"
+#include "shell/ui/appmain.h"
+#include "shell/ui/zelvaneapp.h"
+#include "support/devserviceprocess.h"
+#include "support/itemsearch.h"
+#include "benchsupport.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QJsonArray>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTimer>
+#include <QtTest>
+#include <algorithm>
 #include <cstdio>
 
-using namespace std::chrono_literals;
-
 namespace {
-
-struct NoTokens : ChatTokens
-{
-    QCoro::Task<QString> bootstrapCsrf(bool) override { co_return QStringLiteral("t"); }
-    QCoro::Task<QString> refreshCsrfFromSite() override { co_return QStringLiteral("t"); }
-};
 
 long residentKiB()
 {
@@ -36,58 +36,102 @@ long residentKiB()
     return -1;
 }
 
+double largest(const QList<double> &values)
+{
+    return values.isEmpty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
 } // namespace
+
+using Bench::percentile;
+using Bench::waitFor;
 
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
-    const int rate = argc > 2 ? std::atoi(argv[2]) : 200;
+    const int rate = argc > 1 ? std::atoi(argv[1]) : 200;
+    const int seconds = argc > 2 ? std::atoi(argv[2]) : 60;
 
-    ServiceFixture fixture;
-    fixture.site().on("GET", "/api/chat.php", ScriptedReply::json({{"success", true}, {"messages", QJsonArray()}}));
-    FakeClock clock;
-    FakePushSocket *socket = nullptr;
-    ChatService::Dependencies deps;
-    deps.timers = clock.factory();
-    deps.sockets = [&socket](const PushSocketOptions &options) {
-        auto made = std::make_unique<FakePushSocket>(options);
-        socket = made.get();
-        return made;
-    };
-    ChatService chat(fixture.client(), std::make_shared<NoTokens>(), std::move(deps));
-    LiveChatModel model;
-    model.bind(&chat);
-    runSync(chat.start(12));
-    socket->goUp();
-
-    const QStringList texts{QStringLiteral("سلام به همه! امشب چه خبره؟"), QStringLiteral("GG that clutch was insane"),
-                            QStringLiteral("😂😂😂"), QStringLiteral("کی بعدی رو می‌بره؟ fr fr")};
-    qint64 id = 1;
-    long firstRss = 0;
-    qint64 worstSecond = 0;
-    int largest = 0;
-    std::printf("second rows rss_kib ms_for_%d_lines\n", rate);
-    for (int s = 1; s <= seconds; ++s) {
-        QElapsedTimer took;
-        took.start();
-        for (int i = 0; i < rate; ++i) {
-            socket->push(QJsonObject{{"type", "message"}, {"id", id}, {"message", texts[id % texts.size()]},
-                                     {"user_id", 100 + id % 37}, {"username", QStringLiteral("u%1").arg(id % 37)}});
-            ++id;
-            clock.advance(std::chrono::milliseconds(1000 / rate));
-            QCoreApplication::processEvents();
-        }
-        const qint64 ms = took.elapsed();
-        worstSecond = std::max(worstSecond, ms);
-        largest = std::max(largest, model.rowCount());
-        const long rss = residentKiB();
-        if (s == 5)
-            firstRss = rss; // after the list has filled up to its cap
-        if (s % 5 == 0 || s == 1)
-            std::printf("%d %d %ld %lld\n", s, model.rowCount(), rss, ms);
+    DevServiceProcess service;
+    QStringList extra;
+    if (rate > 0)
+        extra << QStringLiteral("--chat-rate") << QString::number(rate);
+    if (!service.start(QStringLiteral(ZV_DEVSERVICE), extra)) {
+        std::fprintf(stderr, "the dev service did not start\n");
+        return 1;
     }
-    std::printf("lines %lld, most rows %d (cap %d), rss after 5 s %ld KiB, at the end %ld KiB, worst second %lld ms\n",
-                id - 1, largest, ChatService::capTrigger, firstRss, residentKiB(), worstSecond);
+    AppConfig::setSiteUrl(service.siteUrl);
+    AppConfig::setChatUrl(service.chatUrl);
+
+    QQuickView view;
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(1280, 800);
+    QCoro::waitFor(zelvane::appMain(&view));
+    view.show();
+    if (!waitFor([] { return ZelvaneApp::instance()->splashDone(); }, 10000))
+        return 1;
+    QQuickItem *card = nullptr;
+    if (!waitFor([&] { return (card = ItemSearch::findItem(view.rootObject(), QStringLiteral("streamCard"))) && card->width() > 0; }, 15000))
+        return 1;
+    QTest::mouseClick(&view, Qt::LeftButton, {}, card->mapToScene(QPointF(card->width() / 2, card->height() / 3)).toPoint());
+    QQuickItem *live = nullptr;
+    if (!waitFor([&] { return (live = ItemSearch::findItem(view.rootObject(), QStringLiteral("liveScreen"))) != nullptr; }, 10000))
+        return 1;
+    auto *chat = live->property("model").value<QObject *>()->property("chat").value<LiveChatModel *>();
+    if (!waitFor([&] { return chat->rowCount() >= 5; }, 15000))
+        return 1;
+    waitFor([] { return false; }, 2000); // settle: pictures in, the list at its end
+
+    QElapsedTimer clock;
+    clock.start();
+    QList<double> intervals, lateness;
+    qint64 lastSwap = -1;
+    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        if (lastSwap >= 0)
+            intervals << double(now - lastSwap) / 1e6;
+        lastSwap = now;
+    }, Qt::DirectConnection);
+    // A UI timer every 16 ms: how much later than asked it fires is how long the UI thread was busy.
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(16);
+    qint64 lastTick = -1;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        if (lastTick >= 0)
+            lateness << std::max(0.0, double(now - lastTick) / 1e6 - 16.0);
+        lastTick = now;
+    });
+    tick.start();
+
+    qint64 lines = 0;
+    QObject::connect(chat, &QAbstractItemModel::rowsInserted, chat, [&lines](const QModelIndex &, int first, int last) { lines += last - first + 1; });
+    const long startRss = residentKiB();
+    long peakRss = startRss;
+    int mostRows = chat->rowCount();
+    std::printf("== chat at %s for %d s\nsecond rows rss_kib\n", rate > 0 ? qPrintable(QStringLiteral("%1 lines/s").arg(rate)) : "the bots' pace", seconds);
+    for (int s = 1; s <= seconds; ++s) {
+        QElapsedTimer second;
+        second.start();
+        while (second.elapsed() < 1000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            mostRows = std::max(mostRows, chat->rowCount());
+        }
+        peakRss = std::max(peakRss, residentKiB());
+        if (s % 5 == 0 || s == 1)
+            std::printf("%d %d %ld\n", s, chat->rowCount(), residentKiB());
+        std::fflush(stdout);
+    }
+    std::printf("rows added %lld (%.0f a second)\n", (long long)lines, double(lines) / seconds);
+    std::printf("rows: most %d, at the end %d (the cap trims at %d to %d)\n", mostRows, chat->rowCount(),
+                ChatService::capTrigger, ChatService::capKeep);
+    std::printf("rss: start %ld KiB, end %ld KiB, peak %ld KiB\n", startRss, residentKiB(), peakRss);
+    std::printf("frames %lld: interval p50 %.2f ms, p95 %.2f ms, max %.2f ms\n", (long long)intervals.size(),
+                percentile(intervals, 0.5), percentile(intervals, 0.95), largest(intervals));
+    std::printf("16 ms timer late by: p50 %.2f ms, p95 %.2f ms, max %.2f ms (%lld ticks)\n", percentile(lateness, 0.5),
+                percentile(lateness, 0.95), largest(lateness), (long long)lateness.size());
+    std::fflush(stdout);
+    delete ZelvaneApp::instance();
     return 0;
 }

@@ -191,6 +191,7 @@ private Q_SLOTS:
         m_viewer = ZvUser::fromJson(QJsonObject{{"id", 7}, {"username", "mina"}});
         model->setReplyTarget(ChatMessage::fromJson(QJsonObject{{"id", 0}, {"message", "hi"}, {"username", "reza"}}));
         QVERIFY(model->hasReplyTarget());
+        QSignalSpy unsent(model.get(), &LiveChatModel::unsent);
         QVERIFY(model->sendChat("  salam  "));
         QVERIFY(model->sendingChat());
         QVERIFY(!model->hasReplyTarget());
@@ -204,6 +205,8 @@ private Q_SLOTS:
         QVERIFY(!sends().first().body.contains("reply_to_id")); // a target without an id sends no reply id
         QCOMPARE(sends().first().json().value("message").toString(), QStringLiteral("salam"));
         QCOMPARE(login.count(), 1);
+        QCOMPARE(unsent.count(), 0); // it went out: nothing comes back to the input
+        QVERIFY(!model->hasReplyTarget());
     }
 
     // What a failed send tells the viewer: the service's own refusal, a text of the table in the app's
@@ -246,11 +249,19 @@ private Q_SLOTS:
         else
             m_sendReply = ScriptedReply::json(reply, status);
         QSignalSpy snack(model.get(), &LiveChatModel::snackBar);
-        QVERIFY(model->sendChat("salam"));
+        QSignalSpy unsent(model.get(), &LiveChatModel::unsent);
+        model->setReplyTarget(ChatMessage::fromJson(QJsonObject{{"id", 3}, {"message", "hi"}, {"username", "reza"}}));
+        QVERIFY(model->sendChat(" salam "));
+        QVERIFY(!model->hasReplyTarget());
         QTRY_VERIFY(!model->sendingChat());
         QCOMPARE(snack.count(), 1);
         QCOMPARE(snack.first().at(0).toString(), shown);
         QCOMPARE(model->rowCount(), 0); // the optimistic row went again
+        // Nothing typed is lost: the text and the line it answered come back to send again.
+        QCOMPARE(unsent.count(), 1);
+        QCOMPARE(unsent.first().at(0).toString(), QStringLiteral("salam"));
+        QVERIFY(model->hasReplyTarget());
+        QCOMPARE(model->replyTargetOrEmpty().id(), qint64(3));
         if (m_site) {
             QCOMPARE(sends().size(), 1);
             QCOMPARE(sends().first().json().value("message").toString(), QStringLiteral("salam"));

@@ -1,7 +1,11 @@
 // The real app against a dev service that misbehaves on purpose (its fault switches, flipped while the
 // app runs): the home tab under every fault of its live list shows a friendly error (or, for a list of
-// the wrong shape, its empty state) and Retry recovers; nothing hangs, nothing crashes. The app's time-outs are shortened so
-// that the slow and the silent replies run them out in seconds.
+// the wrong shape, its empty state) and Retry recovers; a stream whose playlists and segments stop
+// coming shows its error with Retry, and plays again once they are back; a chat whose server restarts
+// reconnects with no line lost or shown twice; a line typed or sent while something fails is never
+// lost. Nothing hangs, nothing crashes. The app's time-outs are shortened so that the slow and the
+// silent replies run them out in seconds; every wait is on a condition.
+#include "chat/ui/livechatmodel.h"
 #include "core/config/appconfig.h"
 #include "core/net/apiclient.h"
 #include "core/registry/providers.h"
@@ -9,6 +13,8 @@
 #include "core/settings/themestate.h"
 #include "design/s.h"
 #include "discovery/streampreview.h"
+#include "live/ui/livescreenmodel.h"
+#include "session/authstate.h"
 #include "shell/ui/appmain.h"
 #include "shell/ui/zelvaneapp.h"
 #include "support/devserviceprocess.h"
@@ -35,7 +41,9 @@ class TestE2eFaults : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_service.start(QStringLiteral(ZV_DEVSERVICE), {QStringLiteral("--hls-dir"), QStringLiteral(ZV_HLS_CACHE)}));
+        // A busy chat (five lines a second in every channel), so a restart has lines to lose.
+        QVERIFY(m_service.start(QStringLiteral(ZV_DEVSERVICE), {QStringLiteral("--hls-dir"), QStringLiteral(ZV_HLS_CACHE),
+                                                                 QStringLiteral("--chat-rate"), QStringLiteral("5")}));
         m_env = std::make_unique<TestEnv>(m_service.siteUrl);
         AppConfig::setChatUrl(m_service.chatUrl);
         QDir().mkpath(QStringLiteral(ZV_SCREENSHOT_DIR));
@@ -47,6 +55,12 @@ private Q_SLOTS:
         // Time-outs of seconds: a silent reply runs out the receive one, a trickling one the whole
         // request's.
         ApiClient::instance().setTimeouts(3s, 3s, 5s);
+        // The live screen's waits of its own: a stall gives up after 5 s rather than 18 s.
+        LiveScreenModel::Dependencies live;
+        live.timers = [real = zvQtTimerFactory()](std::chrono::milliseconds delay, std::function<void()> fire) {
+            return real(std::min<std::chrono::milliseconds>(delay, 5s), std::move(fire));
+        };
+        LiveScreenModel::setDependenciesForQml(std::move(live));
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
         QTRY_VERIFY_WITH_TIMEOUT(ZelvaneApp::instance()->splashDone(), 10000);
@@ -57,6 +71,7 @@ private Q_SLOTS:
     {
         m_view.reset();
         delete ZelvaneApp::instance();
+        LiveScreenModel::setDependenciesForQml({});
         m_env.reset();
     }
 
@@ -107,6 +122,148 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(cardCount() > 0, 5000);
     }
 
+    // fault × live screen: the stream's playlists and segments stop coming (it dies mid-play): the
+    // error with its Retry, not a frozen picture; once they are back, Retry plays again.
+    void liveStreamDiesAndComesBack()
+    {
+        QObject *live = openFirstLive();
+        QVERIFY(live);
+        QTRY_VERIFY_WITH_TIMEOUT(playing(live), 30000);
+        QVERIFY(setFault(QStringLiteral("/hls/*"), QStringLiteral("404")));
+        QVERIFY(setFault(QStringLiteral("/api/mobile-hls.php"), QStringLiteral("404")));
+        QElapsedTimer took;
+        took.start();
+        QTRY_VERIFY_WITH_TIMEOUT(live->property("hasError").toBool(), 45000);
+        m_figures << QStringLiteral("live | playlists and segments 404 mid-play | error + Retry after %1 ms").arg(took.elapsed());
+        QQuickItem *screen = findItem(m_view->rootObject(), QStringLiteral("liveScreen"));
+        QQuickItem *retry = findItem(screen, QStringLiteral("liveRetry"));
+        QTRY_VERIFY(retry && retry->isVisible());
+        QVERIFY(!findItem(screen, QStringLiteral("liveErrorText"))->property("text").toString().isEmpty());
+        for (const bool persian : {false, true}) {
+            Providers::get<LocaleState>()->setPersianNow(persian);
+            QTest::qWait(50);
+            QVERIFY(m_view->grabWindow().save(QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_fault_live_died_%1.png").arg(persian ? "fa" : "en")));
+        }
+        Providers::get<LocaleState>()->setPersianNow(false);
+
+        QVERIFY(clearFaults());
+        took.restart();
+        click(retry);
+        QTRY_VERIFY_WITH_TIMEOUT(playing(live) && !live->property("hasError").toBool(), 30000);
+        m_figures << QStringLiteral("live | stream back, Retry pressed | playing after %1 ms").arg(took.elapsed());
+        closeLive(live);
+    }
+
+    // fault × chat: the chat server closes every socket (a restart), or also turns new ones away for
+    // a while (a restart that takes time). Lines written meanwhile come by the gap poll, the socket
+    // reconnects by itself, no line is lost or shown twice, and what the viewer was typing stays.
+    void chatSurvivesAServerRestart_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("drop") << QStringLiteral("drop");
+        QTest::newRow("refuse") << QStringLiteral("refuse");
+    }
+
+    void chatSurvivesAServerRestart()
+    {
+        QFETCH(QString, fault);
+        QObject *live = openFirstLive();
+        QVERIFY(live);
+        auto *chat = live->property("chat").value<LiveChatModel *>();
+        QVERIFY(chat);
+        QTRY_VERIFY_WITH_TIMEOUT(chat->rowCount() >= 5, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(chatSockets().joined == 1, 20000);
+        const qint64 channel = live->property("shownPreview").value<StreamPreview>().userId();
+        QVERIFY(channel > 0);
+        QQuickItem *field = findItem(m_view->rootObject(), QStringLiteral("liveChatField"));
+        QVERIFY(field);
+        const QString typed = QStringLiteral("هنوز اینجام, still typing");
+        field->setProperty("text", typed);
+
+        const qint64 before = lastId(*chat);
+        const int accepted = chatSockets().accepted;
+        QElapsedTimer took;
+        took.start();
+        QVERIFY(setFault(QStringLiteral("chat"), fault));
+        if (fault == QLatin1String("refuse")) {
+            // Down for a while: the bots go on, and the gap poll brings their lines in meanwhile.
+            QTRY_VERIFY_WITH_TIMEOUT(chatSockets().joined == 0, 5000);
+            qint64 written = 0;
+            QTRY_VERIFY_WITH_TIMEOUT((written = newestStoredId(channel)) > before + 10, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(lastId(*chat) >= written, 20000);
+            QVERIFY(chatSockets().joined == 0);
+            QVERIFY(setFault(QStringLiteral("chat"), QStringLiteral("none")));
+        }
+        // Back: a new socket of the app's, and the lines after it.
+        QTRY_VERIFY_WITH_TIMEOUT(chatSockets().accepted > accepted && chatSockets().joined == 1, 30000);
+        const qint64 reconnected = newestStoredId(channel);
+        QTRY_VERIFY_WITH_TIMEOUT(lastId(*chat) > reconnected + 5, 20000);
+        m_figures << QStringLiteral("chat | socket %1 | reconnected and caught up after %2 ms").arg(fault).arg(took.elapsed());
+
+        const QList<qint64> shown = ids(*chat);
+        for (qsizetype i = 1; i < shown.size(); ++i)
+            QVERIFY2(shown.at(i) > shown.at(i - 1), "rows out of order or doubled");
+        // Every line the service kept for the channel from before the restart to the newest shown.
+        const QList<qint64> stored = storedIdsAfter(channel, std::max(before, shown.first()) - 1);
+        int checked = 0;
+        for (const qint64 id : stored) {
+            if (id > shown.last())
+                break;
+            QVERIFY2(shown.contains(id), qPrintable(QStringLiteral("line %1 lost").arg(id)));
+            ++checked;
+        }
+        QVERIFY(checked > 10);
+        QCOMPARE(field->property("text").toString(), typed);
+        m_figures << QStringLiteral("chat | socket %1 | %2 lines since the restart all shown once, in order; the typed text kept")
+                         .arg(fault).arg(checked);
+        field->setProperty("text", QString());
+        closeLive(live);
+    }
+
+    // fault × chat send: a send that fails gives its text back to the input with the service's or the
+    // connection's reason; once the service is back the same text goes out, shown once.
+    void chatSendUnderFaults_data()
+    {
+        QTest::addColumn<QString>("fault");
+        for (const char *fault : {"500", "html", "drop", "hang"})
+            QTest::newRow(fault) << QString::fromLatin1(fault);
+    }
+
+    void chatSendUnderFaults()
+    {
+        QFETCH(QString, fault);
+        if (!Providers::get<AuthState>()->signedIn())
+            QVERIFY(runSync(Providers::get<AuthState>()->login(QStringLiteral("sara_dev"), QStringLiteral("zelvane-sara"))));
+        QObject *live = openFirstLive();
+        QVERIFY(live);
+        auto *chat = live->property("chat").value<LiveChatModel *>();
+        QTRY_VERIFY_WITH_TIMEOUT(chat->rowCount() >= 5, 20000);
+        QQuickItem *screen = findItem(m_view->rootObject(), QStringLiteral("liveScreen"));
+        QQuickItem *field = findItem(screen, QStringLiteral("liveChatField"));
+        QQuickItem *send = findItem(screen, QStringLiteral("liveChatSend"));
+        QVERIFY(field && send);
+        const QString typed = QStringLiteral("سلام %1 hello").arg(fault);
+
+        QVERIFY(setFault(QStringLiteral("/api/chat.php?action=send"), fault));
+        QSignalSpy snack(live, SIGNAL(snackBar(QString,int)));
+        field->setProperty("text", typed);
+        QElapsedTimer took;
+        took.start();
+        click(send);
+        QTRY_VERIFY_WITH_TIMEOUT(!chat->sendingChat() && field->property("text").toString() == typed, 20000);
+        m_figures << QStringLiteral("chat send | %1 | reason in the snack bar, text back in the input after %2 ms")
+                         .arg(fault).arg(took.elapsed());
+        QVERIFY(!snack.isEmpty());
+        QVERIFY(!snack.last().at(0).toString().isEmpty());
+        QVERIFY(!containsMessage(*chat, typed));
+
+        QVERIFY(clearFaults());
+        click(send);
+        QTRY_VERIFY_WITH_TIMEOUT(field->property("text").toString().isEmpty() && !chat->sendingChat(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(storedCount(*chat, typed) == 1, 10000);
+        closeLive(live);
+    }
+
     void report()
     {
         for (const QString &line : std::as_const(m_figures))
@@ -132,6 +289,112 @@ private:
         if (!done.wait(5000))
             return 0;
         return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    }
+
+    bool playing(QObject *live) const
+    {
+        auto *player = live->property("player").value<QObject *>();
+        return live->property("playerReady").toBool() && player && player->property("playing").toBool()
+            && !player->property("buffering").toBool();
+    }
+
+    void click(QQuickItem *item)
+    {
+        QVERIFY(item);
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    }
+
+    struct Sockets
+    {
+        int joined = -1;
+        int accepted = -1;
+    };
+    Sockets chatSockets()
+    {
+        const QJsonObject o = QJsonDocument::fromJson(get(QUrl(m_service.chatUrl + QStringLiteral("/__sockets")))).object();
+        return {o.value(QLatin1String("joined")).toInt(-1), o.value(QLatin1String("accepted")).toInt(-1)};
+    }
+
+    QByteArray get(const QUrl &url)
+    {
+        std::unique_ptr<QNetworkReply> reply(m_network.get(QNetworkRequest(url)));
+        QSignalSpy done(reply.get(), &QNetworkReply::finished);
+        if (!done.wait(5000))
+            return {};
+        return reply->readAll();
+    }
+
+    // The service's stored lines of a channel after `after`, page by page.
+    QJsonArray storedRows(qint64 channel, qint64 after)
+    {
+        QJsonArray all;
+        for (;;) {
+            const QUrl url(QStringLiteral("%1/api/chat.php?action=messages&channel_id=%2&after_id=%3").arg(m_service.siteUrl).arg(channel).arg(after));
+            const QJsonArray page = QJsonDocument::fromJson(get(url)).object().value(QLatin1String("messages")).toArray();
+            for (const QJsonValue &row : page)
+                all.append(row);
+            if (page.isEmpty() || all.size() > 2000)
+                return all;
+            after = page.last().toObject().value(QLatin1String("id")).toInteger();
+        }
+    }
+    qint64 newestStoredId(qint64 channel)
+    {
+        const QJsonArray recent = QJsonDocument::fromJson(get(QUrl(QStringLiteral("%1/api/chat.php?action=messages&channel_id=%2").arg(m_service.siteUrl).arg(channel))))
+                                      .object().value(QLatin1String("messages")).toArray();
+        return recent.isEmpty() ? 0 : recent.last().toObject().value(QLatin1String("id")).toInteger();
+    }
+    QList<qint64> storedIdsAfter(qint64 channel, qint64 after)
+    {
+        QList<qint64> found;
+        for (const QJsonValue &row : storedRows(channel, after))
+            found << row.toObject().value(QLatin1String("id")).toInteger();
+        return found;
+    }
+
+    static QList<qint64> ids(const LiveChatModel &chat)
+    {
+        QList<qint64> found;
+        for (int row = 0; row < chat.rowCount(); ++row) {
+            const qint64 id = chat.data(chat.index(row), LiveChatModel::IdRole).toLongLong();
+            if (id > 0)
+                found << id;
+        }
+        return found;
+    }
+    static qint64 lastId(const LiveChatModel &chat)
+    {
+        const QList<qint64> all = ids(chat);
+        return all.isEmpty() ? 0 : all.last();
+    }
+    static bool containsMessage(const LiveChatModel &chat, const QString &text) { return storedCount(chat, text, false) > 0; }
+    // Rows showing `text`: the stored ones only, or any (the optimistic one too).
+    static int storedCount(const LiveChatModel &chat, const QString &text, bool storedOnly = true)
+    {
+        int found = 0;
+        for (int row = 0; row < chat.rowCount(); ++row) {
+            const ChatMessage m = chat.data(chat.index(row), LiveChatModel::MessageRole).value<ChatMessage>();
+            if (m.message() == text && (!storedOnly || m.id() > 0))
+                ++found;
+        }
+        return found;
+    }
+
+    QObject *openFirstLive()
+    {
+        QObject *home = exploreModel();
+        if (!home || cardCount() == 0)
+            return nullptr;
+        QMetaObject::invokeMethod(home, "open", Q_ARG(int, 0));
+        QQuickItem *live = nullptr;
+        if (!QTest::qWaitFor([&] { return (live = findItem(m_view->rootObject(), QStringLiteral("liveScreen"))) != nullptr; }, 5000))
+            return nullptr;
+        return live->property("model").value<QObject *>();
+    }
+    void closeLive(QObject *live)
+    {
+        QMetaObject::invokeMethod(live, "closeLive");
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(m_view->rootObject(), QStringLiteral("liveScreen")) == nullptr, 5000);
     }
 
     QObject *exploreModel() const

@@ -76,7 +76,16 @@ void ChatServer::sortOut(QTcpSocket *socket)
         return;
     }
     socket->readAll();
-    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+    if (head.startsWith("GET /__sockets ")) {
+        // Who is connected, for tests that wait for a reconnect: the sockets in the main namespace now,
+        // and every socket ever accepted.
+        const auto joined = std::count_if(m_clients.begin(), m_clients.end(), [](const auto &c) { return c.second.joined; });
+        const QByteArray body = QJsonDocument(QJsonObject{{"joined", qint64(joined)}, {"accepted", m_nextSid - 1}}).toJson(QJsonDocument::Compact);
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
+                      + "\r\nConnection: close\r\n\r\n" + body);
+    } else {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+    }
     socket->disconnectFromHost();
 }
 

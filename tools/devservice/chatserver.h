@@ -12,7 +12,8 @@ class QWebSocket;
 
 // The chat server: a Socket.IO 5 / Engine.IO 4 endpoint over WebSockets at /socket.io/ that pushes
 // each channel's new lines (event "zv") to the sockets that asked for it in their "channel" query,
-// with a heartbeat; its bots keep the sample channels talking. Any plain request answers "ok".
+// with a heartbeat; its bots keep the sample channels talking. GET /__sockets answers {joined, accepted}
+// (sockets in the main namespace now, sockets ever accepted); any other plain request answers "ok".
 class ChatServer {
 public:
     // Seeded: the bots say the same lines in the same order every run.

@@ -197,6 +197,11 @@ Column {
     Connections {
         target: root.chat
         function onEmojiPickerReady() { picker.open() }
+        // A failed send: its text comes back, before anything typed since.
+        function onUnsent(text) {
+            field.text = field.length > 0 ? text + " " + field.text : text
+            field.cursorPosition = field.length
+        }
     }
 
     // A pick replaces the selection, or goes at the cursor; at the end when the cursor was never placed.

@@ -396,22 +396,31 @@ bool LiveChatModel::sendChat(const QString &input)
     ChatMessage optimistic = ChatMessage::optimistic(text, viewer, target ? &*target : nullptr, m_deps.wallClock());
     m_replyTo.reset();
     Q_EMIT sendStateChanged();
-    runSend(text, std::move(optimistic), target && target->id() > 0 ? target->id() : 0);
+    runSend(text, std::move(optimistic), target);
     return true;
 }
 
-QCoro::Task<> LiveChatModel::runSend(QString text, ChatMessage optimistic, qint64 replyToId)
+QCoro::Task<> LiveChatModel::runSend(QString text, ChatMessage optimistic, std::optional<ChatMessage> target)
 {
     const LateGuard guard(this);
     const QPointer<ChatService> chat = m_chat;
+    const qint64 replyToId = target && target->id() > 0 ? target->id() : 0;
     try {
         if (chat) {
-            QCoro::Task<> sending = chat->send(std::move(text), std::move(optimistic), replyToId);
+            QCoro::Task<> sending = chat->send(text, std::move(optimistic), replyToId);
             co_await std::move(sending);
         }
     } catch (...) {
-        if (guard)
+        if (guard) {
             Q_EMIT snackBar(sendFailureText(ZvError::fromCurrentException()), int(snackBarFor.count()));
+            // The line did not go out: the viewer gets it back to send again, with what it answered
+            // unless another line has been chosen meanwhile.
+            if (target && !m_replyTo) {
+                m_replyTo = target;
+                Q_EMIT sendStateChanged();
+            }
+            Q_EMIT unsent(text);
+        }
     }
     if (guard) {
         m_sendingChat = false;

@@ -147,6 +147,8 @@ Q_SIGNALS:
     void hashtagTapped(const QString &tag);
     // A short notice for the screen's snack bar.
     void snackBar(const QString &text, int milliseconds);
+    // A send that went on its way failed: its text goes back into the input, so nothing typed is lost.
+    void unsent(const QString &text);
 
 private:
     void onUpdate();
@@ -164,7 +166,7 @@ private:
     void rebuildPinned();
     double fontSize() const;
     QCoro::Task<> loadPicker();
-    QCoro::Task<> runSend(QString text, ChatMessage optimistic, qint64 replyToId);
+    QCoro::Task<> runSend(QString text, ChatMessage optimistic, std::optional<ChatMessage> target);
 
     Dependencies m_deps;
     QPointer<ChatService> m_chat;
