@@ -27,11 +27,22 @@ namespace {
 
 QElapsedTimer g_clock;
 
-// Records when each player's first picture arrived.
+// Records when each player's first picture arrived. A player's sink (and the last frame it holds,
+// with the decoder's buffers behind it) goes with the player, and so does its entry: a later player
+// at the same address is a new one.
 class FrameWatch : public QObject
 {
     Q_OBJECT
 public:
+    ~FrameWatch() override
+    {
+        // Players still alive let go of the sinks first.
+        for (auto it = m_sinks.cbegin(); it != m_sinks.cend(); ++it) {
+            if (it.key())
+                it.key()->setVideoOutput(nullptr);
+        }
+    }
+
     void watch(LivePlayer *player)
     {
         if (!player || m_sinks.contains(player))
@@ -39,10 +50,15 @@ public:
         auto *sink = new QVideoSink(this);
         m_sinks.insert(player, sink);
         connect(sink, &QVideoSink::videoFrameChanged, this, [this, player](const QVideoFrame &frame) {
-            if (frame.isValid() && !m_firstAt.contains(player)) {
+            if (frame.isValid() && m_sinks.contains(player) && !m_firstAt.contains(player)) {
                 m_firstAt.insert(player, g_clock.elapsed());
                 Q_EMIT frame_();
             }
+        });
+        connect(player, &QObject::destroyed, this, [this, player] {
+            if (QVideoSink *gone = m_sinks.take(player))
+                gone->deleteLater();
+            m_firstAt.remove(player);
         });
         player->setVideoOutput(sink);
     }
@@ -116,7 +132,8 @@ QCoro::Task<> run(int changes)
     co_await ApiClient::instance().init();
     for (bool prepare : {false, true}) {
         FrameWatch watch;
-        ClipsReelsModel reels{ClipsScreenDeps{}};
+        auto owned = std::make_unique<ClipsReelsModel>(ClipsScreenDeps{});
+        ClipsReelsModel &reels = *owned;
         reels.setPrepareAhead(prepare);
         reels.setTabActive(true);
         co_await reels.ensureLoaded();
@@ -155,6 +172,9 @@ QCoro::Task<> run(int changes)
                     static_cast<long long>(counted ? total / counted : -1), counted, static_cast<long long>(after5), changes,
                     static_cast<long long>(residentKiB()));
         std::fflush(stdout);
+        // The pages and their players go before the sinks they draw into.
+        owned.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     QCoreApplication::quit();
 }

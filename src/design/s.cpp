@@ -132,6 +132,7 @@ constexpr Entry table[] = {
     {"shareClip", u"Share clip", u"اشتراک‌گذاری کلیپ"},
     {"copyLink", u"Copy link", u"کپی لینک"},
     {"openInBrowser", u"Open in browser", u"باز کردن در مرورگر"},
+    {"clipGone", u"This clip is no longer available.", u"این کلیپ دیگر در دسترس نیست."},
     // Live screen
     {"noEmojis", u"No emojis", u"اموجی\u200Cای نیست"},
     {"yourChannel", u"Your channel", u"کانال شما"},

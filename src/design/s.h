@@ -37,6 +37,7 @@ class LocaleState;
     X(storyPosted) X(yourStory) X(addComment) \
     /* Clips */ \
     X(noClipsYetHint) X(noClipsYet) X(writeComment) X(noCommentsYet) X(shareClip) X(copyLink) X(openInBrowser) \
+    X(clipGone) \
     /* Live screen */ \
     X(noEmojis) X(yourChannel) X(banFromChat) X(timeout) X(pinMessage) X(deleteMessage) X(unpinMessage) \
     X(pinnedMessage) X(actionDone) X(bannedFromChat) X(messagePinned) X(messageDeleted) X(playbackFailedRetry) \

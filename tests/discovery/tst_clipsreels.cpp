@@ -1,9 +1,12 @@
+#include "account/followstate.h"
 #include "core/net/apiclient.h"
 #include "discovery/clips/clipsservice.h"
 #include "discovery/ui/clips/clipcommentsmodel.h"
 #include "discovery/ui/clips/clippagemodel.h"
 #include "discovery/ui/clips/clipsreelsmodel.h"
+#include "discovery/ui/clips/clipscreenmodel.h"
 #include "session/authservice.h"
+#include "session/authstate.h"
 #include "support/fakeclock.h"
 #include "support/fakeliveplayer.h"
 #include "support/fakeservice.h"
@@ -430,6 +433,43 @@ private Q_SLOTS:
             QCOMPARE(m_followCalls.first(), (std::pair<qint64, bool>{42, true}));
     }
 
+    // The app's follow hook: the channel's profile from the account service, and the change through
+    // the app's follow table, so that the profile page and the live header see it too.
+    void theAppsFollowHookGoesThroughTheAccountService()
+    {
+        m_fx->mobile(QStringLiteral("profile"), [](const RecordedRequest &r) {
+            if (r.queryValue("username") != QLatin1String("ch1"))
+                return ScriptedReply::json({{"success", false}}, 404);
+            return ScriptedReply::json({{"success", true}, {"user", QJsonObject{{"id", 42}, {"username", "ch1"},
+                                                                                {"is_following", true}, {"follower_count", 10}}}});
+        });
+        site().on("GET", "/api/user.php", ScriptedReply::json({{"success", false}}, 404));
+        site().on("POST", "/api/user.php", ScriptedReply::json({{"success", true}}));
+        AuthState auth(std::make_unique<AuthService>(ApiClient::instance()));
+        FollowState follows({});
+        QVERIFY(Providers::provide(&auth));
+        QVERIFY(Providers::provide(&follows));
+        const ClipsScreenDeps app = ClipsScreenDeps::completed({});
+
+        const std::optional<ClipChannelFollow> channel = runSync(app.fetchFollow(QStringLiteral("ch1")));
+        QVERIFY(channel);
+        QCOMPARE(channel->userId, 42);
+        QVERIFY(channel->following);
+        QVERIFY(follows.isFollowing(42));
+        QVERIFY(runSync(app.setFollow(42, false)));
+        QVERIFY(!follows.isFollowing(42));
+        QCOMPARE(follows.followerCount(42), 9);
+        const QList<RecordedRequest> sent = m_fx->callsTo(QStringLiteral("/api/user.php"), QStringLiteral("unfollow"));
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().json().value("user_id").toInteger(), 42);
+        // A channel the service does not know: unknown, and nothing to send for no id.
+        QVERIFY(!runSync(app.fetchFollow(QStringLiteral("nobody"))));
+        QVERIFY(!runSync(app.setFollow(0, true)));
+
+        Providers::withdraw(&follows);
+        Providers::withdraw(&auth);
+    }
+
     void followStateLoadsAfterThePlayerStarts()
     {
         m_follow = ClipChannelFollow{true, 42};
@@ -506,6 +546,78 @@ private Q_SLOTS:
         QCOMPARE(m_desk->asked, 1);
         m_desk->finish(false);
         QCOMPARE(calls("comment").size(), 1);
+    }
+
+    // ---- a clip on its own page ----------------------------------------------------------------
+
+    // Opened by id the clip is read once (which counts its view) and plays in one player; a clip the
+    // opener hands over is not read again; a gone clip or a failed read shows no player.
+    void ownPageOpens_data()
+    {
+        QTest::addColumn<bool>("handedOver");
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::addColumn<bool>("plays");
+        QTest::addColumn<bool>("missing");
+        QTest::addColumn<bool>("failed");
+        QTest::addColumn<int>("reads");
+        const ScriptedReply found = ScriptedReply::json({{"success", true}, {"clip", clipJson(7)}});
+        QTest::newRow("by id") << false << found << true << false << false << 1;
+        QTest::newRow("handed over") << true << ScriptedReply::json({}, 500) << true << false << false << 1;
+        QTest::newRow("gone") << false << ScriptedReply::json({{"success", false}, {"error", "Clip not found"}}, 404)
+                              << false << true << false << 1;
+        QTest::newRow("read fails") << false << ScriptedReply::json({{"success", false}, {"error", "Nope"}})
+                                    << false << false << true << 1;
+    }
+    void ownPageOpens()
+    {
+        QFETCH(bool, handedOver);
+        QFETCH(ScriptedReply, reply);
+        QFETCH(bool, plays);
+        QFETCH(bool, missing);
+        QFETCH(bool, failed);
+        QFETCH(int, reads);
+        site().on("GET", clipsPath, reply);
+        ClipScreenModel screen(deps());
+        screen.setClipId(7);
+        if (handedOver)
+            screen.setClipValue(QVariant::fromValue(ClipItem::fromJson(clipJson(7))));
+        runSync(screen.open());
+        QCOMPARE(screen.missing(), missing);
+        QCOMPARE(!screen.error().isEmpty(), failed);
+        QCOMPARE(screen.page() != nullptr, plays);
+        QCOMPARE(playing(), plays ? 1 : 0);
+        // Handed over: the first play records the view; read by id: the read was the view.
+        QTRY_COMPARE(calls("get").size(), reads);
+        if (plays)
+            QCOMPARE(screen.page()->clip().id(), 7);
+    }
+
+    void ownPagePauseRulesAndRelease()
+    {
+        site().on("GET", clipsPath, ScriptedReply::json({{"success", true}, {"clip", clipJson(7)}}));
+        auto screen = std::make_unique<ClipScreenModel>(deps());
+        screen->setClipId(7);
+        runSync(screen->open());
+        QCOMPARE(playing(), 1);
+        screen->page()->togglePause(); // a click on the video
+        QVERIFY(screen->paused());
+        QCOMPARE(playing(), 0);
+        screen->togglePause();
+        QCOMPARE(playing(), 1);
+        // Minimised: paused, and still paused when shown again.
+        screen->setWindowShown(false);
+        QCOMPARE(playing(), 0);
+        screen->setWindowShown(true);
+        QCOMPARE(playing(), 0);
+        screen->togglePause();
+        QSignalSpy opened(screen.get(), &ClipScreenModel::profileRequested);
+        screen->page()->openProfile();
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(playing(), 0);
+        QCOMPARE(m_remembered, QStringList{QStringLiteral("ch7")});
+        // Leaving the page lets go of its player.
+        screen.reset();
+        QCOMPARE(livePlayers().size(), 0);
     }
 
     // ---- memory -------------------------------------------------------------------------------

@@ -224,6 +224,42 @@ private Q_SLOTS:
         QCOMPARE(calls("get").first().queryValue("id"), QStringLiteral("12"));
     }
 
+    // One clip for its own page: the clip asked for, or none, or the service's refusal.
+    void fetchClip_data()
+    {
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<QString>("error");
+
+        QJsonObject noUrl = clipJson(8);
+        noUrl.remove("playback_url");
+        QTest::newRow("the clip") << ScriptedReply::json({{"success", true}, {"clip", clipJson(8)}}) << qint64(8) << QString();
+        QTest::newRow("another id") << ScriptedReply::json({{"success", true}, {"clip", clipJson(9)}}) << qint64(0) << QString();
+        QTest::newRow("cannot play") << ScriptedReply::json({{"success", true}, {"clip", noUrl}}) << qint64(0) << QString();
+        QTest::newRow("no clip") << ScriptedReply::json({{"success", true}, {"clip", 8}}) << qint64(0) << QString();
+        QTest::newRow("not found") << ScriptedReply::json({{"success", false}, {"error", "Clip not found"}}, 404) << qint64(0) << QString();
+        QTest::newRow("refused") << ScriptedReply::json({{"success", false}, {"error", "Nope"}}) << qint64(0) << "Nope";
+        QTest::newRow("403") << ScriptedReply::json({{"success", true}, {"clip", clipJson(8)}}, 403) << qint64(0) << "Clips unavailable";
+        QTest::newRow("not an object") << ScriptedReply::text("[]", 200, "application/json") << qint64(0) << "Could not load clips";
+    }
+    void fetchClip()
+    {
+        QFETCH(ScriptedReply, reply);
+        QFETCH(qint64, id);
+        QFETCH(QString, error);
+        site().on("GET", clips, reply);
+        if (!error.isEmpty()) {
+            QCOMPARE(apiFailure(service().fetchClip(8)).error(), error);
+            return;
+        }
+        const std::optional<ClipItem> clip = runSync(service().fetchClip(8));
+        QCOMPARE(clip ? clip->id() : 0, id);
+        QCOMPARE(calls("get").size(), 1);
+        QCOMPARE(calls("get").first().queryValue("id"), QStringLiteral("8"));
+        QVERIFY(!runSync(service().fetchClip(0)));
+        QCOMPARE(calls("get").size(), 1); // nothing sent for no id
+    }
+
     // ---- writes -------------------------------------------------------------------------------
 
     void likeRetriesOnceWhenTheTokenIsBlamed_data()

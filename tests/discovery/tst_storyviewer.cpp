@@ -58,6 +58,16 @@ Q_SIGNALS:
     void answer();
 };
 
+// Holds a reply until the test lets it go.
+class Gate : public QObject
+{
+    Q_OBJECT
+public:
+    void open() { Q_EMIT opened(); }
+Q_SIGNALS:
+    void opened();
+};
+
 StoryItem story(qint64 id, bool video = false)
 {
     StoryItem item;
@@ -289,10 +299,10 @@ private Q_SLOTS:
     {
         StoryLikeResult answer{true, 9};
         bool hold = true;
-        QObject releaser;
+        Gate releaser;
         m_like = [&](qint64) -> QCoro::Task<StoryLikeResult> {
             if (hold)
-                co_await qCoro(&releaser, &QObject::objectNameChanged);
+                co_await qCoro(&releaser, &Gate::opened);
             co_return answer;
         };
         auto v = viewer({user(1, {story(10), story(11)})});
@@ -305,7 +315,7 @@ private Q_SLOTS:
         v->toggleLike(); // one at a time
         QCOMPARE(m_likes, QList<qint64>{10});
         v->next(); // moving on while it runs
-        releaser.setObjectName("go");
+        releaser.open();
         QCoreApplication::processEvents();
         QVERIFY(!v->liking());
         QVERIFY(!v->liked());

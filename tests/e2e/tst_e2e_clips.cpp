@@ -156,8 +156,6 @@ private Q_SLOTS:
 
     void aClipCutFromALiveShowsFirstAndPlays()
     {
-        QSKIP("Known fault: a click on the live overlay's clip button does not reach the clip flow when every "
-              "feature is in the app (it does with the clips screens alone); open, see the clips issue.");
         QVERIFY(m_reels);
         Navigator *nav = Providers::get<Navigator>();
         const StreamPreview preview({.username = QStringLiteral("sarasoltani"), .title = QStringLiteral("Live"),

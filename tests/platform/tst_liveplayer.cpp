@@ -6,6 +6,7 @@
 #include "support/testenv.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMediaPlayer>
 #include <QProcess>
 #include <QQuickItem>
@@ -154,6 +155,31 @@ private Q_SLOTS:
         // Attached after the start: the picture moves to wherever it is shown.
         player.setVideoOutput(&counter.sink);
         QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying() && counter.frames > 0 && player.aspectRatio() > 0, 15000);
+    }
+
+    // A clip served as a VOD playlist plays again from its start when it ends, and its end is not
+    // taken for a failure.
+    void aLoopingClipStartsAgainAtItsEnd()
+    {
+        QFile segment(QStringLiteral(ZV_HLS_CACHE "/360p/seg_000.ts"));
+        QVERIFY(segment.open(QIODevice::ReadOnly));
+        FakeService service;
+        service.on("GET", QStringLiteral("/clip/index.m3u8"),
+                   ScriptedReply::text("#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXT-X-PLAYLIST-TYPE:VOD\n"
+                                       "#EXT-X-MEDIA-SEQUENCE:0\n#EXTINF:2.0,\nseg.ts\n#EXT-X-ENDLIST\n",
+                                       200, "application/vnd.apple.mpegurl"));
+        service.on("GET", QStringLiteral("/clip/seg.ts"), ScriptedReply::text(segment.readAll(), 200, "video/mp2t"));
+        QtLivePlayer player(QUrl(service.baseUrl() + QStringLiteral("/clip/index.m3u8")));
+        FrameCounter counter;
+        player.setVideoOutput(&counter.sink);
+        player.setLooping(true);
+        QVERIFY(runSync(player.initialize(20s)));
+        player.play();
+        QTRY_VERIFY_WITH_TIMEOUT(counter.frames > 0, 15000);
+        const int once = counter.frames;
+        // Three times round the two seconds: well past the end, still decoding.
+        QTRY_VERIFY_WITH_TIMEOUT(counter.frames > once + 100 && player.isPlaying(), 30000);
+        QVERIFY(!player.hasFailed());
     }
 
     void qmlVideoOutputShowsThePicture()

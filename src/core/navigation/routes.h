@@ -20,6 +20,7 @@ enum Route {
     Search, // the search page; "initialQuery": searched at once
     StoryViewer,  // a user's stories; "feeds": the strip's users, "userIndex": the one to start with
     StoryCompose, // posting a photo story
+    ClipPage, // one clip on its own page; "clipId": its id, "clipItem": the ClipItem when the opener has it
 };
 Q_ENUM_NS(Route)
 } // namespace Routes

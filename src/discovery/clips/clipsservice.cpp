@@ -125,6 +125,31 @@ QCoro::Task<QList<ClipItem>> ClipsService::fetchFeed(int offset, QString sort)
     co_return clips;
 }
 
+QCoro::Task<std::optional<ClipItem>> ClipsService::fetchClip(qint64 clipId)
+{
+    if (clipId <= 0)
+        co_return std::nullopt;
+    const QueryParams query{{QStringLiteral("action"), QStringLiteral("get")}, {QStringLiteral("id"), QString::number(clipId)}};
+    const ApiReply reply = co_await getClips(m_client, query);
+    if (reply.status == 403)
+        throw ApiException(QStringLiteral("Clips unavailable"), 403);
+    if (reply.status == 404)
+        co_return std::nullopt;
+    const std::optional<QJsonObject> body = ReplyReader::object(reply);
+    if (!body)
+        throw ApiException(QStringLiteral("Could not load clips"));
+    if (ReplyReader::refused(*body))
+        throw ApiException(ReplyReader::error(*body, QStringLiteral("Could not load clips")));
+    const QJsonValue value = body->value(QLatin1String("clip"));
+    if (!value.isObject())
+        co_return std::nullopt;
+    ClipItem clip = ClipItem::fromJson(value.toObject());
+    // Only the clip asked for, and only one that can play.
+    if (clip.id() != clipId || clip.playbackUrl().isEmpty() || clip.channelUsername().isEmpty())
+        co_return std::nullopt;
+    co_return clip;
+}
+
 QCoro::Task<> ClipsService::recordView(qint64 clipId)
 {
     if (clipId <= 0)

@@ -28,6 +28,9 @@ public:
     static constexpr int pageSize = 10;
 
     QCoro::Task<QList<ClipItem>> fetchFeed(int offset, QString sort);
+    // One clip by id, for its own page; it counts as a view of it, as the service counts every read.
+    // None when the service has no playable clip of that id.
+    QCoro::Task<std::optional<ClipItem>> fetchClip(qint64 clipId);
     // Never fails.
     QCoro::Task<> recordView(qint64 clipId);
     QCoro::Task<ClipLikeResult> toggleLike(qint64 clipId);

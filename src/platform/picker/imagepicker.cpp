@@ -8,6 +8,7 @@
 QCoro::Task<std::optional<QString>> DialogImagePicker::pickImage()
 {
     const LateGuard guard(this);
+    m_waiting = true;
     Q_EMIT pickRequested();
     const QString path = co_await qCoro(this, &DialogImagePicker::answered);
     if (!guard || path.isEmpty())
@@ -20,10 +21,18 @@ void DialogImagePicker::answer(const QString &fileUrlOrPath)
     const QUrl url(fileUrlOrPath);
     // Only files on this machine: the dialog hands back file addresses.
     const QString path = url.isLocalFile() ? url.toLocalFile() : (url.scheme().isEmpty() ? fileUrlOrPath : QString());
-    Q_EMIT answered(path);
+    give(path);
 }
 
 void DialogImagePicker::cancel()
 {
-    Q_EMIT answered(QString());
+    give(QString());
+}
+
+void DialogImagePicker::give(const QString &path)
+{
+    if (!m_waiting)
+        return;
+    m_waiting = false;
+    Q_EMIT answered(path);
 }

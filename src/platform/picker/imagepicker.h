@@ -19,7 +19,8 @@ public:
 };
 
 // The picker whose dialog is a QML file dialog: it asks with `pickRequested`, and the dialog answers
-// with answer(path) or cancel(). A second request while one is open takes over the open dialog.
+// with answer(path) or cancel(). A second request while one is open takes over the open dialog. Only
+// the first answer to a request counts: a dialog that says more (accepted, then closed) is not heard.
 class DialogImagePicker : public ImagePicker
 {
     Q_OBJECT
@@ -36,4 +37,8 @@ public:
 Q_SIGNALS:
     void pickRequested();
     void answered(const QString &path);
+
+private:
+    void give(const QString &path);
+    bool m_waiting = false;
 };

@@ -194,7 +194,20 @@ void QtLivePlayer::setVolume(double volume)
 
 void QtLivePlayer::setLooping(bool looping)
 {
+    m_looping = looping;
     m_player->setLoops(looping ? QMediaPlayer::Infinite : QMediaPlayer::Once);
+}
+
+void QtLivePlayer::restart()
+{
+    if (m_disposed || !m_initialized || !m_looping)
+        return;
+    m_player->setPosition(0);
+    if (m_playWanted) {
+        m_player->play();
+        watchProgress();
+    }
+    announce();
 }
 
 void QtLivePlayer::setVideoOutput(QObject *output)
@@ -250,6 +263,9 @@ void QtLivePlayer::onStatus()
         m_wait->settle(true);
     else if (m_wait && status == QMediaPlayer::InvalidMedia)
         m_wait->settle(false);
+    // A looping clip at its end: again from the start, once the player has finished saying so.
+    else if (m_initialized && !m_disposed && m_looping && status == QMediaPlayer::EndOfMedia)
+        QMetaObject::invokeMethod(this, &QtLivePlayer::restart, Qt::QueuedConnection);
     // Once it played, the end of a live stream means the broadcast is over for this player.
     else if (m_initialized && !m_disposed && (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia))
         m_failed = true;

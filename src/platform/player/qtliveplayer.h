@@ -58,6 +58,7 @@ private:
     // Emits `changed` when what the outside can see differs from what it saw last.
     void announce();
     void onStatus();
+    void restart();
     void onError();
     void watchSink();
     void letGo();
@@ -79,6 +80,9 @@ private:
     bool m_failed = false;
     bool m_playWanted = false;
     bool m_disposed = false;
+    // A clip plays again from its start at its end. Qt's own loop needs a source it calls seekable,
+    // which a VOD playlist may not be to every backend: the end of one is a restart, not a failure.
+    bool m_looping = false;
     // A server that went away mid-play leaves the pipeline "playing" with nothing arriving and no
     // error; the picture freezes. Counted as buffering once nothing moved for `starvedAfter`.
     QElapsedTimer m_sinceProgress;

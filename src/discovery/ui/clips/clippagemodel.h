@@ -59,6 +59,9 @@ public:
     // Opens the player without playing, for a page that is next in line.
     void prepare();
 
+    // The view of this clip was counted already (its own page read it by id): the first play sends none.
+    void markViewRecorded() { m_viewRecorded = true; }
+
     // Lets go of the player now (the page is leaving).
     void release();
 

@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic as T
 import QtMultimedia
 import Zelvane.Core
 import Zelvane.Design
+import Zelvane.Discovery
 
 // One user's stories full screen, then the next user's. A click on the start side goes back,
 // anywhere else forward (mirrored in Persian, like the arrow keys); holding the mouse button or

@@ -27,6 +27,9 @@ public:
     void setFeeds(const QVariant &feeds);
     StoryViewerState *state() const { return m_state; }
 
+    // The timers and the clock viewers made from here run on; the app's when not set (a test sets its own).
+    static void setClockForQml(ZvTimerFactory timers, std::function<qint64()> clock);
+
     void classBegin() override {}
     void componentComplete() override;
 
