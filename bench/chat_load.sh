@@ -12,5 +12,5 @@ trap 'rm -rf "$home"' EXIT
 export QT_QPA_PLATFORM=xcb ZELVANE_SECRET_BACKEND=file GST_PLUGIN_FEATURE_RANK=hlsdemux2:NONE
 export XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache XDG_CONFIG_HOME=$home/config
 for r in "$rate" 0; do
-  xvfb-run -a -s "-screen 0 1280x800x24" "$build/bin/bench_chat_load" "$r" "$seconds"
+  xvfb-run -a -s "-screen 0 1280x800x24" "$build/bin/bench_chat_load" "$r" "$seconds" 2>/dev/null || echo "(exit $?)"
 done

@@ -63,7 +63,8 @@ int main(int argc, char **argv)
     AppConfig::setSiteUrl(service.siteUrl);
     AppConfig::setChatUrl(service.chatUrl);
 
-    QQuickView view;
+    auto owned = std::make_unique<QQuickView>();
+    QQuickView &view = *owned;
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(1280, 800);
     QCoro::waitFor(zelvane::appMain(&view));
@@ -132,6 +133,8 @@ int main(int argc, char **argv)
     std::printf("16 ms timer late by: p50 %.2f ms, p95 %.2f ms, max %.2f ms (%lld ticks)\n", percentile(lateness, 0.5),
                 percentile(lateness, 0.95), largest(lateness), (long long)lateness.size());
     std::fflush(stdout);
+    // The window goes before the app it shows.
+    owned.reset();
     delete ZelvaneApp::instance();
     return 0;
 }

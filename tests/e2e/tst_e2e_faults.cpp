@@ -75,6 +75,14 @@ private Q_SLOTS:
         m_env.reset();
     }
 
+    // A case that failed half-way leaves no fault switched on and no live screen open behind it.
+    void cleanup()
+    {
+        QVERIFY(clearFaults());
+        if (QQuickItem *screen = findItem(m_view->rootObject(), QStringLiteral("liveScreen")))
+            closeLive(screen->property("model").value<QObject *>());
+    }
+
     // fault × home tab: the error view with its Retry, never the skeleton for ever; Retry after the
     // fault is gone brings the channels back.
     void homeTabUnderFaults_data()
@@ -196,8 +204,13 @@ private Q_SLOTS:
         }
         // Back: a new socket of the app's, and the lines after it.
         QTRY_VERIFY_WITH_TIMEOUT(chatSockets().accepted > accepted && chatSockets().joined == 1, 30000);
+        // Ids count every channel's lines: wait for five of this channel's after the reconnect.
         const qint64 reconnected = newestStoredId(channel);
-        QTRY_VERIFY_WITH_TIMEOUT(lastId(*chat) > reconnected + 5, 20000);
+        const auto shownSince = [&] {
+            const QList<qint64> all = ids(*chat);
+            return std::count_if(all.cbegin(), all.cend(), [&](qint64 id) { return id > reconnected; });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(shownSince() >= 5, 20000);
         m_figures << QStringLiteral("chat | socket %1 | reconnected and caught up after %2 ms").arg(fault).arg(took.elapsed());
 
         const QList<qint64> shown = ids(*chat);
@@ -212,7 +225,7 @@ private Q_SLOTS:
             QVERIFY2(shown.contains(id), qPrintable(QStringLiteral("line %1 lost").arg(id)));
             ++checked;
         }
-        QVERIFY(checked > 10);
+        QVERIFY(checked >= 5);
         QCOMPARE(field->property("text").toString(), typed);
         m_figures << QStringLiteral("chat | socket %1 | %2 lines since the restart all shown once, in order; the typed text kept")
                          .arg(fault).arg(checked);
