@@ -300,6 +300,11 @@ private Q_SLOTS:
     void aStoryBubbleOpensTheViewer()
     {
         QQuickItem *root = m_view->rootObject();
+        // The strip heads the home list: back at its top, below the app bar.
+        QQuickItem *list = findItem(root, QStringLiteral("liveList"));
+        QVERIFY(list);
+        QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+        QTRY_VERIFY(!list->property("moving").toBool());
         QQuickItem *bubble = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((bubble = findItem(root, QStringLiteral("storyBubble1"))) && bubble->isVisible(), 10000);
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, bubble->mapToScene(QPointF(bubble->width() / 2, bubble->height() / 3)).toPoint());
