@@ -201,9 +201,49 @@ private Q_SLOTS:
         QVERIFY(m_reels->currentPage()->anyPlayer()->isPlaying());
         QTest::qWait(500);
         QVERIFY(m_view->grabWindow().save(QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_clips_new_dark-en.png")));
+        m_cutId = id;
+    }
+
+    // A clip's own page, as a link opens it: by id, playing alone (the tab's clip paused for it), and
+    // back to the tab with Escape.
+    void aClipOpensOnItsOwnPage()
+    {
+        QVERIFY(m_reels);
+        const qint64 id = m_cutId > 0 ? m_cutId : m_reels->clips().first().id();
+        Navigator *nav = Providers::get<Navigator>();
+        QVERIFY(nav->open(Routes::ClipPage, {{QStringLiteral("clipId"), id}}));
+        QQuickItem *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((page = findItem(m_view->rootObject(), QStringLiteral("clipScreen"))) != nullptr, 5000);
+        auto *own = page->property("model").value<QObject *>();
+        QVERIFY(own);
+        ClipPageModel *clip = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((clip = own->property("page").value<ClipPageModel *>()) && clip->ready(), 20000);
+        QCOMPARE(clip->clip().id(), id);
+        QTRY_VERIFY_WITH_TIMEOUT(clip->anyPlayer()->isPlaying(), 10000);
+        QVERIFY(!m_reels->tabActive());
+        QVERIFY(!m_reels->currentPage() || !m_reels->currentPage()->anyPlayer());
+        const struct { const char *tag; bool persian; ThemeState::Mode mode; } looks[] = {
+            {"dark-en", false, ThemeState::Mode::Dark}, {"light-fa", true, ThemeState::Mode::Light}};
+        for (const auto &look : looks) {
+            Providers::get<LocaleState>()->setPersianNow(look.persian);
+            Providers::get<ThemeState>()->setModeNow(look.mode);
+            QTRY_VERIFY_WITH_TIMEOUT(clip->anyPlayer()->isPlaying(), 5000);
+            QVERIFY(m_view->grabWindow().save(QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_clip_page_%1.png").arg(QLatin1String(look.tag))));
+        }
+        Providers::get<LocaleState>()->setPersianNow(false);
+        Providers::get<ThemeState>()->setModeNow(ThemeState::Mode::Dark);
+        // Space pauses it; Escape goes back.
+        QTest::keyClick(m_view.get(), Qt::Key_Space);
+        QTRY_VERIFY(!clip->anyPlayer()->isPlaying());
+        QTest::keyClick(m_view.get(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(m_view->rootObject(), QStringLiteral("clipScreen")) == nullptr, 5000);
+        // The tab plays again.
+        QTRY_VERIFY_WITH_TIMEOUT(m_reels->currentPage() && m_reels->currentPage()->ready(), 20000);
     }
 
 private:
+    qint64 m_cutId = 0;
+
     static QList<QQuickItem *> findItems(QQuickItem *under, const QString &name)
     {
         QList<QQuickItem *> found;

@@ -295,6 +295,32 @@ private Q_SLOTS:
         Providers::get<ThemeState>()->setModeNow(ThemeState::Mode::Dark);
     }
 
+    // A bubble of the stories strip opens the viewer on that user's stories, its picture drawn (or its
+    // video playing); Escape closes it.
+    void aStoryBubbleOpensTheViewer()
+    {
+        QQuickItem *root = m_view->rootObject();
+        // The strip heads the home list: back at its top, below the app bar.
+        QQuickItem *list = findItem(root, QStringLiteral("liveList"));
+        QVERIFY(list);
+        QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+        QTRY_VERIFY(!list->property("moving").toBool());
+        QQuickItem *bubble = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((bubble = findItem(root, QStringLiteral("storyBubble1"))) && bubble->isVisible(), 10000);
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, bubble->mapToScene(QPointF(bubble->width() / 2, bubble->height() / 3)).toPoint());
+        QQuickItem *viewer = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((viewer = findItem(root, QStringLiteral("storyViewer"))) != nullptr, 5000);
+        QObject *state = viewer->property("st").value<QObject *>();
+        QVERIFY(state);
+        QVERIFY(!state->property("userLabel").toString().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(state->property("isVideo").toBool() ? state->property("mediaReady").toBool()
+                                                                     : findItem(viewer, QStringLiteral("storyPhoto"))->property("status").toInt() == 1,
+                                 15000);
+        QVERIFY(m_view->grabWindow().save(QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_story_viewer_dark-en.png")));
+        QTest::keyClick(m_view.get(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(root, QStringLiteral("storyViewer")) == nullptr, 5000);
+    }
+
 private:
     static QList<QQuickItem *> findItems(QQuickItem *under, const QString &name) { return ItemSearch::findItems(under, name); }
     static QQuickItem *findItem(QQuickItem *under, const QString &name) { return ItemSearch::findItem(under, name); }

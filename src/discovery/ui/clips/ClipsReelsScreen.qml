@@ -16,7 +16,8 @@ FocusScope {
 
     ClipsReelsModel {
         id: reels
-        tabActive: screen.shellTab === 2
+        // A page over the shell (the live, a clip's own page, a profile) leaves the tab too.
+        tabActive: screen.shellTab === 2 && !Navigator.pageOverShell
         windowShown: screen.Window.window === null
                      || (screen.Window.window.visibility !== Window.Minimized
                          && screen.Window.window.visibility !== Window.Hidden)
