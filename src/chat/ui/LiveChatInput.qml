@@ -199,6 +199,8 @@ Column {
         function onEmojiPickerReady() { picker.open() }
     }
 
+    function openPrefs() { prefsDialog.open() }
+
     // A pick replaces the selection, or goes at the cursor; at the end when the cursor was never placed.
     function insertPick(text) {
         let start = field.selectionStart
