@@ -29,13 +29,13 @@ HttpHeaders chatHeaders()
 }
 
 // Run on the client alone: the service may go while a request is out, the client never does.
-QCoro::Task<ApiReply> getChat(ApiClient *client, QueryParams query)
+QCoro::Task<ApiReply> getChat(ApiClient *client, QueryParams query, QPointer<RequestCanceller> canceller)
 {
     ApiRequest request;
     request.path = chatPath;
     request.query = std::move(query);
     request.headers = chatHeaders();
-    co_return co_await client->send(std::move(request));
+    co_return co_await client->send(std::move(request), canceller);
 }
 
 QByteArray jsonString(const QString &text)
@@ -94,12 +94,18 @@ ChatService::ChatService(ApiClient &client, std::shared_ptr<ChatTokens> auth, De
     , m_client(client)
     , m_auth(std::move(auth))
     , m_deps(std::move(deps))
+    , m_reads(std::make_unique<RequestCanceller>())
 {
     if (!m_deps.timers)
         m_deps.timers = zvQtTimerFactory();
 }
 
-ChatService::~ChatService() = default;
+ChatService::~ChatService()
+{
+    // The reads still out end now (their work is late already), not whenever the service answers.
+    ++m_generation;
+    m_reads->cancel();
+}
 
 PushSocketOptions ChatService::socketOptions(const QString &chatUrl, qint64 channelId)
 {
@@ -128,6 +134,8 @@ QCoro::Task<> ChatService::start(qint64 channelId)
 QCoro::Task<> ChatService::stop()
 {
     ++m_generation;
+    // A read still out would only be dropped when it comes back: end it now.
+    m_reads->cancel();
     m_pollTimer.reset();
     m_updateTimer.reset();
     m_pollInFlight = false;
@@ -175,7 +183,7 @@ QueryParams ChatService::messagesQuery(bool history) const
 QCoro::Task<ApiReply> ChatService::fetchMessagesOf(ApiClient *client, bool history)
 {
     QueryParams query = messagesQuery(history);
-    return getChat(client, std::move(query));
+    return getChat(client, std::move(query), m_reads.get());
 }
 
 void ChatService::connectSocket()

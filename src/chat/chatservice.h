@@ -15,6 +15,7 @@
 #include <optional>
 
 class ApiClient;
+class RequestCanceller;
 class ChatTokens;
 
 // The live chat of one channel as the viewer sees it: the recent messages, new ones over the push
@@ -109,6 +110,8 @@ private:
     std::unique_ptr<PushSocket> m_socket;
     std::unique_ptr<ZvOneShotTimer> m_pollTimer;
     std::unique_ptr<ZvOneShotTimer> m_updateTimer;
+    // Ends the history and poll reads still out when the chat stops or goes.
+    std::unique_ptr<RequestCanceller> m_reads;
     bool m_pollInFlight = false;
     quint64 m_generation = 0;
     qint64 m_channelId = 0;

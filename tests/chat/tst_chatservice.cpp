@@ -202,6 +202,9 @@ private Q_SLOTS:
     void cleanup()
     {
         m_chat.reset();
+        // A read the chat ended on its way out resumes its coroutine through a queued call: let it
+        // finish before its client goes.
+        QCoreApplication::sendPostedEvents();
         m_fx.reset();
     }
 

@@ -4,6 +4,8 @@
 #include "chat/ui/livechatmodel.h"
 #include "chat/chatservice.h"
 #include "chat/chattokens.h"
+#include "chat/chatrichtext.h"
+#include "core/navigation/navigator.h"
 #include "support/fakepushsocket.h"
 #include "support/fakeservice.h"
 #include "support/testenv.h"
@@ -311,6 +313,56 @@ private Q_SLOTS:
         QVERIFY(!model->sendingChat());
         QCOMPARE(model->rowCount(), 0);
         QVERIFY(sends().isEmpty());
+    }
+
+    // A tapped mention opens that user's profile, a tapped hashtag the search for its tag; a plain
+    // piece and anchors we did not make open no page.
+    void tapsOpenTheirPages_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("tapped"); // the piece's text, or an href of someone else's
+        QTest::addColumn<int>("route");
+        QTest::addColumn<QVariantMap>("arguments");
+        QTest::newRow("mention") << "hi @sara_99!" << "@sara_99" << int(Routes::UserProfile)
+                                 << QVariantMap{{"username", "sara_99"}};
+        QTest::newRow("persian hashtag") << QString::fromUtf8("بریم #والورانت") << QString::fromUtf8("#والورانت")
+                                         << int(Routes::Search)
+                                         << QVariantMap{{"initialQuery", QString::fromUtf8("والورانت")}};
+        QTest::newRow("latin hashtag") << "#Valorant time" << "#Valorant" << int(Routes::Search)
+                                       << QVariantMap{{"initialQuery", "Valorant"}};
+        QTest::newRow("plain piece") << "hi @sara_99!" << "hi " << int(Routes::None) << QVariantMap();
+        QTest::newRow("not our anchor") << "hi @sara_99!" << "href:https://example.com/@sara" << int(Routes::None)
+                                        << QVariantMap();
+    }
+
+    void tapsOpenTheirPages()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, tapped);
+        QFETCH(int, route);
+        QFETCH(QVariantMap, arguments);
+        Navigator navigator(nullptr);
+        navigator.registerPage(Routes::UserProfile, QUrl("qrc:/pages/Profile.qml"));
+        navigator.registerPage(Routes::Search, QUrl("qrc:/pages/Search.qml"));
+        QVERIFY(Providers::provide(&navigator));
+        const auto withdraw = qScopeGuard([&] { Providers::withdraw(&navigator); });
+        QSignalSpy pushes(&navigator, &Navigator::pushRequested);
+
+        const ChatRichLine line = ChatRichText::build(message, {}, false, 14);
+        QString href = tapped.startsWith("href:") ? tapped.mid(5) : QString();
+        for (int i = 0; href.isEmpty() && i < line.pieces.size(); ++i) {
+            if (line.pieces.at(i).text == tapped)
+                href = QStringLiteral("zv:%1").arg(i);
+        }
+        QVERIFY(!href.isEmpty());
+        composer()->activate(line, href);
+        if (route == int(Routes::None)) {
+            QCOMPARE(pushes.size(), 0);
+            return;
+        }
+        QCOMPARE(pushes.size(), 1);
+        QCOMPARE(pushes[0][0].toUrl(), navigator.pageFor(Routes::Route(route)));
+        QCOMPARE(pushes[0][1].toMap(), arguments);
     }
 
     void chatLinesTakeTheMessagesDirection_data()

@@ -10,6 +10,7 @@
 #include "discovery/ui/discoveryactions.h"
 #include "shell/shelltabcontroller.h"
 #include "shell/ui/appmain.h"
+#include "session/zvuser.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -84,6 +85,34 @@ private Q_SLOTS:
         shots(QStringLiteral("e2e_explore"));
     }
 
+    // A click on a card's category opens that category's page; the rest of the card opens its live.
+    void aCardsCategoryOpensItsPage()
+    {
+        QQuickItem *root = m_view->rootObject();
+        QQuickItem *list = findItem(root, "exploreList");
+        QQuickItem *link = nullptr;
+        QString category;
+        for (QQuickItem *card : findItems(list, "streamCard")) {
+            const QString name = card->property("categoryLink").toString();
+            QQuickItem *candidate = findItem(card, "cardCategoryLink");
+            const QPointF at = candidate ? candidate->mapToItem(root, QPointF(0, 0)) : QPointF(-1, -1);
+            if (card->isVisible() && !name.isEmpty() && at.y() > 80 && at.y() + candidate->height() < root->height() - 90) {
+                link = candidate;
+                category = name;
+                break;
+            }
+        }
+        QVERIFY(link);
+        const QPointF centre = link->mapToScene(QPointF(link->width() / 2, link->height() / 2));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
+        QQuickItem *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((page = pushedExplore(root)) != nullptr, 5000);
+        QCOMPARE(page->property("category").toString(), category);
+        QVERIFY(!findItem(root, "liveScreen"));
+        QVERIFY(Providers::get<Navigator>()->back());
+        QTRY_VERIFY(pushedExplore(root) == nullptr);
+    }
+
     void aCategoryPageOpensWithItsChannels()
     {
         QQuickItem *root = m_view->rootObject();
@@ -134,6 +163,23 @@ private Q_SLOTS:
                                      + model->property("streamerHits").toList().size() > 0, 5000);
         QTest::keyClick(m_view.get(), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(!model->property("loading").toBool(), 5000);
+
+        // A user who is not live opens their profile.
+        QVariant offline;
+        for (const QVariant &user : model->property("regularHits").toList()) {
+            if (!user.value<ZvUser>().isLive()) {
+                offline = user;
+                break;
+            }
+        }
+        QVERIFY(offline.isValid());
+        QVERIFY(QMetaObject::invokeMethod(model, "openUser", Q_ARG(QVariant, offline)));
+        QQuickItem *profile = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((profile = findItem(root, "userProfileScreen")) != nullptr, 5000);
+        QCOMPARE(profile->property("username").toString(), offline.value<ZvUser>().username());
+        QVERIFY(Providers::get<Navigator>()->back());
+        QTRY_VERIFY(findItem(root, "userProfileScreen") == nullptr);
+        field->forceActiveFocus();
 
         // Escape clears: the recent searches show.
         QTest::keyClick(m_view.get(), Qt::Key_Escape);

@@ -7,6 +7,7 @@
 #include "core/settings/localestate.h"
 #include "live/miniplayerstate.h"
 #include "core/settings/themestate.h"
+#include "discovery/continuewatchingservice.h"
 #include "support/itemsearch.h"
 #include "support/testenv.h"
 
@@ -220,6 +221,51 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(findItem(root, QStringLiteral("liveScreen")) == nullptr, 5000);
         QVERIFY(!mini->hasPreview());
         QTRY_VERIFY(player.isNull());
+    }
+
+    // The live watched above comes back as the first tile of the continue-watching row, above the
+    // "Live now" header, and the grown header stands below the bar, not under it.
+    void homeShowsTheChannelWatchedLately()
+    {
+        QVERIFY(m_view);
+        QQuickItem *root = m_view->rootObject();
+        auto *watched = Providers::get<ContinueWatchingService>();
+        QTRY_VERIFY_WITH_TIMEOUT(watched->count() > 0, 5000);
+        QQuickItem *strip = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((strip = findItem(root, QStringLiteral("continueWatchingStrip"))) && strip->isVisible(), 5000);
+        QQuickItem *home = findItem(root, QStringLiteral("exploreScreen"));
+        QQuickItem *list = findItem(home, QStringLiteral("liveList"));
+        const struct { const char *tag; bool persian; ThemeState::Mode mode; int width; } looks[] = {
+            {"dark-en", false, ThemeState::Mode::Dark, 1280}, {"light-fa", true, ThemeState::Mode::Light, 1280},
+            {"dark-fa", true, ThemeState::Mode::Dark, 1280},  {"light-en-480", false, ThemeState::Mode::Light, 480},
+            {"dark-fa-480", true, ThemeState::Mode::Dark, 480}};
+        for (const auto &look : looks) {
+            m_view->resize(look.width, 800);
+            QTRY_COMPARE(root->width(), qreal(look.width));
+            Providers::get<LocaleState>()->setPersianNow(look.persian);
+            Providers::get<ThemeState>()->setModeNow(look.mode);
+            QTRY_VERIFY(!list->property("moving").toBool());
+            const qreal barHeight = home->property("barHeight").toReal();
+            QTRY_VERIFY2(strip->mapToItem(root, QPointF(0, 0)).y() >= barHeight,
+                         qPrintable(QString::number(strip->mapToItem(root, QPointF(0, 0)).y())));
+            const QList<QQuickItem *> tiles = findItems(strip, QStringLiteral("continueTile"));
+            QVERIFY(!tiles.isEmpty());
+            // The newest tile at the reading side's start.
+            QQuickItem *first = tiles.first();
+            for (QQuickItem *tile : tiles)
+                if (tile->property("modelData").value<StreamPreview>().username() == watched->items().first().username())
+                    first = tile;
+            const qreal tileX = first->mapToItem(root, QPointF(0, 0)).x();
+            if (look.persian)
+                QVERIFY2(tileX + first->width() > root->width() - 40, qPrintable(QString::number(tileX)));
+            else
+                QVERIFY2(tileX < 40, qPrintable(QString::number(tileX)));
+            QTest::qWait(300); // the thumbnails and the theme's colours settle into a frame
+            QVERIFY(m_view->grabWindow().save(QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_home_continue_%1.png").arg(QLatin1String(look.tag))));
+        }
+        m_view->resize(1280, 800);
+        Providers::get<LocaleState>()->setPersianNow(false);
+        Providers::get<ThemeState>()->setModeNow(ThemeState::Mode::Dark);
     }
 
     // The keyboard alone: Tab reaches the cards, the app bar's menu button and the tab bar, each with

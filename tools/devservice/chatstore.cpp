@@ -52,15 +52,15 @@ const char *const lines[] = {
 const char *const richLines[] = {
     ":zv_wave: سلام به همه!",
     "برنامه‌ی هفته اینجاست: https://zelvane.example/schedule (جمعه‌ها هم هست).",
-    "@reza_plays دمت گرم 👏👏",
+    "@reza_football دمت گرم 👏👏",
     "#بازی_شب بهترین استریم این هفته :zv_fire:",
     "GG :zv_gg: :zv_party:",
     "clips are up at www.zelvane.example/clips!",
-    "lol :zv_lol: @alex_k you missed it",
+    "lol :zv_lol: @arman_cs you missed it",
     "family night 👨‍👩‍👧 #weekend",
     "<b>not bold</b> & still text :zv_cool:",
     ":zv_party: :zv_party: let's gooo",
-    "#GG_EZ @sara_gamer نگاه کن",
+    "#GG_EZ @sarasoltani نگاه کن",
     ":unknown_emoji: stays as text",
 };
 

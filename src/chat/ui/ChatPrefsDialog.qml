@@ -16,7 +16,8 @@ T.Popup {
     focus: true
     padding: 0
     width: parent ? Math.min(440, parent.width - 32) : 440
-    height: parent ? Math.min(panelColumn.implicitHeight + 24, parent.height * 0.88) : 400
+    // The header, the gap under it, the settings and the bottom margin.
+    height: parent ? Math.min(scroller.y + panelColumn.implicitHeight + 14, parent.height * 0.88) : 400
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? (parent.height - height) / 2 : 0
     closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
@@ -80,6 +81,7 @@ T.Popup {
 
         Flickable {
             id: scroller
+            objectName: "chatPrefsScroller"
             x: 14
             y: header.y + header.height + 4
             width: parent.width - 28

@@ -37,11 +37,13 @@ TextEdit {
         Loader {
             id: picture
             required property var modelData
-            active: modelData.animated
+            active: modelData.animated && placed
             // The picture spans the document positions before and after it, in whichever direction
             // its run reads; laid out again whenever the text is.
-            readonly property rect before: (root.contentWidth, root.contentHeight, root.positionToRectangle(modelData.position))
-            readonly property rect after: (root.contentWidth, root.contentHeight, root.positionToRectangle(modelData.position + 1))
+            // A reused row asks before its new text is laid out: no place until the position is in it.
+            readonly property bool placed: modelData.position + 1 <= root.length
+            readonly property rect before: (root.contentWidth, root.contentHeight, placed ? root.positionToRectangle(modelData.position) : Qt.rect(0, 0, 0, 0))
+            readonly property rect after: (root.contentWidth, root.contentHeight, placed ? root.positionToRectangle(modelData.position + 1) : Qt.rect(0, 0, 0, 0))
             x: Math.abs(after.x - before.x) > 30 ? before.x : Math.min(before.x, after.x) // a wrap between them
             y: before.y + (before.height - 22) / 2
             width: 22

@@ -25,8 +25,10 @@ T.Popup {
     dim: true
     focus: true
     padding: 0
-    x: 12
-    width: parent ? parent.width - 24 : 400
+    // Across a narrow window; over the chat column (always on the right) of a wide one, so the cells
+    // keep a size a pointer is meant for.
+    width: parent ? Math.min(parent.width - 24, 456) : 400
+    x: parent ? parent.width - width - 12 : 12
     height: Math.min(420, parent ? parent.height - 24 : 420)
     y: parent ? parent.height - height - 12 : 0
     closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside

@@ -15,6 +15,9 @@ Rectangle {
     // A line's author was tapped: the screen opens their card.
     signal authorTapped(var message)
 
+    // The chat settings dialog, as the channel header asks for it.
+    function openPrefs() { input.openPrefs() }
+
     color: AppTheme.background
     onChatChanged: list.follow()
 

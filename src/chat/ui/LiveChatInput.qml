@@ -204,6 +204,8 @@ Column {
         }
     }
 
+    function openPrefs() { prefsDialog.open() }
+
     // A pick replaces the selection, or goes at the cursor; at the end when the cursor was never placed.
     function insertPick(text) {
         let start = field.selectionStart

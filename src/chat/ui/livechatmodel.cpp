@@ -5,6 +5,7 @@
 #include "chat/chatservice.h"
 #include "chat/emojiservice.h"
 #include "core/async/lateguard.h"
+#include "core/navigation/navigator.h"
 #include "core/registry/providers.h"
 #include "core/errors/zverror.h"
 #include "design/s.h"
@@ -350,9 +351,13 @@ void LiveChatModel::activate(const ChatRichLine &line, const QString &href)
         break;
     case ChatRichLine::Tap::Mention:
         Q_EMIT mentionTapped(target);
+        if (Navigator *navigator = Providers::get<Navigator>())
+            navigator->open(Routes::UserProfile, {{QStringLiteral("username"), target}});
         break;
     case ChatRichLine::Tap::Hashtag:
         Q_EMIT hashtagTapped(target);
+        if (Navigator *navigator = Providers::get<Navigator>())
+            navigator->open(Routes::Search, {{QStringLiteral("initialQuery"), target}});
         break;
     case ChatRichLine::Tap::None:
         break;

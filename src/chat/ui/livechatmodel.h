@@ -120,8 +120,8 @@ public:
     // The token the picker inserts for a picture emoji.
     Q_INVOKABLE static QString emojiToken(const QString &name) { return QLatin1Char(':') + name + QLatin1Char(':'); }
 
-    // A tap on an anchor of a drawn line: opens a link (http and https only), or tells the screen of
-    // a mention or a hashtag. Anything we did not make is ignored.
+    // A tap on an anchor of a drawn line: opens a link (http and https only), a mention's profile or
+    // the search for a hashtag's tag. Anything we did not make is ignored.
     Q_INVOKABLE void activate(const ChatRichLine &line, const QString &href);
     // A tapped link by the chat's rules (ChatRichText::linkUrl) in the desktop's browser; false when
     // it is no address we open.

@@ -35,7 +35,7 @@ Column {
             objectName: "continueWatchingClear"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            text: S.isPersian ? "پاک کردن" : "Clear"
+            text: S.clearRecent // "Clear", the same words as the recent searches' button
             onClicked: ContinueWatchingService.clear()
         }
     }

@@ -89,9 +89,22 @@ Item {
             readonly property real pulled: Math.max(0, originY - topMargin - contentY)
             onDragEnded: if (pulled >= pullToReload) model.refresh()
 
+            // A header that grows or shrinks (the continue-watching row coming back from a live, the
+            // stories) moves the list's origin but not its position: a list at its top stays at its
+            // top, so the header's top never ends up under the bar.
+            property real headerShown: 0
+            function headerResized(height) {
+                const atTop = contentY <= -headerShown - topMargin + 1
+                headerShown = height
+                if (atTop && !moving)
+                    contentY = -height - topMargin
+            }
+
             header: Item {
                 width: list.width
                 height: stories.height + (model.state === ExploreScreenModel.Empty ? 280 : headerColumn.height + 16)
+                onHeightChanged: list.headerResized(height)
+                Component.onCompleted: list.headerResized(height)
                 // The first row: the stories.
                 StoriesStrip {
                     id: stories

@@ -21,10 +21,9 @@ Item {
         onOpenProfile: (username, seedUser) => page.openProfile(username, seedUser)
     }
 
-    // Where a user who is not live is shown. Until the app has profile pages, the channel's own
-    // page stands in for the profile.
+    // A user who is not live: their profile, with what the search knew of them shown until it loads.
     function openProfile(username, seedUser) {
-        Navigator.open(Routes.Live, { preview: vm.placeholderPreview(seedUser) })
+        Navigator.open(Routes.UserProfile, { username: username, seedUser: seedUser })
     }
 
     readonly property real barHeight: appBar.height

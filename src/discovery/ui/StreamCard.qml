@@ -4,6 +4,7 @@ import Zelvane.Design
 import Zelvane.Discovery
 // The large card of one live stream: the picture with its live and viewer pills, then the avatar,
 // title, channel name and category. A press starts fetching the stream; a completed tap opens it.
+// The category (its name or its picture) opens the category's page instead.
 Item {
     id: card
     objectName: "streamCard"
@@ -15,6 +16,8 @@ Item {
 
     readonly property bool saver: DataSaverState.inForce
     readonly property string channelName: preview.name
+    // The category a tap on the card's category opens; empty while the stream's isn't known.
+    readonly property string categoryLink: DiscoveryActions.categoryOfLink(preview.category)
     implicitHeight: frame.implicitHeight
 
     GlassSurface {
@@ -162,6 +165,7 @@ Item {
                             partner: true
                         }
                         Text {
+                            objectName: "cardCategory"
                             leftPadding: 1
                             text: card.preview.category
                             textFormat: Text.PlainText
@@ -171,6 +175,7 @@ Item {
                             width: Math.min(implicitWidth, parent.width * 0.4)
                             font.family: AppTheme.fontFamily
                             font.pixelSize: 13
+                            CategoryLink { objectName: "cardCategoryLink"; category: card.categoryLink }
                         }
                     }
                 }
@@ -187,15 +192,26 @@ Item {
                     visible: card.preview.categoryImageUrl.length > 0 && !failed
                     url: card.preview.categoryImageUrl
                     decodeWidth: card.saver ? 84 : 0
+                    CategoryLink { category: card.categoryLink }
                 }
             }
         }
     }
 
+    // Under the card's content, so the category links above take their own taps.
     MouseArea {
+        z: -1
         anchors.fill: parent
         onPressed: card.pressedDown()
         onClicked: card.tapped()
+    }
+
+    component CategoryLink: MouseArea {
+        property string category
+        anchors.fill: parent
+        enabled: category.length > 0
+        cursorShape: Qt.PointingHandCursor
+        onClicked: DiscoveryActions.openCategory(category)
     }
 
     // Tab reaches the card; Enter or Space opens it like a tap.

@@ -19,5 +19,5 @@ public:
     // yet) opens nothing. Answers whether a page was opened.
     Q_INVOKABLE static bool openCategory(const QString &name);
     // The category a link with this name leads to: trimmed, empty for none.
-    static QString categoryOfLink(const QString &name);
+    Q_INVOKABLE static QString categoryOfLink(const QString &name);
 };

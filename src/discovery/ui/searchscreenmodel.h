@@ -104,10 +104,6 @@ public:
 
     // The placeholder the live screen opens with for a user found live.
     static StreamPreview placeholderFor(const ZvUser &user);
-    Q_INVOKABLE QVariant placeholderPreview(const QVariant &user) const
-    {
-        return QVariant::fromValue(placeholderFor(user.value<ZvUser>()));
-    }
 
     void classBegin() override {}
     void componentComplete() override;

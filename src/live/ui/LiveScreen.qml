@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic as T
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Chat
+import Zelvane.Discovery
 import Zelvane.Live
 // Watching one channel live: the 16:9 player with its overlay, the channel's header and the chat
 // column. Wide windows put the chat in a column on the right, narrow ones below the player.
@@ -31,6 +32,8 @@ Item {
     Connections {
         target: model.channel
         function onProfileRequested(username) { Navigator.open(Routes.UserProfile, { username: username }) }
+        function onCategoryRequested(category) { DiscoveryActions.openCategory(category) }
+        function onChatPrefsRequested() { chatColumn.openPrefs() }
     }
     LiveClipFlow {
         id: clipFlow
@@ -121,6 +124,7 @@ Item {
     }
 
     LiveChatColumn {
+        id: chatColumn
         objectName: "liveChatColumn"
         x: page.wide ? page.width - page.chatWidth : 0
         y: page.wide ? 0 : playerColumn.height

@@ -309,6 +309,35 @@ Item {
             tryCompare(stack, "depth", 1)
         }
 
+        // The header's category opens that category's page; its chat settings button opens the chat
+        // settings dialog whole inside the window, header included.
+        function test_headerOpensCategoryAndChatSettings() {
+            var live = open("sara")
+            boot(live)
+            var stack = live.scene.stack
+            live.model.channel.openChatPrefs()
+            var dialog = findChild(live.page, "chatPrefsDialog")
+            tryCompare(dialog, "opened", true)
+            var scroller = findChild(dialog.contentItem, "chatPrefsScroller")
+            var title = findChild(dialog.contentItem, "chatPrefsTitle")
+            var window = dialog.parent
+            var titleAt = title.mapToItem(window, 0, 0)
+            verify(titleAt.y >= 0)
+            var dialogAt = dialog.contentItem.mapToItem(window, 0, 0)
+            verify(dialogAt.y + dialog.height <= window.height + 0.5, "the dialog is inside the window")
+            verify(scroller.contentHeight <= scroller.height + 0.5, "nothing is cut off under the header")
+            dialog.close()
+            tryCompare(dialog, "visible", false)
+
+            live.model.channel.openCategoryLives()
+            tryCompare(stack, "busy", false)
+            compare(stack.depth, 3)
+            compare(stack.currentItem.objectName, "exploreSoonScreen")
+            compare(stack.currentItem.category, "Just Chatting")
+            verify(Navigator.back())
+            tryCompare(stack, "depth", 2)
+        }
+
         // Signed out, a send opens the sign-in page over the live screen, which keeps the typed text.
         function test_signedOutSendOpensSignIn() {
             verify(!AuthState.signedIn)
