@@ -60,7 +60,39 @@ QList<QByteArray> events(int count, qint64 firstId)
     return out;
 }
 
-constexpr int perBatch = 50; // one coalescing window of a 500-lines-a-second chat
+// Socket lines made ahead in large pools, outside the timed part (pausing the clock for every small
+// batch would cost more than the one line being measured).
+class Feed
+{
+public:
+    explicit Feed(qint64 firstId)
+        : m_nextId(firstId)
+    {
+    }
+    // The next `count` lines; a new pool is made (untimed) when this one is used up.
+    QList<QByteArray> take(benchmark::State &state, int count)
+    {
+        if (m_at + count > m_pool.size()) {
+            state.PauseTiming();
+            m_pool = events(poolSize, m_nextId);
+            m_nextId += poolSize;
+            m_at = 0;
+            state.ResumeTiming();
+        }
+        const QList<QByteArray> out = m_pool.mid(m_at, count);
+        m_at += count;
+        return out;
+    }
+
+private:
+    static constexpr int poolSize = 5000;
+    QList<QByteArray> m_pool;
+    qsizetype m_at = 0;
+    qint64 m_nextId;
+};
+
+// Lines a coalescing window: 50 is a 500-lines-a-second chat, 1 a quiet one where every line is an
+// update of its own (it must not cost a rebuild of the whole list).
 
 struct World
 {
@@ -98,15 +130,17 @@ struct World
 
 void chatIntake(benchmark::State &state)
 {
+    const int perBatch = int(state.range(0));
     World world;
-    const QList<QByteArray> batch0 = events(perBatch, 1);
+    // A full list from the start: the cost of a busy chat that runs at the cap.
+    for (const QByteArray &text : events(ChatService::capKeep, world.nextId))
+        world.socket->push(QJsonDocument::fromJson(text).object());
+    world.nextId += ChatService::capKeep;
+    world.clock.advance(std::chrono::milliseconds(100));
+    Feed feed(world.nextId);
     qint64 lines = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        const QList<QByteArray> batch = events(perBatch, world.nextId);
-        world.nextId += perBatch;
-        state.ResumeTiming();
-        for (const QByteArray &text : batch)
+        for (const QByteArray &text : feed.take(state, perBatch))
             world.socket->push(QJsonDocument::fromJson(text).object());
         world.clock.advance(std::chrono::milliseconds(100));
         lines += perBatch;
@@ -119,14 +153,11 @@ void chatIntake(benchmark::State &state)
 // The bare reference: the same JSON parsed and nothing else.
 void parseOnly(benchmark::State &state)
 {
-    qint64 nextId = 1;
+    const int perBatch = int(state.range(0));
+    Feed feed(1);
     qint64 lines = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        const QList<QByteArray> batch = events(perBatch, nextId);
-        nextId += perBatch;
-        state.ResumeTiming();
-        for (const QByteArray &text : batch)
+        for (const QByteArray &text : feed.take(state, perBatch))
             benchmark::DoNotOptimize(QJsonDocument::fromJson(text).object().size());
         lines += perBatch;
     }
@@ -135,8 +166,11 @@ void parseOnly(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(parseOnly)->Unit(benchmark::kMicrosecond);
-BENCHMARK(chatIntake)->Unit(benchmark::kMicrosecond);
+// Interleaved, so both sides of a ratio come from the same state of the machine.
+BENCHMARK(parseOnly)->Arg(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(chatIntake)->Arg(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(parseOnly)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(chatIntake)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {

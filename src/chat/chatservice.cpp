@@ -311,7 +311,11 @@ bool ChatService::ingest(const ChatMessage &m, bool onItsWay)
         if (m_seenIds.contains(m.id()))
             return false;
         m_seenIds.insert(m.id());
-        const auto twin = std::find_if(m_messages.cbegin(), m_messages.cend(), [&m](const ChatMessage &row) {
+        // Rows on their way sit in the tail only.
+        qsizetype tail = m_messages.size();
+        while (tail > 0 && m_messages.at(tail - 1).id() < 1)
+            --tail;
+        const auto twin = std::find_if(m_messages.cbegin() + tail, m_messages.cend(), [&m](const ChatMessage &row) {
             return row.id() < 0 && row.message() == m.message()
                 && (row.userId() == 0 || m.userId() == 0 || row.userId() == m.userId());
         });

@@ -1,5 +1,6 @@
 #include "core/config/appconfig.h"
 #include "core/channels/methodchannel.h"
+#include "benchprobe.h"
 #include "commandline.h"
 #include "hostchannels.h"
 #include "mainwindow.h"
@@ -71,6 +72,7 @@ int main(int argc, char *argv[])
     };
     QObject::connect(&window, &MainWindow::firstAppFrame, &app, milestone("first frame", "ZELVANE_EXIT_AFTER_FIRST_FRAME"));
     QObject::connect(&window, &MainWindow::firstShellFrame, &app, milestone("shell frame", "ZELVANE_EXIT_AFTER_SHELL_FRAME"));
+    BenchProbe::installIfAsked(&window);
 
     return app.exec();
 }

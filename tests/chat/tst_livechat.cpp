@@ -133,6 +133,94 @@ private Q_SLOTS:
         QVERIFY(!model.data(model.index(0), LiveChatModel::AlternateRole).toBool());
     }
 
+    // Each update moves only the rows it changed: a pushed line is one insert where it belongs, a
+    // trim one removal at the front, a deletion one removal; the rows left are not drawn again.
+    void updatesMoveOnlyTheRowsTheyChange_data()
+    {
+        using Ranges = QList<QPair<int, int>>;
+        auto span = [](qint64 from, qint64 to) {
+            QJsonArray out;
+            for (qint64 id = from; id <= to; ++id)
+                out << row(id, QStringLiteral("line %1").arg(id));
+            return out;
+        };
+        auto idsOf = [](qint64 from, qint64 to) {
+            QList<qint64> out;
+            for (qint64 id = from; id <= to; ++id)
+                out << id;
+            return out;
+        };
+        QTest::addColumn<QJsonArray>("history");
+        QTest::addColumn<QJsonObject>("event");
+        QTest::addColumn<QList<qint64>>("expected");
+        QTest::addColumn<Ranges>("inserted");
+        QTest::addColumn<Ranges>("removed");
+        QTest::newRow("a line after the last") << span(1, 200) << row(201, "new") << idsOf(1, 201)
+                                               << Ranges{{200, 200}} << Ranges{};
+        QTest::newRow("a line over the cap trims the front")
+            << span(1, ChatService::capTrigger) << row(ChatService::capTrigger + 1, "new")
+            << idsOf(ChatService::capTrigger + 2 - ChatService::capKeep, ChatService::capTrigger + 1)
+            << Ranges{{ChatService::capKeep - 1, ChatService::capKeep - 1}}
+            << Ranges{{0, ChatService::capTrigger - ChatService::capKeep}};
+        QTest::newRow("a late line before the first") << span(2, 5) << row(1, "late") << idsOf(1, 5)
+                                                      << Ranges{{0, 0}} << Ranges{};
+        QTest::newRow("a late line in between") << QJsonArray{row(1, "a"), row(3, "c")} << row(2, "b")
+                                                << idsOf(1, 3) << Ranges{{1, 1}} << Ranges{};
+        QTest::newRow("a line deleted in the middle")
+            << span(1, 5) << QJsonObject{{"type", "delete_message"}, {"message_id", 3}}
+            << QList<qint64>{1, 2, 4, 5} << Ranges{} << Ranges{{2, 2}};
+        QTest::newRow("the last line deleted") << span(1, 5) << QJsonObject{{"type", "delete_message"}, {"message_id", 5}}
+                                               << idsOf(1, 4) << Ranges{} << Ranges{{4, 4}};
+        QTest::newRow("every line purged")
+            << span(1, 3) << QJsonObject{{"type", "purge_user_messages"}, {"user_id", 3}}
+            << QList<qint64>{} << Ranges{} << Ranges{{0, 2}};
+    }
+    void updatesMoveOnlyTheRowsTheyChange()
+    {
+        using Ranges = QList<QPair<int, int>>;
+        QFETCH(QJsonArray, history);
+        QFETCH(QJsonObject, event);
+        QFETCH(QList<qint64>, expected);
+        QFETCH(Ranges, inserted);
+        QFETCH(Ranges, removed);
+        LiveChatModel model;
+        QAbstractItemModelTester tester(&model);
+        start(history);
+        model.bind(m_chat.get());
+        QCOMPARE(model.rowCount(), history.size());
+        const QPersistentModelIndex first = model.index(0);
+        const QString firstText = model.data(first, LiveChatModel::MessageRole).value<ChatMessage>().message();
+        QSignalSpy ins(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy rem(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        push(event);
+        QCOMPARE(ids(model), expected);
+        auto ranges = [](const QSignalSpy &spy) {
+            Ranges out;
+            for (const QList<QVariant> &args : spy)
+                out << qMakePair(args.at(1).toInt(), args.at(2).toInt());
+            return out;
+        };
+        QCOMPARE(ranges(ins), inserted);
+        // Removals of neighbouring rows may come as one range or one by one.
+        Ranges merged;
+        for (const auto &[from, to] : ranges(rem)) {
+            if (!merged.isEmpty() && merged.last().first == to + 1)
+                merged.last().first = from;
+            else
+                merged << qMakePair(from, to);
+        }
+        QCOMPARE(merged, removed);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(reset.count(), 0);
+        // A row that stayed is the same row.
+        if (removed.isEmpty() || removed.first().first > 0) {
+            QVERIFY(first.isValid());
+            QCOMPARE(model.data(first, LiveChatModel::MessageRole).value<ChatMessage>().message(), firstText);
+        }
+    }
+
     void unreadCountsOnlyAwayFromTheEnd()
     {
         LiveChatModel model;

@@ -235,6 +235,8 @@ private Q_SLOTS:
         // Two values are not one document, even though reading works by wrapping the text in a list.
         QTest::newRow("two values") << QByteArray("1, 2");
         QTest::newRow("breaks out of the wrapping") << QByteArray("1], [2");
+        QTest::newRow("two lists") << QByteArray("[1] [2]");
+        QTest::newRow("two objects") << QByteArray("{}, {}");
     }
 
     void parseRefusesWhatIsNotJson()

@@ -295,21 +295,44 @@ private Q_SLOTS:
         QVERIFY(!model.loading());
     }
 
-    void aSlowCardStartGivesWayToTheBoot()
+    // The details come while the card's start still runs: that start is waited for, not made again
+    // on the details' address; only when it fails does the stream start on the details' playlist.
+    void aPendingCardStartIsWaitedFor_data()
     {
+        QTest::addColumn<bool>("cardPlays");
+        QTest::addColumn<int>("starts");
+        QTest::addColumn<QString>("playing");
+        QTest::newRow("the card's start plays") << true << 1 << address("card");
+        // Its own second try first, as any start has; then the details' playlist.
+        QTest::newRow("the card's start fails") << false << 3 << address("master");
+    }
+    void aPendingCardStartIsWaitedFor()
+    {
+        QFETCH(bool, cardPlays);
+        QFETCH(int, starts);
+        QFETCH(QString, playing);
         serveStream("sara", {{"720p", address("720")}, {"480p", address("480")}}, address("master"));
         m_starts.insert(address("card"), FakePlayer::Start::Hold);
         LiveScreenModel model(deps());
         model.setOpeningPreview(placeholder("sara", 0, address("card")));
-        runSync(model.boot());
-        // The card's start was still pending: the boot started again on the first address.
-        QCOMPARE(startedUrls(), (QStringList{address("card"), address("master")}));
-        QCOMPARE(model.player(), m_players.at(1).data());
-        // When the stale start finally completes, its player goes.
+        QCoro::Task<> boot = model.boot();
+        // The details are in; the boot waits on the card's player and starts no other.
+        QTRY_COMPARE(model.qualityLabels(), (QStringList{"720p", "480p"}));
+        QCOMPARE(startedUrls(), QStringList{address("card")});
+        QVERIFY(model.loading());
         QPointer<FakePlayer> early = m_players.at(0);
-        early->settle(true);
-        QTRY_VERIFY(early.isNull() || early->disposed);
-        QCOMPARE(model.player(), m_players.at(1).data());
+        if (!cardPlays)
+            m_starts.insert(address("card"), FakePlayer::Start::Fail); // its second try fails too
+        early->settle(cardPlays);
+        if (!cardPlays) // the pause before its second try
+            QTRY_VERIFY((m_clock.advance(LiveScreenModel::pauseBeforeSecondTry), m_players.size() > 1));
+        runSync(std::move(boot));
+        QCOMPARE(m_players.size(), starts);
+        QCOMPARE(model.player(), m_players.last().data());
+        QCOMPARE(m_players.last()->source().toString(), playing);
+        QVERIFY(model.playerReady());
+        QVERIFY(!model.loading());
+        QVERIFY(!model.hasError());
     }
 
     // The card's playlist stands in for the automatic quality only until the details name the stream's
@@ -335,15 +358,14 @@ private Q_SLOTS:
         LiveScreenModel model(deps());
         model.setOpeningPreview(placeholder("sara", 0, address("card")));
         QCoro::Task<> boot = model.boot();
-        m_starts.remove(address("card")); // only the early start hangs
+        QTRY_COMPARE(model.qualityLabels(), shownLabels);
+        m_players.at(0)->settle(true);
         runSync(std::move(boot));
-        // The card's start was still pending: the boot plays what the details chose, not the card again.
-        QCOMPARE(startedUrls(), (QStringList{address("card"), autoAddress}));
-        QCOMPARE(model.player(), m_players.at(1).data());
+        // The card's player plays on; the details' address is the automatic quality from now on.
+        QCOMPARE(startedUrls(), QStringList{address("card")});
+        QCOMPARE(model.player(), m_players.at(0).data());
         QCOMPARE(model.qualityLabels(), shownLabels);
         QCOMPARE(model.qualities().autoAddress(), std::optional<QString>(autoAddress));
-        m_players.at(0)->settle(true);
-        QTRY_VERIFY(m_players.at(0).isNull() || m_players.at(0)->disposed);
     }
 
     void offlineOrFailedDetails()

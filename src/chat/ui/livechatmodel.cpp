@@ -56,7 +56,13 @@ LiveChatModel::Row LiveChatModel::makeRow(const ChatMessage &m) const
     row.rich = ChatRichText::build(m.message(), m_emoji ? m_emoji->emojiMap() : none, true, fontSize());
     const std::optional<ZvUser> viewer = m_deps.viewer ? m_deps.viewer() : std::nullopt;
     row.repliesToMe = ChatRowLook::repliesTo(m, viewer);
-    row.time = ChatRowLook::timeText(m.createdAt().value_or(QString()));
+    // Lines of one moment share their stamp: its clock text (a time-zone lookup) is made once.
+    const QString createdAt = m.createdAt().value_or(QString());
+    if (createdAt != m_lastStamp || m_lastStamp.isNull()) {
+        m_lastStamp = createdAt;
+        m_lastTime = ChatRowLook::timeText(createdAt);
+    }
+    row.time = m_lastTime;
     return row;
 }
 
@@ -130,9 +136,67 @@ void LiveChatModel::onUpdate()
         Q_EMIT followEnd();
 }
 
+namespace {
+// The service hands the same messages again and again: a text shared with the row's is the same text.
+bool sameText(const QString &a, const QString &b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+} // namespace
+
 void LiveChatModel::sync(const QList<ChatMessage> &next)
 {
+    if (!syncTail(next))
+        syncAny(next);
+}
+
+bool LiveChatModel::syncTail(const QList<ChatMessage> &next)
+{
+    // The usual update: the oldest rows trimmed off the front, the rest as they were, the new rows
+    // after them. Anything else (a deletion in the middle, history before the first row, an
+    // optimistic row replaced) takes the general way.
+    const qsizetype have = m_rows.size();
+    qsizetype cut = 0;
+    if (!next.isEmpty()) {
+        const qint64 firstId = next.first().id();
+        while (cut < have && m_rows.at(cut).message.id() != firstId)
+            ++cut;
+        if (cut == have && have > 0)
+            return false;
+    } else {
+        cut = have;
+    }
+    const qsizetype kept = have - cut;
+    if (kept > next.size())
+        return false;
+    for (qsizetype i = 0; i < kept; ++i) {
+        if (m_rows.at(cut + i).message.id() != next.at(i).id())
+            return false;
+    }
+    if (cut > 0) {
+        beginRemoveRows({}, 0, int(cut) - 1);
+        m_rows.remove(0, cut);
+        endRemoveRows();
+    }
+    for (qsizetype i = 0; i < kept; ++i) {
+        if (!sameText(m_rows.at(i).message.message(), next.at(i).message())) {
+            m_rows[i] = makeRow(next.at(i));
+            Q_EMIT dataChanged(index(int(i)), index(int(i)));
+        }
+    }
+    if (next.size() > kept) {
+        beginInsertRows({}, int(kept), int(next.size()) - 1);
+        for (qsizetype i = kept; i < next.size(); ++i)
+            m_rows.append(makeRow(next.at(i)));
+        endInsertRows();
+    }
+    return true;
+}
+
+void LiveChatModel::syncAny(const QList<ChatMessage> &next)
+{
     QSet<qint64> kept;
+    kept.reserve(next.size());
     for (const ChatMessage &m : next)
         kept.insert(m.id());
     // What went: trimmed history, deleted lines, optimistic rows the stored ones replaced.
@@ -147,8 +211,10 @@ void LiveChatModel::sync(const QList<ChatMessage> &next)
     int j = 0;
     for (int i = 0; i < next.size(); ++i) {
         if (j < m_rows.size() && m_rows.at(j).message.id() == next.at(i).id()) {
-            if (m_rows.at(j).message.message() != next.at(i).message())
+            if (!sameText(m_rows.at(j).message.message(), next.at(i).message())) {
                 m_rows[j] = makeRow(next.at(i));
+                Q_EMIT dataChanged(index(j), index(j));
+            }
             ++j;
             continue;
         }

@@ -153,6 +153,10 @@ Q_SIGNALS:
 private:
     void onUpdate();
     void sync(const QList<ChatMessage> &next);
+    // Rows dropped from the front and added at the end only, in place; false (nothing changed) when
+    // the update is of another kind.
+    bool syncTail(const QList<ChatMessage> &next);
+    void syncAny(const QList<ChatMessage> &next);
     struct Row
     {
         ChatMessage message;
@@ -182,4 +186,7 @@ private:
     bool m_ready = false;
     bool m_atBottom = true;
     int m_unread = 0;
+    // The last stamp made into a clock text, and that text.
+    mutable QString m_lastStamp;
+    mutable QString m_lastTime;
 };

@@ -1,5 +1,7 @@
 #include "jsonreader.h"
 
+#include <algorithm>
+
 #include <QJsonDocument>
 #include <QLocale>
 #include <cmath>
@@ -169,8 +171,18 @@ QString textForm(const QJsonValue &value)
 
 QJsonValue parse(const QByteArray &text)
 {
-    // QJsonDocument only takes an object or a list at the top; wrap to read any value.
+    // An object or a list, what nearly every reply is, is read as it is; QJsonDocument takes no
+    // other value at the top, so the rest is read wrapped in a list.
+    const auto start = std::find_if_not(text.cbegin(), text.cend(), [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    });
     QJsonParseError error{};
+    if (start != text.cend() && (*start == '{' || *start == '[')) {
+        const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
+        if (error.error != QJsonParseError::NoError)
+            throw FormatError(QStringLiteral("not valid JSON: %1").arg(error.errorString()));
+        return doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
+    }
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray("[") + text + QByteArray("]"), &error);
     if (error.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1)
         throw FormatError(QStringLiteral("not valid JSON: %1").arg(error.errorString()));

@@ -2,7 +2,7 @@ import QtQuick
 import Zelvane.Core
 import Zelvane.Design
 // A grey block that pulses slowly while its content loads. Give it a width (or anchor it to fill the
-// available width), a height and a radius. Each block runs its own pulse from the moment it exists,
+// available width), a height and a radius. Each block runs its own pulse from the moment it shows,
 // so blocks made at different moments pulse out of step; a new block starts at the dim end.
 Rectangle {
     id: root
@@ -23,7 +23,8 @@ Rectangle {
     SequentialAnimation on pulse {
         id: pulseAnimation
         loops: Animation.Infinite
-        running: true
+        // Only while it shows: a hidden block that pulsed on would redraw the window for ever.
+        running: root.visible
 
         NumberAnimation {
             from: root.minPulse

@@ -52,6 +52,7 @@ Item {
         spacing: 12
 
         T.BusyIndicator {
+            id: preparingSpinner
             anchors.horizontalCenter: parent.horizontalCenter
             width: 36
             height: 36
@@ -60,7 +61,7 @@ Item {
                 RotationAnimator on rotation {
                     from: 0; to: 360; duration: 900
                     loops: Animation.Infinite
-                    running: true
+                    running: preparingSpinner.running
                 }
                 Rectangle {
                     anchors.fill: parent

@@ -260,9 +260,10 @@ QCoro::Task<> LiveScreenModel::boot()
         QCoro::Task<StreamDetail> details = m_streams.takePrefetchedOrFetch(username);
 
         // A card that carries its playlist starts playing before the details arrive.
+        std::optional<QCoro::Task<bool>> cardStart;
         if (!m_player.usable() && cardAddress && !cardAddress->isEmpty()) {
             m_qualities.setOwnAuto(*cardAddress);
-            attachPlayer(*cardAddress);
+            cardStart.emplace(attachPlayer(*cardAddress));
         }
 
         std::optional<StreamDetail> fetched;
@@ -314,6 +315,20 @@ QCoro::Task<> LiveScreenModel::boot()
             m_error = ZvError::text(merged.isZelvane() ? S::streamOffline() : S::openOnWeb());
             Q_EMIT changed();
             co_return;
+        }
+
+        // The card's start still runs: it plays the same stream, most often by another address, and
+        // its first picture comes sooner than a second player's would. It is waited for; only when
+        // it failed does the stream start again on the details' playlist.
+        if (cardStart && !m_player.usable()) {
+            const bool cardPlays = co_await std::move(*cardStart);
+            if (stale())
+                co_return;
+            if (!cardPlays && !m_player.usable()) {
+                m_loading = true;
+                m_error = {};
+                Q_EMIT changed();
+            }
         }
 
         // From here the stream's own playlist is the automatic quality; the card's stood in for it.

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# The app's running figures against bare references, in interleaved rounds under Xvfb against the dev
+# service, medians at the end:
+#   idle:  the app on its home tab vs an empty Qt Quick window with the web engine initialised
+#          (CPU-seconds a minute over the sample, RSS at its end)
+#   play:  the app after a tap on the first stream card vs a bare Qt Multimedia QML player on the
+#          dev service's playlist: tap (setSource) → first frame on screen, then CPU and RSS while
+#          playing (the app with its chat running)
+# usage: bench/running.sh [rounds] [sample seconds]   (after building with -DZELVANE_BUILD_BENCH=ON)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+rounds=${1:-11}
+sample=${2:-20}
+settle=${ZELVANE_BENCH_SETTLE:-4}
+build=$(realpath "${ZELVANE_BUILD_DIR:-build}")
+work=$(mktemp -d)
+"$build/bin/zelvane-devservice" --port 0 --chat-port 0 --quiet >"$work/service" 2>/dev/null &
+service=$!
+xvfb=
+cleanup() { kill $service 2>/dev/null || true; [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+for _ in $(seq 100); do [ "$(wc -l <"$work/service")" -ge 2 ] && break; sleep 0.1; done
+port=$(sed -n 's/^listening on \([0-9]*\)$/\1/p' "$work/service" | head -1)
+chat=$(sed -n 's/^chat listening on \([0-9]*\)$/\1/p' "$work/service" | head -1)
+[ -n "$port" ] || { echo "the dev service did not start" >&2; exit 1; }
+site=http://127.0.0.1:$port
+playlist=$site/hls/nightowl/master.m3u8
+
+display=:$((90 + RANDOM % 400))
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+sleep 1
+export DISPLAY=$display QT_QPA_PLATFORM=xcb ZELVANE_SECRET_BACKEND=file ZELVANE_REPORT_FIRST_FRAME=1
+unset QT_QUICK_BACKEND
+hz=$(getconf CLK_TCK)
+
+ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+rss_mib() { awk '/^VmRSS/ { printf "%.0f", $2 / 1024 }' "/proc/$1/status"; }
+# CPU of the process and its children (the web engine's helpers) over the sample.
+tree_ticks() {
+  local total=0 p
+  for p in $1 $(pgrep -P "$1" 2>/dev/null); do [ -r "/proc/$p/stat" ] && total=$((total + $(ticks "$p"))); done
+  echo $total
+}
+tree_rss() {
+  local total=0 p
+  for p in $1 $(pgrep -P "$1" 2>/dev/null); do [ -r "/proc/$p/status" ] && total=$((total + $(rss_mib "$p"))); done
+  echo $total
+}
+
+# run <label> <line to wait for> <command...>: prints "<label> <ms or -> <cpu s/min> <rss MiB>"
+run() {
+  local label=$1 wait_for=$2; shift 2
+  local home=$work/home.$label
+  rm -rf "$home"; mkdir -p "$home"
+  XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache XDG_CONFIG_HOME=$home/config \
+    "$@" >"$work/out.$label" 2>&1 &
+  local pid=$! ms=-
+  for _ in $(seq 600); do
+    grep -q "$wait_for" "$work/out.$label" && break
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.05
+  done
+  if grep -q "$wait_for" "$work/out.$label"; then
+    ms=$(grep -o "$wait_for after [0-9]*" "$work/out.$label" | head -1 | grep -o '[0-9]*$')
+  fi
+  sleep "$settle"
+  local t0 t1
+  t0=$(tree_ticks $pid)
+  sleep "$sample"
+  t1=$(tree_ticks $pid)
+  local rss
+  rss=$(tree_rss $pid)
+  kill $pid 2>/dev/null || true
+  wait $pid 2>/dev/null || true
+  awk -v l="$label" -v ms="$ms" -v d=$((t1 - t0)) -v hz="$hz" -v s="$sample" -v r="$rss" \
+    'BEGIN { printf "%s %s %.1f %s\n", l, ms, d / hz * 60 / s, r }'
+}
+
+app=("$build/bin/zelvane" --site-url "$site" ${chat:+--chat-url "http://127.0.0.1:$chat"})
+for i in $(seq "$rounds"); do
+  run bare_window "bare: shell frame" "$build/bin/bench_bare_window"
+  run app_home "zelvane: shell frame" "${app[@]}"
+  run bare_player "bare: first video frame" "$build/bin/bench_bare_player" "$playlist"
+  ZELVANE_BENCH_OPEN_LIVE=1 run app_live "zelvane: live frame on screen" "${app[@]}"
+done | tee "$work/results" >&2
+awk '
+  { ms[$1, ++n[$1]] = $2; cpu[$1, n[$1]] = $3; rss[$1, n[$1]] = $4 }
+  function median(arr, kind,   i, j, k, v, c) {
+    c = 0
+    for (i = 1; i <= n[kind]; i++) if (arr[kind, i] != "-") v[++c] = arr[kind, i] + 0
+    if (!c) return "-"
+    for (i = 2; i <= c; i++) for (j = i; j > 1 && v[j-1] > v[j]; j--) { k = v[j]; v[j] = v[j-1]; v[j-1] = k }
+    return v[int((c + 1) / 2)]
+  }
+  function ratio(a, b) { return (a == "-" || b == "-" || b + 0 == 0) ? "-" : sprintf("%.2f×", a / b) }
+  END {
+    printf "%-34s %10s %10s %8s\n", "median of " n["app_home"] " rounds", "the app", "bare", "ratio"
+    a = median(ms, "app_live"); b = median(ms, "bare_player")
+    printf "%-34s %10s %10s %8s\n", "open → first frame (ms)", a, b, ratio(a, b)
+    a = median(cpu, "app_live"); b = median(cpu, "bare_player")
+    printf "%-34s %10s %10s %8s\n", "CPU playing (CPU-s a minute)", a, b, ratio(a, b)
+    a = median(rss, "app_live"); b = median(rss, "bare_player")
+    printf "%-34s %10s %10s %8s\n", "RSS playing (MiB)", a, b, ratio(a, b)
+    a = median(cpu, "app_home"); b = median(cpu, "bare_window")
+    printf "%-34s %10s %10s %8s\n", "CPU idle on home (CPU-s a minute)", a, b, ratio(a, b)
+    a = median(rss, "app_home"); b = median(rss, "bare_window")
+    printf "%-34s %10s %10s %8s\n", "RSS idle on home (MiB)", a, b, ratio(a, b)
+  }' "$work/results"
