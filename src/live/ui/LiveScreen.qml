@@ -31,6 +31,10 @@ Item {
     Connections {
         target: model.channel
         function onProfileRequested(username) { Navigator.open(Routes.UserProfile, { username: username }) }
+        function onModToolsRequested(ownerOrAdmin) {
+            modTools.openFor(page.shown.userId, page.shown.category, page.shown.title, ownerOrAdmin)
+        }
+        function onChatPrefsRequested() { chatColumn.openChatPrefs() }
     }
     LiveClipFlow {
         id: clipFlow
@@ -59,6 +63,10 @@ Item {
     Keys.onEscapePressed: {
         if (qualitySheet.opened)
             qualitySheet.close()
+        else if (userSheet.opened)
+            userSheet.close()
+        else if (modTools.opened)
+            modTools.close()
         else if (castSheet.opened)
             castSheet.close()
         else if (clipComposer.opened)
@@ -121,6 +129,7 @@ Item {
     }
 
     LiveChatColumn {
+        id: chatColumn
         objectName: "liveChatColumn"
         x: page.wide ? page.width - page.chatWidth : 0
         y: page.wide ? 0 : playerColumn.height
@@ -129,6 +138,30 @@ Item {
         showDivider: !page.wide
         chat: model.chat
         backdrop: playerColumn
+        channelId: page.shown.userId
+        canModerate: model.channel.canModerate
+        onAuthorTapped: (message) => userSheet.openFor(page.shown.userId, message)
+        onModToolsRequested: model.channel.openModGear()
+        onNotice: (text) => page.notify(text)
+    }
+
+    ChatUserSheet {
+        id: userSheet
+        parent: page
+        backdrop: playerColumn
+        onNotice: (text) => page.notify(text)
+        onLoginRequested: Navigator.open(Routes.SignIn, { from: "chat" })
+        onProfileRequested: (args) => Navigator.open(Routes.UserProfile, args)
+        onClosed: page.forceActiveFocus()
+    }
+    ModToolsSheet {
+        id: modTools
+        parent: page
+        backdrop: playerColumn
+        onNotice: (text) => page.notify(text)
+        onTitleChanged: (title) => model.showChangedTitle(title)
+        onCategoryChanged: (name) => model.showChangedCategory(name)
+        onClosed: page.forceActiveFocus()
     }
 
     LiveQualitySheet {
