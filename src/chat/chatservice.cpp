@@ -383,6 +383,20 @@ void ChatService::removeWhere(const std::function<bool(const ChatMessage &)> &dr
         scheduleUpdate();
 }
 
+void ChatService::removeMessage(qint64 id)
+{
+    if (id >= 1)
+        removeWhere([id](const ChatMessage &m) { return m.id() == id; });
+}
+
+void ChatService::takePinned(const std::optional<QJsonObject> &pinned)
+{
+    try {
+        applyPinned(pinned ? QJsonValue(*pinned) : QJsonValue());
+    } catch (const JsonReader::TypeError &) {
+    }
+}
+
 void ChatService::onSocketEvent(const QString &name, const QJsonArray &args)
 {
     if (name != QLatin1String("zv") || args.isEmpty() || !args.first().isObject())

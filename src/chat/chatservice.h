@@ -59,6 +59,12 @@ public:
     // A gap poll is running (its replies not all in yet).
     bool isPolling() const { return m_pollInFlight; }
 
+    // A moderator's own deletion and pin show at once, not only when the server's push of them comes.
+    void removeMessage(qint64 id);
+    // The pinned message as the moderation endpoint answers it (none clears it); one of the wrong
+    // shape changes nothing.
+    void takePinned(const std::optional<QJsonObject> &pinned);
+
     // Called when messages() changed (at most once per 100 ms for pushed and polled rows).
     std::function<void()> onUpdate;
     // Called when the pin was set or cleared.

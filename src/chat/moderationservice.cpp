@@ -1,11 +1,21 @@
 #include "moderationservice.h"
 
+#include "core/json/jsonreader.h"
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
 #include "core/net/replyreader.h"
 #include "core/net/siterequest.h"
+#include "core/net/webaddress.h"
+#include "session/authservice.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <utility>
+#include <vector>
 
 namespace {
+
+const QString modPath = QString::fromLatin1(ModerationService::path);
 
 // Moderation flags are the JSON true or the number 1; the texts "1" and "true" are not.
 bool strictFlag(const QJsonObject &o, QLatin1String key)
@@ -14,20 +24,169 @@ bool strictFlag(const QJsonObject &o, QLatin1String key)
     return v == QJsonValue(true) || (v.isDouble() && v.toDouble() == 1.0);
 }
 
-QCoro::Task<ModUserPayload> userInfoOn(ApiClient *client, qint64 channelId, qint64 userId)
+HttpHeaders readHeaders()
+{
+    HttpHeaders headers = SiteRequest::headers();
+    headers << std::make_pair(QByteArray("Accept"), QByteArray("application/json"));
+    return headers;
+}
+
+// The body's fields go in the order the service documents; QJsonObject would sort them.
+using Fields = std::vector<std::pair<QString, QJsonValue>>;
+
+QByteArray orderedJson(const Fields &fields)
+{
+    QByteArray out = "{";
+    for (const auto &[key, value] : fields) {
+        if (out.size() > 1)
+            out += ',';
+        // A one-element list is the simplest way to have Qt encode a lone value (and the key).
+        QByteArray k = QJsonDocument(QJsonArray{key}).toJson(QJsonDocument::Compact);
+        QByteArray v = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+        out += k.mid(1, k.size() - 2) + ':' + v.mid(1, v.size() - 2);
+    }
+    return out + '}';
+}
+
+QList<QJsonObject> objectsOf(const QJsonValue &list)
+{
+    QList<QJsonObject> out;
+    if (!list.isArray())
+        return out;
+    for (const QJsonValue &v : list.toArray()) {
+        if (v.isObject())
+            out << v.toObject();
+    }
+    return out;
+}
+
+// `key`, or `fallback` when `key` is absent or null, as a list of objects.
+QList<QJsonObject> listOf(const QJsonValue &reply, QLatin1String key, QLatin1String fallback)
+{
+    const std::optional<QJsonObject> body = ReplyReader::object(reply);
+    if (!body)
+        return {};
+    const QJsonValue primary = body->value(key);
+    if (!JsonReader::absent(primary) || fallback.size() == 0)
+        return objectsOf(primary);
+    return objectsOf(body->value(fallback));
+}
+
+QCoro::Task<ApiReply> readOn(ApiClient *client, QueryParams query)
 {
     co_await client->init();
     ApiRequest request;
-    request.path = QStringLiteral("/api/moderation.php");
-    request.query = {{QStringLiteral("action"), QStringLiteral("user_info")},
-                     {QStringLiteral("user_id"), QString::number(userId)},
-                     {QStringLiteral("channel_id"), QString::number(channelId)}};
-    request.headers = SiteRequest::headers();
+    request.path = modPath;
+    request.query = std::move(query);
+    request.headers = readHeaders();
+    co_return co_await client->send(std::move(request));
+}
+
+ApiRequest writeRequest(const QString &action, const QString &token, Fields head, Fields tail)
+{
+    Fields fields = std::move(head);
+    fields.emplace_back(QStringLiteral("csrf_token"), token);
+    fields.emplace_back(QStringLiteral("zelvane_csrf"), token);
+    for (auto &field : tail)
+        fields.push_back(std::move(field));
+    ApiRequest request;
+    request.method = "POST";
+    request.path = modPath;
+    request.query = {{QStringLiteral("action"), action}};
+    request.headers = readHeaders();
+    request.headers << std::make_pair(QByteArray("X-CSRF-Token"), token.toUtf8());
+    request.contentType = "application/json";
+    request.body = orderedJson(fields);
+    return request;
+}
+
+QCoro::Task<> writeOn(ApiClient *client, QCoro::Task<QString> tokenRequest, QString action, Fields head, Fields tail)
+{
+    const QString token = co_await std::move(tokenRequest);
+    ApiRequest request = writeRequest(action, token, std::move(head), std::move(tail));
     const ApiReply reply = co_await client->send(std::move(request));
+    const QJsonObject answer = ReplyReader::map(reply);
+    if (!ReplyReader::success(answer))
+        throw ApiException(ReplyReader::error(answer, QStringLiteral("Action failed")), reply.status);
+}
+
+// Queries are made outside the coroutines (braced lists of QStringLiteral trip g++ 12 inside one).
+QueryParams readQuery(const QString &action, QueryParams params)
+{
+    QueryParams query{{QStringLiteral("action"), action}};
+    query << params;
+    return query;
+}
+
+QueryParams channelQuery(const char *action, qint64 channelId)
+{
+    return readQuery(QString::fromLatin1(action), {{QStringLiteral("channel_id"), QString::number(channelId)}});
+}
+
+QCoro::Task<ModUserPayload> userInfoOn(ApiClient *client, QueryParams query)
+{
+    const ApiReply reply = co_await readOn(client, std::move(query));
     co_return ModUserPayload::fromReply(ReplyReader::map(reply));
 }
 
+QCoro::Task<std::optional<QJsonObject>> pinnedOn(ApiClient *client, QueryParams query)
+{
+    const ApiReply reply = co_await readOn(client, std::move(query));
+    const std::optional<QJsonObject> body = ReplyReader::object(reply);
+    if (!body || !ReplyReader::success(*body) || !body->value(QLatin1String("pinned")).isObject())
+        co_return std::nullopt;
+    co_return body->value(QLatin1String("pinned")).toObject();
+}
+
+QCoro::Task<QList<QJsonObject>> listOn(ApiClient *client, QueryParams query, QLatin1String key, QLatin1String fallback)
+{
+    const ApiReply reply = co_await readOn(client, std::move(query));
+    co_return listOf(reply.body, key, fallback);
+}
+
+QCoro::Task<ChatSettingsInfo> settingsOn(ApiClient *client, QueryParams query)
+{
+    const ApiReply reply = co_await readOn(client, std::move(query));
+    co_return ChatSettingsInfo::fromReply(reply.body);
+}
+
 } // namespace
+
+ModUserInfo ModUserInfo::fromJson(const QJsonObject &json)
+{
+    ModUserInfo u;
+    u.id = JsonReader::optInt(json, u"id").value_or(0);
+    u.username = JsonReader::optText(json, u"username").value_or(QString());
+    if (const std::optional<QString> display = JsonReader::optText(json, u"display_name"))
+        u.displayName = *display;
+    else
+        u.displayName = u.username;
+    const QJsonValue avatar = json.value(QLatin1String("avatar"));
+    if (!JsonReader::absent(avatar))
+        u.avatar = JsonReader::textForm(avatar);
+    u.followerCount = JsonReader::optInt(json, u"follower_count").value_or(0);
+    u.isStreamer = strictFlag(json, QLatin1String("is_streamer"));
+    u.isMod = strictFlag(json, QLatin1String("is_mod"));
+    u.isVip = strictFlag(json, QLatin1String("is_vip"));
+    u.isAdmin = strictFlag(json, QLatin1String("is_admin"));
+    u.showAdminBadge = strictFlag(json, QLatin1String("show_admin_badge"));
+    u.isChatBanned = strictFlag(json, QLatin1String("is_chat_banned"));
+    u.isSiteBanned = strictFlag(json, QLatin1String("is_site_banned"));
+    u.isFollowing = strictFlag(json, QLatin1String("is_following"));
+    return u;
+}
+
+std::optional<QString> ModUserInfo::avatarUrl() const
+{
+    const QString name = avatar.value_or(QString()).trimmed();
+    if (name.isEmpty() || name == QLatin1String("default.png"))
+        return std::nullopt;
+    // Bare names go under the site's avatars folder, encoded; anything that can't be an address is none.
+    const QString address = WebAddress::upload(name, QStringLiteral("avatars"));
+    if (address.isEmpty())
+        return std::nullopt;
+    return address;
+}
 
 bool ModUserPayload::canModerate() const
 {
@@ -49,6 +208,10 @@ ModUserPayload ModUserPayload::fromReply(const QJsonObject &reply)
     if (!ReplyReader::success(reply))
         throw ApiException(ReplyReader::error(reply, QStringLiteral("Could not load user")));
     ModUserPayload payload;
+    const QJsonValue user = reply.value(QLatin1String("user"));
+    if (!user.isObject())
+        throw JsonReader::TypeError(QStringLiteral("user"), "object");
+    payload.user = ModUserInfo::fromJson(user.toObject());
     const QJsonValue role = reply.value(QLatin1String("actor_role"));
     if (role.isString()) {
         const QString trimmed = role.toString().trimmed();
@@ -60,6 +223,18 @@ ModUserPayload ModUserPayload::fromReply(const QJsonObject &reply)
     return payload;
 }
 
+ChatSettingsInfo ChatSettingsInfo::fromReply(const QJsonValue &reply)
+{
+    ChatSettingsInfo info;
+    const std::optional<QJsonObject> body = ReplyReader::object(reply);
+    if (!body)
+        return info;
+    info.followOnlyMinutes = JsonReader::optInt(*body, u"follow_only_minutes");
+    info.chatLocked = strictFlag(*body, QLatin1String("chat_locked"));
+    info.chatSubOnly = strictFlag(*body, QLatin1String("chat_sub_only"));
+    return info;
+}
+
 ModerationService::ModerationService(ApiClient &client, AuthService &auth)
     : m_client(&client)
     , m_auth(&auth)
@@ -68,5 +243,83 @@ ModerationService::ModerationService(ApiClient &client, AuthService &auth)
 
 QCoro::Task<ModUserPayload> ModerationService::userInfo(qint64 channelId, qint64 userId)
 {
-    return userInfoOn(m_client, channelId, userId);
+    return userInfoOn(m_client, readQuery(QStringLiteral("user_info"), {{QStringLiteral("user_id"), QString::number(userId)},
+                                                                       {QStringLiteral("channel_id"), QString::number(channelId)}}));
+}
+
+QCoro::Task<std::optional<QJsonObject>> ModerationService::getPinned(qint64 channelId)
+{
+    return pinnedOn(m_client, channelQuery("get_pinned", channelId));
+}
+
+QCoro::Task<QList<QJsonObject>> ModerationService::recentBans(qint64 channelId)
+{
+    return listOn(m_client, channelQuery("recent_bans", channelId), QLatin1String("bans"), QLatin1String("items"));
+}
+
+QCoro::Task<ChatSettingsInfo> ModerationService::getChatSettings(qint64 channelId)
+{
+    return settingsOn(m_client, channelQuery("get_chat_settings", channelId));
+}
+
+QCoro::Task<QList<QJsonObject>> ModerationService::slashSuggestCategories(QString query)
+{
+    QueryParams params;
+    const QString q = query.trimmed();
+    if (!q.isEmpty())
+        params << std::make_pair(QStringLiteral("q"), q);
+    return listOn(m_client, readQuery(QStringLiteral("slash_suggest_categories"), params), QLatin1String("categories"), QLatin1String(""));
+}
+
+QCoro::Task<QList<QJsonObject>> ModerationService::slashSuggestUsers(QString query, qint64 channelId)
+{
+    return listOn(m_client,
+                  readQuery(QStringLiteral("slash_suggest_users"), {{QStringLiteral("q"), query.trimmed()},
+                                                                   {QStringLiteral("channel_id"), QString::number(channelId)}}),
+                  QLatin1String("users"), QLatin1String("items"));
+}
+
+QCoro::Task<> ModerationService::action(QString action, qint64 channelId, qint64 userId, std::optional<int> durationMinutes,
+                                        std::optional<qint64> messageId)
+{
+    Fields head{{QStringLiteral("channel_id"), channelId}};
+    if (userId > 0)
+        head.emplace_back(QStringLiteral("user_id"), userId);
+    Fields tail;
+    if (durationMinutes)
+        tail.emplace_back(QStringLiteral("duration"), *durationMinutes);
+    if (messageId && *messageId > 0)
+        tail.emplace_back(QStringLiteral("message_id"), *messageId);
+    return writeOn(m_client, m_auth->bootstrapCsrf(true), std::move(action), std::move(head), std::move(tail));
+}
+
+QCoro::Task<> ModerationService::unpinMessage(qint64 channelId)
+{
+    return action(QStringLiteral("unpin_message"), channelId);
+}
+
+QCoro::Task<> ModerationService::updateChatSettings(qint64 channelId, std::optional<bool> chatLocked, std::optional<bool> chatSubOnly,
+                                                    std::variant<KeepFollowOnly, std::optional<int>> followOnlyMinutes)
+{
+    Fields tail;
+    if (chatLocked)
+        tail.emplace_back(QStringLiteral("chat_locked"), *chatLocked);
+    if (chatSubOnly)
+        tail.emplace_back(QStringLiteral("chat_sub_only"), *chatSubOnly);
+    if (const auto *minutes = std::get_if<std::optional<int>>(&followOnlyMinutes))
+        tail.emplace_back(QStringLiteral("follow_only_minutes"), *minutes ? QJsonValue(**minutes) : QJsonValue(QJsonValue::Null));
+    return writeOn(m_client, m_auth->bootstrapCsrf(true), QStringLiteral("update_chat_settings"),
+                   {{QStringLiteral("channel_id"), channelId}}, std::move(tail));
+}
+
+QCoro::Task<> ModerationService::changeTitle(qint64 channelId, QString title)
+{
+    return writeOn(m_client, m_auth->bootstrapCsrf(true), QStringLiteral("change_title"),
+                   {{QStringLiteral("channel_id"), channelId}, {QStringLiteral("title"), title.trimmed()}}, {});
+}
+
+QCoro::Task<> ModerationService::changeCategory(qint64 categoryId, qint64 channelId)
+{
+    return writeOn(m_client, m_auth->bootstrapCsrf(true), QStringLiteral("change_category"),
+                   {{QStringLiteral("channel_id"), channelId}, {QStringLiteral("category_id"), categoryId}}, {});
 }

@@ -239,6 +239,8 @@ constexpr Entry table[] = {
     {"siteUnbanned", u"Site ban removed", u"بن سایت کاربر برداشته شد"},
     {"siteBanned", u"User banned from the site", u"کاربر از کل سایت بن شد"},
     {"unbannedFromChat", u"User unbanned from chat", u"بن کاربر از چت برداشته شد"},
+    {"unban", u"Unban", u"رفع بن"},
+    {"followingUser", u"Following", u"دنبال می\u200Cکنید"},
     // Profiles, activity and profile editing
     {"zeloLifetimeSpent", u"Lifetime spent", u"خرج\u200Cکرده تا الان"},
     {"creatorDashboard", u"Creator dashboard", u"داشبورد استریمر"},

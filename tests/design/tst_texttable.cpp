@@ -75,7 +75,7 @@ private Q_SLOTS:
     void everyTextHasBothForms()
     {
         // The shared texts, then the labels of single screens.
-        QCOMPARE(S::textCount, 363 + 3 + 4 + 3 + 2 + 1); // the chat row's reply and copy, the gone clip
+        QCOMPARE(S::textCount, 363 + 3 + 4 + 3 + 2 + 1 + 2); // the chat row's reply and copy, the gone clip; the mod tools' unban and the user card's following
         QSet<QString> names;
         for (int i = 0; i < S::textCount; ++i) {
             const auto id = S::Text(i);

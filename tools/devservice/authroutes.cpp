@@ -280,6 +280,15 @@ QHttpServerResponse AuthRoutes::me(const QHttpServerRequest &req)
                  200, QString(), false);
 }
 
+std::optional<QJsonObject> AuthRoutes::accountById(qint64 id) const
+{
+    for (const Account &account : m_accounts) {
+        if (account.profile.value(QLatin1String("id")).toInteger() == id)
+            return account.profile;
+    }
+    return std::nullopt;
+}
+
 QList<AuthRoutes::Account> AuthRoutes::accountsById() const
 {
     QList<Account> accounts = m_accounts.values();

@@ -288,3 +288,25 @@ QList<Catalog::Hit> Catalog::search(const QString &query, int limit) const
     }
     return hits;
 }
+
+bool Catalog::setStreamTitle(qint64 userId, const QString &title)
+{
+    for (Channel &c : m_channels) {
+        if (c.userId == userId) {
+            c.title = title;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Catalog::setStreamCategory(qint64 userId, const QString &slug)
+{
+    for (Channel &c : m_channels) {
+        if (c.userId == userId) {
+            c.categorySlug = slug;
+            return true;
+        }
+    }
+    return false;
+}

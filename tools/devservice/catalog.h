@@ -69,6 +69,9 @@ public:
     const QList<Channel> &channels() const { return m_channels; }
     const Channel *find(const QString &username) const;   // trimmed, any letter case
     const Category *category(const QString &slug) const;
+    // The mod tools change what a channel's stream says it is.
+    bool setStreamTitle(qint64 userId, const QString &title);
+    bool setStreamCategory(qint64 userId, const QString &slug);
 
     // Live channels of a platform ("all" or empty for every platform), optionally of one category,
     // most watched first.

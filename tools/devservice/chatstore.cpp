@@ -185,8 +185,11 @@ QJsonObject ChatStore::append(qint64 channelId, QJsonObject row, bool push)
 
 void ChatStore::botTickAll()
 {
-    for (const qint64 channelId : std::as_const(m_channelIds))
-        append(channelId, botLine(channelId), true);
+    for (const qint64 channelId : std::as_const(m_channelIds)) {
+        const QJsonObject line = botLine(channelId);
+        if (!refusal || !refusal(channelId, line.value("user_id").toInteger(), true))
+            append(channelId, line, true);
+    }
 }
 
 void ChatStore::botTick()
@@ -194,7 +197,75 @@ void ChatStore::botTick()
     if (m_channelIds.isEmpty())
         return;
     const qint64 channelId = m_channelIds.at(m_random.bounded(int(m_channelIds.size())));
-    append(channelId, botLine(channelId), true);
+    const QJsonObject line = botLine(channelId);
+    // A banned or timed-out bot says nothing.
+    if (!refusal || !refusal(channelId, line.value("user_id").toInteger(), true))
+        append(channelId, line, true);
+}
+
+std::optional<QJsonObject> ChatStore::bot(qint64 userId, const QString &username)
+{
+    for (const Bot &b : bots) {
+        if (b.userId == userId || (!username.isEmpty() && username.compare(QLatin1String(b.username), Qt::CaseInsensitive) == 0))
+            return QJsonObject{{"id", b.userId},
+                               {"username", QString::fromLatin1(b.username)},
+                               {"display_name", QString::fromUtf8(b.displayName)},
+                               {"is_mod", b.mod ? 1 : 0},
+                               {"is_subscriber", b.subscriber ? 1 : 0}};
+    }
+    return std::nullopt;
+}
+
+std::optional<QJsonObject> ChatStore::row(qint64 channelId, qint64 messageId) const
+{
+    for (const QJsonObject &r : m_rooms.value(channelId).rows) {
+        if (r.value("id").toInteger() == messageId)
+            return r;
+    }
+    return std::nullopt;
+}
+
+bool ChatStore::remove(qint64 channelId, qint64 messageId)
+{
+    Room &room = m_rooms[channelId];
+    const qsizetype removed = room.rows.removeIf([messageId](const QJsonObject &r) { return r.value("id").toInteger() == messageId; });
+    if (removed == 0)
+        return false;
+    if (onPush)
+        onPush(channelId, QJsonObject{{"type", "delete_message"}, {"message_id", messageId}});
+    return true;
+}
+
+void ChatStore::purge(qint64 channelId, qint64 userId)
+{
+    Room &room = m_rooms[channelId];
+    QJsonArray ids;
+    room.rows.removeIf([&](const QJsonObject &r) {
+        if (r.value("user_id").toInteger() != userId)
+            return false;
+        ids.append(r.value("id"));
+        return true;
+    });
+    if (onPush && !ids.isEmpty())
+        onPush(channelId, QJsonObject{{"type", "purge_user_messages"}, {"user_id", userId}, {"message_ids", ids}});
+}
+
+bool ChatStore::pin(qint64 channelId, qint64 messageId)
+{
+    const std::optional<QJsonObject> line = row(channelId, messageId);
+    if (!line)
+        return false;
+    m_rooms[channelId].pin = *line;
+    if (onPush)
+        onPush(channelId, QJsonObject{{"type", "pin_message"}, {"pinned", *line}});
+    return true;
+}
+
+void ChatStore::unpin(qint64 channelId)
+{
+    m_rooms[channelId].pin = QJsonValue(QJsonValue::Null);
+    if (onPush)
+        onPush(channelId, QJsonObject{{"type", "pin_message"}, {"pinned", QJsonValue(QJsonValue::Null)}});
 }
 
 QHttpServerResponse ChatStore::handleHttp(const QHttpServerRequest &req)
@@ -230,6 +301,14 @@ QHttpServerResponse ChatStore::handleHttp(const QHttpServerRequest &req)
             author = {{"username", viewer->value("username")},
                       {"display_name", viewer->value("display_name")},
                       {"user_id", viewer->value("id")}};
+            if (viewer->value("id").toInteger() == channel)
+                author.insert("is_streamer", 1);
+        }
+        // The chat's settings, bans and time-outs decide who may write.
+        if (refusal) {
+            const bool follows = this->follows && this->follows(req, channel);
+            if (const std::optional<QString> why = refusal(channel, author.value("user_id").toInteger(), follows))
+                return json({{"success", false}, {"error", *why}}, QHttpServerResponse::StatusCode::Forbidden);
         }
         const QJsonObject stored = post(channel, author, text, body.value("reply_to_id").toInteger());
         return json({{"success", true}, {"message", stored}});

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QRandomGenerator>
 #include <functional>
+#include <optional>
 
 class QHttpServerRequest;
 
@@ -30,8 +31,24 @@ public:
     // Every channel's bots speak once.
     void botTickAll();
 
+    // A bot's user by id or name (any case); none for anyone else.
+    static std::optional<QJsonObject> bot(qint64 userId, const QString &username = {});
+    // One stored line; none when the channel has no line of that id.
+    std::optional<QJsonObject> row(qint64 channelId, qint64 messageId) const;
+    // Moderation: each change is pushed to the channel's sockets as the service's event.
+    bool remove(qint64 channelId, qint64 messageId);
+    void purge(qint64 channelId, qint64 userId);
+    bool pin(qint64 channelId, qint64 messageId);
+    void unpin(qint64 channelId);
+
     // /api/chat.php: "messages" (history and gap poll) and "send".
     QHttpServerResponse handleHttp(const QHttpServerRequest &req);
+
+    // Why a user may not write in a channel now (the chat's settings, bans and time-outs); none when
+    // they may. Bots that may not write stay quiet.
+    std::function<std::optional<QString>(qint64 channelId, qint64 userId, bool follows)> refusal;
+    // Whether the signed-in viewer of a request follows a channel.
+    std::function<bool(const QHttpServerRequest &req, qint64 channelId)> follows;
 
     // Called with every pushed event of a channel.
     std::function<void(qint64 channelId, const QJsonObject &event)> onPush;

@@ -4,6 +4,7 @@
 #include "catalog.h"
 #include "chatserver.h"
 #include "hlspool.h"
+#include "moderationroutes.h"
 #include "imagemaker.h"
 #include "siteserver.h"
 
@@ -100,6 +101,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     catalog.addSampleChannels(channels, seed);
+    ModerationRoutes::shared().attach(&catalog);
 
     const QString hlsDir = parser.isSet(QStringLiteral("hls-dir")) ? parser.value(QStringLiteral("hls-dir"))
                                                                    : repo + QStringLiteral("/.cache/hls");

@@ -1,6 +1,8 @@
 #include "userroutes.h"
 
 #include "authroutes.h"
+#include "chatstore.h"
+#include "moderationroutes.h"
 #include "httpkit/httpkit.h"
 
 #include <QDateTime>
@@ -77,6 +79,12 @@ void UserRoutes::install(QHttpServer &server)
 {
     server.route("/api/user.php", [this](const QHttpServerRequest &req) { return userApi(req); });
     server.route("/api/moderation.php", [this](const QHttpServerRequest &req) { return moderation(req); });
+    // Followers-only chats ask whether the writer follows the channel.
+    ChatStore::shared().follows = [this](const QHttpServerRequest &req, qint64 channelId) {
+        const std::optional<QJsonObject> viewer = AuthRoutes::shared().viewer(req);
+        const Channel *c = channelById(channelId);
+        return viewer && c && m_follows.value(viewer->value("username").toString().toLower()).contains(c->username.toLower());
+    };
 }
 
 std::optional<QHttpServerResponse> UserRoutes::mobileAction(const QString &action, const QHttpServerRequest &req)
@@ -246,22 +254,8 @@ QHttpServerResponse UserRoutes::subscriptions(const QHttpServerRequest &req)
 
 QHttpServerResponse UserRoutes::moderation(const QHttpServerRequest &req)
 {
-    if (param(req, QStringLiteral("action")) != QLatin1String("user_info"))
-        return failure(QStringLiteral("Unknown action"), Status::BadRequest);
-    const std::optional<QJsonObject> viewer = AuthRoutes::shared().viewer(req);
-    if (!viewer)
-        return failure(QStringLiteral("Not signed in"), Status::Unauthorized);
-    const qint64 channel = param(req, QStringLiteral("channel_id")).toLongLong();
-    const qint64 user = param(req, QStringLiteral("user_id")).toLongLong();
-    // The first sample account moderates one channel's chat.
-    QString role = QStringLiteral("viewer");
-    if (viewer->value("is_admin").toBool())
-        role = QStringLiteral("site_admin");
-    else if (viewer->value("username").toString() == QLatin1String("sara_dev") && channel == 102)
-        role = QStringLiteral("moderator");
-    return answer({{"success", true},
-                   {"user", QJsonObject{{"id", user}}},
-                   {"actor_role", role},
-                   {"is_self", user == viewer->value("id").toInteger()},
-                   {"can_moderate", role != QLatin1String("viewer")}});
+    return ModerationRoutes::shared().handle(req, [this](const QString &viewer, qint64 userId) {
+        const Channel *c = channelById(userId);
+        return c && m_follows.value(viewer.toLower()).contains(c->username.toLower());
+    });
 }

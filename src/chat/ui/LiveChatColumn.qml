@@ -11,9 +11,25 @@ Rectangle {
     property bool showDivider: true
     property LiveChatModel chat: null
     property Item backdrop: null
+    // The channel (its owner's user id) and whether the viewer may moderate it (the header knows).
+    property var channelId: 0
+    property bool canModerate: false
+    readonly property alias moderator: moderator
 
     // A line's author was tapped: the screen opens their card.
     signal authorTapped(var message)
+    // The gear of a viewer who may moderate.
+    signal modToolsRequested()
+    // What a moderator's action came to, for the screen's snack bar.
+    signal notice(string text)
+
+    ChatModerator {
+        id: moderator
+        chat: root.chat
+        channelId: root.channelId
+        canModerate: root.canModerate
+        onSnackBar: (text) => root.notice(text)
+    }
 
     // The chat settings dialog, as the channel header asks for it.
     function openPrefs() { input.openPrefs() }
@@ -87,7 +103,9 @@ Rectangle {
             y: 4
             glyph: ZvGlyphs.xmark
             glyphSize: 14
-            onClicked: root.chat.dismissPinned()
+            T.ToolTip.visible: hovered && moderator.canModerate
+            T.ToolTip.text: S.unpinMessage
+            onClicked: moderator.dismissPinned()
         }
     }
 
@@ -110,6 +128,7 @@ Rectangle {
         delegate: LiveChatRow {
             width: list.width
             chat: root.chat
+            moderator: root.moderator
             inView: y + height > list.contentY && y < list.contentY + list.height
             onReplyRequested: (message) => root.chat.setReplyTarget(message)
             onAuthorTapped: (message) => root.authorTapped(message)
@@ -193,6 +212,8 @@ Rectangle {
         anchors.bottomMargin: 10
         chat: root.chat
         backdrop: root.backdrop
+        moderator: root.moderator
+        onModToolsRequested: root.modToolsRequested()
     }
 
     ZvFilledButton {

@@ -10,7 +10,12 @@ Column {
 
     required property LiveChatModel chat
     property Item backdrop: null
+    // The moderator's side: the slash palette, and the gear opening the mod tools.
+    property ChatModerator moderator: null
     readonly property alias field: field
+
+    // The gear of a viewer who may moderate: the screen opens the mod tools.
+    signal modToolsRequested()
 
     spacing: 6
 
@@ -55,6 +60,73 @@ Column {
         }
     }
 
+    // Matching commands while a moderator types one; a pick completes the input, Enter sends it.
+    GlassPanel {
+        id: palette
+        objectName: "liveSlashPalette"
+        readonly property var rows: root.moderator === null ? [] : root.moderator.slashSuggestions
+        visible: rows.length > 0
+        width: parent.width
+        height: visible ? Math.min(180, paletteColumn.implicitHeight + 12) : 0
+        radius: 14
+        fillOpacity: 0.55
+        backdrop: root.backdrop
+        padding: 0
+        Flickable {
+            x: 0
+            y: 6
+            width: parent.width
+            height: parent.height - 12
+            contentHeight: paletteColumn.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            T.ScrollBar.vertical: T.ScrollBar {}
+            Column {
+                id: paletteColumn
+                width: parent.width
+                Text {
+                    x: 12
+                    text: S.slashCommands
+                    textFormat: Text.PlainText
+                    color: AppTheme.muted
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 12
+                    font.bold: true
+                }
+                Repeater {
+                    model: palette.rows
+                    T.ItemDelegate {
+                        required property var modelData
+                        objectName: "slashRow_" + modelData.command
+                        width: paletteColumn.width
+                        padding: 4
+                        leftPadding: 12
+                        rightPadding: 12
+                        onClicked: root.takeCommand(modelData.command)
+                        background: Rectangle { color: AppTheme.text; opacity: parent.hovered ? 0.06 : 0 }
+                        contentItem: Column {
+                            Text {
+                                text: modelData.command
+                                textFormat: Text.PlainText
+                                color: "#5280FF"
+                                font.family: AppTheme.fontFamily
+                                font.pixelSize: 14
+                                font.bold: true
+                            }
+                            Text {
+                                text: modelData.description
+                                textFormat: Text.PlainText
+                                color: AppTheme.muted
+                                font.family: AppTheme.fontFamily
+                                font.pixelSize: 12
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
     GlassPanel {
         id: bar
         width: parent.width
@@ -91,6 +163,7 @@ Column {
             // Whether the viewer ever placed the cursor: a pick without it goes at the end.
             property bool placed: false
             onActiveFocusChanged: if (activeFocus) placed = true
+            onTextChanged: if (root.moderator) root.moderator.inputChanged(text)
         }
 
         // The viewer's chat settings.
@@ -106,7 +179,12 @@ Column {
             foreground: AppTheme.muted
             T.ToolTip.visible: hovered
             T.ToolTip.text: S.chatSettings
-            onClicked: prefsDialog.open()
+            onClicked: {
+                if (root.moderator && root.moderator.canModerate)
+                    root.modToolsRequested()
+                else
+                    prefsDialog.open()
+            }
         }
 
         T.AbstractButton {
@@ -215,6 +293,14 @@ Column {
         field.remove(start, end)
         field.insert(start, text)
         field.cursorPosition = start + text.length
+    }
+
+    function takeCommand(command) {
+        // The new text finds the command again; the palette still closes until the next edit.
+        field.text = command + " "
+        field.cursorPosition = field.length
+        root.moderator.closePalette()
+        field.forceActiveFocus()
     }
 
     function send() {

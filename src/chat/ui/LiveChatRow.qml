@@ -16,6 +16,8 @@ Item {
     required property bool repliesToMe
     required property string timeText
     property LiveChatModel chat: null
+    // The moderator's side of the column; the buttons show only when it says the viewer may act.
+    property ChatModerator moderator: null
     // Within the list's view: moving emoji play only then.
     property bool inView: true
 
@@ -24,6 +26,8 @@ Item {
     readonly property bool timeShown: ChatPrefsState.showTimestamps && row.timeText !== ""
     // Rows of the list are reused: a drag in progress belongs to the row it began on.
     readonly property real swipeLimit: 64
+    readonly property bool modButtonsShown: row.moderator !== null
+        && ChatRowLook.showsModButtons(row.message, row.moderator.canModerate, ChatPrefsState.showModButtons)
 
     signal replyRequested(var message)
     signal authorTapped(var message)
@@ -100,9 +104,75 @@ Item {
             adminBadge: row.message.showAdminBadge
         }
 
+        // At the row's left end, outwards from the message: delete, pin, time-out (a menu) and ban.
+        Row {
+            id: modButtons
+            objectName: "chatRowModButtons"
+            visible: row.modButtonsShown
+            x: 6
+            y: 7
+            layoutDirection: Qt.RightToLeft
+            width: visible ? implicitWidth : 0
+            readonly property color tone: Qt.rgba(AppTheme.text.r, AppTheme.text.g, AppTheme.text.b, 0.55)
+            ZvIconButton {
+                objectName: "chatRowDelete"
+                width: 26; height: 28
+                glyph: String.fromCodePoint(0xF2ED) // trash can
+                glyphSize: 15
+                foreground: modButtons.tone
+                T.ToolTip.visible: hovered
+                T.ToolTip.text: S.deleteMessage
+                onClicked: row.moderator.modAction("delete_message", row.message)
+            }
+            ZvIconButton {
+                objectName: "chatRowPin"
+                width: 26; height: 28
+                glyph: String.fromCodePoint(0xF08D) // thumbtack
+                glyphSize: 15
+                foreground: modButtons.tone
+                T.ToolTip.visible: hovered
+                T.ToolTip.text: S.pinMessage
+                onClicked: row.moderator.modAction("pin_message", row.message)
+            }
+            ZvIconButton {
+                id: timeoutButton
+                objectName: "chatRowTimeout"
+                width: 26; height: 28
+                glyph: String.fromCodePoint(0xF2F2) // stopwatch
+                glyphSize: 15
+                foreground: modButtons.tone
+                T.ToolTip.visible: hovered && !timeoutMenu.visible
+                T.ToolTip.text: S.timeout
+                onClicked: timeoutMenu.popup(timeoutButton, 0, timeoutButton.height)
+                T.Menu {
+                    id: timeoutMenu
+                    objectName: "chatRowTimeoutMenu"
+                    Repeater {
+                        model: ModChoices.timeouts
+                        T.MenuItem {
+                            required property var modelData
+                            objectName: "chatRowTimeout" + modelData.minutes
+                            text: modelData.label
+                            onTriggered: row.moderator.modAction("timeout", row.message, modelData.minutes)
+                        }
+                    }
+                }
+            }
+            ZvIconButton {
+                objectName: "chatRowBan"
+                width: 26; height: 28
+                glyph: String.fromCodePoint(0xF05E) // ban
+                glyphSize: 15
+                foreground: Qt.rgba(0xE9 / 255, 0x19 / 255, 0x16 / 255, 0.85)
+                T.ToolTip.visible: hovered
+                T.ToolTip.text: S.banFromChat
+                onClicked: row.moderator.modAction("ban", row.message)
+            }
+        }
+
         Column {
             id: content
-            x: 6
+            x: 6 + (modButtons.visible ? modButtons.width + 4 : 0)
             y: 7
             width: avatar.x - 8 - x
             spacing: 0
@@ -197,7 +267,8 @@ Item {
         // On hover, the reply button at the row's left end.
         ZvIconButton {
             objectName: "chatRowReply"
-            visible: hover.hovered && row.message.id !== 0
+            // A moderator's row has its buttons there instead; swipe and the menu still reply.
+            visible: hover.hovered && row.message.id !== 0 && !modButtons.visible
             x: 2
             y: 2
             width: 26

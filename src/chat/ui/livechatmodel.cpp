@@ -508,3 +508,8 @@ QString LiveChatModel::sendFailureText(const ZvError &error)
         return S::signInToChat();
     return zvFriendlyNetworkError(error, S::persianNow());
 }
+
+ChatService *LiveChatModel::chatService() const
+{
+    return m_chat.data();
+}

@@ -101,6 +101,8 @@ public:
     Q_INVOKABLE bool sendChat(const QString &text);
     ChatRichLine pinnedRich() const { return m_pinnedRich; }
     EmojiService *emojiService() const { return m_emoji; }
+    // The bound chat, none before the screen made one.
+    ChatService *chatService() const;
 
     bool emojiLoading() const { return m_emojiLoading; }
     QList<EmojiInfo> siteEmojis() const;

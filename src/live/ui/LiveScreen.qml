@@ -34,6 +34,9 @@ Item {
         function onProfileRequested(username) { Navigator.open(Routes.UserProfile, { username: username }) }
         function onCategoryRequested(category) { DiscoveryActions.openCategory(category) }
         function onChatPrefsRequested() { chatColumn.openPrefs() }
+        function onModToolsRequested(ownerOrAdmin) {
+            modTools.openFor(page.shown.userId, page.shown.category, page.shown.title, ownerOrAdmin)
+        }
     }
     LiveClipFlow {
         id: clipFlow
@@ -62,6 +65,10 @@ Item {
     Keys.onEscapePressed: {
         if (qualitySheet.opened)
             qualitySheet.close()
+        else if (userSheet.opened)
+            userSheet.close()
+        else if (modTools.opened)
+            modTools.close()
         else if (castSheet.opened)
             castSheet.close()
         else if (clipComposer.opened)
@@ -133,6 +140,30 @@ Item {
         showDivider: !page.wide
         chat: model.chat
         backdrop: playerColumn
+        channelId: page.shown.userId
+        canModerate: model.channel.canModerate
+        onAuthorTapped: (message) => userSheet.openFor(page.shown.userId, message)
+        onModToolsRequested: model.channel.openModGear()
+        onNotice: (text) => page.notify(text)
+    }
+
+    ChatUserSheet {
+        id: userSheet
+        parent: page
+        backdrop: playerColumn
+        onNotice: (text) => page.notify(text)
+        onLoginRequested: Navigator.open(Routes.SignIn, { from: "chat" })
+        onProfileRequested: (args) => Navigator.open(Routes.UserProfile, args)
+        onClosed: page.forceActiveFocus()
+    }
+    ModToolsSheet {
+        id: modTools
+        parent: page
+        backdrop: playerColumn
+        onNotice: (text) => page.notify(text)
+        onTitleChanged: (title) => model.showChangedTitle(title)
+        onCategoryChanged: (name) => model.showChangedCategory(name)
+        onClosed: page.forceActiveFocus()
     }
 
     LiveQualitySheet {

@@ -457,6 +457,20 @@ QCoro::Task<bool> LiveScreenModel::attachPlayer(QString url)
     co_return true;
 }
 
+void LiveScreenModel::showChangedTitle(const QString &title)
+{
+    m_preview = shownPreview().copyWith({.title = title});
+    m_channelModel.setPreview(*m_preview);
+    Q_EMIT changed();
+}
+
+void LiveScreenModel::showChangedCategory(const QString &category)
+{
+    m_preview = shownPreview().copyWith({.category = category});
+    m_channelModel.setPreview(*m_preview);
+    Q_EMIT changed();
+}
+
 void LiveScreenModel::loadChannel(const StreamPreview &preview)
 {
     m_channelModel.setPreview(preview);

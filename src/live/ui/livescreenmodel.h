@@ -143,6 +143,9 @@ public:
     Q_INVOKABLE void choose(const QString &label) { pickQuality(label); }
     // The back button and the system's back request: the player goes on in the mini player.
     Q_INVOKABLE void goBack();
+    // A moderator changed the stream's title or category: the screen shows the new one at once.
+    Q_INVOKABLE void showChangedTitle(const QString &title);
+    Q_INVOKABLE void showChangedCategory(const QString &category);
     // The close button: the player stops for good, the mini player empties, then the page leaves.
     Q_INVOKABLE void closeLive();
 

@@ -1,0 +1,444 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls.Basic as T
+import Zelvane.Core
+import Zelvane.Design
+import Zelvane.Chat
+// The mod tools of a channel in four tabs (three for a moderator who neither owns the channel nor
+// runs the site): the stream's title and category, time-outs and bans by name or id with the recent
+// bans, the chat's lock and subscribers-only and followers-only settings, and the viewer's own chat
+// display settings.
+T.Popup {
+    id: dialog
+    objectName: "modToolsSheet"
+
+    property Item backdrop: null
+    readonly property alias model: vm
+
+    signal notice(string text)
+    signal titleChanged(string title)
+    signal categoryChanged(string name)
+
+    function openFor(channelId, categoryName, title, ownerOrAdmin) {
+        vm.open(channelId, categoryName, title, ownerOrAdmin)
+        titleField.text = title
+        // Set before the field is followed: this starts no search.
+        categoryField.following = false
+        categoryField.text = categoryName
+        categoryField.following = true
+        userField.text = ""
+        tabs.currentIndex = 0
+        open()
+    }
+
+    modal: true
+    dim: true
+    focus: true
+    padding: 0
+    width: parent ? Math.min(480, parent.width - 24) : 480
+    height: parent ? Math.min(620, parent.height * 0.86) : 560
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? (parent.height - height) / 2 : 0
+    closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
+    background: Item {}
+    onClosed: vm.close()
+
+    enter: Transition {
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 220; easing.type: Easing.OutCubic }
+        NumberAnimation { property: "scale"; from: 0.94; to: 1; duration: 220; easing.type: Easing.OutCubic }
+    }
+    exit: Transition {
+        NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 220; easing.type: Easing.InCubic }
+        NumberAnimation { property: "scale"; from: 1; to: 0.94; duration: 220; easing.type: Easing.InCubic }
+    }
+
+    ModToolsModel {
+        id: vm
+        onSnackBar: (text) => dialog.notice(text)
+        onTitleChanged: (title) => dialog.titleChanged(title)
+        onCategoryChanged: (name) => dialog.categoryChanged(name)
+        onCategoryPicked: (name) => categoryField.text = name
+    }
+
+    component Label: Text {
+        textFormat: Text.PlainText
+        color: "#ADADB8"
+        font.family: AppTheme.fontFamily
+        font.pixelSize: 12
+        font.bold: true
+    }
+    component Field: T.TextField {
+        color: AppTheme.text
+        placeholderTextColor: AppTheme.muted
+        font.family: AppTheme.fontFamily
+        font.pixelSize: 14
+        leftPadding: 12
+        rightPadding: 12
+        background: Rectangle {
+            radius: 12
+            color: Qt.rgba(AppTheme.text.r, AppTheme.text.g, AppTheme.text.b, 0.06)
+            border.width: parent.activeFocus ? 1.5 : 1
+            border.color: parent.activeFocus ? "#1E56F5" : Qt.rgba(AppTheme.text.r, AppTheme.text.g, AppTheme.text.b, 0.18)
+        }
+    }
+    component Page: Flickable {
+        default property alias content: pageColumn.data
+        contentHeight: pageColumn.implicitHeight + 16
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        T.ScrollBar.vertical: T.ScrollBar {}
+        Column {
+            id: pageColumn
+            x: 16
+            y: 12
+            width: parent.width - 32
+            spacing: 8
+        }
+    }
+
+    contentItem: Item {
+        ZvGlassBacking { surface: panel }
+        GlassPanel {
+            id: panel
+            anchors.fill: parent
+            radius: 22
+            fillOpacity: 0.55
+            backdrop: dialog.backdrop
+            padding: 0
+        }
+
+        Item {
+            id: header
+            x: 14
+            y: 10
+            width: parent.width - 28
+            height: 40
+            Text {
+                id: headerIcon
+                anchors.verticalCenter: parent.verticalCenter
+                text: String.fromCodePoint(0xF1DE) // sliders
+                textFormat: Text.PlainText
+                color: "#5280FF"
+                font.family: AppTheme.iconFamily
+                font.weight: AppTheme.iconWeight
+                font.pixelSize: 18
+            }
+            Text {
+                objectName: "modToolsTitle"
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.left: headerIcon.right
+                anchors.leftMargin: 10
+                text: S.modTools
+                textFormat: Text.PlainText
+                color: AppTheme.text
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 15
+                font.weight: Font.ExtraBold
+            }
+            ZvIconButton {
+                objectName: "modToolsClose"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                glyph: ZvGlyphs.xmark
+                glyphSize: 20
+                onClicked: dialog.close()
+            }
+        }
+
+        T.TabBar {
+            id: tabs
+            objectName: "modToolsTabs"
+            x: 14
+            y: header.y + header.height + 2
+            width: parent.width - 28
+            background: Rectangle { color: "transparent"; Rectangle { width: parent.width; height: 1; anchors.bottom: parent.bottom; color: AppTheme.divider } }
+            Repeater {
+                model: vm.ownerOrAdmin ? [S.streamTab, S.chatTab, S.settings, S.chatSettings] : [S.streamTab, S.chatTab, S.chatSettings]
+                T.TabButton {
+                    required property string modelData
+                    required property int index
+                    objectName: "modToolsTab" + index
+                    width: implicitWidth
+                    text: modelData
+                    contentItem: Text {
+                        text: parent.text
+                        textFormat: Text.PlainText
+                        color: parent.checked ? "#5280FF" : AppTheme.muted
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 13
+                        font.bold: true
+                        horizontalAlignment: Text.AlignHCenter
+                    }
+                    background: Rectangle {
+                        color: "transparent"
+                        Rectangle { visible: parent.parent.checked; width: parent.width; height: 2; anchors.bottom: parent.bottom; color: "#5280FF" }
+                    }
+                }
+            }
+        }
+
+        StackLayout {
+            id: pages
+            x: 0
+            y: tabs.y + tabs.height
+            width: parent.width
+            height: parent.height - y - 10
+            // The third tab is the chat settings for a moderator, the owner's settings otherwise.
+            currentIndex: vm.ownerOrAdmin || tabs.currentIndex < 2 ? tabs.currentIndex : 3
+
+            Page {
+                objectName: "modToolsStream"
+                Column {
+                    visible: vm.openingCategory !== ""
+                    width: parent.width
+                    Label { text: S.currentCategory }
+                    Text {
+                        objectName: "modToolsCurrentCategory"
+                        text: vm.openingCategory
+                        textFormat: Text.PlainText
+                        color: AppTheme.text
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 14
+                        font.bold: true
+                    }
+                }
+                Label { text: S.streamTitle }
+                Field {
+                    id: titleField
+                    objectName: "modToolsTitleField"
+                    width: parent.width
+                }
+                ModButton {
+                    objectName: "modToolsChangeTitle"
+                    width: parent.width
+                    text: S.changeTitle
+                    enabled: !vm.busy
+                    onClicked: vm.changeTitle(titleField.text)
+                }
+                Item { width: 1; height: 4 }
+                Label { text: S.category }
+                Field {
+                    id: categoryField
+                    objectName: "modToolsCategoryField"
+                    property bool following: true
+                    width: parent.width
+                    rightPadding: 36
+                    placeholderText: S.searchCategoryHint
+                    onTextChanged: if (following) vm.categoryTyped(text)
+                    T.BusyIndicator {
+                        anchors.right: parent.right
+                        anchors.rightMargin: 8
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 20
+                        height: 20
+                        visible: vm.searching
+                        running: visible
+                    }
+                    Text {
+                        anchors.right: parent.right
+                        anchors.rightMargin: 12
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: !vm.searching
+                        text: String.fromCodePoint(0xF002) // magnifying glass
+                        textFormat: Text.PlainText
+                        color: AppTheme.muted
+                        font.family: AppTheme.iconFamily
+                        font.weight: AppTheme.iconWeight
+                        font.pixelSize: 13
+                    }
+                }
+                ListView {
+                    objectName: "modToolsCategories"
+                    visible: count > 0
+                    width: parent.width
+                    height: Math.min(160, contentHeight)
+                    clip: true
+                    model: vm.categories
+                    boundsBehavior: Flickable.StopAtBounds
+                    delegate: T.ItemDelegate {
+                        required property var modelData
+                        required property int index
+                        width: ListView.view.width
+                        height: 36
+                        onClicked: vm.pickCategory(index)
+                        background: Rectangle {
+                            color: AppTheme.text
+                            opacity: parent.hovered ? 0.06 : 0
+                            Rectangle { width: parent.width; height: 1; anchors.bottom: parent.bottom; color: AppTheme.divider; opacity: 1 }
+                        }
+                        contentItem: Row {
+                            spacing: 8
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: modelData.name
+                                textFormat: Text.PlainText
+                                color: AppTheme.text
+                                font.family: AppTheme.fontFamily
+                                font.pixelSize: 13
+                                font.bold: modelData.selected
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: modelData.selected
+                                text: String.fromCodePoint(0xF00C) // check
+                                textFormat: Text.PlainText
+                                color: "#5280FF"
+                                font.family: AppTheme.iconFamily
+                                font.weight: AppTheme.iconWeight
+                                font.pixelSize: 12
+                            }
+                        }
+                    }
+                }
+                ModButton {
+                    objectName: "modToolsChangeCategory"
+                    width: parent.width
+                    kind: "tonal"
+                    text: S.changeCategory
+                    enabled: !vm.busy
+                    onClicked: vm.applyCategory(categoryField.text)
+                }
+            }
+
+            Page {
+                objectName: "modToolsChat"
+                Label { text: S.username }
+                Field {
+                    id: userField
+                    objectName: "modToolsUserField"
+                    width: parent.width
+                    placeholderText: "@user"
+                }
+                Label { text: S.timeout }
+                Flow {
+                    width: parent.width
+                    spacing: 6
+                    Repeater {
+                        model: ModChoices.timeouts
+                        ModButton {
+                            required property var modelData
+                            objectName: "modToolsTimeout" + modelData.minutes
+                            kind: "tonal"
+                            tone: "#5280FF"
+                            implicitHeight: 32
+                            text: modelData.label
+                            enabled: !vm.busy
+                            onClicked: vm.timeoutUser(userField.text, modelData.minutes)
+                        }
+                    }
+                }
+                Row {
+                    width: parent.width
+                    spacing: 8
+                    ModButton {
+                        objectName: "modToolsBan"
+                        width: (parent.width - 8) / 2
+                        kind: "tonal"
+                        tone: "#E91916"
+                        text: S.banFromChat
+                        enabled: !vm.busy
+                        onClicked: vm.banUser(userField.text)
+                    }
+                    ModButton {
+                        objectName: "modToolsUnban"
+                        width: (parent.width - 8) / 2
+                        kind: "outlined"
+                        text: S.unban
+                        enabled: !vm.busy
+                        onClicked: vm.unbanUser(userField.text)
+                    }
+                }
+                Item { width: 1; height: 4 }
+                Label { visible: vm.recentBans.length > 0; text: S.recentBans }
+                Repeater {
+                    model: vm.recentBans
+                    Item {
+                        required property var modelData
+                        required property int index
+                        width: parent.width
+                        height: 36
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: modelData.label
+                            textFormat: Text.PlainText
+                            color: AppTheme.text
+                            font.family: AppTheme.fontFamily
+                            font.pixelSize: 13
+                        }
+                        ZvTextButton {
+                            objectName: "modToolsUnbanRecent" + index
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: S.unban
+                            enabled: !vm.busy
+                            onClicked: vm.unbanRecent(index)
+                        }
+                    }
+                }
+            }
+
+            Page {
+                objectName: "modToolsSettings"
+                ChatSwitchRow {
+                    objectName: "modToolsLock"
+                    width: parent.width
+                    title: S.lockChat
+                    checked: vm.chatLocked
+                    enabled: !vm.busy
+                    onToggled: (on) => vm.setLocked(on)
+                }
+                ChatSwitchRow {
+                    objectName: "modToolsSubOnly"
+                    width: parent.width
+                    title: S.subOnlyChat
+                    checked: vm.chatSubOnly
+                    enabled: !vm.busy
+                    onToggled: (on) => vm.setSubOnly(on)
+                }
+                Item {
+                    width: parent.width
+                    height: 52
+                    Column {
+                        anchors.verticalCenter: parent.verticalCenter
+                        Text {
+                            text: S.followOnlyChat
+                            textFormat: Text.PlainText
+                            color: AppTheme.text
+                            font.family: AppTheme.fontFamily
+                            font.pixelSize: 14
+                        }
+                        Text {
+                            objectName: "modToolsFollowOnlyText"
+                            text: vm.followOnlyText
+                            textFormat: Text.PlainText
+                            color: "#ADADB8"
+                            font.family: AppTheme.fontFamily
+                            font.pixelSize: 11
+                        }
+                    }
+                    T.ComboBox {
+                        id: followOnly
+                        objectName: "modToolsFollowOnly"
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 96
+                        enabled: !vm.busy
+                        model: ModChoices.followOnly
+                        textRole: "label"
+                        valueRole: "value"
+                        currentIndex: indexOfValue(vm.followOnlyChoice)
+                        onActivated: (index) => {
+                            vm.setFollowOnly(valueAt(index))
+                            currentIndex = Qt.binding(() => indexOfValue(vm.followOnlyChoice))
+                        }
+                    }
+                }
+            }
+
+            Page {
+                objectName: "modToolsAppearance"
+                ChatPrefsPanel { width: parent.width }
+            }
+        }
+    }
+}

@@ -1,0 +1,195 @@
+#include "chatmoderator.h"
+
+#include "chat/chatservice.h"
+#include "chat/moderationservice.h"
+#include "chat/slashcommands.h"
+#include "core/async/lateguard.h"
+#include "core/net/apiclient.h"
+#include "core/net/apiexception.h"
+#include "core/registry/providers.h"
+#include "design/s.h"
+#include "livechatmodel.h"
+#include "session/authstate.h"
+
+namespace {
+
+ChatModerator::Dependencies sessionDependencies()
+{
+    return {
+        .viewer = []() -> std::optional<ZvUser> {
+            const AuthState *auth = Providers::get<AuthState>();
+            return auth ? auth->user() : std::nullopt;
+        },
+        .auth = []() -> AuthService * {
+            AuthState *auth = Providers::get<AuthState>();
+            return auth ? &auth->authService() : nullptr;
+        },
+    };
+}
+
+} // namespace
+
+ChatModerator::ChatModerator(QObject *parent)
+    : ChatModerator(sessionDependencies(), parent)
+{
+}
+
+ChatModerator::ChatModerator(Dependencies dependencies, QObject *parent)
+    : QObject(parent)
+    , m_deps(std::move(dependencies))
+{
+    if (AuthState *auth = Providers::get<AuthState>())
+        connect(auth, &AuthState::changed, this, &ChatModerator::changed);
+}
+
+void ChatModerator::setChat(LiveChatModel *chat)
+{
+    if (m_chat == chat)
+        return;
+    m_chat = chat;
+    Q_EMIT changed();
+}
+
+void ChatModerator::setChannelId(qint64 id)
+{
+    if (m_channelId == id)
+        return;
+    m_channelId = id;
+    Q_EMIT changed();
+}
+
+void ChatModerator::setCanModerate(bool can)
+{
+    if (m_canModerate == can)
+        return;
+    m_canModerate = can;
+    Q_EMIT changed();
+}
+
+bool ChatModerator::canShowSlashPalette() const
+{
+    if (m_canModerate)
+        return true;
+    const std::optional<ZvUser> viewer = m_deps.viewer ? m_deps.viewer() : std::nullopt;
+    return viewer && (viewer->isAdmin() || (m_channelId > 0 && viewer->id() == m_channelId));
+}
+
+QVariantList ChatModerator::slashSuggestions() const
+{
+    const std::optional<ZvUser> viewer = m_deps.viewer ? m_deps.viewer() : std::nullopt;
+    QVariantList out;
+    if (!viewer || !canShowSlashPalette())
+        return out;
+    const bool persian = S::persianNow();
+    for (const SlashCommand &c : slashCommands()) {
+        if (m_slash.contains(c.command))
+            out << QVariantMap{{QStringLiteral("command"), c.command},
+                               {QStringLiteral("description"), persian ? c.descriptionFa : c.descriptionEn}};
+    }
+    return out;
+}
+
+void ChatModerator::inputChanged(const QString &text)
+{
+    QStringList next;
+    for (const SlashCommand &c : filterSlashCommands(text))
+        next << c.command;
+    if (next == m_slash)
+        return;
+    m_slash = next;
+    Q_EMIT slashChanged();
+}
+
+void ChatModerator::closePalette()
+{
+    if (m_slash.isEmpty())
+        return;
+    m_slash.clear();
+    Q_EMIT slashChanged();
+}
+
+QString ChatModerator::minutesLabel(int minutes)
+{
+    return minutes >= 60 && minutes % 60 == 0 ? QString::number(minutes / 60) + QLatin1Char('h')
+                                              : QString::number(minutes) + QLatin1Char('m');
+}
+
+QString ChatModerator::actionLabel(const QString &action, int minutes)
+{
+    if (action == QLatin1String("delete_message"))
+        return S::messageDeleted();
+    if (action == QLatin1String("pin_message"))
+        return S::messagePinned();
+    if (action == QLatin1String("timeout"))
+        return S::timedOut(minutes);
+    if (action == QLatin1String("ban"))
+        return S::bannedFromChat();
+    if (action == QLatin1String("unban"))
+        return S::unbannedFromChat();
+    if (action == QLatin1String("site_ban"))
+        return S::siteBanned();
+    if (action == QLatin1String("site_unban"))
+        return S::siteUnbanned();
+    return S::actionDone();
+}
+
+void ChatModerator::modAction(const QString &action, const ChatMessage &message, int minutes)
+{
+    runModAction(action, message, minutes);
+}
+
+QCoro::Task<> ChatModerator::runModAction(QString action, ChatMessage message, int minutes)
+{
+    AuthService *auth = m_deps.auth ? m_deps.auth() : nullptr;
+    if (!m_deps.viewer || !m_deps.viewer() || !auth)
+        co_return;
+    const LateGuard guard(this);
+    const bool timeout = action == QLatin1String("timeout");
+    const bool onMessage = action == QLatin1String("delete_message") || action == QLatin1String("pin_message");
+    const QString done = actionLabel(action, timeout ? minutes : 0);
+    const qint64 channelId = m_channelId;
+    try {
+        ModerationService mod(ApiClient::instance(), *auth);
+        co_await mod.action(action, channelId, message.userId(), timeout ? std::optional<int>(minutes) : std::nullopt,
+                            onMessage ? std::optional<qint64>(message.id()) : std::nullopt);
+        if (!guard)
+            co_return;
+        Q_EMIT snackBar(done);
+        ChatService *chat = m_chat ? m_chat->chatService() : nullptr;
+        if (chat && action == QLatin1String("delete_message")) {
+            chat->removeMessage(message.id());
+        } else if (chat && action == QLatin1String("pin_message")) {
+            // The pinned bar shows the new pin now; the chat's own push confirms it later.
+            const std::optional<QJsonObject> pinned = co_await ModerationService(ApiClient::instance(), *auth).getPinned(channelId);
+            if (guard && m_chat && m_chat->chatService() == chat && pinned)
+                chat->takePinned(pinned);
+        }
+    } catch (...) {
+        if (guard)
+            Q_EMIT snackBar(ApiException::describe(std::current_exception()));
+    }
+}
+
+void ChatModerator::dismissPinned()
+{
+    if (!m_canModerate) {
+        if (m_chat)
+            m_chat->dismissPinned();
+        return;
+    }
+    runUnpin();
+}
+
+QCoro::Task<> ChatModerator::runUnpin()
+{
+    AuthService *auth = m_deps.auth ? m_deps.auth() : nullptr;
+    if (!m_deps.viewer || !m_deps.viewer() || !auth)
+        co_return;
+    const LateGuard guard(this);
+    try {
+        co_await ModerationService(ApiClient::instance(), *auth).unpinMessage(m_channelId);
+    } catch (...) {
+        if (guard)
+            Q_EMIT snackBar(ApiException::describe(std::current_exception()));
+    }
+}

@@ -1,0 +1,426 @@
+#include "modtoolsmodel.h"
+
+#include "chat/moderationservice.h"
+#include "core/async/lateguard.h"
+#include "core/json/jsonreader.h"
+#include "core/net/apiclient.h"
+#include "core/net/apiexception.h"
+#include "core/registry/providers.h"
+#include "design/s.h"
+#include "session/authstate.h"
+
+#include <QRegularExpression>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int followChoices[] = {0, 10, 30, 60, 1440};
+constexpr qsizetype shownBans = 8;
+constexpr qsizetype categoriesShown = 24;
+
+// An entry's number, 0 when absent or not a number.
+qint64 idOf(const QJsonObject &entry, QLatin1String key)
+{
+    const QJsonValue v = entry.value(key);
+    return v.isDouble() ? JsonReader::truncate(v.toDouble()) : 0;
+}
+
+QString nameOf(const QJsonObject &entry)
+{
+    const QJsonValue v = entry.value(QLatin1String("name"));
+    return JsonReader::absent(v) ? QString() : JsonReader::textForm(v);
+}
+
+} // namespace
+
+ModToolsModel::ModToolsModel(QObject *parent)
+    : ModToolsModel(Dependencies{.auth = []() -> AuthService * {
+                                     AuthState *auth = Providers::get<AuthState>();
+                                     return auth ? &auth->authService() : nullptr;
+                                 },
+                                 .timers = {}},
+                    parent)
+{
+}
+
+ModToolsModel::ModToolsModel(Dependencies dependencies, QObject *parent)
+    : QObject(parent)
+    , m_deps(std::move(dependencies))
+{
+    if (!m_deps.timers)
+        m_deps.timers = zvQtTimerFactory();
+}
+
+ModToolsModel::~ModToolsModel() = default;
+
+void ModToolsModel::open(qint64 channelId, const QString &categoryName, const QString &title, bool ownerOrAdmin)
+{
+    ++m_generation;
+    m_searchTimer.reset();
+    m_channelId = channelId;
+    m_category = categoryName.trimmed();
+    m_title = title;
+    m_ownerOrAdmin = ownerOrAdmin;
+    m_busy = m_searching = m_chatLocked = m_chatSubOnly = false;
+    m_followOnlyMinutes = 0;
+    m_recentBans.clear();
+    m_allCategories.clear();
+    m_suggestions.clear();
+    m_selectedCategoryId.reset();
+    Q_EMIT changed();
+    boot();
+}
+
+void ModToolsModel::close()
+{
+    ++m_generation;
+    m_searchTimer.reset();
+}
+
+QCoro::Task<> ModToolsModel::boot()
+{
+    AuthService *a = auth();
+    if (!a)
+        co_return;
+    const LateGuard guard(this, m_generation);
+    const qint64 channelId = m_channelId;
+    try {
+        ModerationService mod(ApiClient::instance(), *a);
+        const ChatSettingsInfo settings = co_await mod.getChatSettings(channelId);
+        if (!guard)
+            co_return;
+        QList<QJsonObject> bans = co_await ModerationService(ApiClient::instance(), *a).recentBans(channelId);
+        if (!guard)
+            co_return;
+        QList<QJsonObject> categories = co_await ModerationService(ApiClient::instance(), *a).slashSuggestCategories(QString());
+        if (!guard)
+            co_return;
+        m_chatLocked = settings.chatLocked;
+        m_chatSubOnly = settings.chatSubOnly;
+        m_followOnlyMinutes = normalizeFollowMins(settings.followOnlyMinutes.value_or(0));
+        m_recentBans = std::move(bans);
+        m_allCategories = categories;
+        m_suggestions = std::move(categories);
+        Q_EMIT changed();
+    } catch (...) {
+        // The defaults stay, without a word.
+    }
+}
+
+int ModToolsModel::normalizeFollowMins(qint64 minutes)
+{
+    for (const int choice : followChoices) {
+        if (minutes == choice)
+            return choice;
+    }
+    if (minutes < 1)
+        return 0;
+    int best = 0;
+    qint64 distance = minutes;
+    for (const int choice : followChoices) {
+        const qint64 d = std::abs(minutes - choice);
+        if (d < distance) {
+            best = choice;
+            distance = d;
+        }
+    }
+    return best;
+}
+
+QVariantList ModToolsModel::followOnlyChoices()
+{
+    static const char *const labels[] = {"Off", "10m", "30m", "1h", "24h"};
+    QVariantList out;
+    for (int i = 0; i < 5; ++i)
+        out << QVariantMap{{QStringLiteral("label"), QString::fromLatin1(labels[i])}, {QStringLiteral("value"), followChoices[i]}};
+    return out;
+}
+
+QString ModToolsModel::followOnlyText() const
+{
+    // The drop-down shows the nearest choice; the line under the name says the same.
+    const int shown = followOnlyChoice();
+    return shown > 0 ? QString::number(shown) + QLatin1Char(' ') + S::minutes() : S::off();
+}
+
+QVariantList ModToolsModel::recentBanRows() const
+{
+    QVariantList out;
+    for (const QJsonObject &ban : m_recentBans.mid(0, shownBans)) {
+        QString who;
+        for (const char *key : {"target_username", "username", "target_id", "user_id"}) {
+            const QJsonValue v = ban.value(QLatin1String(key));
+            if (!JsonReader::absent(v)) {
+                who = JsonReader::textForm(v);
+                break;
+            }
+        }
+        out << QVariantMap{{QStringLiteral("label"), QLatin1Char('@') + who}};
+    }
+    return out;
+}
+
+QVariantList ModToolsModel::categoryRows() const
+{
+    QVariantList out;
+    for (const QJsonObject &c : shownCategories().mid(0, categoriesShown)) {
+        const qint64 id = idOf(c, QLatin1String("id"));
+        out << QVariantMap{{QStringLiteral("id"), id},
+                           {QStringLiteral("name"), nameOf(c)},
+                           {QStringLiteral("selected"), m_selectedCategoryId && *m_selectedCategoryId == id}};
+    }
+    return out;
+}
+
+QCoro::Task<> ModToolsModel::run(std::function<QCoro::Task<>()> job, QString success)
+{
+    if (m_busy)
+        co_return;
+    const LateGuard guard(this, m_generation);
+    m_busy = true;
+    Q_EMIT changed();
+    QString message = success;
+    try {
+        co_await job();
+    } catch (...) {
+        message = ApiException::describe(std::current_exception());
+    }
+    if (!guard)
+        co_return;
+    Q_EMIT snackBar(message);
+    m_busy = false;
+    Q_EMIT changed();
+}
+
+void ModToolsModel::changeTitle(const QString &text)
+{
+    const QString title = text.trimmed();
+    run([this, title]() -> QCoro::Task<> {
+        AuthService *a = auth();
+        if (title.isEmpty() || !a)
+            co_return;
+        const LateGuard guard(this, m_generation);
+        co_await ModerationService(ApiClient::instance(), *a).changeTitle(m_channelId, title);
+        if (guard)
+            Q_EMIT titleChanged(title);
+    }, S::actionDone());
+}
+
+void ModToolsModel::categoryTyped(const QString &text)
+{
+    m_searchTimer = m_deps.timers(220ms, [this, text] { suggest(text); });
+}
+
+QCoro::Task<> ModToolsModel::suggest(QString text)
+{
+    AuthService *a = auth();
+    if (!a)
+        co_return;
+    const LateGuard guard(this, m_generation);
+    m_searching = true;
+    Q_EMIT changed();
+    const QString query = text.trimmed();
+    try {
+        QList<QJsonObject> found = co_await ModerationService(ApiClient::instance(), *a).slashSuggestCategories(query);
+        if (!guard)
+            co_return;
+        if (query.isEmpty())
+            m_allCategories = found;
+        m_suggestions = std::move(found);
+    } catch (...) {
+        if (!guard)
+            co_return;
+    }
+    m_searching = false;
+    Q_EMIT changed();
+}
+
+void ModToolsModel::pickCategory(int row)
+{
+    const QList<QJsonObject> shown = shownCategories().mid(0, categoriesShown);
+    if (row < 0 || row >= shown.size())
+        return;
+    m_selectedCategoryId = idOf(shown.at(row), QLatin1String("id"));
+    Q_EMIT changed();
+    Q_EMIT categoryPicked(nameOf(shown.at(row)));
+}
+
+void ModToolsModel::applyCategory(const QString &text)
+{
+    run([this, text]() { return applyCategoryJob(text); }, S::actionDone());
+}
+
+QCoro::Task<> ModToolsModel::applyCategoryJob(QString text)
+{
+    const QString typed = text.trimmed();
+    AuthService *a = auth();
+    if (typed.isEmpty() || !a)
+        co_return;
+    const LateGuard guard(this, m_generation);
+    const QString wanted = typed.toLower();
+    qint64 id = 0;
+    std::optional<QString> matchedName;
+    if (m_selectedCategoryId && *m_selectedCategoryId > 0) {
+        id = *m_selectedCategoryId;
+    } else {
+        for (const QList<QJsonObject> *list : {&m_suggestions, &m_allCategories}) {
+            for (const QJsonObject &c : *list) {
+                if (nameOf(c).toLower() == wanted) {
+                    id = idOf(c, QLatin1String("id"));
+                    matchedName = nameOf(c);
+                    break;
+                }
+            }
+            if (matchedName)
+                break;
+        }
+    }
+    if (id <= 0) {
+        const QList<QJsonObject> found = co_await ModerationService(ApiClient::instance(), *a).slashSuggestCategories(typed);
+        if (!guard)
+            co_return;
+        for (const QJsonObject &c : found) {
+            if (nameOf(c).toLower().contains(wanted)) {
+                id = idOf(c, QLatin1String("id"));
+                matchedName = nameOf(c);
+                break;
+            }
+        }
+    }
+    if (id <= 0)
+        throw ApiException(S::categoryNotFound());
+    co_await ModerationService(ApiClient::instance(), *a).changeCategory(id, m_channelId);
+    if (!guard)
+        co_return;
+    // What was sent is what the stream now shows: a picked row's name wins over the edited text.
+    QString shown = typed;
+    if (matchedName && !matchedName->isEmpty())
+        shown = *matchedName;
+    else if (m_selectedCategoryId && *m_selectedCategoryId == id) {
+        for (const QList<QJsonObject> *list : {&m_suggestions, &m_allCategories}) {
+            for (const QJsonObject &c : *list) {
+                if (idOf(c, QLatin1String("id")) == id && !nameOf(c).isEmpty()) {
+                    shown = nameOf(c);
+                    break;
+                }
+            }
+            if (shown != typed)
+                break;
+        }
+    }
+    Q_EMIT categoryChanged(shown);
+}
+
+QCoro::Task<std::optional<qint64>> ModToolsModel::resolveUserId(QString text)
+{
+    QString name = text.trimmed();
+    if (name.startsWith(QLatin1Char('@')))
+        name.remove(0, 1);
+    if (name.isEmpty())
+        co_return std::nullopt;
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,15}$"));
+    if (digits.match(name).hasMatch()) {
+        const qint64 id = name.toLongLong();
+        co_return id > 0 ? std::optional<qint64>(id) : std::nullopt;
+    }
+    // Only a name that can be one goes out.
+    static const QRegularExpression rule(QStringLiteral("^[A-Za-z0-9_.\\-]{1,32}$"));
+    AuthService *a = auth();
+    if (!rule.match(name).hasMatch() || !a)
+        co_return std::nullopt;
+    const QList<QJsonObject> users = co_await ModerationService(ApiClient::instance(), *a).slashSuggestUsers(name, m_channelId);
+    if (users.isEmpty())
+        co_return std::nullopt;
+    const QJsonValue id = users.first().value(QLatin1String("id"));
+    if (!id.isDouble() || JsonReader::truncate(id.toDouble()) <= 0)
+        co_return std::nullopt;
+    co_return JsonReader::truncate(id.toDouble());
+}
+
+QCoro::Task<> ModToolsModel::userAction(QString text, QString action, std::optional<int> minutes)
+{
+    AuthService *a = auth();
+    const qint64 channelId = m_channelId;
+    const LateGuard guard(this, m_generation);
+    const std::optional<qint64> userId = co_await resolveUserId(text);
+    if (!guard)
+        co_return;
+    if (!userId || !a)
+        throw ApiException(S::userNotFound());
+    co_await ModerationService(ApiClient::instance(), *a).action(action, channelId, *userId, minutes);
+}
+
+void ModToolsModel::timeoutUser(const QString &user, int minutes)
+{
+    run([this, user, minutes]() { return userAction(user, QStringLiteral("timeout"), minutes); }, S::timedOut(minutes));
+}
+
+void ModToolsModel::banUser(const QString &user)
+{
+    run([this, user]() { return userAction(user, QStringLiteral("ban"), std::nullopt); }, S::bannedFromChat());
+}
+
+void ModToolsModel::unbanUser(const QString &user)
+{
+    run([this, user]() { return userAction(user, QStringLiteral("unban"), std::nullopt); }, S::actionDone());
+}
+
+void ModToolsModel::unbanRecent(int row)
+{
+    if (row < 0 || row >= std::min(m_recentBans.size(), shownBans))
+        return;
+    const QJsonObject ban = m_recentBans.at(row);
+    run([this, ban]() -> QCoro::Task<> {
+        AuthService *a = auth();
+        qint64 userId = idOf(ban, QLatin1String("target_id"));
+        if (!ban.contains(QLatin1String("target_id")) || ban.value(QLatin1String("target_id")).isNull())
+            userId = idOf(ban, QLatin1String("user_id"));
+        if (userId <= 0 || !a)
+            co_return;
+        const LateGuard guard(this, m_generation);
+        co_await ModerationService(ApiClient::instance(), *a).action(QStringLiteral("unban"), m_channelId, userId);
+        if (guard)
+            co_await boot();
+    }, S::actionDone());
+}
+
+void ModToolsModel::setLocked(bool locked)
+{
+    run([this, locked]() -> QCoro::Task<> {
+        AuthService *a = auth();
+        if (!a)
+            co_return;
+        const LateGuard guard(this, m_generation);
+        co_await ModerationService(ApiClient::instance(), *a).updateChatSettings(m_channelId, locked, std::nullopt);
+        if (guard)
+            m_chatLocked = locked;
+    }, S::actionDone());
+}
+
+void ModToolsModel::setSubOnly(bool subOnly)
+{
+    run([this, subOnly]() -> QCoro::Task<> {
+        AuthService *a = auth();
+        if (!a)
+            co_return;
+        const LateGuard guard(this, m_generation);
+        co_await ModerationService(ApiClient::instance(), *a).updateChatSettings(m_channelId, std::nullopt, subOnly);
+        if (guard)
+            m_chatSubOnly = subOnly;
+    }, S::actionDone());
+}
+
+void ModToolsModel::setFollowOnly(int minutes)
+{
+    run([this, minutes]() -> QCoro::Task<> {
+        AuthService *a = auth();
+        if (!a)
+            co_return;
+        const LateGuard guard(this, m_generation);
+        co_await ModerationService(ApiClient::instance(), *a)
+            .updateChatSettings(m_channelId, std::nullopt, std::nullopt, minutes > 0 ? std::optional<int>(minutes) : std::nullopt);
+        if (guard)
+            m_followOnlyMinutes = minutes;
+    }, S::actionDone());
+}

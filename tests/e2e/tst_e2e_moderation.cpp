@@ -1,0 +1,240 @@
+// The real app against the dev service, signed in as a channel's owner: a line deleted and another
+// pinned from the row buttons (a second chat on the channel, as another viewer, sees both), the
+// author's card and the mod tools, with screenshots of both in each language and theme.
+#include "chat/chatmessage.h"
+#include "chat/chatservice.h"
+#include "chat/chattokens.h"
+#include "chat/ui/chatusersheetmodel.h"
+#include "chat/ui/livechatmodel.h"
+#include "chat/ui/modtoolsmodel.h"
+#include "core/config/appconfig.h"
+#include "core/navigation/navigator.h"
+#include "core/net/apiclient.h"
+#include "core/settings/localestate.h"
+#include "core/settings/themestate.h"
+#include "live/ui/livechannelheadermodel.h"
+#include "session/authservice.h"
+#include "session/authstate.h"
+#include "shell/ui/appmain.h"
+#include "shell/ui/zelvaneapp.h"
+#include "support/quickitems.h"
+#include "support/testenv.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QRegularExpression>
+#include <QtTest>
+
+using QuickItems::findItem;
+using QuickItems::findItems;
+
+namespace {
+
+bool holds(const ChatService &chat, qint64 id)
+{
+    return std::any_of(chat.messages().cbegin(), chat.messages().cend(), [id](const ChatMessage &m) { return m.id() == id; });
+}
+
+// The row a control belongs to: the first item above it that carries a message.
+ChatMessage messageOf(QQuickItem *item)
+{
+    for (; item; item = item->parentItem()) {
+        const QVariant m = item->property("message");
+        if (m.isValid() && m.canConvert<ChatMessage>())
+            return m.value<ChatMessage>();
+    }
+    return {};
+}
+
+// A shown button of a row that is still in the chat (rows taken out wait in the list's pool).
+QQuickItem *shownButton(QQuickItem *live, const QString &name)
+{
+    auto *chat = live->property("model").value<QObject *>()->property("chat").value<LiveChatModel *>();
+    const QList<QQuickItem *> all = findItems(live, name);
+    for (auto it = all.crbegin(); it != all.crend(); ++it) {
+        const qint64 id = messageOf(*it).id();
+        if ((*it)->isVisible() && id > 0 && chat && chat->chatService() && holds(*chat->chatService(), id))
+            return *it;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestE2eModeration : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_service.setProgram(QStringLiteral(ZV_DEVSERVICE));
+        m_service.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--chat-port"), QStringLiteral("0"),
+                                QStringLiteral("--seed"), QStringLiteral("11")});
+        m_service.setProcessChannelMode(QProcess::SeparateChannels);
+        m_service.start();
+        QVERIFY2(m_service.waitForStarted(), qPrintable(m_service.errorString()));
+        QByteArray said;
+        const QRegularExpression listening(QStringLiteral("^listening on (\\d+)$"), QRegularExpression::MultilineOption);
+        const QRegularExpression chat(QStringLiteral("^chat listening on (\\d+)$"), QRegularExpression::MultilineOption);
+        QTRY_VERIFY_WITH_TIMEOUT((said += m_service.readAllStandardOutput(),
+                                  listening.match(QString::fromUtf8(said)).hasMatch() && chat.match(QString::fromUtf8(said)).hasMatch()),
+                                 10000);
+        m_env = std::make_unique<TestEnv>(QStringLiteral("http://127.0.0.1:") + listening.match(QString::fromUtf8(said)).captured(1));
+        AppConfig::setChatUrl(QStringLiteral("http://127.0.0.1:") + chat.match(QString::fromUtf8(said)).captured(1));
+        QDir().mkpath(QStringLiteral(ZV_SCREENSHOT_DIR));
+
+        m_view = std::make_unique<QQuickView>();
+        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+        m_view->resize(1280, 800);
+        runSync(zelvane::appMain(m_view.get()));
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(ZelvaneApp::instance()->splashDone(), 5000);
+        QVERIFY(runSync(Providers::get<AuthState>()->login(QStringLiteral("sarasoltani"), QStringLiteral("zelvane-owner"))));
+    }
+
+    void cleanupTestCase()
+    {
+        // The live screens go first, while the app still runs (their moving emoji post on the way out).
+        Providers::get<Navigator>()->popToShell();
+        QTRY_VERIFY_WITH_TIMEOUT(findItems(m_view->rootObject(), QStringLiteral("liveScreen")).isEmpty(), 10000);
+        m_view.reset();
+        delete ZelvaneApp::instance();
+        m_env.reset();
+        m_service.terminate();
+        m_service.waitForFinished(5000);
+    }
+
+    void ownerDeletesAndPinsAViewerSeesIt()
+    {
+        QQuickItem *live = openOwnChannel();
+        QVERIFY(live);
+        auto *header = live->property("model").value<QObject *>()->property("channel").value<LiveChannelHeaderModel *>();
+        QTRY_VERIFY_WITH_TIMEOUT(header->canModerate(), 10000);
+
+        // Another viewer's chat of the same channel.
+        ChatService other(ApiClient::instance(), std::make_shared<ChatTokensOf<AuthService>>(Providers::get<AuthState>()->authService()));
+        runSync(other.start(101));
+
+        QQuickItem *remove = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((remove = shownButton(live, QStringLiteral("chatRowDelete"))) != nullptr, 10000);
+        const ChatMessage doomed = messageOf(remove);
+        QTRY_VERIFY_WITH_TIMEOUT(holds(other, doomed.id()), 10000);
+        QMetaObject::invokeMethod(remove, "clicked");
+        auto *chat = live->property("model").value<QObject *>()->property("chat").value<LiveChatModel *>();
+        QTRY_VERIFY_WITH_TIMEOUT(!holds(*chat->chatService(), doomed.id()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!holds(other, doomed.id()), 10000);
+
+        QQuickItem *pin = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((pin = shownButton(live, QStringLiteral("chatRowPin"))) != nullptr, 10000);
+        const ChatMessage pinned = messageOf(pin);
+        QSignalSpy told(findItem(live, QStringLiteral("liveChatColumn")), SIGNAL(notice(QString)));
+        QMetaObject::invokeMethod(pin, "clicked");
+        QTRY_VERIFY_WITH_TIMEOUT(!told.isEmpty() && told.last().first().toString() == QStringLiteral("Message pinned"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(chat->hasPinned() && chat->pinnedOrEmpty().id() == pinned.id(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(other.pinned() && other.pinned()->id() == pinned.id(), 10000);
+        shoot(QStringLiteral("moderation_pinned_dark-en"));
+        runSync(other.stop());
+        closeLive(live);
+    }
+
+    void cardAndToolsInBothLanguagesAndThemes_data()
+    {
+        QTest::addColumn<bool>("persian");
+        QTest::addColumn<ThemeState::Mode>("mode");
+        QTest::addColumn<int>("width");
+        QTest::newRow("dark-en") << false << ThemeState::Mode::Dark << 1280;
+        QTest::newRow("light-fa") << true << ThemeState::Mode::Light << 1280;
+        QTest::newRow("dark-fa-480") << true << ThemeState::Mode::Dark << 480;
+        QTest::newRow("light-en-480") << false << ThemeState::Mode::Light << 480;
+    }
+
+    void cardAndToolsInBothLanguagesAndThemes()
+    {
+        QFETCH(bool, persian);
+        QFETCH(ThemeState::Mode, mode);
+        QFETCH(int, width);
+        m_view->resize(width, 800);
+        QTRY_COMPARE(m_view->rootObject()->width(), qreal(width));
+        Providers::get<LocaleState>()->setPersianNow(persian);
+        Providers::get<ThemeState>()->setModeNow(mode);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        QQuickItem *live = openOwnChannel();
+        QVERIFY(live);
+        auto *header = live->property("model").value<QObject *>()->property("channel").value<LiveChannelHeaderModel *>();
+        QTRY_VERIFY_WITH_TIMEOUT(header->canModerate(), 10000);
+
+        // A bot's card: the owner may act on it.
+        QQuickItem *button = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((button = shownButton(live, QStringLiteral("chatRowBan"))) != nullptr, 10000);
+        QQuickItem *column = findItem(live, QStringLiteral("liveChatColumn"));
+        QVERIFY(column);
+        QMetaObject::invokeMethod(column, "authorTapped", Q_ARG(QVariant, QVariant::fromValue(messageOf(button))));
+        auto *card = live->findChild<ChatUserSheetModel *>();
+        QVERIFY(card);
+        QTRY_VERIFY_WITH_TIMEOUT(card->loaded(), 10000);
+        QVERIFY(card->showModControls());
+        QVERIFY(!card->showSiteBan());
+        QQuickItem *controls = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((controls = findItem(m_view->contentItem(), QStringLiteral("chatUserModControls"))) && controls->isVisible(), 5000);
+        QTest::qWait(300);
+        shoot(QStringLiteral("moderation_card_") + tag);
+        QTest::keyClick(m_view.get(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!controls->isVisible(), 5000);
+
+        // The mod tools, owner's four tabs.
+        header->openModGear();
+        auto *tools = live->findChild<ModToolsModel *>();
+        QVERIFY(tools);
+        QTRY_COMPARE(tools->tabCount(), 4);
+        QQuickItem *title = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((title = findItem(m_view->contentItem(), QStringLiteral("modToolsTitle"))) && title->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!tools->categoryRows().isEmpty(), 10000);
+        QTest::qWait(300);
+        shoot(QStringLiteral("moderation_tools_stream_") + tag);
+        QQuickItem *settingsTab = findItem(m_view->contentItem(), QStringLiteral("modToolsTab2"));
+        QVERIFY(settingsTab);
+        QMetaObject::invokeMethod(settingsTab, "clicked");
+        QTest::qWait(300);
+        shoot(QStringLiteral("moderation_tools_settings_") + tag);
+        QTest::keyClick(m_view.get(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!title->isVisible(), 5000);
+        closeLive(live);
+        m_view->resize(1280, 800);
+    }
+
+private:
+    QQuickItem *openOwnChannel()
+    {
+        const StreamPreview own({.username = QStringLiteral("sarasoltani"), .title = QStringLiteral("Live"),
+                                 .category = QStringLiteral("Valorant"), .isLive = true, .isZelvane = true, .userId = 101});
+        Providers::get<Navigator>()->open(Routes::Live, {{QStringLiteral("preview"), QVariant::fromValue(own)}});
+        QQuickItem *live = nullptr;
+        // The newest one: the screen of a step before may still be on its way out.
+        [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(findItems(m_view->rootObject(), QStringLiteral("liveScreen")).size() > 0, 5000);
+            live = findItems(m_view->rootObject(), QStringLiteral("liveScreen")).last();
+        }();
+        return live;
+    }
+    void closeLive(QQuickItem *live)
+    {
+        QMetaObject::invokeMethod(live->property("model").value<QObject *>(), "closeLive");
+        Providers::get<Navigator>()->popToShell();
+    }
+    void shoot(const QString &name)
+    {
+        QTest::qWait(50);
+        QVERIFY(m_view->grabWindow().save(QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_%1.png").arg(name)));
+    }
+
+    QProcess m_service;
+    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<QQuickView> m_view;
+};
+
+QTEST_MAIN(TestE2eModeration)
+#include "tst_e2e_moderation.moc"
