@@ -166,6 +166,17 @@ QString AuthRoutes::signedInUser(const QHttpServerRequest &req)
     return m_sessions.value(cookieValue(req, sessionCookie)).username;
 }
 
+std::optional<QJsonObject> AuthRoutes::signedInProfile(const QHttpServerRequest &req)
+{
+    const QString username = signedInUser(req);
+    if (username.isEmpty())
+        return std::nullopt;
+    const auto it = m_accounts.constFind(username.toLower());
+    if (it == m_accounts.constEnd())
+        return std::nullopt;
+    return it->profile;
+}
+
 bool AuthRoutes::csrfValid(const QHttpServerRequest &req, const QJsonObject &body)
 {
     const auto it = m_sessions.constFind(cookieValue(req, sessionCookie));

@@ -30,6 +30,9 @@ public:
         QString password;
     };
 
+    // The profile of the user the request is signed in as; none when it is signed out.
+    std::optional<QJsonObject> signedInProfile(const QHttpServerRequest &req);
+
 private:
     struct Session
     {

@@ -81,8 +81,11 @@ struct SiteServer::Urls {
 };
 
 SiteServer::SiteServer(const Catalog &catalog, const HlsPool &hls, Options options)
-    : m_catalog(catalog), m_hls(hls), m_options(options)
+    : m_catalog(catalog), m_hls(hls), m_options(options), m_care(catalog)
 {
+    // ---- App care: heartbeat, live toasts, releases, statistics (mobile actions below) ----
+    m_care.install(m_server);
+    // ---- end of app care ----
     // ---- Chat: history, gap poll and send, on the store the chat server pushes from ----
     m_server.route("/api/chat.php", [](const QHttpServerRequest &req) { return ChatStore::shared().handleHttp(req); });
     // ---- end of chat ----
@@ -139,12 +142,17 @@ QHttpServerResponse SiteServer::mobileApi(const QHttpServerRequest &req)
     const QString action = param(req, QStringLiteral("action"));
     if (action == QLatin1String("live"))
         return liveList(req, false);
-    if (action == QLatin1String("stream"))
+    if (action == QLatin1String("stream")) {
+        if (auto own = m_care.ownChannel(param(req, QStringLiteral("username"))))
+            return std::move(*own);
         return streamDetails(req);
+    }
     if (action == QLatin1String("wrap_hls"))
         return wrapHls(req);
     if (auto signIn = AuthRoutes::shared().mobileAction(action, req))
         return std::move(*signIn);
+    if (auto care = m_care.mobileAction(action, req))
+        return std::move(*care);
     return failure(QStringLiteral("Unknown action"), Status::BadRequest);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "careroutes.h"
 #include "catalog.h"
 #include "hlspool.h"
 #include "imagemaker.h"
@@ -42,6 +43,7 @@ private:
     const Catalog &m_catalog;
     const HlsPool &m_hls;
     Options m_options;
+    CareRoutes m_care;
     ImageMaker m_images;
     QHttpServer m_server;
     quint16 m_port = 0;

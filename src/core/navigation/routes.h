@@ -15,6 +15,8 @@ enum Route {
     SignIn, // sign-in and registration; "from": where it was asked from ("chat", "menu")
     Tab,    // a tab of the shell, every page over it closed; "index": the tab
     Menu,   // the side menu; "section": the GlassMenu section it marks (none: the shell's tab)
+    UserProfile, // a channel's public page; "username": the channel, "seedUser": a ZvUser shown until it loads
+    AppUpdate, // the app updates page: installed and latest version, download, release publishing
 };
 Q_ENUM_NS(Route)
 } // namespace Routes

@@ -1,0 +1,59 @@
+#include "caredialogs.h"
+
+#include "core/async/lateguard.h"
+
+#include <QCoroSignal>
+
+CareDialogs::CareDialogs(QObject *parent)
+    : QObject(parent)
+{
+}
+
+QVariantList CareDialogs::entriesForQml() const
+{
+    QVariantList list;
+    for (const ChangelogEntry &entry : m_entries)
+        list << QVariant::fromValue(entry);
+    return list;
+}
+
+QCoro::Task<> CareDialogs::showAndWait(QString kind)
+{
+    // A dialog still open gives way to the new one.
+    if (!m_shown.isEmpty())
+        close();
+    m_shown = kind;
+    Q_EMIT changed();
+    const LateGuard guard(this);
+    co_await qCoro(this, &CareDialogs::closed);
+}
+
+QCoro::Task<> CareDialogs::showChangelog(QList<ChangelogEntry> entries)
+{
+    if (entries.isEmpty())
+        co_return;
+    m_entries = std::move(entries);
+    const QString kind = QStringLiteral("changelog");
+    co_await showAndWait(kind);
+}
+
+QCoro::Task<> CareDialogs::showUpdate(AppReleaseInfo release)
+{
+    m_release = std::move(release);
+    const QString kind = QStringLiteral("update");
+    co_await showAndWait(kind);
+}
+
+void CareDialogs::openChangelog()
+{
+    showChangelog(AppChangelog::entries());
+}
+
+void CareDialogs::close()
+{
+    if (m_shown.isEmpty())
+        return;
+    m_shown.clear();
+    Q_EMIT changed();
+    Q_EMIT closed();
+}
