@@ -62,3 +62,13 @@ QString AppReleaseInfo::urlForPlatform() const
         return own;
     return m_url;
 }
+
+QVariantMap AppReleaseInfo::toVariantMap() const
+{
+    return {{QStringLiteral("version"), m_version},
+            {QStringLiteral("versionCode"), m_versionCode},
+            {QStringLiteral("message"), m_message},
+            {QStringLiteral("url"), m_url},
+            {QStringLiteral("force"), m_force},
+            {QStringLiteral("downloadUrl"), urlForPlatform()}};
+}

@@ -5,6 +5,7 @@
 #include <QMetaType>
 #include <QQmlEngine>
 #include <QString>
+#include <QVariantMap>
 #include <optional>
 #include <utility>
 
@@ -39,6 +40,8 @@ public:
 
     // The download address for this platform: its own entry in `urls`, else `url`.
     Q_INVOKABLE QString urlForPlatform() const;
+    // The fields screens show, and the platform's download address as "downloadUrl".
+    QVariantMap toVariantMap() const;
 
     bool operator==(const AppReleaseInfo &other) const = default;
 

@@ -13,7 +13,8 @@ QVariantList CareDialogs::entriesForQml() const
 {
     QVariantList list;
     for (const ChangelogEntry &entry : m_entries)
-        list << QVariant::fromValue(entry);
+        list << QVariantMap{{QStringLiteral("version"), entry.version}, {QStringLiteral("code"), entry.code},
+                            {QStringLiteral("items"), entry.items}};
     return list;
 }
 

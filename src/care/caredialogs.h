@@ -19,7 +19,7 @@ class CareDialogs : public QObject, public ProvidedSingleton<CareDialogs>
     // "" (none), "changelog" or "update".
     Q_PROPERTY(QString shown READ shown NOTIFY changed)
     Q_PROPERTY(QVariantList entries READ entriesForQml NOTIFY changed)
-    Q_PROPERTY(AppReleaseInfo release READ release NOTIFY changed)
+    Q_PROPERTY(QVariantMap release READ releaseForQml NOTIFY changed)
 
 public:
     explicit CareDialogs(QObject *parent);
@@ -43,6 +43,7 @@ Q_SIGNALS:
 
 private:
     QVariantList entriesForQml() const;
+    QVariantMap releaseForQml() const { return m_release.toVariantMap(); }
     QCoro::Task<> showAndWait(QString kind);
 
     QString m_shown;

@@ -278,8 +278,11 @@ QHttpServerResponse AuthRoutes::oauthStart(const QHttpServerRequest &req)
 {
     if (queryValue(req, QStringLiteral("action")) != QLatin1String("start") || m_accounts.isEmpty())
         return reply(failure(QStringLiteral("Unknown action"), 400), 400, QString(), false);
-    // No external provider here: the first sample account is the one that "signed in".
+    // No external provider here: the first sample account is the one that "signed in" (never the site
+    // administrator, id 1).
     QList<Account> accounts = m_accounts.values();
+    if (accounts.size() > 1)
+        accounts.removeIf([](const Account &a) { return a.profile.value(QLatin1String("id")).toInteger() == 1; });
     std::sort(accounts.begin(), accounts.end(), [](const Account &a, const Account &b) {
         return a.profile.value(QLatin1String("id")).toInteger() < b.profile.value(QLatin1String("id")).toInteger();
     });

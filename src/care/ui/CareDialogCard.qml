@@ -18,14 +18,11 @@ T.Popup {
     focus: true
     padding: 0
     margins: 18
-    parent: T.Overlay.overlay
     width: Math.min(400, (parent ? parent.width : 400) - 36)
     height: Math.min(inner.implicitHeight, (parent ? parent.height : 800) * maxHeightRatio)
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? (parent.height - height) / 2 : 0
     closePolicy: dismissible ? (T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside) : T.Popup.NoAutoClose
-
-    T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
 
     enter: Transition {
         ParallelAnimation {

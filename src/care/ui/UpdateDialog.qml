@@ -18,7 +18,7 @@ CareDialogCard {
     maxHeightRatio: 0.86
 
     function openDownload() {
-        var failure = ApkInstallService.openWebsiteApk(release ? release.urlForPlatform() : "")
+        var failure = ApkInstallService.openWebsiteApk(release ? release.downloadUrl : "")
         if (failure !== "")
             error = failure
     }
