@@ -291,11 +291,13 @@ int ChatService::ingestRows(const QJsonValue &rows)
     return count;
 }
 
-bool ChatService::ingest(const ChatMessage &m)
+bool ChatService::ingest(const ChatMessage &m, bool onItsWay)
 {
     if (m.message().trimmed().isEmpty())
         return false;
     if (m.id() < 1) {
+        if (!onItsWay)
+            return false;
         m_messages.append(m);
     } else {
         if (m_seenIds.contains(m.id()))
@@ -322,8 +324,8 @@ bool ChatService::ingest(const ChatMessage &m)
 
 void ChatService::insertSorted(const ChatMessage &m)
 {
-    // Rows without a server id (optimistic ones, and pushed lines whose id reads as 0) stay in the
-    // tail in the order they came; the sorted rows end before them.
+    // Rows without a server id (the optimistic ones) stay in the tail in the order they came; the
+    // sorted rows end before them.
     qsizetype boundary = m_messages.size();
     while (boundary > 0 && m_messages.at(boundary - 1).id() < 1)
         --boundary;
@@ -427,7 +429,7 @@ QCoro::Task<> ChatService::send(QString text, ChatMessage optimistic, qint64 rep
     if (trimmed.isEmpty() || m_channelId < 1)
         co_return;
     const LateGuard guard(this);
-    ingest(optimistic);
+    ingest(optimistic, true);
     flushUpdate();
     std::exception_ptr failure;
     try {

@@ -53,6 +53,8 @@ public:
     const QList<ChatMessage> &messages() const { return m_messages; }
     const std::optional<ChatMessage> &pinned() const { return m_pinned; }
     qint64 channelId() const { return m_channelId; }
+    // The client it talks through (the screen's other chat requests go the same way).
+    ApiClient &client() const { return m_client; }
     // A gap poll is running (its replies not all in yet).
     bool isPolling() const { return m_pollInFlight; }
 
@@ -84,7 +86,9 @@ private:
     QCoro::Task<> pollOnce(quint64 generation);
     // Each row on its own: one of the wrong shape is skipped, and the rows after it still count.
     int ingestRows(const QJsonValue &rows);
-    bool ingest(const ChatMessage &m);
+    // `onItsWay`: the optimistic row of a send, the only kind without a server id that is kept. A line
+    // from the service without an id of 1 or more can't be ordered or told apart and is dropped.
+    bool ingest(const ChatMessage &m, bool onItsWay = false);
     void insertSorted(const ChatMessage &m);
     void scheduleUpdate();
     void flushUpdate();

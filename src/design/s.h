@@ -36,15 +36,16 @@ class LocaleState;
     X(cameraUnavailable) X(cameraPermissionDenied) X(flipCamera) X(gallery) X(publishStory) X(retake) \
     X(storyPosted) X(yourStory) X(addComment) \
     /* Clips */ \
-    X(noClipsYetHint) X(noClipsYet) X(writeComment) X(noCommentsYet) \
+    X(noClipsYetHint) X(noClipsYet) X(writeComment) X(noCommentsYet) X(shareClip) X(copyLink) X(openInBrowser) \
     /* Live screen */ \
     X(noEmojis) X(yourChannel) X(banFromChat) X(timeout) X(pinMessage) X(deleteMessage) X(unpinMessage) \
     X(pinnedMessage) X(actionDone) X(bannedFromChat) X(messagePinned) X(messageDeleted) X(playbackFailedRetry) \
     X(openOnWeb) X(streamOffline) X(subEmojisLocked) X(sub) X(siteTab) X(emojiTab) X(gifTab) X(clipQueued) \
-    X(signInToChat) X(sendMessage) X(zeloCheerTitle) X(slashCommands) X(jumpToLatest) X(chatWarming) X(chatNotStarted) \
+    X(signInToChat) X(sendMessage) X(zeloCheerTitle) X(slashCommands) X(jumpToLatest) X(chatWarming) X(chatNotStarted) X(reply) X(copyText) \
     X(subscribed) X(donate) X(follow) X(followingBtn) X(chatSettings) X(modTools) X(notifyLive) X(notifyLiveOn) \
     X(channelIdMissing) X(donateLinkMissing) X(pip) X(castToTv) X(clipFromLive) X(close) X(back) \
     X(pipUnavailable) X(duration) X(streamTitle) X(playbackQuality) X(retry) X(viewers) \
+  X(expand) X(collapse) X(followFailed) X(liveAlertsFailed) \
     /* Mini player and casting */ \
     X(miniPlayerResume) X(pause) X(copyStreamUrl) X(openLiveInBrowser) X(shareLiveLinkSub) X(shareLiveLink) \
     X(airPlaySub) X(airPlay) X(castToTvHint) X(copied) X(castUnavailable) \

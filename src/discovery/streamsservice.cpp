@@ -1,4 +1,5 @@
 #include "streamsservice.h"
+#include "streamreaders.h"
 
 #include "core/config/appconfig.h"
 #include "core/net/apiclient.h"
@@ -161,7 +162,7 @@ private:
         if (!eat('"'))
             return false;
         while (p < end && *p != '"')
-            p += *p == '\\' ? 2 : 1;
+            p += *p == '\\' && end - p > 1 ? 2 : 1;
         return eat('"');
     }
 
@@ -212,7 +213,9 @@ private:
     const char *end;
 };
 
-StreamDetail::Qualities readQualities(const QJsonObject &body, const QByteArray &bytes)
+} // namespace
+
+StreamDetail::Qualities StreamReaders::readQualities(const QJsonObject &body, const QByteArray &bytes)
 {
     const QJsonValue value = body.value(QLatin1String("qualities"));
     if (!value.isObject())
@@ -234,6 +237,8 @@ StreamDetail::Qualities readQualities(const QJsonObject &body, const QByteArray 
     }
     return qualities;
 }
+
+namespace {
 
 // ---- Playlists ------------------------------------------------------------------------------------
 
@@ -262,8 +267,10 @@ QCoro::Task<std::optional<QString>> wrapHlsIfNeeded(ApiClient *client, std::opti
     co_return wrapped ? *wrapped : address;
 }
 
+} // namespace
+
 // The player's start-up data that the channel's live page carries.
-std::optional<QString> playlistFromPage(const QString &page)
+std::optional<QString> StreamReaders::playlistFromPage(const QString &page)
 {
     static const QRegularExpression boot(QStringLiteral(R"(window\.__zvPlayerBoot\s*=\s*(\{.*?\});)"),
                                          QRegularExpression::DotMatchesEverythingOption);
@@ -293,6 +300,8 @@ std::optional<QString> playlistFromPage(const QString &page)
     return std::nullopt;
 }
 
+namespace {
+
 // Failures of the page request reach the caller of fetchStream.
 QCoro::Task<std::optional<QString>> livePagePlaylist(ApiClient *client, QString name)
 {
@@ -305,7 +314,7 @@ QCoro::Task<std::optional<QString>> livePagePlaylist(ApiClient *client, QString 
     // The default User-Agent goes along; only what we accept differs.
     request.headers = {{"Accept", "text/html"}};
     const ApiReply reply = co_await client->send(std::move(request));
-    co_return playlistFromPage(QString::fromUtf8(reply.bytes));
+    co_return StreamReaders::playlistFromPage(QString::fromUtf8(reply.bytes));
 }
 
 // ---- The live check -------------------------------------------------------------------------------
@@ -394,7 +403,7 @@ QCoro::Task<std::optional<StreamDetail>> mobileDetail(ApiClient *client, QString
             std::optional<QString> hls = co_await wrapHlsIfNeeded(client, std::move(given));
             StreamPreview preview = StreamPreview::fromStreamReply(*body, name, hls);
             detail = StreamDetail(std::move(preview), std::move(hls), isTrue(*body, QLatin1String("is_live")),
-                                  readQualities(*body, reply.bytes));
+                                  StreamReaders::readQualities(*body, reply.bytes));
         }
     } catch (...) {
         detail.reset();
@@ -665,6 +674,11 @@ QCoro::Task<qint64> StreamsService::resolveLiveStreamId(QString username)
 
 QList<StreamPreview> StreamsService::sortStreams(QList<StreamPreview> streams, StreamSortMode mode)
 {
+    return sortStreams(std::move(streams), mode, QRandomGenerator::global()->generate64());
+}
+
+QList<StreamPreview> StreamsService::sortStreams(QList<StreamPreview> streams, StreamSortMode mode, quint64 seed)
+{
     switch (mode) {
     case StreamSortMode::high:
         std::stable_sort(streams.begin(), streams.end(),
@@ -675,7 +689,7 @@ QList<StreamPreview> StreamsService::sortStreams(QList<StreamPreview> streams, S
                          [](const StreamPreview &a, const StreamPreview &b) { return a.viewerCount() < b.viewerCount(); });
         break;
     case StreamSortMode::random: {
-        std::mt19937_64 random(QRandomGenerator::global()->generate64());
+        std::mt19937_64 random(seed);
         std::shuffle(streams.begin(), streams.end(), random);
         break;
     }

@@ -44,6 +44,8 @@ public:
     // The stream id of the details, else of the live check, else 0.
     QCoro::Task<qint64> resolveLiveStreamId(QString username);
     static QList<StreamPreview> sortStreams(QList<StreamPreview> streams, StreamSortMode mode);
+    // The same with the random order drawn from `seed`: one seed, one order.
+    static QList<StreamPreview> sortStreams(QList<StreamPreview> streams, StreamSortMode mode, quint64 seed);
 
     // Starts fetching a channel's details into the shared store and returns at once; never fails.
     void prefetchStream(const QString &username);

@@ -9,18 +9,10 @@
 
 namespace {
 
-// What a failed step shows: the service's message, or the text of any other failure.
+// What a failed step shows.
 QString describe(std::exception_ptr failure)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException &e) {
-        return e.error();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("Unknown error");
+    return ApiException::describe(std::move(failure));
 }
 
 bool hasToken(const ApiClient &client)

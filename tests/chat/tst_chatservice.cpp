@@ -350,6 +350,31 @@ private Q_SLOTS:
 
     // ---- the list: order, duplicates, cap ----------------------------------------------------------
 
+    // A line of the service without a usable id can't be ordered or told from its next copy: were it
+    // kept, it would stand in the tail like a message still being sent and come again with every poll.
+    void rowsWithoutAnIdAreDropped_data()
+    {
+        QTest::addColumn<QJsonObject>("bad");
+        QTest::newRow("id 0") << QJsonObject{{"id", 0}, {"message", "zero"}};
+        QTest::newRow("no id") << QJsonObject{{"message", "none"}};
+        QTest::newRow("text id") << QJsonObject{{"id", "abc"}, {"message", "text"}};
+        QTest::newRow("negative id") << QJsonObject{{"id", -4}, {"message", "below"}};
+    }
+
+    void rowsWithoutAnIdAreDropped()
+    {
+        QFETCH(QJsonObject, bad);
+        startWith(rows({row(1, "a"), bad, row(3, "c")}));
+        QCOMPARE(ids(chat().messages()), (QList<qint64>{1, 3}));
+        // Every poll answers the same row again; pushes bring it too.
+        m_reads = {ScriptedReply::json(rows({bad, row(4, "d")})), ScriptedReply::json(rows({bad, row(2, "b")}))};
+        advance(4s, 2);
+        socket().push(bad);
+        advance(4s, 3);
+        socket().push(row(5, "e"));
+        QCOMPARE(ids(chat().messages()), (QList<qint64>{1, 2, 3, 4, 5}));
+    }
+
     void oneRowWhateverRoadItCameBy()
     {
         startWith(rows({row(1, "a")}));
@@ -373,14 +398,10 @@ private Q_SLOTS:
         socket().push(row(15, "fifteen", 3));
         socket().push(row(25, "twenty-five", 3));
         QCOMPARE(ids(chat().messages()), (QList<qint64>{10, 15, 20, 25, -777}));
-        // A message event without an id is appended like a row on its way, and never seen twice.
-        socket().push(QJsonObject{{"type", "chat"}, {"message", "no id"}});
-        socket().push(QJsonObject{{"type", "chat"}, {"message", "no id"}});
-        QCOMPARE(ids(chat().messages()), (QList<qint64>{10, 15, 20, 25, -777, 0, 0}));
         // Later server rows still go in order before that tail.
         socket().push(row(30, "thirty", 3));
         socket().push(row(12, "twelve", 3));
-        QCOMPARE(ids(chat().messages()), (QList<qint64>{10, 12, 15, 20, 25, 30, -777, 0, 0}));
+        QCOMPARE(ids(chat().messages()), (QList<qint64>{10, 12, 15, 20, 25, 30, -777}));
     }
 
     void optimisticTwins_data()

@@ -140,6 +140,14 @@ private Q_SLOTS:
         m_client->setTimeouts(10s, 300ms);
         QCOMPARE(failureKind(*m_client, get(QStringLiteral("/slow"))), NetworkError::Kind::ReceiveTimeout);
 
+        // Trickling: a byte every 100 ms never lets the receive timer run out; the whole request's
+        // deadline still ends it.
+        m_site->on("GET", "/trickle", ScriptedReply::trickle(QByteArray(200, ' ') + "{}", 100ms));
+        m_client->setTimeouts(10s, 300ms, 800ms);
+        QCOMPARE(failureKind(*m_client, get(QStringLiteral("/trickle"))), NetworkError::Kind::ReceiveTimeout);
+        m_client->setTimeouts(10s, 300ms);
+        QCOMPARE(qint64(m_client->totalTimeout().count()), qint64(10300));
+
         // Refused: the port is closed.
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost));

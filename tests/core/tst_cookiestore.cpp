@@ -200,6 +200,28 @@ private Q_SLOTS:
         QVERIFY(jar.cookiesForSite().isEmpty());
     }
 
+    // The jar's file is read under the backup's rules: an entry whose name or value would change what a
+    // Cookie header says (NUL, CR, LF, ';') is dropped; the good entries beside it stay.
+    void storedCookieThatWouldBreakTheHeaderIsDropped_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::newRow("NUL in the value") << QStringLiteral("bad=a%1b; path=/; domain=127.0.0.1").arg(QChar(0));
+        QTest::newRow("CR in the value") << QStringLiteral("bad=a\rX-Injected: 1; path=/; domain=127.0.0.1");
+        QTest::newRow("CR in the name") << QStringLiteral("b\rad=1; path=/; domain=127.0.0.1");
+        QTest::newRow("quote in the value") << QStringLiteral("bad=\"a; path=/; domain=127.0.0.1");
+    }
+
+    void storedCookieThatWouldBreakTheHeaderIsDropped()
+    {
+        QFETCH(QString, line);
+        TestEnv env(QStringLiteral("http://127.0.0.1:8470"));
+        const QString dir = env.privateData() + QStringLiteral("/jar");
+        writeFile(dir + QStringLiteral("/cookies.json"),
+                  jarJson({line, QStringLiteral("good=1; path=/; domain=127.0.0.1")}));
+        PersistentCookieJar jar(dir);
+        QCOMPARE(asMap(jar.cookiesForSite()), (CookieMap{{"good", "1"}}));
+    }
+
     // The whole way: a reply's cookies go to the backup, the jar is lost, the next start restores
     // them with their attributes and sends them again.
     void restoresLostJarFromBackup()

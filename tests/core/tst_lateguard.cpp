@@ -10,6 +10,17 @@
 #include "support/testenv.h"
 
 namespace {
+// What the owner waits for. A signal of its own: Qt hands a private signal's tag (objectNameChanged's)
+// to a connected functor as a null reference, which the undefined-behaviour sanitizer rightly reports.
+class Gate : public QObject
+{
+    Q_OBJECT
+public:
+    void open() { Q_EMIT opened(); }
+Q_SIGNALS:
+    void opened();
+};
+
 // An owner as the view-models are: a generation member bumped whenever a newer load starts.
 class Owner : public QObject
 {
@@ -18,10 +29,10 @@ public:
     quint64 generation = 0;
 
     // A coroutine member as the app writes them: guard, suspend, then ask whether to apply.
-    QCoro::Task<bool> loadAfter(QObject *gate)
+    QCoro::Task<bool> loadAfter(Gate *gate)
     {
         const LateGuard guard(this, generation);
-        co_await qCoro(gate, &QObject::objectNameChanged);
+        co_await qCoro(gate, &Gate::opened);
         co_return guard.alive();
     }
 };
@@ -115,7 +126,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, whileSuspended);
         QFETCH(bool, alive);
-        QObject gate;
+        Gate gate;
         GuardPage page;
         Owner *owner = page.make();
         QCoro::Task<bool> task = owner->loadAfter(&gate);
@@ -125,7 +136,7 @@ private Q_SLOTS:
             ++owner->generation;
         else if (deleted)
             page.destroyAndSeal(owner);
-        gate.setObjectName(QStringLiteral("open"));
+        gate.open();
         QCOMPARE(runSync(std::move(task)), alive);
         if (!deleted)
             owner->~Owner();

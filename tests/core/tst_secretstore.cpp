@@ -51,7 +51,10 @@ private Q_SLOTS:
         store.setKeychain(
             [&](SecretStore::Operation operation, QString, QString) -> QCoro::Task<SecretStore::Answer> {
                 asked.append(operation);
-                co_await qCoro(&gate, &Gate::released);
+                // The removal is told without being waited for: it answers at once, so that no call of
+                // the keychain is still open when the test ends.
+                if (operation != SecretStore::Operation::Remove)
+                    co_await qCoro(&gate, &Gate::released);
                 co_return SecretStore::Answer{.ok = true};
             },
             std::chrono::milliseconds(3000), clock.factory());
@@ -72,6 +75,7 @@ private Q_SLOTS:
 
         // The dialog goes late: nothing changes.
         gate.release();
+        QCoreApplication::processEvents(); // the late answer arrives through the event queue
         QCOMPARE(runSync(store.read(key)), std::optional<QString>(QStringLiteral("tok-3c9f")));
         QCOMPARE(asked, QList<SecretStore::Operation>{SecretStore::Operation::Write});
 

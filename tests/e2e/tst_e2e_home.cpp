@@ -7,6 +7,7 @@
 #include "core/settings/localestate.h"
 #include "live/miniplayerstate.h"
 #include "core/settings/themestate.h"
+#include "support/itemsearch.h"
 #include "support/testenv.h"
 #include "core/storage/preferences.h"
 
@@ -302,22 +303,8 @@ private Q_SLOTS:
     }
 
 private:
-    // Pages, tabs and delegates hang in the visual tree, not always in the object tree.
-    static QList<QQuickItem *> findItems(QQuickItem *under, const QString &name)
-    {
-        QList<QQuickItem *> found;
-        for (QQuickItem *child : under->childItems()) {
-            if (child->objectName() == name)
-                found << child;
-            found << findItems(child, name);
-        }
-        return found;
-    }
-    static QQuickItem *findItem(QQuickItem *under, const QString &name)
-    {
-        const QList<QQuickItem *> found = findItems(under, name);
-        return found.isEmpty() ? nullptr : found.first();
-    }
+    static QList<QQuickItem *> findItems(QQuickItem *under, const QString &name) { return ItemSearch::findItems(under, name); }
+    static QQuickItem *findItem(QQuickItem *under, const QString &name) { return ItemSearch::findItem(under, name); }
 
     QJsonArray liveCardsFromService()
     {

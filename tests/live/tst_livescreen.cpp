@@ -1,6 +1,15 @@
 #include "design/s.h"
 #include "live/livequalities.h"
 #include "live/ui/livescreenmodel.h"
+#include "live/ui/fullscreenlivemodel.h"
+#include "live/ui/castservice.h"
+#include "live/ui/castsheetmodel.h"
+#include "core/channels/methodchannel.h"
+#include "core/config/appconfig.h"
+#include "core/registry/platformregistry.h"
+#include "platform/clipboard/clipboard.h"
+#include "platform/share/sharesheet.h"
+#include "platform/window/windowfullscreen.h"
 #include "discovery/streamsservice.h"
 #include "core/net/apiclient.h"
 #include "chat/chatservice.h"
@@ -47,6 +56,15 @@ public:
 
 using Labels = QList<std::pair<QString, QString>>;
 
+// What went to the clipboard.
+class RecordingClipboard : public Clipboard
+{
+public:
+    RecordingClipboard() : Clipboard(nullptr) {}
+    QStringList texts;
+    void setText(const QString &text) override { texts << text; }
+};
+
 QString address(const QString &name)
 {
     return QStringLiteral("https://cdn.zv.example/hls/%1.m3u8").arg(name);
@@ -72,6 +90,7 @@ class TestLiveScreen : public QObject
     QHash<QString, FakePlayer::Start> m_starts;
     QList<QPointer<FakePlayer>> m_players;
     QList<std::shared_ptr<int>> m_disposals; // of m_players, by index
+    QList<QPointer<FakePushSocket>> m_sockets;
     QHash<QString, QByteArray> m_details; // mobile details by user name
     std::unique_ptr<MiniPlayerState> m_mini;
     std::optional<ZvUser> m_viewer;
@@ -94,7 +113,11 @@ class TestLiveScreen : public QObject
                 .chats = [this](QObject *owner) -> ChatService * {
                     ChatService::Dependencies chatDeps;
                     chatDeps.timers = m_clock.factory();
-                    chatDeps.sockets = [](const PushSocketOptions &options) { return std::make_unique<FakePushSocket>(options); };
+                    chatDeps.sockets = [this](const PushSocketOptions &options) {
+                        auto socket = std::make_unique<FakePushSocket>(options);
+                        m_sockets << socket.get();
+                        return socket;
+                    };
                     return new ChatService(ApiClient::instance(), m_tokens, std::move(chatDeps), owner);
                 },
                 .viewer = [this] { return m_viewer; }};
@@ -149,6 +172,7 @@ private Q_SLOTS:
         m_starts.clear();
         m_players.clear();
         m_disposals.clear();
+        m_sockets.clear();
         m_details.clear();
         m_mini = std::make_unique<MiniPlayerState>(nullptr);
         m_viewer.reset();
@@ -678,6 +702,36 @@ private Q_SLOTS:
 
     // ---- Chat ------------------------------------------------------------------------------------
 
+    // The details fail (a 500, or no answer within the time-outs) while the card's playlist already
+    // plays: the stream plays on with no error over it, and the chat opens on the card's channel
+    // instead of staying on its warming-up line.
+    void failedDetailsLeaveAPlayingStreamAndItsChat_data()
+    {
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::newRow("500") << ScriptedReply::json({{"success", false}}, 500);
+        QTest::newRow("HTML error page") << ScriptedReply::text("<html>502 Bad Gateway</html>", 502, "text/html");
+        QTest::newRow("no answer") << ScriptedReply::stall();
+    }
+
+    void failedDetailsLeaveAPlayingStreamAndItsChat()
+    {
+        QFETCH(ScriptedReply, reply);
+        m_site->on("GET", "/api/mobile.php", reply);
+        m_site->on("GET", "/sara/live", reply);
+        ApiClient::instance().setTimeouts(2s, 300ms);
+        LiveScreenModel model(deps());
+        model.setOpeningPreview(placeholder("sara", 42, address("card")));
+        bootAndWait(model);
+        ApiClient::instance().setTimeouts(12s, 20s);
+        QVERIFY(!model.hasError());
+        QVERIFY(!model.loading());
+        QVERIFY(model.playerReady());
+        QCOMPARE(startedUrls(), QStringList{address("card")});
+        QTRY_VERIFY(model.chatModel()->hasService());
+        QTRY_COMPARE(m_site->requestsTo(QStringLiteral("/api/chat.php")).size(), 1);
+        QCOMPARE(m_site->requestsTo(QStringLiteral("/api/chat.php")).first().queryValue("channel_id"), QStringLiteral("42"));
+    }
+
     void theChatStartsForTheChannelAndReachesThePage()
     {
         serveStream("sara", {}, address("master"), {}, {{"id", 42}});
@@ -932,6 +986,36 @@ private Q_SLOTS:
         QCOMPARE(model.player()->volume(), 0.0);
     }
 
+    // Opened and closed 50 times, by close or by back (the mini player then takes the player, and the
+    // next open takes it back): no player, chat socket or timer is left behind.
+    void openAndClose50TimesLeavesNothing()
+    {
+        serveStream("sara", {{"720p", address("720")}}, address("master"), {}, {{"id", 42}});
+        const int timersBefore = m_clock.pending();
+        for (int i = 0; i < 50; ++i) {
+            auto model = std::make_unique<LiveScreenModel>(deps());
+            model->setOpeningPreview(placeholder("sara", 42));
+            bootAndWait(*model);
+            QVERIFY(model->playerReady());
+            QTRY_VERIFY(model->chatModel()->hasService());
+            QTRY_VERIFY(!m_sockets.isEmpty() && m_sockets.last() && m_sockets.last()->opened == 1);
+            if (i % 2 == 0)
+                model->closeLive();
+            else
+                model->goBack();
+            model.reset();
+        }
+        m_mini.reset(); // the last one parked there goes with the bar
+        auto alive = [](const auto &list) {
+            return int(std::count_if(list.cbegin(), list.cend(), [](const auto &p) { return p && !p->disposed; }));
+        };
+        QTRY_COMPARE(alive(m_players), 0);
+        QTRY_COMPARE(int(std::count_if(m_sockets.cbegin(), m_sockets.cend(), [](const auto &s) { return !s.isNull(); })), 0);
+        QCOMPARE(m_clock.pending(), timersBefore);
+        // Back and open again took the parked player: fewer players than opens.
+        QVERIFY(m_players.size() < 50);
+    }
+
     void closeStopsThePlayerForGood()
     {
         serveStream("sara", {}, address("master"));
@@ -947,6 +1031,240 @@ private Q_SLOTS:
         // No player may start any more.
         runSync(model.attachPlayer(address("master")));
         QCOMPARE(m_players.size(), 1);
+    }
+
+    // ---- Fullscreen ------------------------------------------------------------------------------
+
+    // The view always shows the screen's current player: through a manual switch and the automatic
+    // step-down on a stall, it never holds on to the player the switch disposed.
+    void fullscreenFollowsThePlayer()
+    {
+        serveStream("sara", {{"1080p", address("1080")}, {"720p", address("720")}, {"480p", address("480")}},
+                    address("master"), {{"viewer_count", 7}}, {{"display_name", "Sara"}});
+        LiveScreenModel model(deps());
+        model.setOpeningPreview(placeholder("sara"));
+        FullscreenLiveModel fullscreen(m_clock.factory());
+        // Nothing while the player is loading.
+        QVERIFY(!fullscreen.openOver(&model));
+        QVERIFY(!fullscreen.isOpen());
+        bootAndWait(model);
+
+        QVERIFY(fullscreen.openOver(&model));
+        QVERIFY(model.fullscreen());
+        QCOMPARE(fullscreen.player(), model.player());
+        QCOMPARE(fullscreen.channelName(), QStringLiteral("Sara"));
+        QCOMPARE(fullscreen.viewerCount(), qint64(7));
+        QSignalSpy swapped(&fullscreen, &FullscreenLiveModel::playerChanged);
+
+        // An automatic step-down: the first player is disposed, the view shows the new one.
+        FakePlayer *first = m_players.first();
+        first->setBuffering(true);
+        m_clock.advance(3s);
+        first->setBuffering(true);
+        QVERIFY(first->disposed);
+        QCOMPARE(model.quality(), QStringLiteral("480p"));
+        QVERIFY(fullscreen.player() != first);
+        QCOMPARE(fullscreen.player(), model.player());
+        QVERIFY(!qobject_cast<FakePlayer *>(fullscreen.player())->disposed);
+        QVERIFY(swapped.count() >= 1);
+
+        // A manual pick: the same.
+        runSync(model.pickQuality("1080p"));
+        QCOMPARE(fullscreen.player(), model.player());
+        QCOMPARE(fullscreen.player()->source(), QUrl(address("1080")));
+        for (const auto &player : m_players)
+            if (player && player != model.player())
+                QVERIFY(player->disposed);
+
+        // The view never disposes; closing hands the picture back and shows the screen's overlay.
+        m_clock.advance(3s);
+        QVERIFY(!model.controlsVisible());
+        fullscreen.close();
+        QVERIFY(!model.fullscreen());
+        QVERIFY(model.controlsVisible());
+        QCOMPARE(fullscreen.player(), nullptr);
+        QVERIFY(!qobject_cast<FakePlayer *>(model.player())->disposed);
+    }
+
+    // Mute goes through to the screen; pause is the player's own and leaves the screen's mark alone;
+    // the controls hide 3 s after the last touch; the chat panel opens and closes.
+    void fullscreenControls()
+    {
+        serveStream("sara", {{"720p", address("720")}}, address("master"));
+        LiveScreenModel model(deps());
+        model.setOpeningPreview(placeholder("sara"));
+        bootAndWait(model);
+        FullscreenLiveModel fullscreen(m_clock.factory());
+        QVERIFY(fullscreen.openOver(&model));
+        FakePlayer *player = qobject_cast<FakePlayer *>(model.player());
+
+        fullscreen.toggleMute();
+        QVERIFY(fullscreen.muted());
+        QVERIFY(model.muted());
+        QCOMPARE(player->volume(), 0.0);
+
+        fullscreen.togglePlayPause();
+        QVERIFY(!player->isPlaying());
+        QVERIFY(!fullscreen.playing());
+        QVERIFY(!model.userPaused());
+
+        QVERIFY(fullscreen.controlsVisible());
+        m_clock.advance(2999ms);
+        QVERIFY(fullscreen.controlsVisible());
+        m_clock.advance(1ms);
+        QVERIFY(!fullscreen.controlsVisible());
+        fullscreen.pointerMoved();
+        QVERIFY(fullscreen.controlsVisible());
+
+        QVERIFY(fullscreen.chatOpen());
+        fullscreen.toggleChat();
+        QVERIFY(!fullscreen.chatOpen());
+
+        fullscreen.close();
+        QVERIFY(model.muted()); // the screen's mute button shows muted
+        QVERIFY(!player->isPlaying());
+        QVERIFY(!player->disposed);
+    }
+
+    // The screen stopping its stream (close, or a failure it offers Retry for) ends the view.
+    void fullscreenEndsWithTheScreensStream()
+    {
+        serveStream("sara", {{"720p", address("720")}}, address("master"));
+        LiveScreenModel model(deps());
+        model.setOpeningPreview(placeholder("sara"));
+        bootAndWait(model);
+        FullscreenLiveModel fullscreen(m_clock.factory());
+        QVERIFY(fullscreen.openOver(&model));
+        QSignalSpy closed(&fullscreen, &FullscreenLiveModel::closed);
+        model.closeLive();
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!fullscreen.isOpen());
+        QCOMPARE(fullscreen.player(), nullptr);
+    }
+
+    // The window goes fullscreen and comes back as it was: its place and size, or maximised.
+    void windowStateComesBack()
+    {
+        QWindow window;
+        window.setGeometry(40, 50, 640, 480);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        WindowFullscreen state;
+        state.enter(&window);
+        QTRY_COMPARE(window.visibility(), QWindow::FullScreen);
+        state.restore();
+        QTRY_COMPARE(window.visibility(), QWindow::Windowed);
+        QCOMPARE(window.geometry().size(), QSize(640, 480));
+
+        window.showMaximized();
+        QTRY_COMPARE(window.visibility(), QWindow::Maximized);
+        state.enter(&window);
+        QTRY_COMPARE(window.visibility(), QWindow::FullScreen);
+        state.restore();
+        QTRY_COMPARE(window.visibility(), QWindow::Maximized);
+        // Restoring twice, or for a window that is gone, does nothing.
+        state.restore();
+        QCOMPARE(window.visibility(), QWindow::Maximized);
+    }
+
+    // ---- Casting, sharing, picture-in-picture ------------------------------------------------------
+
+    void shareTextAndCopy()
+    {
+        QCOMPARE(CastService::shareText("  Sara Live  ", "sara"),
+                 QStringLiteral("Sara Live — Live on Zelvane\n") + AppConfig::liveUrl("sara"));
+        auto clipboard = std::make_unique<RecordingClipboard>();
+        RecordingClipboard *copied = clipboard.get();
+        PlatformRegistry::instance().registerLayer(Clipboard::key, std::move(clipboard));
+        QVERIFY(CastService::copyStreamUrl("  https://cdn.zv.example/hls/master.m3u8 "));
+        QCOMPARE(copied->texts, QStringList{"https://cdn.zv.example/hls/master.m3u8"});
+        QVERIFY(!CastService::copyStreamUrl("   "));
+        QVERIFY(!CastService::copyStreamUrl("javascript:alert(1)"));
+        QCOMPARE(copied->texts.size(), 1);
+    }
+
+    // The AirPlay entry follows the host: Linux says no, a failing channel counts as yes (and then
+    // choosing it reports that no picker is available).
+    void castSheetFollowsTheHost_data()
+    {
+        QTest::addColumn<int>("host"); // 0: answers false, 1: answers true, 2: no handler
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("host says no") << 0 << false;
+        QTest::newRow("host says yes") << 1 << true;
+        QTest::newRow("no host") << 2 << true;
+    }
+    void castSheetFollowsTheHost()
+    {
+        QFETCH(int, host);
+        QFETCH(bool, offered);
+        ChannelMessenger &messenger = ChannelMessenger::instance();
+        if (host == 2)
+            messenger.setHandler(CastService::channel, {});
+        else
+            messenger.setHandler(CastService::channel, [host](const MethodCall &call, const MethodResult &result) {
+                result.success(call.method == QLatin1String("supportsAirPlay") ? host == 1 : false);
+            });
+        CastSheetModel sheet;
+        sheet.setProperty("streamUrl", "");
+        QSignalSpy notices(&sheet, &CastSheetModel::notice);
+        QSignalSpy finished(&sheet, &CastSheetModel::finished);
+        sheet.setShown(true);
+        QTRY_COMPARE(sheet.airPlaySupported(), offered);
+        QVERIFY(!sheet.canCopy());
+        if (offered) {
+            runSync(sheet.airPlay());
+            QCOMPARE(notices.count(), 1);
+            QCOMPARE(notices.first().first().toString(), S::castUnavailable());
+            QCOMPARE(finished.count(), 1);
+        }
+        messenger.setHandler(CastService::channel, {});
+    }
+
+    // A sheet closed before the host answers takes no answer.
+    void castSheetClosedEarly()
+    {
+        ChannelMessenger::instance().setHandler(CastService::channel, [](const MethodCall &, const MethodResult &result) {
+            result.success(true);
+        });
+        CastSheetModel sheet;
+        sheet.setShown(true);
+        sheet.setShown(false);
+        // The call and its answer travel on the event loop.
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        QVERIFY(!sheet.airPlaySupported());
+        ChannelMessenger::instance().setHandler(CastService::channel, {});
+    }
+
+    void shareGoesToTheShareSheet()
+    {
+        auto sheetLayer = std::make_unique<ShareSheet>(nullptr);
+        ShareSheet *layer = sheetLayer.get();
+        PlatformRegistry::instance().registerLayer(ShareSheet::key, std::move(sheetLayer));
+        QSignalSpy shared(layer, &ShareSheet::shareRequested);
+        CastSheetModel sheet;
+        sheet.setProperty("channelName", " Sara ");
+        sheet.setProperty("username", "sara");
+        QSignalSpy finished(&sheet, &CastSheetModel::finished);
+        sheet.setShown(true);
+        runSync(sheet.share());
+        QCOMPARE(shared.count(), 1);
+        QCOMPARE(shared.first().at(0).toString(), CastService::shareText("Sara", "sara"));
+        QCOMPARE(finished.count(), 1);
+    }
+
+    void pipIsDeclined()
+    {
+        serveStream("sara", {{"720p", address("720")}}, address("master"));
+        LiveScreenModel model(deps());
+        model.setOpeningPreview(placeholder("sara"));
+        bootAndWait(model);
+        m_clock.advance(3s);
+        QSignalSpy snack(&model, &LiveScreenModel::snackBar);
+        runSync(model.enterPip());
+        QCOMPARE(snack.count(), 1);
+        QCOMPARE(snack.first().at(0).toString(), S::pipUnavailable());
+        QVERIFY(model.controlsVisible());
     }
 };
 

@@ -206,6 +206,35 @@ private Q_SLOTS:
         QCOMPARE(m_service->requestsTo(QStringLiteral("/a.png")).size(), 1);
     }
 
+    // The disk cache's folder is the user's alone, a folder that was left open by an older build too;
+    // nothing in it can be reached by others.
+    void diskCacheIsPrivate_data()
+    {
+        QTest::addColumn<bool>("preexisting");
+        QTest::newRow("new folder") << false;
+        QTest::newRow("world-readable folder") << true;
+    }
+
+    void diskCacheIsPrivate()
+    {
+        QFETCH(bool, preexisting);
+        const QString dir = m_diskCache->path() + QStringLiteral("/images");
+        if (preexisting) {
+            QVERIFY(QDir().mkpath(dir));
+            QVERIFY(QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                   | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+        }
+        m_provider.reset();
+        m_loader.emplace(dir);
+        m_provider.emplace(&*m_loader);
+        m_service->on("GET", QStringLiteral("/a.png"), ScriptedReply::text(png(square()), 200, "image/png"));
+        QVERIFY(!imageOf(request(m_service->baseUrl() + QStringLiteral("/a.png")).get()).isNull());
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+            | QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(QFile::permissions(dir) & others, QFile::Permissions());
+        QVERIFY(!QDir(dir).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    }
+
     void secondLoadComesFromTheDecodedCache()
     {
         const QString url = m_service->baseUrl() + QStringLiteral("/a.png");

@@ -2,6 +2,7 @@
 #include "support/devserviceprocess.h"
 #include "support/fakeclock.h"
 
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
@@ -105,6 +106,36 @@ private Q_SLOTS:
         QFETCH(int, expected);
         const PushSocketOptions o; // 1 s, at most 5 s, factor 0.5
         QCOMPARE(SocketIoClient::backoff(o, attempt, random).count(), expected);
+    }
+
+    // The server's heartbeat settings are outside input: none of them may switch off the dead-link
+    // check, overflow, or wrap in the timer (2^32 + 5 ms must not become 5 ms).
+    void heartbeatFromHandshake_data()
+    {
+        QTest::addColumn<QByteArray>("handshake");
+        QTest::addColumn<qint64>("interval");
+        QTest::addColumn<qint64>("timeout");
+        const qint64 cap = qint64(SocketIoClient::heartbeatCap.count());
+        QTest::newRow("as given") << QByteArray(R"({"pingInterval":200,"pingTimeout":1000})") << qint64(200) << qint64(1000);
+        QTest::newRow("missing") << QByteArray("{}") << qint64(25000) << qint64(20000);
+        QTest::newRow("negative") << QByteArray(R"({"pingInterval":-1,"pingTimeout":-30000})") << qint64(25000) << qint64(20000);
+        QTest::newRow("zero") << QByteArray(R"({"pingInterval":0,"pingTimeout":0})") << qint64(25000) << qint64(20000);
+        QTest::newRow("texts") << QByteArray(R"({"pingInterval":"200","pingTimeout":null})") << qint64(25000) << qint64(20000);
+        QTest::newRow("2^32+5 does not wrap") << QByteArray(R"({"pingInterval":4294967301,"pingTimeout":5})") << cap << qint64(5);
+        QTest::newRow("huge") << QByteArray(R"({"pingInterval":1e300,"pingTimeout":9.3e18})") << cap << cap;
+        QTest::newRow("fraction") << QByteArray(R"({"pingInterval":0.5,"pingTimeout":1500.9})") << qint64(25000) << qint64(1500);
+    }
+
+    void heartbeatFromHandshake()
+    {
+        QFETCH(QByteArray, handshake);
+        QFETCH(qint64, interval);
+        QFETCH(qint64, timeout);
+        const auto beat = SocketIoClient::heartbeat(QJsonDocument::fromJson(handshake).object());
+        QCOMPARE(qint64(beat.interval.count()), interval);
+        QCOMPARE(qint64(beat.timeout.count()), timeout);
+        // Whatever the server says, the check stays within what a timer can hold.
+        QVERIFY(beat.interval + beat.timeout <= 2 * SocketIoClient::heartbeatCap);
     }
 
     void handshakeAddress()

@@ -1,10 +1,15 @@
 #include "core/config/appconfig.h"
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
+#include "core/net/networkerror.h"
 #include "session/authservice.h"
 #include "support/testenv.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
+#include <QSignalSpy>
+#include <QUrlQuery>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -107,6 +112,39 @@ private Q_SLOTS:
         QCOMPARE(currentName(), std::nullopt);
     }
 
+    // Sign-in against a service that fails every way it can, on both roads: a failure the sign-in screen
+    // can word (the service's refusal or a network error), never a hang, a crash or a half session.
+    void signInUnderFaults_data()
+    {
+        QTest::addColumn<QString>("fault");
+        for (const char *fault : {"500", "html", "truncated", "wrongtype", "slow", "hang", "drop"})
+            QTest::newRow(fault) << QString::fromLatin1(fault);
+    }
+
+    void signInUnderFaults()
+    {
+        QFETCH(QString, fault);
+        start({"--fault", "/api/mobile.php?action=login=" + fault, "--fault", "/api/auth.php=" + fault});
+        m_client->setTimeouts(std::chrono::seconds(3), std::chrono::seconds(2), std::chrono::seconds(4));
+        QElapsedTimer took;
+        took.start();
+        QString failure;
+        try {
+            runSync(auth().login(QStringLiteral("sara_dev"), QStringLiteral("zelvane-sara")));
+        } catch (const ApiException &e) {
+            failure = e.toString();
+        } catch (const NetworkError &e) {
+            failure = QStringLiteral("NetworkError: ") + QString::fromUtf8(e.what());
+        } catch (const std::exception &e) {
+            // A reply of the wrong shape (the JSON readers' errors): the screen words it too.
+            failure = QStringLiteral("other: ") + QString::fromUtf8(e.what());
+        }
+        QVERIFY2(!failure.isEmpty(), "signed in through a broken service");
+        QVERIFY2(took.elapsed() < 10000, qPrintable(QString::number(took.elapsed())));
+        QCOMPARE(m_client->accessToken(), std::nullopt);
+        qInfo("sign-in | %s | %s after %lld ms", qPrintable(fault), qPrintable(failure), took.elapsed());
+    }
+
     void registrationWithTheDevCode()
     {
         start();
@@ -147,20 +185,59 @@ private Q_SLOTS:
         QCOMPARE(login(QStringLiteral("amir_dev"), QStringLiteral("brand-new")), QStringLiteral("amir_dev"));
     }
 
+    // The browser's road: the site sends it to the provider on its own origin, an account is picked
+    // there, and the provider's way back lands on the site's finish page with a one-time token.
     void externalSignInClaim()
     {
         start();
-        ApiRequest startPage;
-        startPage.path = QStringLiteral("/api/google-auth.php");
-        startPage.query = {{"action", "start"}, {"mode", "login"}, {"remember", "1"}, {"app", "1"}};
-        const ApiReply reply = runSync(m_client->send(startPage));
-        QCOMPARE(reply.url.path(), QStringLiteral("/app-oauth-done.php"));
-        const QString token = QUrlQuery(reply.url).queryItemValue(QStringLiteral("token"));
+        QNetworkAccessManager browser;
+        browser.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        struct Answer
+        {
+            int status = 0;
+            QUrl location;
+            QByteArray body;
+        };
+        auto get = [&browser](const QUrl &url) {
+            QNetworkReply *reply = browser.get(QNetworkRequest(url));
+            QSignalSpy done(reply, &QNetworkReply::finished);
+            Answer answer;
+            if (!done.wait(5000))
+                return answer;
+            answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (reply->hasRawHeader("Location"))
+                answer.location = url.resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
+            answer.body = reply->readAll();
+            reply->deleteLater();
+            return answer;
+        };
+        QUrl start(AppConfig::siteUrl() + QStringLiteral("/api/google-auth.php"));
+        start.setQuery(QStringLiteral("action=start&mode=login&remember=1&app=1"));
+        const Answer toProvider = get(start);
+        QCOMPARE(toProvider.status, 302);
+        const QUrl provider = toProvider.location;
+        QCOMPARE(provider.host(), QStringLiteral("127.0.0.2"));
+
+        const Answer page = get(provider);
+        QCOMPARE(page.status, 200);
+        const QString html = QString::fromUtf8(page.body);
+        const QRegularExpression link(QStringLiteral("id=\"account-amir_dev\" href=\"([^\"]+)\""));
+        const QRegularExpressionMatch chosen = link.match(html);
+        QVERIFY(chosen.hasMatch());
+        const Answer back = get(provider.resolved(QUrl(chosen.captured(1).replace(QStringLiteral("&amp;"), QStringLiteral("&")))));
+        QCOMPARE(back.status, 302);
+        QCOMPARE(back.location.host(), QUrl(AppConfig::siteUrl()).host());
+
+        const Answer finish = get(back.location);
+        QCOMPARE(finish.status, 302);
+        QCOMPARE(finish.location.path(), QStringLiteral("/app-oauth-done.php"));
+        const QString token = QUrlQuery(finish.location).queryItemValue(QStringLiteral("token"));
         QVERIFY(!token.isEmpty());
 
-        QCOMPARE(runSync(auth().claimGoogleOAuth(token)).username(), QStringLiteral("sara_dev"));
-        // One time only.
+        QCOMPARE(runSync(auth().claimGoogleOAuth(token)).username(), QStringLiteral("amir_dev"));
+        // One time only, and the provider's code too.
         QVERIFY_THROWS_EXCEPTION(ApiException, runSync(auth().claimGoogleOAuth(token)));
+        QCOMPARE(get(back.location).status, 400);
     }
 };
 

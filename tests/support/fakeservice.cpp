@@ -6,7 +6,9 @@
 #include <QHttpServerResponder>
 #include <QJsonDocument>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrlQuery>
+#include <memory>
 
 QByteArray RecordedRequest::header(const QByteArray &name) const
 {
@@ -71,6 +73,15 @@ ScriptedReply ScriptedReply::cutShort(const QByteArray &start)
     return r;
 }
 
+ScriptedReply ScriptedReply::trickle(const QByteArray &body, std::chrono::milliseconds every)
+{
+    ScriptedReply r;
+    r.mode = Mode::Trickle;
+    r.body = body;
+    r.trickleEvery = every;
+    return r;
+}
+
 ScriptedReply ScriptedReply::held(ScriptedReply answer)
 {
     answer.mode = Mode::Hold;
@@ -94,19 +105,25 @@ QByteArray methodName(QHttpServerRequest::Method m)
 } // namespace
 
 FakeService::FakeService(QObject *parent)
+    : FakeService(QHostAddress(QHostAddress::LocalHost), parent)
+{
+}
+
+FakeService::FakeService(const QHostAddress &address, QObject *parent)
     : QObject(parent)
+    , m_host(address.toString())
 {
     m_server.setMissingHandler([this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
         handle(request, std::move(responder));
     });
-    m_port = m_server.listen(QHostAddress::LocalHost, 0);
+    m_port = m_server.listen(address, 0);
 }
 
 FakeService::~FakeService() = default;
 
 QString FakeService::baseUrl() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+    return QStringLiteral("http://%1:%2").arg(m_host).arg(m_port);
 }
 
 void FakeService::on(const QByteArray &method, const QString &path, ScriptedReply reply)
@@ -168,6 +185,27 @@ void FakeService::handle(const QHttpServerRequest &request, QHttpServerResponder
                       + QByteArray::number(reply.body.size() + 100) + "\r\n\r\n" + reply.body);
         socket->flush();
         socket->disconnectFromHost();
+        return;
+    }
+    case ScriptedReply::Mode::Trickle: {
+        QTcpSocket *socket = responder.socket();
+        socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + " OK\r\nContent-Type: " + reply.contentType
+                      + "\r\nContent-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n");
+        socket->flush();
+        // The timer lives on the socket: a client that goes away ends the trickle.
+        auto *drip = new QTimer(socket);
+        auto sent = std::make_shared<qsizetype>(0);
+        connect(drip, &QTimer::timeout, socket, [socket, drip, sent, body = reply.body] {
+            if (*sent >= body.size()) {
+                drip->stop();
+                return;
+            }
+            socket->write(body.mid((*sent)++, 1));
+            socket->flush();
+        });
+        drip->start(reply.trickleEvery);
+        // The responder must not answer on its own when it goes.
+        m_stalled.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));
         return;
     }
     case ScriptedReply::Mode::Hold:

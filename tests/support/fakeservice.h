@@ -2,11 +2,13 @@
 
 #include "core/net/apireply.h"
 
+#include <QHostAddress>
 #include <QHttpServer>
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QTcpSocket>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -38,6 +40,7 @@ struct ScriptedReply
         Stall,    // never answers (until the service goes)
         CutShort, // announces more body than it sends, then closes
         Hold,     // answers as Normal, but only when the test releases it
+        Trickle,  // sends the status and headers, then one byte of the body every `trickleEvery`
     };
 
     int status = 200;
@@ -45,11 +48,14 @@ struct ScriptedReply
     QByteArray contentType = "application/json";
     HttpHeaders headers;
     Mode mode = Mode::Normal;
+    std::chrono::milliseconds trickleEvery{0};
 
     static ScriptedReply json(const QJsonObject &object, int status = 200);
     static ScriptedReply text(const QByteArray &body, int status = 200, QByteArray contentType = "text/plain");
     static ScriptedReply stall();
     static ScriptedReply cutShort(const QByteArray &start);
+    // A whole reply, sent a byte at a time, each `every` after the last.
+    static ScriptedReply trickle(const QByteArray &body, std::chrono::milliseconds every);
     // `answer`, held back until FakeService::release: lets a test decide the order replies land in.
     static ScriptedReply held(ScriptedReply answer);
 };
@@ -63,6 +69,8 @@ public:
     using Handler = std::function<ScriptedReply(const RecordedRequest &)>;
 
     explicit FakeService(QObject *parent = nullptr);
+    // On another loopback address (127.0.0.2, ...): a second origin beside the site.
+    explicit FakeService(const QHostAddress &address, QObject *parent = nullptr);
     ~FakeService() override;
 
     quint16 port() const { return m_port; }
@@ -98,6 +106,7 @@ private:
     };
     QHttpServer m_server;
     quint16 m_port = 0;
+    QString m_host = QStringLiteral("127.0.0.1");
     std::vector<Route> m_routes;
     QList<RecordedRequest> m_requests;
     std::vector<std::unique_ptr<QHttpServerResponder>> m_stalled;

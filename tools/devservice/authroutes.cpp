@@ -2,6 +2,7 @@
 
 #include "httpkit.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -166,12 +167,17 @@ QString AuthRoutes::signedInUser(const QHttpServerRequest &req)
     return m_sessions.value(cookieValue(req, sessionCookie)).username;
 }
 
-std::optional<QJsonObject> AuthRoutes::signedInProfile(const QHttpServerRequest &req)
+std::optional<QJsonObject> AuthRoutes::viewer(const QHttpServerRequest &req)
 {
-    const QString username = signedInUser(req);
-    if (username.isEmpty())
+    const QString name = signedInUser(req);
+    if (name.isEmpty())
         return std::nullopt;
-    const auto it = m_accounts.constFind(username.toLower());
+    return account(name);
+}
+
+std::optional<QJsonObject> AuthRoutes::account(const QString &username) const
+{
+    const auto it = m_accounts.constFind(username.trimmed().toLower());
     if (it == m_accounts.constEnd())
         return std::nullopt;
     return it->profile;
@@ -274,23 +280,142 @@ QHttpServerResponse AuthRoutes::me(const QHttpServerRequest &req)
                  200, QString(), false);
 }
 
-QHttpServerResponse AuthRoutes::oauthStart(const QHttpServerRequest &req)
+QList<AuthRoutes::Account> AuthRoutes::accountsById() const
 {
-    if (queryValue(req, QStringLiteral("action")) != QLatin1String("start") || m_accounts.isEmpty())
-        return reply(failure(QStringLiteral("Unknown action"), 400), 400, QString(), false);
-    // No external provider here: the first sample account is the one that "signed in" (never the site
-    // administrator, id 1).
     QList<Account> accounts = m_accounts.values();
     if (accounts.size() > 1)
         accounts.removeIf([](const Account &a) { return a.profile.value(QLatin1String("id")).toInteger() == 1; });
     std::sort(accounts.begin(), accounts.end(), [](const Account &a, const Account &b) {
         return a.profile.value(QLatin1String("id")).toInteger() < b.profile.value(QLatin1String("id")).toInteger();
     });
-    const QString token = randomToken();
-    m_oauthTokens.insert(token, text(accounts.first().profile, "username"));
+    return accounts;
+}
+
+quint16 AuthRoutes::listenProvider(quint16 port)
+{
+    if (m_providerPort != 0)
+        return m_providerPort;
+    if (!m_provider) {
+        m_provider = new QHttpServer(QCoreApplication::instance());
+        m_provider->route("/o/authorize", [this](const QHttpServerRequest &req) { return providerAuthorize(req); });
+        m_provider->route("/o/choose", [this](const QHttpServerRequest &req) { return providerChoose(req); });
+    }
+    m_providerPort = m_provider->listen(QHostAddress(QStringLiteral("127.0.0.2")), port);
+    if (m_providerPort == 0 && port != 0)
+        m_providerPort = m_provider->listen(QHostAddress(QStringLiteral("127.0.0.2")), 0);
+    return m_providerPort;
+}
+
+QString AuthRoutes::providerBase() const
+{
+    return QStringLiteral("http://127.0.0.2:%1").arg(m_providerPort);
+}
+
+namespace {
+
+QHttpServerResponse redirectTo(const QByteArray &location)
+{
     QHttpServerResponse r(QByteArrayLiteral("text/html"), QByteArray(), QHttpServerResponder::StatusCode::Found);
-    r.addHeader(QByteArrayLiteral("Location"), "/app-oauth-done.php?token=" + token.toLatin1());
+    r.addHeader(QByteArrayLiteral("Location"), location);
+    r.addHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));
     return r;
+}
+
+QByteArray html(const QString &s)
+{
+    return s.toHtmlEscaped().toUtf8();
+}
+
+} // namespace
+
+// The site's start: off to the provider, remembering where to come back to.
+QHttpServerResponse AuthRoutes::oauthStart(const QHttpServerRequest &req)
+{
+    const QString action = queryValue(req, QStringLiteral("action"));
+    if (action == QLatin1String("callback"))
+        return oauthCallback(req);
+    if (action != QLatin1String("start") || m_accounts.isEmpty())
+        return reply(failure(QStringLiteral("Unknown action"), 400), 400, QString(), false);
+    const QByteArray host = req.value(QByteArrayLiteral("host"));
+    const QString site = QStringLiteral("http://") + QString::fromLatin1(host.isEmpty() ? QByteArrayLiteral("127.0.0.1") : host);
+    const QString state = randomToken();
+    m_oauthStates.insert(state, site);
+    if (m_providerPort == 0) {
+        // No provider running: the first sample account is the one that "signed in".
+        const QString code = randomToken();
+        m_oauthCodes.insert(code, text(accountsById().first().profile, "username"));
+        return redirectTo("/api/google-auth.php?action=callback&state=" + state.toLatin1() + "&code=" + code.toLatin1());
+    }
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("state"), state);
+    query.addQueryItem(QStringLiteral("mode"), queryValue(req, QStringLiteral("mode")));
+    QUrl to(providerBase() + QStringLiteral("/o/authorize"));
+    to.setQuery(query);
+    return redirectTo(to.toEncoded());
+}
+
+// The provider's account chooser: one link per sample account.
+QHttpServerResponse AuthRoutes::providerAuthorize(const QHttpServerRequest &req)
+{
+    const QString state = queryValue(req, QStringLiteral("state"));
+    if (!m_oauthStates.contains(state))
+        return QHttpServerResponse(QByteArrayLiteral("text/plain"), QByteArrayLiteral("unknown sign-in\n"),
+                                   QHttpServerResponder::StatusCode::BadRequest);
+    QByteArray body = "<!doctype html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" content=\"width=device-width\">"
+                      "<title>Choose an account - Sign-in provider (dev)</title>"
+                      "<style>body{font-family:sans-serif;background:#f4f6fb;color:#202124;margin:0;padding:32px}"
+                      "main{max-width:420px;margin:auto;background:#fff;border-radius:12px;padding:24px;box-shadow:0 2px 8px #0002}"
+                      "a{display:block;padding:12px 14px;margin:8px 0;border:1px solid #dadce0;border-radius:8px;color:#202124;text-decoration:none}"
+                      "a:hover{background:#f1f3f4}small{color:#5f6368}</style></head><body><main>"
+                      "<h2>Choose an account</h2><p><small>to continue to Zelvane (";
+    body += html(queryValue(req, QStringLiteral("mode")) == QLatin1String("register") ? QStringLiteral("sign up") : QStringLiteral("sign in"));
+    body += ")</small></p>";
+    for (const Account &account : accountsById()) {
+        const QString name = text(account.profile, "username");
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("state"), state);
+        query.addQueryItem(QStringLiteral("account"), name);
+        QUrl link(QStringLiteral("/o/choose"));
+        link.setQuery(query);
+        body += "<a id=\"account-" + html(name) + "\" href=\"" + html(QString::fromLatin1(link.toEncoded())) + "\">"
+              + html(text(account.profile, "display_name")) + "<br><small>" + html(name) + "@example.test</small></a>";
+    }
+    body += "</main></body></html>\n";
+    QHttpServerResponse r(QByteArrayLiteral("text/html; charset=utf-8"), body);
+    r.addHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));
+    return r;
+}
+
+// An account was picked: back to the site with a one-time code.
+QHttpServerResponse AuthRoutes::providerChoose(const QHttpServerRequest &req)
+{
+    const QString state = queryValue(req, QStringLiteral("state"));
+    const QString account = queryValue(req, QStringLiteral("account")).toLower();
+    const auto site = m_oauthStates.constFind(state);
+    if (site == m_oauthStates.constEnd() || !m_accounts.contains(account))
+        return QHttpServerResponse(QByteArrayLiteral("text/plain"), QByteArrayLiteral("unknown sign-in\n"),
+                                   QHttpServerResponder::StatusCode::BadRequest);
+    const QString code = randomToken();
+    m_oauthCodes.insert(code, text(m_accounts.value(account).profile, "username"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("action"), QStringLiteral("callback"));
+    query.addQueryItem(QStringLiteral("state"), state);
+    query.addQueryItem(QStringLiteral("code"), code);
+    QUrl to(*site + QStringLiteral("/api/google-auth.php"));
+    to.setQuery(query);
+    return redirectTo(to.toEncoded());
+}
+
+// The provider's way back: the site turns the code into its own one-time token on the finish page.
+QHttpServerResponse AuthRoutes::oauthCallback(const QHttpServerRequest &req)
+{
+    const QString state = queryValue(req, QStringLiteral("state"));
+    const QString username = m_oauthCodes.take(queryValue(req, QStringLiteral("code")));
+    if (!m_oauthStates.remove(state) || username.isEmpty())
+        return reply(failure(QStringLiteral("Invalid or expired sign-in"), 400), 400, QString(), false);
+    const QString token = randomToken();
+    m_oauthTokens.insert(token, username);
+    return redirectTo("/app-oauth-done.php?token=" + token.toLatin1());
 }
 
 QHttpServerResponse AuthRoutes::oauthClaim(const QHttpServerRequest &req)

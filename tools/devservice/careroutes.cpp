@@ -91,7 +91,7 @@ std::optional<QHttpServerResponse> CareRoutes::mobileAction(const QString &actio
         m_beats.insert(device, kept);
         return json({{QStringLiteral("success"), true}});
     }
-    const std::optional<QJsonObject> user = AuthRoutes::shared().signedInProfile(req);
+    const std::optional<QJsonObject> user = AuthRoutes::shared().viewer(req);
     const bool admin = user && user->value(QLatin1String("id")).toInteger() == 1;
     if (action == QLatin1String("app_stats")) {
         if (!admin)
@@ -153,7 +153,7 @@ std::optional<QHttpServerResponse> CareRoutes::ownChannel(const QString &usernam
 QHttpServerResponse CareRoutes::notifications(const QHttpServerRequest &req)
 {
     const QString action = HttpKit::queryValue(req.url(), QStringLiteral("action"));
-    const std::optional<QJsonObject> user = AuthRoutes::shared().signedInProfile(req);
+    const std::optional<QJsonObject> user = AuthRoutes::shared().viewer(req);
     if (!user)
         return failure(QStringLiteral("Sign in first"), Status::Unauthorized);
     const QString username = user->value(QLatin1String("username")).toString();

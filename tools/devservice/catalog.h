@@ -37,10 +37,33 @@ struct Channel {
     bool isVerified() const;
 };
 
+// A viewer account that streams nothing: found by the user search only.
+struct SampleUser {
+    qint64 id = 0;
+    QString username;
+    QString displayName;
+    bool verified = false;
+};
+
 class Catalog {
 public:
     // seeded: counts stay fixed; otherwise they drift a little from minute to minute.
     bool load(const QString &path, quint64 seed, bool seeded, QString *error);
+
+    // Fills the directory up to `total` channels (and a crowd of viewers for the user search) with
+    // made-up ones in both languages, the same for the same seed; the biggest categories get the
+    // most. Channels of the file come first and stay as written.
+    void addSampleChannels(int total, quint64 seed);
+
+    // The user search: streamers and viewers whose user name, display name or (for channels)
+    // stream title holds the query, in lower case and with Persian digits read as Latin; at most
+    // `limit`, channels first.
+    struct Hit {
+        const Channel *channel = nullptr;
+        const SampleUser *user = nullptr;
+    };
+    QList<Hit> search(const QString &query, int limit) const;
+    static QString fold(const QString &text);
 
     const QList<Category> &categories() const { return m_categories; }
     const QList<Channel> &channels() const { return m_channels; }
@@ -57,5 +80,6 @@ public:
 private:
     QList<Category> m_categories;
     QList<Channel> m_channels;
+    QList<SampleUser> m_users;
     bool m_seeded = false;
 };

@@ -3,12 +3,13 @@
 #include "catalog.h"
 #include "chatstore.h"
 
+#include <algorithm>
 #include <QJsonDocument>
 #include <QUrlQuery>
 #include <QTcpSocket>
 #include <QWebSocket>
 
-ChatServer::ChatServer(const Catalog &catalog, quint64 seed, bool seeded)
+ChatServer::ChatServer(const Catalog &catalog, quint64 seed, bool seeded, double rate)
 {
     QObject::connect(&m_tcp, &QTcpServer::newConnection, &m_tcp, [this] {
         while (QTcpSocket *socket = m_tcp.nextPendingConnection()) {
@@ -34,6 +35,14 @@ ChatServer::ChatServer(const Catalog &catalog, quint64 seed, bool seeded)
     });
     m_ping.start();
 
+    m_rate = rate;
+    if (m_rate > 0) {
+        m_bots.setTimerType(Qt::PreciseTimer);
+        m_bots.setInterval(std::max(1, int(1000 / m_rate)));
+        QObject::connect(&m_bots, &QTimer::timeout, [] { ChatStore::shared().botTickAll(); });
+        m_bots.start();
+        return;
+    }
     m_bots.setSingleShot(true);
     QObject::connect(&m_bots, &QTimer::timeout, [this] {
         ChatStore::shared().botTick();
@@ -71,6 +80,18 @@ void ChatServer::sortOut(QTcpSocket *socket)
     socket->disconnectFromHost();
 }
 
+void ChatServer::setFault(const QString &fault)
+{
+    m_refusing = fault == QLatin1String("refuse");
+    if (fault == QLatin1String("none"))
+        return;
+    std::vector<QWebSocket *> open;
+    for (const auto &[socket, client] : m_clients)
+        open.push_back(socket);
+    for (QWebSocket *socket : open)
+        socket->abort();
+}
+
 void ChatServer::scheduleBot()
 {
     // A lively but readable chat: a line every 0.8 to 3 s across the channels.
@@ -84,6 +105,10 @@ void ChatServer::accept()
         const QUrl url = socket->requestUrl();
         const QUrlQuery query(url);
         QWebSocket *raw = socket.get();
+        if (m_refusing) {
+            raw->abort();
+            continue;
+        }
         if (!url.path().startsWith(QLatin1String("/socket.io")) || query.queryItemValue(QStringLiteral("EIO")) != QLatin1String("4")
             || query.queryItemValue(QStringLiteral("transport")) != QLatin1String("websocket")) {
             raw->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("unsupported transport"));

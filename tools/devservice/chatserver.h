@@ -16,9 +16,15 @@ class QWebSocket;
 class ChatServer {
 public:
     // Seeded: the bots say the same lines in the same order every run.
-    ChatServer(const Catalog &catalog, quint64 seed, bool seeded);
+    // `rate` above 0: every channel gets that many lines a second (a busy chat), instead of the
+    // readable pace.
+    ChatServer(const Catalog &catalog, quint64 seed, bool seeded, double rate = 0);
     ~ChatServer();
     quint16 listen(quint16 port);   // 0 picks a free port; returns the port, 0 on failure
+
+    // The fault switch of the chat socket: "drop" closes every socket now (as a restart would),
+    // "refuse" does and also turns new ones away, "none" serves again.
+    void setFault(const QString &fault);
 
     static constexpr int pingIntervalMs = 25000;
     static constexpr int pingTimeoutMs = 20000;
@@ -36,6 +42,7 @@ private:
     void onText(QWebSocket *socket, const QString &text);
     void push(qint64 channelId, const QJsonObject &event);
     void scheduleBot();
+    double m_rate = 0;
 
     // One port for both: WebSocket upgrades go to the socket server, any other request gets "ok".
     QTcpServer m_tcp;
@@ -44,4 +51,5 @@ private:
     QTimer m_ping;
     QTimer m_bots;
     int m_nextSid = 1;
+    bool m_refusing = false;
 };

@@ -1,5 +1,7 @@
 #include "chatstore.h"
 
+#include "authroutes.h"
+
 #include <QDateTime>
 #include <QHttpServerRequest>
 #include <QJsonDocument>
@@ -45,6 +47,23 @@ const char *const lines[] = {
     "let's gooo",
 };
 
+// Lines with the rich parts of chat: site emoji (one of them moving), links, mentions, hashtags and
+// emoji runs, in both languages.
+const char *const richLines[] = {
+    ":zv_wave: سلام به همه!",
+    "برنامه‌ی هفته اینجاست: https://zelvane.example/schedule (جمعه‌ها هم هست).",
+    "@reza_plays دمت گرم 👏👏",
+    "#بازی_شب بهترین استریم این هفته :zv_fire:",
+    "GG :zv_gg: :zv_party:",
+    "clips are up at www.zelvane.example/clips!",
+    "lol :zv_lol: @alex_k you missed it",
+    "family night 👨‍👩‍👧 #weekend",
+    "<b>not bold</b> & still text :zv_cool:",
+    ":zv_party: :zv_party: let's gooo",
+    "#GG_EZ @sara_gamer نگاه کن",
+    ":unknown_emoji: stays as text",
+};
+
 const char *const cheers[] = {"۵۰ زلو حمایت کرد ⚡", "cheered 100 Zelo ⚡"};
 
 } // namespace
@@ -84,8 +103,10 @@ QJsonObject ChatStore::botLine(qint64 channelId)
 {
     const Bot &bot = bots[m_random.bounded(int(std::size(bots)))];
     const bool cheer = m_random.bounded(12) == 0;
+    const bool rich = !cheer && m_random.bounded(2) == 0;
     const QString text = QString::fromUtf8(cheer ? cheers[m_random.bounded(int(std::size(cheers)))]
-                                                 : lines[m_random.bounded(int(std::size(lines)))]);
+                                           : rich ? richLines[m_random.bounded(int(std::size(richLines)))]
+                                                  : lines[m_random.bounded(int(std::size(lines)))]);
     QJsonObject row{{"user_id", bot.userId},
                     {"username", QString::fromLatin1(bot.username)},
                     {"display_name", QString::fromUtf8(bot.displayName)},
@@ -93,6 +114,15 @@ QJsonObject ChatStore::botLine(qint64 channelId)
                     {"is_mod", bot.mod ? 1 : 0},
                     {"is_subscriber", bot.subscriber ? 1 : 0},
                     {"message_type", cheer ? "zelo" : "chat"}};
+    // Now and then a line answers the one before it (the viewer's own among them).
+    const QList<QJsonObject> &room = m_rooms.value(channelId).rows;
+    if (!cheer && !room.isEmpty() && m_random.bounded(4) == 0) {
+        const QJsonObject &answered = room.last();
+        row.insert("reply_to_id", answered.value("id"));
+        row.insert("reply_message", answered.value("message"));
+        row.insert("reply_username", answered.value("username"));
+        row.insert("reply_display_name", answered.value("display_name"));
+    }
     return row;
 }
 
@@ -153,6 +183,12 @@ QJsonObject ChatStore::append(qint64 channelId, QJsonObject row, bool push)
     return row;
 }
 
+void ChatStore::botTickAll()
+{
+    for (const qint64 channelId : std::as_const(m_channelIds))
+        append(channelId, botLine(channelId), true);
+}
+
 void ChatStore::botTick()
 {
     if (m_channelIds.isEmpty())
@@ -188,8 +224,13 @@ QHttpServerResponse ChatStore::handleHttp(const QHttpServerRequest &req)
             return json({{"success", false}, {"error", "Empty message"}}, QHttpServerResponse::StatusCode::BadRequest);
         if (text.size() > 500)
             return json({{"success", false}, {"error", "Message too long"}}, QHttpServerResponse::StatusCode::BadRequest);
-        // The dev service knows no users of its own: the viewer writes as "you", user id 0.
-        const QJsonObject author{{"username", "you"}, {"display_name", "You"}, {"user_id", 0}};
+        // The line is the signed-in sample account's; a session without one writes as "you".
+        QJsonObject author{{"username", "you"}, {"display_name", "You"}, {"user_id", 0}};
+        if (const std::optional<QJsonObject> viewer = AuthRoutes::shared().viewer(req)) {
+            author = {{"username", viewer->value("username")},
+                      {"display_name", viewer->value("display_name")},
+                      {"user_id", viewer->value("id")}};
+        }
         const QJsonObject stored = post(channel, author, text, body.value("reply_to_id").toInteger());
         return json({{"success", true}, {"message", stored}});
     }

@@ -27,6 +27,8 @@ public:
     QJsonObject post(qint64 channelId, QJsonObject author, const QString &text, qint64 replyToId);
     // One bot speaks in one channel picked by the random source.
     void botTick();
+    // Every channel's bots speak once.
+    void botTickAll();
 
     // /api/chat.php: "messages" (history and gap poll) and "send".
     QHttpServerResponse handleHttp(const QHttpServerRequest &req);

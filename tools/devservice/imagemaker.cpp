@@ -209,3 +209,23 @@ QByteArray ImageMaker::categoryCover(const Category &category, int hue)
     p.end();
     return m_cache.insert(key, encode(image, "PNG")).value();
 }
+
+QByteArray ImageMaker::storyPhoto(const Channel &c, int index, const QString &caption)
+{
+    const QString key = QStringLiteral("story/%1/%2").arg(c.username).arg(index);
+    if (auto it = m_cache.constFind(key); it != m_cache.cend())
+        return *it;
+    const int w = 720, h = 1280;
+    QImage image(w, h, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    paintBackdrop(p, QRectF(0, 0, w, h), c.hue + 50 * index);
+    const QRectF box(60, 440, w - 120, 400);
+    const QFont f = font(56, QFont::Bold);
+    p.setPen(QColor(0, 0, 0, 90));
+    drawParagraph(p, box.translated(3, 4), caption, f, 4);
+    p.setPen(Qt::white);
+    drawParagraph(p, box, caption, f, 4);
+    p.end();
+    return m_cache[key] = encode(image, "JPEG", 85);
+}

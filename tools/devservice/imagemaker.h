@@ -18,6 +18,7 @@ public:
     QByteArray thumbnail(const Channel &channel, const Category *category);    // JPEG, 640 × 360
     QByteArray banner(const Channel &channel);                                 // JPEG, 1280 × 360
     QByteArray categoryCover(const Category &category, int hue);               // PNG, 168 × 224
+    QByteArray storyPhoto(const Channel &channel, int index, const QString &caption); // JPEG, 720 × 1280
 
 private:
     QHash<QString, QByteArray> m_cache;

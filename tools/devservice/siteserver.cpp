@@ -82,7 +82,27 @@ struct SiteServer::Urls {
 
 SiteServer::SiteServer(const Catalog &catalog, const HlsPool &hls, Options options)
     : m_catalog(catalog), m_hls(hls), m_options(options), m_care(catalog)
+    , m_users(catalog, [this](const QHttpServerRequest &req) { return Urls(req, m_port).base; })
+    , m_stories(catalog, m_images, options.storyVideoDir), m_clips(catalog, hls, 7)
+    , m_emojis(catalog.channels())
 {
+    if (m_options.faults)
+        m_options.faults->install(m_server);
+    // ---- Clips: the feed, likes, comments, clips from a live, and their playlists ----
+    m_clips.install(m_server);
+    // ---- end of clips ----
+    // ---- Stories: feed, views, likes, comments, uploads ----
+    m_stories.install(m_server);
+    // ---- end of stories ----
+    // ---- Chat emoji: the name map, site and GIF lists, subscriber packs, membership status ----
+    m_emojis.install(m_server);
+    // One address for two actions: the subscriber emoji packs and a channel's subscription status.
+    m_server.route("/api/subscriptions.php", [this](const QHttpServerRequest &req) {
+        if (QUrlQuery(req.url()).queryItemValue(QStringLiteral("action")) == QLatin1String("sub_emoji_packs"))
+            return m_emojis.packs(req);
+        return m_users.subscriptions(req);
+    });
+    // ---- end of chat emoji ----
     // ---- App care: heartbeat, live toasts, releases, statistics (mobile actions below) ----
     m_care.install(m_server);
     // ---- end of app care ----
@@ -92,6 +112,9 @@ SiteServer::SiteServer(const Catalog &catalog, const HlsPool &hls, Options optio
     // ---- Sign-in: token pages, /api/auth.php, /api/password-reset.php, external sign-in ----
     AuthRoutes::shared().install(m_server);
     // ---- end of sign-in ----
+    // ---- Profiles, following, subscription status, chat standing ----
+    m_users.install(m_server);
+    // ---- end of profiles ----
     m_server.route("/api/mobile.php", [this](const QHttpServerRequest &req) { return mobileApi(req); });
     m_server.route("/api/explore.php", [this](const QHttpServerRequest &req) {
         if (param(req, QStringLiteral("action")) != QLatin1String("live"))
@@ -120,7 +143,8 @@ SiteServer::SiteServer(const Catalog &catalog, const HlsPool &hls, Options optio
     if (m_options.log) {
         m_server.afterRequest([](QHttpServerResponse &&resp, const QHttpServerRequest &req) {
             // A playing stream asks every two seconds; only the rest is worth reading.
-            if (req.url().path().startsWith(QLatin1String("/hls/")) && resp.statusCode() == Status::Ok)
+            if ((req.url().path().startsWith(QLatin1String("/hls/")) || req.url().path().startsWith(QLatin1String("/clips/")))
+                && resp.statusCode() == Status::Ok)
                 return std::move(resp);
             QTextStream(stderr) << req.url().path() << (req.query().isEmpty() ? "" : "?")
                                 << req.query().toString() << " -> " << int(resp.statusCode()) << '\n';
@@ -149,10 +173,14 @@ QHttpServerResponse SiteServer::mobileApi(const QHttpServerRequest &req)
     }
     if (action == QLatin1String("wrap_hls"))
         return wrapHls(req);
+    if (action == QLatin1String("search"))
+        return userSearch(req);
     if (auto signIn = AuthRoutes::shared().mobileAction(action, req))
         return std::move(*signIn);
     if (auto care = m_care.mobileAction(action, req))
         return std::move(*care);
+    if (auto user = m_users.mobileAction(action, req))
+        return std::move(*user);
     return failure(QStringLiteral("Unknown action"), Status::BadRequest);
 }
 
@@ -261,6 +289,35 @@ QHttpServerResponse SiteServer::liveList(const QHttpServerRequest &req, bool old
     return json({{QStringLiteral("success"), true},
                  {QStringLiteral("cards"), cards},
                  {QStringLiteral("categories"), categoryList(platform, urls, older)}});
+}
+
+QHttpServerResponse SiteServer::userSearch(const QHttpServerRequest &req)
+{
+    const Urls urls(req, m_port);
+    QJsonArray users;
+    for (const Catalog::Hit &hit : m_catalog.search(param(req, QStringLiteral("q")), 40)) {
+        if (const Channel *c = hit.channel) {
+            users.append(QJsonObject{{QStringLiteral("id"), c->userId},
+                                     {QStringLiteral("username"), c->username},
+                                     {QStringLiteral("display_name"), c->displayName},
+                                     {QStringLiteral("avatar_url"), urls.avatar(*c)},
+                                     {QStringLiteral("is_streamer"), true},
+                                     {QStringLiteral("is_live"), c->live},
+                                     {QStringLiteral("is_verified"), c->isVerified()},
+                                     {QStringLiteral("is_partner"), c->isPartner()}});
+        } else {
+            const SampleUser *u = hit.user;
+            users.append(QJsonObject{{QStringLiteral("id"), u->id},
+                                     {QStringLiteral("username"), u->username},
+                                     {QStringLiteral("display_name"), u->displayName},
+                                     {QStringLiteral("avatar_url"), QJsonValue::Null},
+                                     {QStringLiteral("is_streamer"), false},
+                                     {QStringLiteral("is_live"), false},
+                                     {QStringLiteral("is_verified"), u->verified},
+                                     {QStringLiteral("is_partner"), false}});
+        }
+    }
+    return json({{QStringLiteral("success"), true}, {QStringLiteral("users"), users}});
 }
 
 QHttpServerResponse SiteServer::streamDetails(const QHttpServerRequest &req)
@@ -432,6 +489,8 @@ QHttpServerResponse SiteServer::wrappedPlaylist(const QHttpServerRequest &req)
 QHttpServerResponse SiteServer::image(const QString &kind, const QString &file)
 {
     const QString name = file.section(QLatin1Char('.'), 0, -2);
+    if (kind == QLatin1String("emojis"))
+        return m_emojis.image(file);
     if (kind == QLatin1String("categories")) {
         const Category *cat = m_catalog.category(name);
         if (!cat)

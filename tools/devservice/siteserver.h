@@ -2,8 +2,13 @@
 
 #include "careroutes.h"
 #include "catalog.h"
+#include "cliproutes.h"
+#include "faults.h"
 #include "hlspool.h"
+#include "emojiroutes.h"
 #include "imagemaker.h"
+#include "userroutes.h"
+#include "storyroutes.h"
 
 #include <QHttpServer>
 #include <QHttpServerResponse>
@@ -15,6 +20,8 @@ public:
     struct Options {
         bool mobileApi = true;   // false: /api/mobile.php answers 404, so the app takes its older roads
         bool log = true;
+        QString storyVideoDir;   // the encoded story videos; none there, photo stories only
+        Faults *faults = nullptr; // fault switches in front of every route, when given
     };
 
     SiteServer(const Catalog &catalog, const HlsPool &hls, Options options);
@@ -27,6 +34,7 @@ private:
     QHttpServerResponse mobileApi(const QHttpServerRequest &req);
     QHttpServerResponse liveList(const QHttpServerRequest &req, bool older);
     QHttpServerResponse streamDetails(const QHttpServerRequest &req);
+    QHttpServerResponse userSearch(const QHttpServerRequest &req);
     QHttpServerResponse wrapHls(const QHttpServerRequest &req);
     QHttpServerResponse liveCheck(const QHttpServerRequest &req);
     QHttpServerResponse livePage(const QString &username, const QHttpServerRequest &req);
@@ -45,6 +53,10 @@ private:
     Options m_options;
     CareRoutes m_care;
     ImageMaker m_images;
+    UserRoutes m_users;
+    StoryRoutes m_stories;
+    ClipRoutes m_clips;
+    EmojiRoutes m_emojis;
     QHttpServer m_server;
     quint16 m_port = 0;
 };

@@ -218,6 +218,39 @@ private Q_SLOTS:
             QCOMPARE(counted, cards.size());
     }
 
+    // The user search in both languages: names, display names and titles, Persian digits as Latin.
+    void userSearch_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("mustFind");
+        QTest::newRow("user name") << "SARASOLT" << "sarasoltani";
+        QTest::newRow("persian display name") << QString::fromUtf8("سارا سلطانی") << "sarasoltani";
+        QTest::newRow("title") << "qt app" << "techtalk_ali";
+        QTest::newRow("viewer") << "_viewer1" << "";
+        QTest::newRow("nothing") << "zzqqzz" << "";
+    }
+    void userSearch()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, mustFind);
+        const Reply r = get(base(m_port) + "/api/mobile.php?action=search&q=" + enc(query));
+        QCOMPARE(r.status, 200);
+        const QJsonArray users = r.json().value("users").toArray();
+        QVERIFY(users.size() <= 40);
+        QStringList names;
+        for (const QJsonValue &u : users) {
+            QVERIFY(u.toObject().value("id").toInteger() > 0);
+            QVERIFY(isFlag(u.toObject().value("is_streamer")));
+            names << u.toObject().value("username").toString();
+        }
+        if (!mustFind.isEmpty())
+            QVERIFY2(names.contains(mustFind), qPrintable(names.join(',')));
+        if (QByteArray(QTest::currentDataTag()) == "viewer")
+            QVERIFY(!names.isEmpty() && !users.first().toObject().value("is_streamer").toBool());
+        if (QByteArray(QTest::currentDataTag()) == "nothing")
+            QVERIFY(names.isEmpty());
+    }
+
     void streamDetails_data()
     {
         QTest::addColumn<QString>("username");
@@ -408,6 +441,47 @@ private Q_SLOTS:
         QCOMPARE(api("/hls/kian_aim/master.m3u8").status, 404);   // offline
     }
 
+    void clips()
+    {
+        const Reply first = api("/api/clips.php?action=list&limit=10&offset=0&sort=random");
+        QCOMPARE(first.status, 200);
+        const QJsonArray clips = QJsonDocument::fromJson(first.body).object().value("clips").toArray();
+        QVERIFY(clips.size() >= 3);
+        const QJsonObject clip = clips.first().toObject();
+        for (const char *key : {"id", "playback_url", "channel_username", "like_count", "comment_count", "liked"})
+            QVERIFY2(clip.contains(QLatin1String(key)), key);
+
+        // Most viewed first; an offset past the end gives an empty page.
+        qint64 last = std::numeric_limits<qint64>::max();
+        for (const QJsonValue &v : QJsonDocument::fromJson(api("/api/clips.php?action=list&limit=10&offset=0&sort=views_desc").body)
+                                       .object().value("clips").toArray()) {
+            QVERIFY(v.toObject().value("view_count").toInteger() <= last);
+            last = v.toObject().value("view_count").toInteger();
+        }
+        QCOMPARE(QJsonDocument::fromJson(api("/api/clips.php?action=list&limit=10&offset=50&sort=views_desc").body)
+                     .object().value("clips").toArray().size(), 0);
+
+        // A finished playlist in two qualities whose segments are served.
+        const Reply master = get(clip.value("playback_url").toString());
+        QCOMPARE(master.status, 200);
+        const QStringList variants = QString::fromUtf8(master.body).split('\n').filter(QRegularExpression("^http"));
+        QCOMPARE(variants.size(), 2);
+        const QStringList media = QString::fromUtf8(get(variants.first()).body).split('\n');
+        QVERIFY(media.contains("#EXT-X-ENDLIST"));
+        const QStringList segments = media.filter(QRegularExpression("^http"));
+        QVERIFY(!segments.isEmpty());
+        QCOMPARE(get(segments.first()).status, 200);
+
+        // Writes need a session.
+        QNetworkRequest like{QUrl(base(m_port) + "/api/clips.php?action=like")};
+        like.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+        QNetworkReply *reply = m_net.post(like, "clip_id=" + QByteArray::number(clip.value("id").toInteger()));
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 401);
+        reply->deleteLater();
+    }
+
     void pictures_data()
     {
         QTest::addColumn<QString>("path");
@@ -443,6 +517,71 @@ private Q_SLOTS:
         const Reply r = get(base(m_chatPort) + '/');
         QCOMPARE(r.status, 200);
         QCOMPARE(r.body, QByteArray("ok"));
+    }
+
+    // The fault switches: set while the service runs, on a route (with its action, or a wildcard), each
+    // fault as the app will meet it; other routes answer as usual; cleared, the route answers again.
+    void faultSwitches_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("starts");
+        const QString live = "/api/mobile.php?action=live&platform=zelo";
+        QTest::newRow("500") << "/api/mobile.php?action=live" << "500" << live << 500 << QByteArray("{\"error\":\"Internal error\"");
+        QTest::newRow("html") << "/api/mobile.php" << "html" << live << 502 << QByteArray("<!doctype html>");
+        QTest::newRow("truncated") << "/api/mobile.php" << "truncated" << live << 200 << QByteArray("{\"success\":true,\"cards\":[{");
+        QTest::newRow("wrongtype") << "/api/mobile.php" << "wrongtype" << live << 200 << QByteArray("{\"success\":\"perhaps\"");
+        QTest::newRow("drop") << "/api/mobile.php" << "drop" << live << 0 << QByteArray();
+        QTest::newRow("HLS 404") << "/hls/*" << "404" << "/hls/mina_mc/720p.m3u8" << 404 << QByteArray("{");
+    }
+
+    void faultSwitches()
+    {
+        QFETCH(QString, route);
+        QFETCH(QString, fault);
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        QFETCH(QByteArray, starts);
+        auto post = [&](const QString &query) {
+            QNetworkRequest request{QUrl(base(m_port) + "/__faults?" + query)};
+            request.setHeader(QNetworkRequest::ContentTypeHeader, "text/plain");
+            QNetworkReply *reply = m_net.post(request, QByteArray());
+            QSignalSpy finished(reply, &QNetworkReply::finished);
+            finished.wait(10000);
+            reply->deleteLater();
+            return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        };
+        QCOMPARE(post("clear=1"), 200); // whatever a failed row left
+        QCOMPARE(post("route=" + enc(route) + "&fault=" + enc(fault)), 200);
+        QCOMPARE(api("/__faults").json().value(route).toString(), fault);
+        const Reply failing = api(path);
+        QCOMPARE(failing.status, status);
+        QVERIFY2(failing.body.startsWith(starts), failing.body.constData());
+        // Another action or route is untouched.
+        if (route != "/api/mobile.php")
+            QCOMPARE(api("/api/mobile.php?action=stream&username=mina_mc").status, 200);
+        QCOMPARE(api("/api/explore.php?action=live").status, 200);
+        QCOMPARE(post("clear=1"), 200);
+        QCOMPARE(api(path).status, 200);
+    }
+
+    void badFaultSwitches()
+    {
+        QNetworkRequest request{QUrl(base(m_port) + "/__faults?route=%2Fapi%2Fmobile.php&fault=explode")};
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "text/plain");
+        QNetworkReply *reply = m_net.post(request, QByteArray());
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 400);
+        reply->deleteLater();
+        QProcess bad;
+        bad.setProgram(qEnvironmentVariable("ZELVANE_DEVSERVICE"));
+        bad.setArguments({"--port", "0", "--chat-port", "0", "--fault", "chat=500"});
+        bad.start();
+        QVERIFY(bad.waitForFinished(10000));
+        QCOMPARE(bad.exitCode(), 2);
     }
 
     // A second run with the same seed, no media and no mobile API: same numbers, playlists

@@ -12,6 +12,9 @@ Rectangle {
     property LiveChatModel chat: null
     property Item backdrop: null
 
+    // A line's author was tapped: the screen opens their card.
+    signal authorTapped(var message)
+
     color: AppTheme.background
     onChatChanged: list.follow()
 
@@ -63,26 +66,17 @@ Rectangle {
                 font.bold: true
             }
         }
-        // "name: message" in the message's own direction, the name and the text each set apart so
-        // neither turns the other around.
-        Text {
+        // "name: message" in the message's own direction, as rich text.
+        ChatRichTextView {
             id: pinnedText
             objectName: "livePinnedText"
             x: 12
             y: pinnedLabel.y + pinnedLabel.height + 2
             width: pinnedBar.width - 24 - 28
-            wrapMode: Text.Wrap
-            maximumLineCount: 3
-            elide: Text.ElideRight
-            textFormat: Text.StyledText
-            // Our own markup around escaped outside text.
-            text: root.chat === null ? "" : ZvWidgets.chatLine("<b>" + ZvWidgets.escapeHtml(root.chat.pinned.name) + "</b>",
-                                                               root.chat.pinned.message)
-            LayoutMirroring.enabled: false
-            horizontalAlignment: root.chat !== null && ZvWidgets.containsRtl(root.chat.pinned.message) ? Text.AlignRight : Text.AlignLeft
+            line: root.chat === null ? null : root.chat.pinnedRich
+            chat: root.chat
+            fontSize: 12.5
             color: AppTheme.text
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 13
         }
         ZvIconButton {
             objectName: "livePinnedClose"
@@ -112,6 +106,10 @@ Rectangle {
 
         delegate: LiveChatRow {
             width: list.width
+            chat: root.chat
+            inView: y + height > list.contentY && y < list.contentY + list.height
+            onReplyRequested: (message) => root.chat.setReplyTarget(message)
+            onAuthorTapped: (message) => root.authorTapped(message)
         }
 
         // Set once the list first stood at its end with rows and a size: before that its movements

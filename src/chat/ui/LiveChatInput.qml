@@ -69,7 +69,7 @@ Column {
             objectName: "liveChatField"
             x: 16
             y: (bar.height - height) / 2
-            width: bar.width - 16 - sendButton.width - 14
+            width: bar.width - 16 - sendButton.width - emojiButton.width - prefsButton.width - 14
             height: Math.min(implicitHeight, 3 * font.pixelSize * 1.45 + topPadding + bottomPadding)
             wrapMode: TextEdit.Wrap
             textFormat: TextEdit.PlainText
@@ -88,6 +88,60 @@ Column {
                     root.send()
             }
             Keys.onEnterPressed: root.send()
+            // Whether the viewer ever placed the cursor: a pick without it goes at the end.
+            property bool placed: false
+            onActiveFocusChanged: if (activeFocus) placed = true
+        }
+
+        // The viewer's chat settings.
+        ZvIconButton {
+            id: prefsButton
+            objectName: "liveChatPrefs"
+            anchors.right: emojiButton.left
+            anchors.verticalCenter: parent.verticalCenter
+            width: 32
+            height: 32
+            glyph: String.fromCodePoint(0xF013) // gear
+            glyphSize: 15
+            foreground: AppTheme.muted
+            T.ToolTip.visible: hovered
+            T.ToolTip.text: S.chatSettings
+            onClicked: prefsDialog.open()
+        }
+
+        T.AbstractButton {
+            id: emojiButton
+            objectName: "liveChatEmoji"
+            anchors.right: sendButton.left
+            anchors.rightMargin: 4
+            anchors.verticalCenter: parent.verticalCenter
+            width: 34
+            height: 34
+            hoverEnabled: true
+            enabled: !root.chat.emojiLoading
+            T.ToolTip.visible: hovered
+            T.ToolTip.text: S.emojiTab
+            onClicked: root.chat.openEmojiPicker()
+            background: Rectangle { radius: width / 2; color: AppTheme.text; opacity: emojiButton.hovered ? 0.07 : 0 }
+            contentItem: Item {
+                Text {
+                    anchors.centerIn: parent
+                    visible: !root.chat.emojiLoading
+                    text: String.fromCodePoint(0xF118) // face-smile
+                    textFormat: Text.PlainText
+                    color: AppTheme.muted
+                    font.family: AppTheme.iconFamily
+                    font.weight: AppTheme.iconWeight
+                    font.pixelSize: 17
+                }
+                T.BusyIndicator {
+                    anchors.centerIn: parent
+                    visible: root.chat.emojiLoading
+                    running: visible
+                    width: 20
+                    height: 20
+                }
+            }
         }
 
         T.AbstractButton {
@@ -124,6 +178,36 @@ Column {
                 }
             }
         }
+    }
+
+    // Both over the whole window, not the input.
+    EmojiPickerSheet {
+        id: picker
+        parent: root.Window.contentItem
+        chat: root.chat
+        backdrop: root.backdrop
+        onPicked: (text) => root.insertPick(text)
+        onClosed: root.chat.emojiPickerClosed()
+    }
+    ChatPrefsDialog {
+        id: prefsDialog
+        parent: root.Window.contentItem
+        backdrop: root.backdrop
+    }
+    Connections {
+        target: root.chat
+        function onEmojiPickerReady() { picker.open() }
+    }
+
+    // A pick replaces the selection, or goes at the cursor; at the end when the cursor was never placed.
+    function insertPick(text) {
+        let start = field.selectionStart
+        let end = field.selectionEnd
+        if (!field.placed && start === end)
+            start = end = field.length
+        field.remove(start, end)
+        field.insert(start, text)
+        field.cursorPosition = start + text.length
     }
 
     function send() {

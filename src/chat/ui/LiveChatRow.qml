@@ -1,42 +1,226 @@
 import QtQuick
+import QtQuick.Controls.Basic as T
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Chat
-// One chat line: the author in their role's colour, then the message. Odd ids get a faint tint so
-// neighbouring lines read apart; the service's event lines are tinted by kind.
-Rectangle {
+// One chat line, laid out right to left in both languages: the avatar at the right, then the quoted
+// line it answers, the name with its badges and time, and the message as rich text. The tint tells
+// who is addressed and which kind of event it is. Dragging the row to the right, the hover button or
+// the right-click menu makes it the line the next message answers.
+Item {
     id: row
 
     required property var message
+    required property var rich
     required property bool alternate
+    required property bool repliesToMe
+    required property string timeText
+    property LiveChatModel chat: null
+    // Within the list's view: moving emoji play only then.
+    property bool inView: true
 
-    readonly property color nameColour: message.isStreamer ? "#E91916"
-                                        : message.isMod ? "#16A34A"
-                                        : message.isVip ? "#C026D3"
-                                        : message.isSubscriber ? "#F59E0B" : "#5280FF"
+    readonly property real fontSize: ChatPrefsState.fontSize
+    readonly property color textColour: ChatPrefsState.hasFontColor ? ChatPrefsState.fontColor : AppTheme.text
+    readonly property bool timeShown: ChatPrefsState.showTimestamps && row.timeText !== ""
+    // Rows of the list are reused: a drag in progress belongs to the row it began on.
+    readonly property real swipeLimit: 64
 
-    implicitHeight: line.implicitHeight + 8
-    color: message.isZeloEvent ? Qt.rgba(0.96, 0.62, 0.04, 0.14)
-         : (message.isSubEvent || message.isGiftSubEvent) ? Qt.rgba(0.75, 0.15, 0.83, 0.14)
-         : alternate ? (AppTheme.isDark ? Qt.rgba(1, 1, 1, 0.03) : Qt.rgba(0, 0, 0, 0.03)) : "transparent"
-    layer.enabled: false
+    signal replyRequested(var message)
+    signal authorTapped(var message)
 
+    implicitHeight: body.height
+    clip: false
+    LayoutMirroring.enabled: false
+    LayoutMirroring.childrenInherit: true
+
+    // Behind the row while it is dragged: the reply arrow.
     Text {
-        id: line
+        objectName: "chatRowSwipeIcon"
+        visible: body.x > 4
         x: 12
-        y: 4
-        width: row.width - 24
-        wrapMode: Text.Wrap
-        textFormat: Text.StyledText
-        // Our markup around escaped outside text.
-        text: ZvWidgets.chatLine("<b><font color=\"" + row.nameColour + "\">" + ZvWidgets.escapeHtml(row.message.name)
-                                 + "</font></b>", row.message.message)
-        // Each line reads in its message's direction, whatever the app's language.
-        LayoutMirroring.enabled: false
-        horizontalAlignment: ZvWidgets.containsRtl(row.message.message) ? Text.AlignRight : Text.AlignLeft
-        color: AppTheme.text
-        font.family: AppTheme.fontFamily
-        font.pixelSize: 13
-        opacity: row.message.id < 1 ? 0.6 : 1 // still on its way
+        anchors.verticalCenter: parent.verticalCenter
+        opacity: Math.min(1, body.x / row.swipeLimit)
+        text: String.fromCodePoint(0xF3E5) // reply
+        textFormat: Text.PlainText
+        color: "#5280FF"
+        font.family: AppTheme.iconFamily
+        font.weight: AppTheme.iconWeight
+        font.pixelSize: 16
+    }
+
+    Rectangle {
+        id: body
+        objectName: "chatRowBody"
+        width: row.width
+        height: content.height + 14
+        color: ChatRowLook.tint(row.message, row.repliesToMe, row.alternate, AppTheme.isDark)
+
+        Behavior on x {
+            enabled: !drag.active
+            NumberAnimation { duration: 160; easing.type: Easing.OutCubic }
+        }
+
+        DragHandler {
+            id: drag
+            target: null
+            xAxis.enabled: true
+            yAxis.enabled: false
+            // Only against the reading direction: to the right.
+            onTranslationChanged: body.x = Math.max(0, Math.min(row.swipeLimit * 1.3, translation.x))
+            onActiveChanged: {
+                if (!active) {
+                    if (body.x >= row.swipeLimit)
+                        row.replyRequested(row.message)
+                    body.x = 0
+                }
+            }
+        }
+        HoverHandler { id: hover }
+        TapHandler {
+            acceptedButtons: Qt.LeftButton
+            onTapped: {
+                if (row.message.userId > 0 || row.message.username !== "")
+                    row.authorTapped(row.message)
+            }
+        }
+        TapHandler {
+            acceptedButtons: Qt.RightButton
+            onTapped: (eventPoint) => {
+                menu.popup(body, eventPoint.position.x, eventPoint.position.y)
+            }
+        }
+
+        UserAvatar {
+            id: avatar
+            x: body.width - 12 - width
+            y: 7
+            radius: 12
+            imageUrl: row.message.avatarUrl
+            name: row.message.name
+            adminBadge: row.message.showAdminBadge
+        }
+
+        Column {
+            id: content
+            x: 6
+            y: 7
+            width: avatar.x - 8 - x
+            spacing: 0
+
+            // The line it answers, on one line.
+            Rectangle {
+                objectName: "chatRowQuote"
+                visible: row.message.hasReply
+                width: parent.width
+                height: visible ? quote.implicitHeight + 8 : 0
+                radius: 8
+                color: row.repliesToMe ? Qt.rgba(0x1E / 255, 0x56 / 255, 0xF5 / 255, 0.22) : "#1F1F23"
+                Rectangle {
+                    width: 2.5
+                    height: parent.height
+                    anchors.right: parent.right
+                    color: row.repliesToMe ? "#1E56F5" : Qt.rgba(0x1E / 255, 0x56 / 255, 0xF5 / 255, 0.7)
+                }
+                Text {
+                    id: quote
+                    objectName: "chatRowQuoteText"
+                    x: 8
+                    y: 4
+                    width: parent.width - 16
+                    text: ChatRowLook.quoteText(row.message)
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    horizontalAlignment: Text.AlignRight
+                    color: row.repliesToMe ? Qt.rgba(AppTheme.text.r, AppTheme.text.g, AppTheme.text.b, 0.92)
+                                           : (AppTheme.isDark ? "#ADADB8" : "#5C6370")
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 11
+                    font.weight: row.repliesToMe ? Font.DemiBold : Font.Normal
+                }
+            }
+            Item { width: 1; height: row.message.hasReply ? 4 : 0 }
+
+            // Name, badges and time, from the right.
+            Row {
+                id: nameLine
+                anchors.right: parent.right
+                layoutDirection: Qt.RightToLeft
+                spacing: 4
+                Text {
+                    objectName: "chatRowName"
+                    anchors.verticalCenter: parent.verticalCenter
+                    // Set apart so a Latin name keeps its order inside the right-to-left line.
+                    text: ChatRowLook.isolatedName(row.message)
+                    textFormat: Text.PlainText
+                    color: ChatRowLook.nameColor(row.message)
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: row.fontSize
+                    font.bold: true
+                    lineHeight: 1.35
+                }
+                ChatBadgesRow {
+                    anchors.verticalCenter: parent.verticalCenter
+                    isStreamer: row.message.isStreamer
+                    isMod: row.message.isMod
+                    isVip: row.message.isVip
+                    isSubscriber: row.message.isSubscriber
+                    subBadge: row.message.effectiveSubBadgeFilename
+                    siteBadges: row.message.siteBadges
+                }
+                Item { visible: row.timeShown; width: 2; height: 1 }
+                Text {
+                    objectName: "chatRowTime"
+                    visible: row.timeShown
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: row.timeText
+                    textFormat: Text.PlainText
+                    color: "#ADADB8"
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: ChatRowLook.timeSize(row.fontSize)
+                    font.weight: Font.DemiBold
+                }
+            }
+
+            ChatRichTextView {
+                objectName: "chatRowText"
+                width: parent.width
+                line: row.rich
+                chat: row.chat
+                fontSize: row.fontSize
+                playing: row.inView
+                color: row.textColour
+                opacity: row.message.id < 1 ? 0.6 : 1 // still on its way
+            }
+        }
+
+        // On hover, the reply button at the row's left end.
+        ZvIconButton {
+            objectName: "chatRowReply"
+            visible: hover.hovered && row.message.id !== 0
+            x: 2
+            y: 2
+            width: 26
+            height: 26
+            glyph: String.fromCodePoint(0xF3E5) // reply
+            glyphSize: 12
+            foreground: "#5280FF"
+            T.ToolTip.visible: hovered
+            T.ToolTip.text: S.reply
+            onClicked: row.replyRequested(row.message)
+        }
+    }
+
+    T.Menu {
+        id: menu
+        objectName: "chatRowMenu"
+        T.MenuItem {
+            text: S.reply
+            onTriggered: row.replyRequested(row.message)
+        }
+        T.MenuItem {
+            text: S.copyText
+            onTriggered: if (row.chat) row.chat.copyText(row.message)
+        }
     }
 }

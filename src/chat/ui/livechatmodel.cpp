@@ -1,12 +1,19 @@
 #include "livechatmodel.h"
 
+#include "chat/chatprefsstate.h"
+#include "chat/chatrowlook.h"
 #include "chat/chatservice.h"
+#include "chat/emojiservice.h"
 #include "core/async/lateguard.h"
+#include "core/registry/providers.h"
 #include "core/errors/zverror.h"
 #include "design/s.h"
 #include "design/views/zvfriendlynetworkerror.h"
+#include "design/views/zvlinks.h"
 
+#include <QClipboard>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QSet>
 #include <cmath>
 
@@ -21,6 +28,57 @@ LiveChatModel::LiveChatModel(Dependencies dependencies, QObject *parent)
 {
     if (!m_deps.wallClock)
         m_deps.wallClock = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    if (!m_deps.emojis)
+        m_deps.emojis = [](ChatService &chat, QObject *owner) { return new EmojiService(chat.client(), owner); };
+    m_prefs = m_deps.prefs ? m_deps.prefs : Providers::get<ChatPrefsState>();
+    if (m_prefs) {
+        // Emoji runs are drawn 2 px above the text size: a new size draws every line again.
+        connect(m_prefs, &ChatPrefsState::changed, this, [this, size = m_prefs->fontSize()]() mutable {
+            if (!m_prefs || m_prefs->fontSize() == size)
+                return;
+            size = m_prefs->fontSize();
+            rebuildRich(false);
+        });
+    }
+}
+
+double LiveChatModel::fontSize() const
+{
+    return m_prefs ? m_prefs->fontSize() : ChatPrefsState::defaultFontSize;
+}
+
+LiveChatModel::Row LiveChatModel::makeRow(const ChatMessage &m) const
+{
+    static const EmojiMap none;
+    Row row;
+    row.message = m;
+    row.rich = ChatRichText::build(m.message(), m_emoji ? m_emoji->emojiMap() : none, true, fontSize());
+    const std::optional<ZvUser> viewer = m_deps.viewer ? m_deps.viewer() : std::nullopt;
+    row.repliesToMe = ChatRowLook::repliesTo(m, viewer);
+    row.time = ChatRowLook::timeText(m.createdAt().value_or(QString()));
+    return row;
+}
+
+void LiveChatModel::rebuildRich(bool emojisOnly)
+{
+    // A new emoji map only changes lines that can hold a token.
+    for (Row &row : m_rows)
+        if (!emojisOnly || row.message.message().contains(QLatin1Char(':')))
+            row.rich = makeRow(row.message).rich;
+    if (!m_rows.isEmpty())
+        Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1), {RichRole});
+    rebuildPinned();
+}
+
+void LiveChatModel::rebuildPinned()
+{
+    static const EmojiMap none;
+    // The pinned bar reads in its text's own direction.
+    m_pinnedRich = m_pinned ? ChatRichText::build(m_pinned->message(), m_emoji ? m_emoji->emojiMap() : none,
+                                                  ChatRichText::containsRtl(m_pinned->message()), 12.5,
+                                                  m_pinned->name())
+                            : ChatRichLine();
+    Q_EMIT stateChanged();
 }
 
 void LiveChatModel::bind(ChatService *chat)
@@ -28,6 +86,16 @@ void LiveChatModel::bind(ChatService *chat)
     m_chat = chat;
     if (!chat)
         return;
+    if (!m_emoji && m_deps.emojis) {
+        m_emoji = m_deps.emojis(*chat, this);
+        if (m_emoji) {
+            connect(m_emoji, &EmojiService::changed, this, [this] {
+                rebuildRich(true);
+                Q_EMIT emojiChanged();
+            });
+            m_emoji->ensureLoaded();
+        }
+    }
     QPointer<LiveChatModel> self(this);
     chat->onUpdate = [self] {
         if (self)
@@ -37,11 +105,11 @@ void LiveChatModel::bind(ChatService *chat)
         if (!self)
             return;
         self->m_pinned = pinned;
-        Q_EMIT self->stateChanged();
+        self->rebuildPinned();
     };
     m_pinned = chat->pinned();
     sync(chat->messages());
-    Q_EMIT stateChanged();
+    rebuildPinned();
 }
 
 void LiveChatModel::onUpdate()
@@ -49,6 +117,11 @@ void LiveChatModel::onUpdate()
     const bool wasAtBottom = m_atBottom;
     sync(m_chat ? m_chat->messages() : QList<ChatMessage>());
     m_ready = true;
+    // The channel's subscriber emoji, once its chat is known to run.
+    if (!m_packsAsked && m_emoji && m_chat && m_chat->channelId() > 0) {
+        m_packsAsked = true;
+        m_emoji->loadAllowedStreamerEmojis(m_chat->channelId());
+    }
     if (!wasAtBottom)
         ++m_unread;
     Q_EMIT stateChanged();
@@ -63,7 +136,7 @@ void LiveChatModel::sync(const QList<ChatMessage> &next)
         kept.insert(m.id());
     // What went: trimmed history, deleted lines, optimistic rows the stored ones replaced.
     for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
-        if (!kept.contains(m_rows.at(i).id())) {
+        if (!kept.contains(m_rows.at(i).message.id())) {
             beginRemoveRows({}, i, i);
             m_rows.removeAt(i);
             endRemoveRows();
@@ -72,13 +145,14 @@ void LiveChatModel::sync(const QList<ChatMessage> &next)
     // The rows left keep their order in the new list; what is new goes in between.
     int j = 0;
     for (int i = 0; i < next.size(); ++i) {
-        if (j < m_rows.size() && m_rows.at(j).id() == next.at(i).id()) {
-            m_rows[j] = next.at(i);
+        if (j < m_rows.size() && m_rows.at(j).message.id() == next.at(i).id()) {
+            if (m_rows.at(j).message.message() != next.at(i).message())
+                m_rows[j] = makeRow(next.at(i));
             ++j;
             continue;
         }
         beginInsertRows({}, i, i);
-        m_rows.insert(i, next.at(i));
+        m_rows.insert(i, makeRow(next.at(i)));
         endInsertRows();
         ++j;
     }
@@ -93,10 +167,17 @@ QVariant LiveChatModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const ChatMessage &m = m_rows.at(index.row());
+    const Row &row = m_rows.at(index.row());
+    const ChatMessage &m = row.message;
     switch (role) {
     case MessageRole:
         return QVariant::fromValue(m);
+    case RichRole:
+        return QVariant::fromValue(row.rich);
+    case RepliesToMeRole:
+        return row.repliesToMe;
+    case TimeRole:
+        return row.time;
     case IdRole:
         return m.id();
     case AlternateRole:
@@ -108,7 +189,8 @@ QVariant LiveChatModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> LiveChatModel::roleNames() const
 {
-    return {{MessageRole, "message"}, {IdRole, "messageId"}, {AlternateRole, "alternate"}};
+    return {{MessageRole, "message"}, {IdRole, "messageId"}, {AlternateRole, "alternate"},
+            {RichRole, "rich"}, {RepliesToMeRole, "repliesToMe"}, {TimeRole, "timeText"}};
 }
 
 void LiveChatModel::scrolled(double distanceToEnd)
@@ -132,7 +214,149 @@ void LiveChatModel::jumpedToEnd()
 void LiveChatModel::dismissPinned()
 {
     m_pinned.reset();
+    m_pinnedRich = {};
     Q_EMIT stateChanged();
+}
+
+QList<EmojiInfo> LiveChatModel::siteEmojis() const
+{
+    return m_emoji ? m_emoji->siteEmojis() : QList<EmojiInfo>();
+}
+
+QList<EmojiInfo> LiveChatModel::membershipGifs() const
+{
+    return m_emoji ? m_emoji->membershipGifs() : QList<EmojiInfo>();
+}
+
+QList<StreamerEmojiPack> LiveChatModel::streamerPacks() const
+{
+    return m_emoji ? m_emoji->streamerPacks() : QList<StreamerEmojiPack>();
+}
+
+namespace {
+template<typename T>
+QVariantList variants(const QList<T> &list)
+{
+    QVariantList out;
+    out.reserve(list.size());
+    for (const T &item : list)
+        out << QVariant::fromValue(item);
+    return out;
+}
+} // namespace
+
+QVariantList LiveChatModel::siteEmojiList() const
+{
+    return variants(siteEmojis());
+}
+
+QVariantList LiveChatModel::membershipGifList() const
+{
+    return variants(membershipGifs());
+}
+
+QVariantList LiveChatModel::streamerPackList() const
+{
+    return variants(streamerPacks());
+}
+
+bool LiveChatModel::showGifTab() const
+{
+    return m_emoji && m_emoji->gifAccess() == true && !m_emoji->membershipGifs().isEmpty();
+}
+
+QStringList LiveChatModel::unicodeEmojis()
+{
+    static const QStringList set = [] {
+        QStringList out;
+        for (const char32_t c : {0x1F600, 0x1F601, 0x1F602, 0x1F923, 0x1F60A, 0x1F60D, 0x1F618, 0x1F60E, 0x1F929, 0x1F607,
+                                 0x1F642, 0x1F917, 0x1F914, 0x1F605, 0x1F622, 0x1F62D, 0x1F621, 0x1F44D, 0x1F44E, 0x1F44F,
+                                 0x1F525, 0x2764, 0x1F4AF, 0x2B50, 0x1F389, 0x1F3C6, 0x1F4AA, 0x1F64F, 0x2728, 0x1F480,
+                                 0x1F440, 0x1F4AC, 0x1F4CC, 0x26A1, 0x1F31F, 0x1F340, 0x1F3AE, 0x1F3AF, 0x1F680, 0x1F48E}) {
+            QString e = QString::fromUcs4(&c, 1);
+            if (c == 0x2764)
+                e += QChar(0xFE0F);
+            out << e;
+        }
+        return out;
+    }();
+    return set;
+}
+
+void LiveChatModel::openEmojiPicker()
+{
+    if (m_emojiLoading)
+        return;
+    m_emojiLoading = true;
+    Q_EMIT emojiChanged();
+    loadPicker();
+}
+
+QCoro::Task<> LiveChatModel::loadPicker()
+{
+    const LateGuard guard(this);
+    const QPointer<EmojiService> emoji = m_emoji;
+    const std::optional<ZvUser> viewer = m_deps.viewer ? m_deps.viewer() : std::nullopt;
+    const bool isAdmin = viewer && viewer->isAdmin();
+    const qint64 channelId = m_chat ? m_chat->channelId() : 0;
+    try {
+        if (emoji) {
+            co_await emoji->ensureLoaded();
+            if (emoji)
+                co_await emoji->resolveGifAccess(isAdmin);
+            if (emoji && emoji->gifAccess() == true)
+                co_await emoji->loadMembershipGifs(isAdmin);
+            if (emoji && channelId > 0)
+                co_await emoji->loadAllowedStreamerEmojis(channelId);
+        }
+    } catch (...) {
+        if (guard) {
+            m_emojiLoading = false;
+            Q_EMIT emojiChanged();
+        }
+        co_return;
+    }
+    if (!guard)
+        co_return;
+    Q_EMIT emojiChanged();
+    Q_EMIT emojiPickerReady();
+}
+
+void LiveChatModel::emojiPickerClosed()
+{
+    m_emojiLoading = false;
+    Q_EMIT emojiChanged();
+}
+
+void LiveChatModel::copyText(const ChatMessage &message)
+{
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(message.message());
+    Q_EMIT snackBar(S::copied(), int(snackBarFor.count()));
+}
+
+bool LiveChatModel::openLink(const QString &text)
+{
+    const QUrl url = ChatRichText::linkUrl(text);
+    return url.isValid() && ZvLinks::openExternal(url.toString(QUrl::FullyEncoded));
+}
+
+void LiveChatModel::activate(const ChatRichLine &line, const QString &href)
+{
+    const QString target = line.tapTarget(href);
+    switch (line.tapKind(href)) {
+    case ChatRichLine::Tap::Link:
+        openLink(target);
+        break;
+    case ChatRichLine::Tap::Mention:
+        Q_EMIT mentionTapped(target);
+        break;
+    case ChatRichLine::Tap::Hashtag:
+        Q_EMIT hashtagTapped(target);
+        break;
+    case ChatRichLine::Tap::None:
+        break;
+    }
 }
 
 void LiveChatModel::setReplyTarget(const ChatMessage &message)

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "chat/chatmessage.h"
+#include "chat/chatrichtext.h"
+#include "chat/emojiinfo.h"
+#include "chat/chatprefsstate.h"
+#include "chat/emojiservice.h"
 #include "core/errors/zverror.h"
 #include "session/zvuser.h"
 
@@ -34,9 +38,18 @@ class LiveChatModel : public QAbstractListModel
     Q_PROPERTY(bool sendingChat READ sendingChat NOTIFY sendStateChanged)
     Q_PROPERTY(bool hasReplyTarget READ hasReplyTarget NOTIFY sendStateChanged)
     Q_PROPERTY(ChatMessage replyTarget READ replyTargetOrEmpty NOTIFY sendStateChanged)
+    // The pinned line's text as it is drawn, in its own direction.
+    Q_PROPERTY(ChatRichLine pinnedRich READ pinnedRich NOTIFY stateChanged)
+    // The emoji picker: loading (the button waits) and what its tabs show.
+    Q_PROPERTY(bool emojiLoading READ emojiLoading NOTIFY emojiChanged)
+    Q_PROPERTY(QVariantList siteEmojis READ siteEmojiList NOTIFY emojiChanged)
+    Q_PROPERTY(QVariantList membershipGifs READ membershipGifList NOTIFY emojiChanged)
+    Q_PROPERTY(QVariantList streamerPacks READ streamerPackList NOTIFY emojiChanged)
+    Q_PROPERTY(bool showGifTab READ showGifTab NOTIFY emojiChanged)
+    Q_PROPERTY(QStringList unicodeEmojis READ unicodeEmojis CONSTANT)
 
 public:
-    enum Role { MessageRole = Qt::UserRole + 1, IdRole, AlternateRole };
+    enum Role { MessageRole = Qt::UserRole + 1, IdRole, AlternateRole, RichRole, RepliesToMeRole, TimeRole };
     static constexpr double atBottomSlack = 80;
     static constexpr std::chrono::milliseconds snackBarFor{4000};
 
@@ -46,6 +59,10 @@ public:
         std::function<std::optional<ZvUser>()> viewer;
         // Milliseconds since the epoch, for the ids of rows on their way; the system clock when empty.
         std::function<qint64()> wallClock;
+        // Makes the screen's emoji catalogue when a chat is bound; by default one on the chat's client.
+        std::function<EmojiService *(ChatService &chat, QObject *owner)> emojis;
+        // The app's chat preferences (text size); the provided one when not given.
+        ChatPrefsState *prefs = nullptr;
     };
 
     explicit LiveChatModel(QObject *parent = nullptr);
@@ -82,6 +99,36 @@ public:
     // to be emptied); false when there was nothing to send, a send still runs, the viewer has to
     // sign in first, or the chat has not started (the text stays in each case).
     Q_INVOKABLE bool sendChat(const QString &text);
+    ChatRichLine pinnedRich() const { return m_pinnedRich; }
+    EmojiService *emojiService() const { return m_emoji; }
+
+    bool emojiLoading() const { return m_emojiLoading; }
+    QList<EmojiInfo> siteEmojis() const;
+    QList<EmojiInfo> membershipGifs() const;
+    QList<StreamerEmojiPack> streamerPacks() const;
+    bool showGifTab() const;
+    QVariantList siteEmojiList() const;
+    QVariantList membershipGifList() const;
+    QVariantList streamerPackList() const;
+    // The picker's first tab, in order.
+    static QStringList unicodeEmojis();
+    // The emoji button: loads what the picker needs, then asks the screen to show it
+    // (emojiPickerReady). Nothing while a picker is loading or open.
+    Q_INVOKABLE void openEmojiPicker();
+    // The picker closed (with a pick or without): the button works again.
+    Q_INVOKABLE void emojiPickerClosed();
+    // The token the picker inserts for a picture emoji.
+    Q_INVOKABLE static QString emojiToken(const QString &name) { return QLatin1Char(':') + name + QLatin1Char(':'); }
+
+    // A tap on an anchor of a drawn line: opens a link (http and https only), or tells the screen of
+    // a mention or a hashtag. Anything we did not make is ignored.
+    Q_INVOKABLE void activate(const ChatRichLine &line, const QString &href);
+    // A tapped link by the chat's rules (ChatRichText::linkUrl) in the desktop's browser; false when
+    // it is no address we open.
+    Q_INVOKABLE static bool openLink(const QString &text);
+    // The row's "Copy text": the message on the clipboard, and a short notice.
+    Q_INVOKABLE void copyText(const ChatMessage &message);
+
     // What the snack bar says when a send failed, in the app's language.
     static QString sendFailureText(const ZvError &error);
 
@@ -92,20 +139,44 @@ Q_SIGNALS:
     void followEnd();
     // A send needs a signed-in viewer: the screen opens the sign-in screen.
     void loginRequired();
+    void emojiChanged();
+    // The catalogues are in: the screen opens the picker sheet.
+    void emojiPickerReady();
+    // A tapped mention (the name without "@") and a tapped hashtag (the tag without "#").
+    void mentionTapped(const QString &username);
+    void hashtagTapped(const QString &tag);
     // A short notice for the screen's snack bar.
     void snackBar(const QString &text, int milliseconds);
 
 private:
     void onUpdate();
     void sync(const QList<ChatMessage> &next);
+    struct Row
+    {
+        ChatMessage message;
+        ChatRichLine rich;
+        bool repliesToMe = false;
+        QString time;
+    };
+    Row makeRow(const ChatMessage &m) const;
+    // The emoji map or the text size changed: every line is drawn again.
+    void rebuildRich(bool emojisOnly);
+    void rebuildPinned();
+    double fontSize() const;
+    QCoro::Task<> loadPicker();
     QCoro::Task<> runSend(QString text, ChatMessage optimistic, qint64 replyToId);
 
     Dependencies m_deps;
     QPointer<ChatService> m_chat;
     std::optional<ChatMessage> m_replyTo;
     bool m_sendingChat = false;
-    QList<ChatMessage> m_rows;
+    QList<Row> m_rows;
     std::optional<ChatMessage> m_pinned;
+    ChatRichLine m_pinnedRich;
+    QPointer<EmojiService> m_emoji;
+    QPointer<ChatPrefsState> m_prefs;
+    bool m_emojiLoading = false;
+    bool m_packsAsked = false;
     bool m_ready = false;
     bool m_atBottom = true;
     int m_unread = 0;

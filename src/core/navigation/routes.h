@@ -16,6 +16,10 @@ enum Route {
     Tab,    // a tab of the shell, every page over it closed; "index": the tab
     Menu,   // the side menu; "section": the GlassMenu section it marks (none: the shell's tab)
     UserProfile, // a channel's public page; "username": the channel, "seedUser": a ZvUser shown until it loads
+    Category, // the live channels of one category; "category": its name
+    Search, // the search page; "initialQuery": searched at once
+    StoryViewer,  // a user's stories; "feeds": the strip's users, "userIndex": the one to start with
+    StoryCompose, // posting a photo story
     AppUpdate, // the app updates page: installed and latest version, download, release publishing
 };
 Q_ENUM_NS(Route)

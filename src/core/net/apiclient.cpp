@@ -108,10 +108,12 @@ ApiClient::ApiClient(QObject *parent)
 
 ApiClient::~ApiClient() = default;
 
-void ApiClient::setTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds receive)
+void ApiClient::setTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds receive,
+                            std::optional<std::chrono::milliseconds> total)
 {
     m_connectTimeout = connect;
     m_receiveTimeout = receive;
+    m_totalTimeout = total.value_or(connect + receive);
 }
 
 HttpHeaders ApiClient::defaultHeaders()
@@ -372,20 +374,28 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request, QPointer<RequestCancel
         if (sent > 0 && !receiving)
             dataSeen();
     });
-    connect(&timer, &QTimer::timeout, raw, [&] {
+    auto giveUp = [&] {
         failure = receiving ? NetworkError::Kind::ReceiveTimeout : NetworkError::Kind::ConnectTimeout;
         raw->abort();
-    });
+    };
+    connect(&timer, &QTimer::timeout, raw, giveUp);
+    // And one over the whole request: data that keeps trickling in restarts the other, not this one.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.start(m_totalTimeout);
+    connect(&deadline, &QTimer::timeout, raw, giveUp);
     if (canceller) {
         connect(canceller.data(), &RequestCanceller::cancelled, raw, [&] {
             failure = NetworkError::Kind::Cancelled;
             raw->abort();
         });
+        connect(raw, &QNetworkReply::uploadProgress, canceller.data(), &RequestCanceller::uploadProgress);
     }
 
     if (!raw->isFinished())
         co_await qCoro(raw, &QNetworkReply::finished);
     timer.stop();
+    deadline.stop();
     const bool sameSession = generation == m_sessionGeneration;
     if (site && !sameSession)
         dropCookiesOfLateReply(raw);

@@ -14,7 +14,8 @@ class QNetworkAccessManager;
 class PersistentCookieJar;
 class QNetworkReply;
 
-// Lets a caller abandon a request; the request then fails as cancelled.
+// Lets a caller abandon a request; the request then fails as cancelled. It also hears how far the
+// request's body has gone out.
 class RequestCanceller : public QObject
 {
     Q_OBJECT
@@ -23,6 +24,7 @@ public:
     void cancel() { Q_EMIT cancelled(); }
 Q_SIGNALS:
     void cancelled();
+    void uploadProgress(qint64 sent, qint64 total);
 };
 
 // The one HTTP client of the app: base address, default headers, time-outs, the cookie jar, the
@@ -77,9 +79,14 @@ public:
     static constexpr const char *cookieBackupKey = "zv_cookie_backup_v1";
     static constexpr const char *cookieDirName = "zv_cookies_v2";
 
-    void setTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds receive);
+    // `connect`: until the request has gone out; `receive`: the longest silence between two arrivals;
+    // `total`: the whole request, so a reply that trickles in never outlasts it (connect + receive
+    // when not given).
+    void setTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds receive,
+                     std::optional<std::chrono::milliseconds> total = std::nullopt);
     std::chrono::milliseconds connectTimeout() const { return m_connectTimeout; }
     std::chrono::milliseconds receiveTimeout() const { return m_receiveTimeout; }
+    std::chrono::milliseconds totalTimeout() const { return m_totalTimeout; }
 
     // Where the jar lives and where its backup is kept.
     QString jarBaseDirectory() const { return m_baseDir; }
@@ -110,4 +117,5 @@ private:
     quint64 m_sessionGeneration = 0;
     std::chrono::milliseconds m_connectTimeout{12000};
     std::chrono::milliseconds m_receiveTimeout{20000};
+    std::chrono::milliseconds m_totalTimeout{32000};
 };

@@ -1,6 +1,7 @@
 #include "persistentcookiejar.h"
 
 #include "core/config/appconfig.h"
+#include "core/net/cookiebackup.h"
 #include "core/storage/appdirs.h"
 #include "core/storage/privatefile.h"
 
@@ -86,9 +87,14 @@ void PersistentCookieJar::load()
         if (!entry.isString())
             continue;
         const auto parsed = QNetworkCookie::parseCookies(entry.toString().toUtf8());
-        // A stored cookie always carries its domain; one without is not ours to guess.
-        if (parsed.size() == 1 && !parsed.first().domain().isEmpty())
-            cookies << parsed.first();
+        // A stored cookie always carries its domain; one without is not ours to guess. The same rules
+        // as the backup's: a name or value that would change what a Cookie header says is dropped.
+        if (parsed.size() != 1 || parsed.first().domain().isEmpty())
+            continue;
+        const QNetworkCookie &cookie = parsed.first();
+        if (CookieBackup::isValidName(cookie.name()) && CookieBackup::isValidValue(cookie.value())
+            && CookieBackup::isValidPath(cookie.path()))
+            cookies << cookie;
     }
     setAllCookies(cookies);
 }

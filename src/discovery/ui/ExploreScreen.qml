@@ -91,13 +91,25 @@ Item {
 
             header: Item {
                 width: list.width
-                height: model.state === ExploreScreenModel.Empty ? 280 : headerColumn.height + 16
+                height: stories.height + (model.state === ExploreScreenModel.Empty ? 280 : headerColumn.height + 16)
+                // The first row: the stories.
+                StoriesStrip {
+                    id: stories
+                    width: parent.width
+                    height: implicitHeight
+                    onSnack: (text) => homeSnack.show(text, page.barHeight)
+                }
                 Column {
                     id: headerColumn
+                    y: stories.height
                     visible: model.state === ExploreScreenModel.Loaded
                     x: 8
                     width: parent.width - 16
                     spacing: 2
+                    ContinueWatchingStrip {
+                        width: parent.width
+                        bottomPadding: shown ? 16 : 0
+                    }
                     Text {
                         width: parent.width
                         text: S.liveNow
@@ -119,6 +131,7 @@ Item {
                 }
                 ZvEmptyState {
                     anchors.fill: parent
+                    anchors.topMargin: stories.height
                     visible: model.state === ExploreScreenModel.Empty
                     icon: String.fromCodePoint(0xF26C) // tv
                     title: S.noOneLive
@@ -147,6 +160,8 @@ Item {
             }
         }
     }
+
+    ZvTopSnackBar { id: homeSnack; anchors.fill: parent; z: 2 }
 
     ZvGlassAppBar {
         id: appBar

@@ -10,6 +10,9 @@ Item {
 
     required property LiveScreenModel model
     signal qualityRequested()
+    signal castRequested()
+    signal fullscreenRequested()
+    signal clipRequested()
 
     height: width / (16 / 9)
     clip: true
@@ -29,6 +32,7 @@ Item {
     TapHandler {
         objectName: "livePlayerTap"
         onTapped: block.model.togglePlayPause()
+        onDoubleTapped: block.fullscreenRequested()
     }
 
     // On the desktop the controls follow the pointer: every move shows them for another 3 s.
@@ -76,5 +80,8 @@ Item {
         visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: 220 } }
         onQualityRequested: block.qualityRequested()
+        onCastRequested: block.castRequested()
+        onFullscreenRequested: block.fullscreenRequested()
+        onClipRequested: block.clipRequested()
     }
 }

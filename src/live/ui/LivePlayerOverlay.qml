@@ -9,6 +9,9 @@ Item {
 
     required property LiveScreenModel model
     signal qualityRequested()
+    signal castRequested()
+    signal fullscreenRequested()
+    signal clipRequested()
 
     Rectangle {
         anchors.fill: parent
@@ -73,6 +76,38 @@ Item {
                 root.model.bumpControls()
                 root.qualityRequested()
             }
+        }
+        GlassIconButton {
+            objectName: "liveClip"
+            icon: String.fromCodePoint(0xF0C4) // scissors
+            tooltip: S.clipFromLive
+            onTap: root.clipRequested()
+        }
+    }
+
+    // At the bottom right: cast, picture-in-picture and fullscreen.
+    Row {
+        x: root.width - width - 8
+        y: root.height - height - 8
+        spacing: 8
+
+        GlassIconButton {
+            objectName: "liveCast"
+            icon: String.fromCodePoint(0xF26C) // tv
+            tooltip: S.castToTv
+            onTap: root.castRequested()
+        }
+        GlassIconButton {
+            objectName: "livePip"
+            icon: String.fromCodePoint(0xF24D) // clone
+            tooltip: S.pip
+            onTap: root.model.pip()
+        }
+        GlassIconButton {
+            objectName: "liveFullscreenButton"
+            icon: String.fromCodePoint(0xF065) // expand
+            tooltip: "Fullscreen"
+            onTap: root.fullscreenRequested()
         }
     }
 }

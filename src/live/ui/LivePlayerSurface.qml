@@ -21,7 +21,10 @@ Item {
         fillMode: VideoOutput.PreserveAspectFit
         visible: root.showsVideo
     }
-    onPlayerChanged: if (player) player.setVideoOutput(video)
+    // While the fullscreen view is open the picture is there; it comes back here when it closes.
+    readonly property bool ownsPicture: !model.fullscreen
+    onPlayerChanged: if (player && ownsPicture) player.setVideoOutput(video)
+    onOwnsPictureChanged: if (player && ownsPicture) player.setVideoOutput(video)
 
     Column {
         objectName: "liveSkeleton"

@@ -28,6 +28,26 @@ Item {
         }
     }
 
+    Connections {
+        target: model.channel
+        function onProfileRequested(username) { Navigator.open(Routes.UserProfile, { username: username }) }
+    }
+    LiveClipFlow {
+        id: clipFlow
+        screen: model
+        onLoginRequired: Navigator.open(Routes.SignIn, { from: "clip" })
+        onComposerRequested: (title) => clipComposer.openFor(title)
+        onSnackBar: (text, milliseconds) => {
+            snack.duration = milliseconds
+            snack.show(text, 0)
+        }
+    }
+    LiveClipComposer {
+        id: clipComposer
+        onSubmitted: (duration, endOffset, title) => clipFlow.submit(duration, endOffset, title)
+        onDismissed: clipFlow.dismiss()
+    }
+
     function leave() {
         if (T.StackView.view && T.StackView.view.currentItem === page)
             T.StackView.view.pop()
@@ -39,6 +59,10 @@ Item {
     Keys.onEscapePressed: {
         if (qualitySheet.opened)
             qualitySheet.close()
+        else if (castSheet.opened)
+            castSheet.close()
+        else if (clipComposer.opened)
+            clipComposer.close()
         else
             model.goBack()
     }
@@ -47,6 +71,9 @@ Item {
     Keys.onPressed: (event) => {
         if (event.key === Qt.Key_M && !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))) {
             model.toggleMute()
+            event.accepted = true
+        } else if (event.key === Qt.Key_F && !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))) {
+            fullscreen.openView()
             event.accepted = true
         }
     }
@@ -73,12 +100,15 @@ Item {
             width: parent.width
             model: model
             onQualityRequested: qualitySheet.open()
+            onCastRequested: page.openCastSheet()
+            onFullscreenRequested: fullscreen.openView()
+            onClipRequested: clipFlow.clip()
         }
         LiveChannelHeader {
             id: header
             y: block.height
             width: parent.width
-            preview: page.shown
+            channel: model.channel
         }
     }
 
@@ -109,6 +139,37 @@ Item {
         backdrop: playerColumn
         onPicked: (label) => model.choose(label)
         // The keys come back to the screen once the sheet goes.
+        onClosed: page.forceActiveFocus()
+    }
+
+    // The cast sheet gets the shown preview's playlist, else the automatic one of the quality choice.
+    function openCastSheet() {
+        castSheet.username = page.shown.username
+        castSheet.channelName = page.shown.name
+        castSheet.streamUrl = model.castStreamUrl()
+        castSheet.open()
+    }
+    function notify(text) {
+        snack.duration = 2000
+        snack.show(text, 0)
+    }
+    LiveCastSheet {
+        id: castSheet
+        parent: page
+        backdrop: playerColumn
+        onNotice: (text) => page.notify(text)
+        onClosed: page.forceActiveFocus()
+    }
+    LiveShareDialog {
+        id: shareDialog
+        parent: page
+        backdrop: playerColumn
+        onNotice: (text) => page.notify(text)
+        onClosed: page.forceActiveFocus()
+    }
+    LiveFullscreen {
+        id: fullscreen
+        screen: model
         onClosed: page.forceActiveFocus()
     }
 

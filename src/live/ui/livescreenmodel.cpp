@@ -1,5 +1,8 @@
 #include "livescreenmodel.h"
 
+#include "discovery/continuewatchingservice.h"
+#include "live/pipservice.h"
+
 #include "core/registry/providers.h"
 #include "core/net/apiclient.h"
 #include "core/async/lateguard.h"
@@ -11,6 +14,7 @@
 #include "chat/chatservice.h"
 #include "chat/chattokens.h"
 #include "session/authstate.h"
+#include "session/localcacheservice.h"
 
 #include <QElapsedTimer>
 
@@ -99,7 +103,15 @@ LiveScreenModel::LiveScreenModel(Dependencies dependencies, QObject *parent)
     : QObject(parent)
     , m_deps(completed(std::move(dependencies)))
     , m_chatModel(LiveChatModel::Dependencies{.viewer = m_deps.viewer, .wallClock = {}})
+    , m_channelModel([this] {
+        LiveChannelHeaderModel::Dependencies channel = m_deps.channel;
+        channel.viewer = m_deps.viewer;
+        return channel;
+    }())
 {
+    connect(&m_channelModel, &LiveChannelHeaderModel::loginRequired, this, &LiveScreenModel::loginRequired);
+    connect(&m_channelModel, &LiveChannelHeaderModel::snackBar, this,
+            [this](const QString &text) { Q_EMIT snackBar(text, int(snackBarFor.count())); });
     connect(&m_chatModel, &LiveChatModel::loginRequired, this, &LiveScreenModel::loginRequired);
     connect(&m_chatModel, &LiveChatModel::snackBar, this, &LiveScreenModel::snackBar);
 }
@@ -111,6 +123,7 @@ LiveScreenModel::~LiveScreenModel()
     ++m_attachGen;
     handoffToMini();
     m_shown = false;
+    PipService::instance().setActive(false);
     m_controlsTimer.reset();
     m_startTimer.reset();
     m_stallLimit.reset();
@@ -161,10 +174,15 @@ void LiveScreenModel::setOpeningPreview(const StreamPreview &preview)
 
 void LiveScreenModel::componentComplete()
 {
+    PipService::instance().setActive(true);
     // The first frame of the page is already on its way; the boot runs right after it.
     m_startTimer = m_deps.timers(0ms, [this] {
-        if (m_shown)
-            boot();
+        if (!m_shown)
+            return;
+        // Every opening counts as watched, before anything loads.
+        if (auto *recent = Providers::get<ContinueWatchingService>())
+            recent->remember(m_opening);
+        boot();
     });
 }
 
@@ -218,6 +236,7 @@ QCoro::Task<> LiveScreenModel::boot()
         const StreamPreview opening = m_opening;
         const std::optional<QString> cardAddress = opening.hlsUrl();
         m_preview = opening;
+        loadChannel(opening);
 
         // The mini player's player of this channel comes back without a new start.
         if (MiniPlayerState *parked = mini()) {
@@ -246,9 +265,30 @@ QCoro::Task<> LiveScreenModel::boot()
             attachPlayer(*cardAddress);
         }
 
-        const StreamDetail detail = co_await std::move(details);
+        std::optional<StreamDetail> fetched;
+        try {
+            fetched.emplace(co_await std::move(details));
+        } catch (...) {
+            // Without a picture yet, the error view says what failed (the handler below).
+            if (stale() || !m_player.usable())
+                throw;
+        }
         if (stale())
             co_return;
+        if (!fetched) {
+            // The stream already plays from the card's or the mini player's playlist: the details would
+            // only have added the qualities. Watching goes on with no error over the picture, and the
+            // chat opens on the channel the card named.
+            m_loading = false;
+            m_error = {};
+            Q_EMIT changed();
+            if (opening.userId() > 0) {
+                if (ChatService *chat = ensureChat())
+                    chat->start(opening.userId());
+            }
+            co_return;
+        }
+        const StreamDetail &detail = *fetched;
 
         if (!detail.qualities().isEmpty()) {
             m_qualities.clear();
@@ -263,6 +303,9 @@ QCoro::Task<> LiveScreenModel::boot()
                 address = candidate;
 
         m_preview = merged;
+        m_channelModel.setPreview(merged);
+        if (merged.userId() > 0)
+            loadChannel(merged);
         bumpControls();
         Q_EMIT changed();
 
@@ -395,7 +438,27 @@ QCoro::Task<bool> LiveScreenModel::attachPlayer(QString url)
     old.reset();
     bumpControls();
     Q_EMIT changed();
+    rememberChannel();
     co_return true;
+}
+
+void LiveScreenModel::loadChannel(const StreamPreview &preview)
+{
+    m_channelModel.setPreview(preview);
+    m_channelModel.loadChannelMeta(preview.username(), preview.userId());
+    m_channelModel.loadModStatus(preview.userId());
+}
+
+void LiveScreenModel::rememberChannel()
+{
+    const StreamPreview shown = shownPreview();
+    try {
+        LocalCacheService::instance().rememberProfile(
+            shown.username(), shown.displayName(), shown.avatarUrl(),
+            {.userId = shown.userId(), .isPartner = shown.isPartner(), .isVerified = shown.isVerified(), .isLive = true});
+    } catch (...) {
+        // A recent-profiles list that could not be written is no playback failure.
+    }
 }
 
 QString LiveScreenModel::initialPlayUrl(const QString &url)
@@ -599,6 +662,46 @@ void LiveScreenModel::toggleMute()
     m_muted = !m_muted;
     m_player->setVolume(m_muted ? 0.0 : 1.0);
     bumpControls();
+}
+
+void LiveScreenModel::setMuted(bool muted)
+{
+    m_muted = muted;
+    if (m_player)
+        m_player->setVolume(m_muted ? 0.0 : 1.0);
+    Q_EMIT changed();
+}
+
+void LiveScreenModel::setFullscreen(bool on)
+{
+    if (m_fullscreen == on)
+        return;
+    m_fullscreen = on;
+    Q_EMIT changed();
+}
+
+bool LiveScreenModel::signedIn() const
+{
+    return m_deps.viewer && m_deps.viewer().has_value();
+}
+
+QCoro::Task<> LiveScreenModel::enterPip()
+{
+    const LateGuard guard(this);
+    const bool entered = co_await PipService::instance().enter();
+    if (!guard || !m_shown)
+        co_return;
+    if (!entered)
+        Q_EMIT snackBar(S::pipUnavailable(), int(snackBarFor.count()));
+    bumpControls();
+}
+
+QString LiveScreenModel::castStreamUrl() const
+{
+    const std::optional<QString> hls = shownPreview().hlsUrl();
+    if (hls && !hls->trimmed().isEmpty())
+        return *hls;
+    return m_qualities.address(LiveQualities::autoLabel).value_or(QString());
 }
 
 void LiveScreenModel::goBack()

@@ -7,6 +7,7 @@
 #include "platform/player/liveplayer.h"
 #include "platform/player/liveplayerhandle.h"
 #include "chat/ui/livechatmodel.h"
+#include "live/ui/livechannelheadermodel.h"
 #include "live/livequalities.h"
 #include "live/miniplayerstate.h"
 #include "discovery/streamsservice.h"
@@ -50,6 +51,10 @@ class LiveScreenModel : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool controlsVisible READ controlsVisible NOTIFY changed)
     // The chat column's view-model, sending included; the screen starts and stops its service.
     Q_PROPERTY(LiveChatModel *chat READ chatModel CONSTANT)
+    // The channel header under the player: follow, alerts, moderation rights and its two forms.
+    Q_PROPERTY(LiveChannelHeaderModel *channel READ channelModel CONSTANT)
+    // The fullscreen view shows the picture meanwhile; the screen's own surface lets go of it.
+    Q_PROPERTY(bool fullscreen READ fullscreen NOTIFY changed)
 
 public:
     using Clock = std::function<std::chrono::milliseconds()>;
@@ -69,6 +74,8 @@ public:
         std::function<ChatService *(QObject *owner)> chats;
         // The signed-in user, none when signed out; by default the app's AuthState.
         std::function<std::optional<ZvUser>()> viewer;
+        // What the channel header works with (its viewer is the one above).
+        LiveChannelHeaderModel::Dependencies channel;
     };
     static Dependencies defaultDependencies();
     // What screens made from QML get; an empty member falls back to the default.
@@ -92,6 +99,8 @@ public:
     const StreamPreview &openingPreview() const { return m_opening; }
     void setOpeningPreview(const StreamPreview &preview);
     StreamPreview shownPreview() const { return m_preview.value_or(m_opening); }
+    // The preview merged with the details, none until they came.
+    const std::optional<StreamPreview> &mergedPreview() const { return m_preview; }
     bool loading() const { return m_loading; }
     ZvError error() const { return m_error; }
     bool hasError() const { return !m_error.isNull(); }
@@ -106,6 +115,7 @@ public:
     const LiveQualities &qualities() const { return m_qualities; }
     bool closing() const { return m_closing; }
     LiveChatModel *chatModel() { return &m_chatModel; }
+    LiveChannelHeaderModel *channelModel() { return &m_channelModel; }
     // The screen's chat service, made and bound on first need.
     ChatService *ensureChat();
 
@@ -118,6 +128,16 @@ public:
     Q_INVOKABLE void pointerMoved();
     Q_INVOKABLE void togglePlayPause();
     Q_INVOKABLE void toggleMute();
+    // The fullscreen view's mute: the flag and the player's volume, without the overlay.
+    void setMuted(bool muted);
+    bool fullscreen() const { return m_fullscreen; }
+    void setFullscreen(bool on);
+    bool signedIn() const;
+    // The picture-in-picture button: declined on this desktop, which the snack bar says.
+    QCoro::Task<> enterPip();
+    Q_INVOKABLE void pip() { enterPip(); }
+    // What the cast sheet copies: the shown preview's playlist, else the automatic quality's.
+    Q_INVOKABLE QString castStreamUrl() const;
     // A label picked on the quality sheet.
     QCoro::Task<> pickQuality(QString label);
     Q_INVOKABLE void choose(const QString &label) { pickQuality(label); }
@@ -159,10 +179,15 @@ private:
     void stopListening();
     bool dataSaverActive() const;
     static StreamPreview merge(const StreamPreview &detail, const StreamPreview &opening);
+    // The header's channel profile and moderation rights for this preview.
+    void loadChannel(const StreamPreview &preview);
+    // Puts the playing channel first among the recently viewed profiles.
+    void rememberChannel();
 
     Dependencies m_deps;
     QPointer<MiniPlayerState> m_mini;
     LiveChatModel m_chatModel;
+    LiveChannelHeaderModel m_channelModel;
     QPointer<ChatService> m_chat;
     StreamsService m_streams;
     StreamPreview m_opening;
@@ -194,6 +219,7 @@ private:
     std::unique_ptr<ZvOneShotTimer> m_stallLimit;
 
     bool m_controlsVisible = true;
+    bool m_fullscreen = false;
     std::unique_ptr<ZvOneShotTimer> m_controlsTimer;
     std::unique_ptr<ZvOneShotTimer> m_startTimer;
     // The display stays on while the screen is open.

@@ -1,6 +1,7 @@
 #include "networkimageprovider.h"
 
 #include "core/net/webaddress.h"
+#include "core/storage/appdirs.h"
 
 #include <QBuffer>
 #include <QFutureWatcher>
@@ -33,7 +34,8 @@ NetworkImageLoader::NetworkImageLoader(QString diskCacheDir, QObject *parent)
     : QObject(parent)
     , m_network(new QNetworkAccessManager(this))
 {
-    if (!diskCacheDir.isEmpty()) {
+    // The folder says which pictures the user looked at: the user's alone, like every file of the app.
+    if (!diskCacheDir.isEmpty() && AppDirs::ensurePrivateDir(diskCacheDir)) {
         m_diskCache = new QNetworkDiskCache(this);
         m_diskCache->setCacheDirectory(diskCacheDir);
         m_diskCache->setMaximumCacheSize(diskCacheBytes);

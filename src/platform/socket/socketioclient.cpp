@@ -161,8 +161,7 @@ void SocketIoClient::onEnginePacket(QChar type, QStringView data)
             return;
         }
         const QJsonObject o = handshake->toObject();
-        m_pingInterval = milliseconds(o.value(QLatin1String("pingInterval")).toInteger(25000));
-        m_pingTimeout = milliseconds(o.value(QLatin1String("pingTimeout")).toInteger(20000));
+        m_heartbeat = heartbeat(o);
         m_state = State::Handshaken;
         armHeartbeat();
         sendRaw(QStringLiteral("40") + nspPrefix() + (m_auth ? compact(*m_auth) : QString()));
@@ -269,10 +268,23 @@ bool SocketIoClient::emitEvent(const QString &name, const QJsonArray &args, Ack 
     return true;
 }
 
+SocketIoClient::Heartbeat SocketIoClient::heartbeat(const QJsonObject &handshake)
+{
+    auto read = [&handshake](QLatin1String key, milliseconds fallback) {
+        const QJsonValue value = handshake.value(key);
+        if (!value.isDouble() || !(value.toDouble() >= 1))
+            return fallback;
+        const double capped = std::min(value.toDouble(), double(heartbeatCap.count()));
+        return milliseconds(qint64(capped));
+    };
+    return {read(QLatin1String("pingInterval"), milliseconds(25000)),
+            read(QLatin1String("pingTimeout"), milliseconds(20000))};
+}
+
 void SocketIoClient::armHeartbeat()
 {
     // The server pings every pingInterval; silence beyond pingTimeout more means the link is dead.
-    m_heartbeatTimer = m_deps.timers(m_pingInterval + m_pingTimeout, [this] { onDropped(QStringLiteral("ping timeout")); });
+    m_heartbeatTimer = m_deps.timers(m_heartbeat.interval + m_heartbeat.timeout, [this] { onDropped(QStringLiteral("ping timeout")); });
 }
 
 void SocketIoClient::onDropped(const QString &reason)

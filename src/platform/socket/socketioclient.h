@@ -51,7 +51,21 @@ public:
     // The wait before reconnect attempt `attempt` (0 for the first).
     static std::chrono::milliseconds backoff(const PushSocketOptions &options, int attempt, double random);
 
+    // The server's heartbeat from its handshake: how often it pings and how long past that a ping may be
+    // late. A value that is no number or not above zero takes Engine.IO's default (25 s, 20 s); each is
+    // capped at heartbeatCap, so no server can switch the dead-link check off or overflow the timer.
+    struct Heartbeat
+    {
+        std::chrono::milliseconds interval;
+        std::chrono::milliseconds timeout;
+    };
+    static constexpr std::chrono::milliseconds heartbeatCap{10 * 60 * 1000};
+    static Heartbeat heartbeat(const QJsonObject &handshake);
+
 private:
+    // Hands frames to the packet reader without a socket (the packet fuzz target).
+    friend struct SocketIoFrameFeed;
+
     enum class State { Closed, Opening, Handshaken, Connected, Waiting };
 
     void startAttempt();
@@ -74,8 +88,7 @@ private:
     std::unique_ptr<ZvOneShotTimer> m_connectTimer;
     std::unique_ptr<ZvOneShotTimer> m_heartbeatTimer;
     std::unique_ptr<ZvOneShotTimer> m_reconnectTimer;
-    std::chrono::milliseconds m_pingInterval{25000};
-    std::chrono::milliseconds m_pingTimeout{20000};
+    Heartbeat m_heartbeat{std::chrono::milliseconds(25000), std::chrono::milliseconds(20000)};
     QString m_sid;
     int m_attempts = 0;
     int m_nextAckId = 0;

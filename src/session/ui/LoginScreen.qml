@@ -169,13 +169,14 @@ Item {
         }
     }
 
-    // The external sign-in page is not part of the app yet: shown, but it can't be chosen.
+    // The external sign-in page, in login or registration mode by the selected segment.
     component GoogleButton: T.Button {
         id: gb
         objectName: "googleButton"
         width: parent.width
         implicitHeight: 50
-        enabled: false
+        enabled: !vm.busy
+        onClicked: page.openExternalSignIn()
         opacity: enabled ? 1 : 0.55
         background: Rectangle {
             radius: 16
@@ -354,14 +355,13 @@ Item {
                         Item {
                             width: parent.width
                             height: forgot.implicitHeight
-                            // The reset sheet is not part of the app yet.
                             ZvTextButton {
                                 id: forgot
                                 objectName: "forgotPassword"
                                 anchors.right: parent.right
                                 text: S.forgotPassword
-                                enabled: false
                                 font.family: AppTheme.fontFamily
+                                onClicked: resetSheet.open()
                             }
                         }
                         Message { objectName: "loginMessage" }
@@ -509,5 +509,176 @@ Item {
         implicitHeight: 44
         glyph: String.fromCodePoint(page.persian ? 0xF061 : 0xF060) // arrow pointing back
         onClicked: page.leave()
+    }
+    // The external sign-in page over the whole screen; signed in, this page closes as after a sign-in.
+    function openExternalSignIn() {
+        externalSignIn.active = true
+    }
+    Loader {
+        id: externalSignIn
+        objectName: "externalSignInLoader"
+        anchors.fill: parent
+        z: 10
+        active: false
+        sourceComponent: ExternalSignInPage {
+            mode: vm.tab === LoginScreenModel.Register ? "register" : "login"
+            onFinished: (signedIn) => {
+                externalSignIn.active = false
+                if (signedIn)
+                    page.finish(S.signedInAs(AuthState.user.username))
+                else
+                    page.forceActiveFocus()
+            }
+        }
+    }
+
+    // The snack bar of this page (the reset sheet's notices).
+    ZvTopSnackBar {
+        id: pageSnack
+        objectName: "loginSnack"
+        anchors.fill: parent
+        z: 1000
+    }
+
+    // Resetting a forgotten password with an SMS code, as a sheet from the bottom. It signs nobody in:
+    // afterwards the user signs in here as usual.
+    T.Popup {
+        id: resetSheet
+        objectName: "resetSheet"
+        parent: page
+        modal: true
+        dim: true
+        focus: true
+        padding: 0
+        margins: 0
+        width: Math.min(page.width, 560)
+        height: Math.min(resetColumn.implicitHeight + 16 + 20, page.height)
+        x: (page.width - width) / 2
+        y: page.height - height
+        closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
+        onAboutToShow: {
+            resetPhone.text = ""
+            resetCode.text = ""
+            resetPassword.text = ""
+            reset.shown = true
+        }
+        onClosed: {
+            reset.shown = false
+            page.forceActiveFocus()
+        }
+
+        enter: Transition { NumberAnimation { property: "y"; from: page.height; to: page.height - resetSheet.height; duration: 220; easing.type: Easing.OutCubic } }
+        exit: Transition { NumberAnimation { property: "y"; from: resetSheet.y; to: page.height; duration: 180; easing.type: Easing.InCubic } }
+
+        PasswordResetModel {
+            id: reset
+            shown: false
+            onCodeSent: {
+                pageSnack.show(S.otpSent, 0)
+                resetCode.forceActiveFocus()
+            }
+            onDone: {
+                resetSheet.close()
+                pageSnack.show(page.persian ? "ثبت رمز جدید" : "Set new password", 0)
+            }
+        }
+
+        // The surface colour, rounded at the top only.
+        background: Item {
+            clip: true
+            Rectangle {
+                width: parent.width
+                height: parent.height + 22
+                radius: 22
+                color: AppTheme.surface
+            }
+        }
+
+        contentItem: Flickable {
+            clip: true
+            contentWidth: width
+            contentHeight: resetColumn.implicitHeight + 36
+            boundsBehavior: Flickable.StopAtBounds
+            interactive: contentHeight > height
+
+            Column {
+                id: resetColumn
+                x: 20
+                y: 16
+                width: parent.width - 40
+
+                Text {
+                    objectName: "resetHeading"
+                    width: parent.width
+                    text: S.forgotPasswordSms
+                    textFormat: Text.PlainText
+                    color: AppTheme.text
+                    font.family: AppTheme.fontFamily
+                    font.pointSize: 18 * 0.75
+                    font.weight: Font.ExtraBold
+                    horizontalAlignment: Text.AlignLeft
+                }
+                Gap { height: 14 }
+                Text {
+                    objectName: "resetError"
+                    width: parent.width
+                    visible: reset.error !== ""
+                    text: reset.error
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: "#FF6B6B"
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 13
+                    horizontalAlignment: Text.AlignLeft
+                }
+                Gap { height: reset.error !== "" ? 8 : 0 }
+                Field {
+                    id: resetPhone
+                    objectName: "resetPhone"
+                    visible: reset.step === 1
+                    width: parent.width
+                    label: page.persian ? "شماره (الزامی)" : "Phone (required)"
+                    inputMethodHints: Qt.ImhDialableCharactersOnly
+                    onAccepted: reset.submitPhone(text)
+                }
+                Field {
+                    id: resetCode
+                    objectName: "resetCode"
+                    visible: reset.step === 2
+                    width: parent.width
+                    label: page.persian ? "کد تأیید" : "Verification code"
+                    // Persian or Latin digits: both are read as the same code.
+                    inputMethodHints: Qt.ImhDigitsOnly
+                    onAccepted: reset.submitCode(resetPhone.text, text)
+                }
+                PasswordField {
+                    id: resetPassword
+                    objectName: "resetNewPassword"
+                    visible: reset.step === 3
+                    width: parent.width
+                    label: S.newPassword
+                    onAccepted: reset.submitPassword(text)
+                }
+                Gap { height: 12 }
+                ZvFilledButton {
+                    objectName: "resetSubmit"
+                    width: parent.width
+                    implicitHeight: 52
+                    enabled: !reset.busy
+                    font.family: AppTheme.fontFamily
+                    text: reset.busy ? "…"
+                        : reset.step === 1 ? (page.persian ? "ارسال کد تأیید" : "Send verification code")
+                        : reset.step === 2 ? S.verifyOtp : S.resetPassword
+                    onClicked: {
+                        if (reset.step === 1)
+                            reset.submitPhone(resetPhone.text)
+                        else if (reset.step === 2)
+                            reset.submitCode(resetPhone.text, resetCode.text)
+                        else
+                            reset.submitPassword(resetPassword.text)
+                    }
+                }
+            }
+        }
     }
 }

@@ -29,7 +29,7 @@ Item {
                 required property int index
                 objectName: "tabSlot" + index
                 active: model.visited.indexOf(index) >= 0
-                sourceComponent: index === 0 ? homePage : placeholderPage
+                sourceComponent: index === 0 ? homePage : index === 1 ? explorePage : index === 2 ? clipsPage : index === 3 ? followingPage : index === 4 ? searchPage : placeholderPage
                 property int tab: index
             }
         }
@@ -58,6 +58,24 @@ Item {
     Component {
         id: homePage
         ExploreScreen {}
+    }
+    Component {
+        id: explorePage
+        ExploreSoonScreen { pushed: false }
+    }
+    Component {
+        id: searchPage
+        SearchScreen { asTab: true }
+    }
+
+    Component {
+        id: followingPage
+        FollowingScreen {}
+    }
+
+    Component {
+        id: clipsPage
+        ClipsReelsScreen {}
     }
 
     // Tabs whose screens aren't part of the app yet.

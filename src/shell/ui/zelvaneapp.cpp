@@ -1,10 +1,16 @@
 #include "zelvaneapp.h"
 
+#include "chat/chatprefsstate.h"
 #include "core/banner/zvinappbannercontroller.h"
 #include "core/config/appconfig.h"
 #include "core/navigation/navigator.h"
+#include "account/followstate.h"
+#include "account/ui/accountpages.h"
+#include "discovery/continuewatchingservice.h"
+#include "discovery/ui/discoverypages.h"
 #include "live/ui/livepages.h"
 #include "session/ui/sessionpages.h"
+#include "discovery/ui/stories/storypages.h"
 #include "core/net/apiclient.h"
 #include "core/settings/datasaverstate.h"
 #include "core/settings/glassstylestate.h"
@@ -93,12 +99,19 @@ void ZelvaneApp::start(QQuickView *view)
     provide(new DataSaverState(nullptr));
     provide(new SelfLiveState(nullptr));
     provide(new CareDialogs(nullptr));
+    provide(new ContinueWatchingService(nullptr));
     provide(new Navigator(nullptr));
+    provide(new FollowState(FollowState::Request()));
+    Providers::get<FollowState>()->watchSession(Providers::get<AuthState>());
+    provide(new ChatPrefsState(nullptr));
 
     // Each feature puts its own pages on the routes; the menu's tab entries reach the shell's tabs.
     auto *navigator = Providers::get<Navigator>();
     registerLivePages(*navigator);
     registerSessionPages(*navigator);
+    registerAccountPages(*navigator);
+    registerDiscoveryPages(*navigator);
+    registerStoryPages(*navigator);
     registerCarePages(*navigator);
     connect(navigator, &Navigator::tabRequested, Providers::get<ShellTabController>(), &ShellTabController::go);
 
@@ -113,6 +126,8 @@ void ZelvaneApp::start(QQuickView *view)
         {QStringLiteral("update badges"), []() -> QCoro::Task<> { Providers::get<UpdateNoticeState>()->load(); co_return; }},
         {QStringLiteral("glass"), [] { return Providers::get<GlassStyleState>()->load(); }},
         {QStringLiteral("data saver"), [] { return Providers::get<DataSaverState>()->load(); }},
+        {QStringLiteral("continue watching"), []() -> QCoro::Task<> { Providers::get<ContinueWatchingService>()->load(); co_return; }},
+        {QStringLiteral("chat preferences"), []() -> QCoro::Task<> { Providers::get<ChatPrefsState>()->load(); co_return; }},
         {QStringLiteral("notifications"), [] { return Providers::get<LiveNotificationService>()->init(); }},
         {QStringLiteral("push"), [] { return OneSignalPushService::init(); }},
     };

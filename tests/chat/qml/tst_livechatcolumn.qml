@@ -148,8 +148,8 @@ Item {
             tryVerify(function() { return pinned.visible })
             compare(findChild(scene, "livePinnedLabel").text, S.pinnedMessage)
             // The name sits apart from the message, which keeps its own direction.
-            verify(pinned.text.indexOf("\u2068<b>sara_k</b>\u2069") >= 0)
-            verify(pinned.text.indexOf("\u2067سلام") >= 0)
+            verify(fixture.chat.pinnedRich.markup.indexOf("<b>\u2068sara_k\u2069</b>: ") >= 0)
+            verify(fixture.chat.pinnedRich.rtl)
             compare(pinned.horizontalAlignment, Text.AlignRight)
             tryVerify(function() { return atEnd(list) })
             waitForRendering(scene)

@@ -5,12 +5,16 @@
 #include "chat/chattokens.h"
 #include "chat/ui/livechatmodel.h"
 #include "core/net/apiclient.h"
+#include "design/views/zvlinks.h"
+#include "platform/imagecache/networkimageprovider.h"
 #include "session/zvuser.h"
 #include "support/fakeclock.h"
 #include "support/fakepushsocket.h"
 #include "support/fakeservice.h"
 #include "support/quicktestworld.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QJsonArray>
 #include <QtQuickTest>
 
@@ -41,6 +45,27 @@ public:
         : m_site(site)
         , m_client(client)
     {
+        // Two custom emoji, one still and one moving, drawn here.
+        m_site.on("GET", "/api/emojis.php", [this](const RecordedRequest &r) {
+            if (r.queryValue("action") == "public_map")
+                return ScriptedReply::json({{"emojis", QJsonObject{
+                    {"wave", QJsonObject{{"url", m_site.baseUrl() + "/e/wave.png"}}},
+                    {"party", QJsonObject{{"url", m_site.baseUrl() + "/e/party.gif"}}}}}});
+            return ScriptedReply::json({{"emojis", QJsonArray{}}});
+        });
+        m_site.on("GET", "/e/wave.png", [](const RecordedRequest &) {
+            QImage img(44, 44, QImage::Format_ARGB32);
+            img.fill(QColor("#fbbf24"));
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            img.save(&buffer, "PNG");
+            return ScriptedReply::text(bytes, 200, "image/png");
+        });
+        ZvLinks::setOpener([this](const QUrl &url) {
+            m_opened << url.toString();
+            return true;
+        });
         // A send is stored with the next id, as the service does.
         m_site.on("POST", "/api/chat.php", [this](const RecordedRequest &r) {
             const QString text = r.json().value("message").toString();
@@ -80,6 +105,17 @@ public:
         Q_UNUSED(starting);
     }
     Q_INVOKABLE bool loaded() const { return !m_sockets.isEmpty(); }
+    // A line over the socket with the fields given on top of an ordinary one.
+    Q_INVOKABLE void pushLine(const QString &text, const QVariantMap &fields)
+    {
+        QJsonObject line = row(++m_lastId, text);
+        for (auto it = fields.begin(); it != fields.end(); ++it)
+            line.insert(it.key(), QJsonValue::fromVariant(it.value()));
+        m_sockets.last()->push(line);
+        m_clock.advance(ChatService::updateDelay);
+    }
+    // The addresses handed to the browser.
+    Q_INVOKABLE QStringList opened() const { return m_opened; }
     // A line from someone else over the socket, reported once the update is due.
     Q_INVOKABLE void push(const QString &text)
     {
@@ -112,6 +148,7 @@ private:
     std::unique_ptr<ChatService> m_service;
     std::unique_ptr<LiveChatModel> m_model;
     qint64 m_lastId = 0;
+    QStringList m_opened;
 };
 
 class ChatTestSetup : public QObject
@@ -125,15 +162,18 @@ public Q_SLOTS:
         m_world.start(m_site->baseUrl());
         m_client = std::make_unique<ApiClient>();
         m_fixture = std::make_unique<ChatFixture>(*m_site, *m_client);
+        m_images = std::make_unique<NetworkImageLoader>(m_world.env().temp() + QStringLiteral("/images"));
     }
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         m_world.prepare(engine);
+        engine->addImageProvider(QStringLiteral("net"), new NetworkImageProvider(m_images.get()));
         engine->rootContext()->setContextProperty(QStringLiteral("fixture"), m_fixture.get());
     }
     void cleanupTestCase()
     {
         m_fixture->reset();
+        ZvLinks::setOpener({});
         m_client.reset();
         m_world.stop();
     }
@@ -143,6 +183,7 @@ private:
     QuickTestWorld m_world;
     std::unique_ptr<ApiClient> m_client;
     std::unique_ptr<ChatFixture> m_fixture;
+    std::unique_ptr<NetworkImageLoader> m_images;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(chat, ChatTestSetup)

@@ -109,7 +109,7 @@ Item {
             compare(count.text, "0")
             boot(live)
             compare(count.text, "12")
-            compare(findChild(live.page, "liveTitle").text, "Late night chat and lo-fi  ·  Just Chatting")
+            compare(findChild(live.page, "liveTitle").text, "Late night chat and lo-fi")
         }
 
         function test_overlayHidesAndATapPausesAndShowsIt() {

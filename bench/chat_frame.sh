@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Frame times of the live screen's chat column under Xvfb while the dev service sends RATE lines a
+# second (default 50) with emoji and links; then the same with the bots' own slow pace, as the reference.
+# usage: bench/chat_frame.sh [rate] [seconds]   (after a build with -DZELVANE_BUILD_BENCH=ON)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+rate=${1:-50}
+seconds=${2:-10}
+build=${ZELVANE_BUILD_DIR:-build}
+port=${ZELVANE_BENCH_PORT:-18570}
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+export QT_QPA_PLATFORM=xcb ZELVANE_SECRET_BACKEND=file GST_PLUGIN_FEATURE_RANK=hlsdemux2:NONE
+export XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache XDG_CONFIG_HOME=$home/config
+run() {
+  local label=$1; shift
+  "$build/bin/zelvane-devservice" --port "$port" --chat-port $((port + 1)) --seed 3 "$@" >/dev/null 2>&1 &
+  local service=$!
+  sleep 1
+  echo "== $label"
+  xvfb-run -a -s "-screen 0 1280x800x24" "$build/bin/bench_chat_frame" \
+    "http://127.0.0.1:$port" "http://127.0.0.1:$((port + 1))" "$seconds" || true
+  kill $service 2>/dev/null || true
+  wait $service 2>/dev/null || true
+}
+run "chat at $rate lines/s" --chat-rate "$rate"
+run "chat at the bots' pace (reference)"

@@ -1,0 +1,112 @@
+// Frame times of the live screen while its chat is busy: the real app against the dev service sending
+// N lines a second in every channel (--chat-rate), under Xvfb with Mesa's software OpenGL. Prints the
+// frame intervals' median and 95th percentile, and how the frame splits: the scene graph's render pass
+// and what the GUI thread spends between frames (bindings, delegates, text layout, polish).
+// usage: bench/chat_frame.sh [rate] [seconds]
+#include "chat/ui/livechatmodel.h"
+#include "core/config/appconfig.h"
+#include "core/registry/providers.h"
+#include "session/authstate.h"
+#include "shell/ui/appmain.h"
+#include "shell/ui/zelvaneapp.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTimer>
+#include <QtTest>
+#include <algorithm>
+
+namespace {
+
+QQuickItem *findItem(QQuickItem *under, const QString &name)
+{
+    for (QQuickItem *child : under->childItems()) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+double percentile(QList<double> values, double p)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values.at(std::min<qsizetype>(values.size() - 1, qsizetype(p * (values.size() - 1) + 0.5)));
+}
+
+bool waitFor(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 3) {
+        qWarning("usage: bench_chat_frame SITE_URL CHAT_URL [seconds]");
+        return 2;
+    }
+    AppConfig::setSiteUrl(args.at(1));
+    AppConfig::setChatUrl(args.at(2));
+    const int seconds = args.size() > 3 ? args.at(3).toInt() : 10;
+
+    QQuickView view;
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(1280, 800);
+    QCoro::waitFor(zelvane::appMain(&view));
+    view.show();
+    if (!waitFor([] { return ZelvaneApp::instance()->splashDone(); }, 8000))
+        return 1;
+    QCoro::waitFor(Providers::get<AuthState>()->login(QStringLiteral("sara_dev"), QStringLiteral("zelvane-sara")));
+    QQuickItem *card = nullptr;
+    if (!waitFor([&] { return (card = findItem(view.rootObject(), QStringLiteral("streamCard"))) && card->width() > 0; }, 10000))
+        return 1;
+    QTest::mouseClick(&view, Qt::LeftButton, {}, card->mapToScene(QPointF(card->width() / 2, card->height() / 3)).toPoint());
+    QQuickItem *live = nullptr;
+    if (!waitFor([&] { return (live = findItem(view.rootObject(), QStringLiteral("liveScreen"))) != nullptr; }, 8000))
+        return 1;
+    auto *chat = live->property("model").value<QObject *>()->property("chat").value<LiveChatModel *>();
+    if (!waitFor([&] { return chat->rowCount() >= 12; }, 10000))
+        return 1;
+    waitFor([] { return false; }, 2000); // settle: pictures in, the list at its end
+
+    QList<double> intervals, renders;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastSwap = -1, renderStart = 0;
+    const int rowsBefore = chat->rowCount();
+    QObject::connect(&view, &QQuickWindow::beforeRendering, &view, [&] { renderStart = clock.nsecsElapsed(); }, Qt::DirectConnection);
+    QObject::connect(&view, &QQuickWindow::afterRendering, &view, [&] { renders << (clock.nsecsElapsed() - renderStart) / 1e6; }, Qt::DirectConnection);
+    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        if (lastSwap >= 0)
+            intervals << (now - lastSwap) / 1e6;
+        lastSwap = now;
+    }, Qt::DirectConnection);
+    // Keep frames coming even between chat lines: the player's video already asks for them.
+    waitFor([] { return false; }, seconds * 1000);
+    const double p50 = percentile(intervals, 0.5), p95 = percentile(intervals, 0.95);
+    const double r50 = percentile(renders, 0.5), r95 = percentile(renders, 0.95);
+    printf("frames %lld  interval p50 %.2f ms  p95 %.2f ms  max %.2f ms\n", (long long)intervals.size(), p50, p95,
+           intervals.isEmpty() ? 0.0 : *std::max_element(intervals.begin(), intervals.end()));
+    printf("render pass p50 %.2f ms  p95 %.2f ms (the rest of an interval is the GUI thread and waiting)\n", r50, r95);
+    printf("chat rows at the end %d (was %d; the cap keeps at most 250)\n", chat->rowCount(), rowsBefore);
+    fflush(stdout);
+    delete ZelvaneApp::instance();
+    return 0;
+}

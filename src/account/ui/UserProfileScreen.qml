@@ -1,0 +1,454 @@
+import QtQuick
+import QtQuick.Controls.Basic as T
+import Zelvane.Core
+import Zelvane.Design
+import Zelvane.Account
+// One channel's public page: banner, avatar, name with its marks, handle, counts, bio, the follow
+// and watch buttons, the donation link and the channel's social links.
+Item {
+    id: page
+    objectName: "userProfileScreen"
+
+    required property string username
+    // A ZvUser the opener already holds, shown at once (optional).
+    property var seedUser
+    readonly property alias model: vm
+    readonly property var user: vm.user
+    readonly property color liveRed: "#E91916"
+
+    UserProfileScreenModel {
+        id: vm
+        username: page.username
+        seedUser: page.seedUser
+        onLoginRequired: Navigator.open(Routes.SignIn, { from: "profile" })
+        onOpenLiveRequested: (preview) => Navigator.open(Routes.Live, { preview: preview })
+        onSnackBar: (text) => snack.show(text, 0)
+    }
+
+    focus: true
+    Keys.onEscapePressed: Navigator.back()
+    Keys.onBackPressed: Navigator.back()
+    Component.onCompleted: forceActiveFocus()
+
+    Rectangle {
+        anchors.fill: parent
+        color: AppTheme.background
+    }
+
+    ZvSkeletonProfile {
+        objectName: "profileSkeleton"
+        anchors.fill: parent
+        visible: !vm.hasUser && vm.loading
+    }
+
+    Column {
+        objectName: "profileRetry"
+        anchors.centerIn: parent
+        spacing: 16
+        visible: !vm.hasUser && !vm.loading
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: S.noResults
+            textFormat: Text.PlainText
+            color: AppTheme.muted
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 16
+        }
+        ZvFilledButton {
+            objectName: "profileRetryButton"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: S.retry
+            onClicked: vm.reload()
+        }
+    }
+
+    // An outlined stadium button with an optional glyph.
+    component OutlinedButton: T.Button {
+        id: ob
+        property string glyph: ""
+        property color ink: AppTheme.text
+        implicitHeight: 44
+        leftPadding: 16
+        rightPadding: 16
+        hoverEnabled: true
+        background: Rectangle {
+            radius: height / 2
+            color: ob.down ? Qt.rgba(ob.ink.r, ob.ink.g, ob.ink.b, 0.12) : ob.hovered ? Qt.rgba(ob.ink.r, ob.ink.g, ob.ink.b, 0.06) : "transparent"
+            border.width: AppTheme.metrics.outlinedButtonBorderWidth
+            border.color: AppTheme.outlinedButtonBorder
+            opacity: ob.enabled ? 1 : 0.5
+        }
+        contentItem: Item {
+            implicitWidth: obRow.implicitWidth
+            implicitHeight: obRow.implicitHeight
+            Row {
+                id: obRow
+                anchors.centerIn: parent
+                spacing: 8
+                Text {
+                    visible: ob.glyph !== ""
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: ob.glyph
+                    color: ob.ink
+                    font.family: AppTheme.iconFamily
+                    font.weight: AppTheme.iconWeight
+                    font.pixelSize: 15
+                }
+                Text {
+                    objectName: "buttonLabel"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: ob.text
+                    textFormat: Text.PlainText
+                    color: ob.ink
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: AppTheme.metrics.buttonLabelSize
+                    font.weight: AppTheme.metrics.buttonLabelWeight
+                }
+            }
+        }
+    }
+
+    // A count with its icon on a dark translucent pill; highlighted ones in blue.
+    component StatPill: Rectangle {
+        property string glyph: ""
+        property string label: ""
+        property bool highlighted: false
+        height: 30
+        width: pillRow.implicitWidth + 24
+        radius: 15
+        color: Qt.rgba(0, 0, 0, AppTheme.isDark ? 0.35 : 0.06)
+        border.width: 1
+        border.color: highlighted ? "#1E56F5" : Qt.rgba(0.5, 0.5, 0.55, 0.35)
+        Row {
+            id: pillRow
+            anchors.centerIn: parent
+            spacing: 6
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: parent.parent.glyph
+                color: parent.parent.highlighted ? "#5280FF" : AppTheme.muted
+                font.family: AppTheme.iconFamily
+                font.weight: AppTheme.iconWeight
+                font.pixelSize: 13
+            }
+            Text {
+                objectName: "pillLabel"
+                anchors.verticalCenter: parent.verticalCenter
+                text: parent.parent.label
+                textFormat: Text.PlainText
+                color: AppTheme.text
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 14
+                font.weight: Font.DemiBold
+            }
+        }
+    }
+
+    Flickable {
+        id: flick
+        objectName: "profileBody"
+        anchors.fill: parent
+        visible: vm.hasUser
+        contentWidth: width
+        contentHeight: body.height + 48
+        boundsBehavior: Flickable.DragOverBounds
+        clip: true
+        ZvScrollBehavior.enabled: true
+        readonly property real pulled: Math.max(0, -contentY)
+        onDragEnded: if (pulled >= 80) vm.reload()
+
+        Column {
+            id: body
+            width: flick.width
+            spacing: 12
+
+            Item {
+                id: header
+                width: parent.width
+                height: banner.height + 48
+
+                Item {
+                    id: banner
+                    width: parent.width
+                    height: Math.min(220, Math.max(150, width * 0.32))
+                    Rectangle {
+                        objectName: "bannerFallback"
+                        anchors.fill: parent
+                        visible: !bannerImage.ready
+                        gradient: Gradient {
+                            orientation: Gradient.Horizontal
+                            GradientStop { position: 0; color: Qt.rgba(0.12, 0.34, 0.96, 0.55) }
+                            GradientStop { position: 1; color: "#0B0B0F" }
+                        }
+                    }
+                    ZvRoundedImage {
+                        id: bannerImage
+                        objectName: "bannerImage"
+                        anchors.fill: parent
+                        url: page.user.bannerUrl
+                    }
+                    Rectangle {
+                        anchors.fill: parent
+                        gradient: Gradient {
+                            GradientStop { position: 0.45; color: "transparent" }
+                            GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.55) }
+                        }
+                    }
+                    GlassIconButton {
+                        objectName: "profileBack"
+                        anchors.left: parent.left
+                        anchors.top: parent.top
+                        anchors.margins: 12
+                        icon: String.fromCodePoint(page.LayoutMirroring.enabled ? 0xF061 : 0xF060) // arrow-right / arrow-left
+                        tooltip: S.back
+                        onTap: Navigator.back()
+                    }
+                    Rectangle {
+                        objectName: "liveNowBadge"
+                        visible: page.user.isLive
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        anchors.top: parent.top
+                        anchors.topMargin: 18
+                        height: 24
+                        width: badgeText.implicitWidth + 20
+                        radius: 6
+                        color: page.liveRed
+                        Text {
+                            id: badgeText
+                            anchors.centerIn: parent
+                            text: S.liveNow.toUpperCase()
+                            textFormat: Text.PlainText
+                            color: "white"
+                            font.family: AppTheme.fontFamily
+                            font.pixelSize: 12
+                            font.weight: Font.Bold
+                        }
+                    }
+                }
+                Rectangle {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    y: banner.height - height / 2
+                    width: avatar.outerSize + 8
+                    height: width
+                    radius: width / 2
+                    color: AppTheme.background
+                    UserAvatar {
+                        id: avatar
+                        objectName: "profileAvatar"
+                        anchors.centerIn: parent
+                        radius: 44
+                        name: page.user.displayName !== "" ? page.user.displayName : page.user.username
+                        imageUrl: page.user.avatarUrl
+                    }
+                }
+            }
+
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 8
+                Text {
+                    objectName: "profileName"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, body.width - 160)
+                    text: page.user.displayName !== "" ? page.user.displayName : page.user.username
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: AppTheme.text
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 24
+                    font.weight: Font.Bold
+                }
+                VerifiedTick {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: page.user.isPartner || page.user.isStreamer
+                    partner: page.user.isPartner
+                    streamer: page.user.isStreamer
+                }
+                Rectangle {
+                    objectName: "liveNowPill"
+                    visible: page.user.isLive
+                    anchors.verticalCenter: parent.verticalCenter
+                    height: 24
+                    width: pillRowLive.implicitWidth + 16
+                    radius: 12
+                    color: page.liveRed
+                    Row {
+                        id: pillRowLive
+                        anchors.centerIn: parent
+                        spacing: 5
+                        Rectangle { width: 6; height: 6; radius: 3; color: "white"; anchors.verticalCenter: parent.verticalCenter }
+                        Text {
+                            text: S.liveNow.toUpperCase()
+                            textFormat: Text.PlainText
+                            color: "white"
+                            font.family: AppTheme.fontFamily
+                            font.pixelSize: 11
+                            font.weight: Font.Bold
+                        }
+                    }
+                    TapHandler { onTapped: vm.openLive() }
+                    HoverHandler { cursorShape: Qt.PointingHandCursor }
+                }
+            }
+
+            Text {
+                objectName: "profileHandle"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "@" + page.user.username
+                textFormat: Text.PlainText
+                color: AppTheme.muted
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 15
+            }
+
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 8
+                StatPill {
+                    objectName: "followersPill"
+                    glyph: String.fromCodePoint(0xF0C0) // users
+                    label: S.followers(vm.followerCount)
+                    highlighted: true
+                }
+                StatPill {
+                    objectName: "viewsPill"
+                    visible: page.user.totalViews > 0
+                    glyph: String.fromCodePoint(0xF06E) // eye
+                    label: S.views(page.user.totalViews)
+                }
+            }
+
+            Text {
+                objectName: "profileBio"
+                visible: page.user.bio.trim() !== ""
+                x: 24
+                width: parent.width - 48
+                text: page.user.bio
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                color: AppTheme.text
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 15
+            }
+            Text {
+                objectName: "profileStreamDescription"
+                visible: page.user.streamDescription.trim() !== ""
+                x: 24
+                width: parent.width - 48
+                text: page.user.streamDescription
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                color: AppTheme.muted
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 14
+            }
+
+            Item {
+                id: buttons
+                x: 20
+                width: Math.min(parent.width - 40, 560)
+                anchors.horizontalCenter: parent.horizontalCenter
+                height: 48
+                readonly property real half: (width - 12) / 2
+                Loader {
+                    objectName: "followSlot"
+                    width: buttons.half
+                    height: 48
+                    sourceComponent: vm.isFollowing ? followingButton : followButton
+                }
+                Component {
+                    id: followingButton
+                    OutlinedButton {
+                        objectName: "followButton"
+                        text: S.followingBtn
+                        glyph: String.fromCodePoint(0xF004) // heart
+                        enabled: !vm.followBusy
+                        onClicked: vm.follow()
+                    }
+                }
+                Component {
+                    id: followButton
+                    ZvFilledButton {
+                        objectName: "followButton"
+                        text: S.follow
+                        glyph: String.fromCodePoint(0xF004)
+                        enabled: !vm.followBusy
+                        onClicked: vm.follow()
+                    }
+                }
+                Loader {
+                    x: buttons.half + 12
+                    width: buttons.half
+                    height: 48
+                    sourceComponent: page.user.isLive ? watchButton : channelButton
+                }
+                Component {
+                    id: watchButton
+                    T.Button {
+                        objectName: "liveButton"
+                        text: S.watchLive
+                        hoverEnabled: true
+                        background: Rectangle {
+                            radius: height / 2
+                            color: page.liveRed
+                            Rectangle { anchors.fill: parent; radius: parent.radius; color: "white"; opacity: parent.parent.down ? 0.16 : parent.parent.hovered ? 0.08 : 0 }
+                        }
+                        contentItem: Text {
+                            text: parent.text
+                            textFormat: Text.PlainText
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            color: "white"
+                            font.family: AppTheme.fontFamily
+                            font.pixelSize: AppTheme.metrics.buttonLabelSize
+                            font.weight: AppTheme.metrics.buttonLabelWeight
+                        }
+                        onClicked: vm.openLive()
+                    }
+                }
+                Component {
+                    id: channelButton
+                    OutlinedButton {
+                        objectName: "liveButton"
+                        text: S.viewChannel
+                        onClicked: vm.openLive()
+                    }
+                }
+            }
+
+            OutlinedButton {
+                objectName: "donateButton"
+                visible: vm.donateLink !== ""
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: buttons.width
+                text: S.donate
+                glyph: String.fromCodePoint(0xF4C0) // hand holding dollar
+                onClicked: vm.openUrl(vm.donateLink)
+            }
+
+            Flow {
+                objectName: "socialRow"
+                visible: page.user.socials.length > 0
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(implicitRowWidth, body.width - 40)
+                readonly property real implicitRowWidth: page.user.socials.length * 60 - 12
+                spacing: 12
+                Repeater {
+                    model: page.user.socials
+                    SocialBrandButton {
+                        required property var modelData
+                        kind: modelData.network
+                        onTap: vm.openUrl(modelData.url)
+                    }
+                }
+            }
+        }
+    }
+
+    ZvTopSnackBar {
+        id: snack
+        anchors.fill: parent
+    }
+}

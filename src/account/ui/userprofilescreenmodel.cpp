@@ -1,0 +1,230 @@
+#include "userprofilescreenmodel.h"
+
+#include "account/userservice.h"
+#include "core/async/lateguard.h"
+#include "core/net/apiclient.h"
+#include "core/registry/providers.h"
+#include "account/accountsession.h"
+#include "design/s.h"
+#include "design/views/zvlinks.h"
+#include "session/authstate.h"
+
+namespace {
+
+UserProfileScreenModel::Dependencies &qmlDependencies()
+{
+    static UserProfileScreenModel::Dependencies dependencies;
+    return dependencies;
+}
+
+UserProfileScreenModel::Dependencies completed(UserProfileScreenModel::Dependencies given)
+{
+    const UserProfileScreenModel::Dependencies fallback = UserProfileScreenModel::defaultDependencies();
+    if (!given.viewer)
+        given.viewer = fallback.viewer;
+    if (!given.auth)
+        given.auth = fallback.auth;
+    if (!given.follows)
+        given.follows = fallback.follows;
+    if (!given.openExternal)
+        given.openExternal = fallback.openExternal;
+    return given;
+}
+
+} // namespace
+
+UserProfileScreenModel::Dependencies UserProfileScreenModel::defaultDependencies()
+{
+    Dependencies deps;
+    deps.viewer = AccountSession::viewer;
+    deps.auth = AccountSession::auth;
+    deps.follows = [] { return Providers::get<FollowState>(); };
+    deps.openExternal = [](const QString &address) { return ZvLinks::openExternal(address); };
+    return deps;
+}
+
+void UserProfileScreenModel::setDependenciesForQml(Dependencies dependencies)
+{
+    qmlDependencies() = std::move(dependencies);
+}
+
+UserProfileScreenModel::UserProfileScreenModel(QObject *parent)
+    : UserProfileScreenModel(qmlDependencies(), parent)
+{
+}
+
+UserProfileScreenModel::UserProfileScreenModel(Dependencies dependencies, QObject *parent)
+    : QObject(parent)
+    , m_deps(completed(std::move(dependencies)))
+{
+    if (!m_deps.follows())
+        m_ownFollows = std::make_unique<FollowState>(FollowState::Request());
+    connect(follows(), &FollowState::changed, this, &UserProfileScreenModel::changed);
+    if (AuthState *auth = Providers::get<AuthState>())
+        connect(auth, &AuthState::changed, this, &UserProfileScreenModel::sessionChanged);
+}
+
+FollowState *UserProfileScreenModel::follows() const
+{
+    return m_ownFollows ? m_ownFollows.get() : m_deps.follows();
+}
+
+void UserProfileScreenModel::setUsername(const QString &username)
+{
+    if (m_username == username)
+        return;
+    m_username = username;
+    Q_EMIT changed();
+}
+
+void UserProfileScreenModel::setSeedUser(const QVariant &seed)
+{
+    setSeedUser(seed.canConvert<ZvUser>() && !seed.isNull() ? std::optional<ZvUser>(seed.value<ZvUser>()) : std::nullopt);
+}
+
+void UserProfileScreenModel::setSeedUser(std::optional<ZvUser> seed)
+{
+    // An empty user (what QML holds for "none") is no seed.
+    if (seed && seed->username().isEmpty() && seed->id() == 0)
+        seed.reset();
+    m_seed = std::move(seed);
+    Q_EMIT changed();
+}
+
+QVariant UserProfileScreenModel::seedUserVariant() const
+{
+    return m_seed ? QVariant::fromValue(*m_seed) : QVariant();
+}
+
+std::optional<ZvUser> UserProfileScreenModel::shownUser() const
+{
+    if (m_profile)
+        return m_profile->user();
+    return m_seed;
+}
+
+bool UserProfileScreenModel::isFollowing() const
+{
+    if (!m_profile)
+        return false;
+    return follows()->isFollowing(m_profile->user().id(), m_profile->isFollowing());
+}
+
+bool UserProfileScreenModel::followBusy() const
+{
+    return m_profile && follows()->busy(m_profile->user().id());
+}
+
+qint64 UserProfileScreenModel::followerCount() const
+{
+    if (!m_profile)
+        return 0;
+    return follows()->followerCount(m_profile->user().id(), m_profile->followerCount());
+}
+
+QString UserProfileScreenModel::donateLink() const
+{
+    if (m_profile && m_profile->donateLink() && !m_profile->donateLink()->isEmpty())
+        return *m_profile->donateLink();
+    const std::optional<ZvUser> user = shownUser();
+    return user ? user->donateLink().value_or(QString()) : QString();
+}
+
+QCoro::Task<> UserProfileScreenModel::load()
+{
+    const LateGuard guard(this);
+    m_loading = true;
+    // Every load starts from the seed again.
+    if (m_seed)
+        m_profile = ChannelProfile::ofUser(*m_seed);
+    Q_EMIT changed();
+    AuthService *auth = m_deps.auth();
+    std::optional<ChannelProfile> loaded;
+    try {
+        if (auth) {
+            UserService service(ApiClient::instance(), *auth);
+            loaded = co_await service.fetchChannel(m_username);
+        }
+    } catch (...) {
+        // A failed load keeps what is shown; without anything shown, the retry view offers another.
+    }
+    if (!guard)
+        co_return;
+    m_loading = false;
+    if (loaded) {
+        m_profile = std::move(loaded);
+        follows()->remember(m_profile->user().id(), m_profile->isFollowing(), m_profile->followerCount());
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<> UserProfileScreenModel::toggleFollow()
+{
+    if (!m_deps.viewer()) {
+        // The follow itself waits for the viewer to press again, with their own state loaded.
+        m_awaitingSignIn = true;
+        Q_EMIT loginRequired();
+        co_return;
+    }
+    if (!m_profile || m_profile->user().id() <= 0)
+        co_return;
+    const qint64 id = m_profile->user().id();
+    FollowState *state = follows();
+    if (state->busy(id))
+        co_return;
+    const LateGuard guard(this);
+    if (!state->known(id))
+        state->remember(id, m_profile->isFollowing(), m_profile->followerCount());
+    const FollowState::Result result = co_await state->toggle(id);
+    if (!guard)
+        co_return;
+    if (result.outcome == FollowState::Outcome::Refused || result.outcome == FollowState::Outcome::Failed)
+        Q_EMIT snackBar(result.message.isEmpty() ? S::followFailed() : result.message);
+}
+
+void UserProfileScreenModel::sessionChanged()
+{
+    if (!m_awaitingSignIn || !m_deps.viewer())
+        return;
+    m_awaitingSignIn = false;
+    load();
+}
+
+void UserProfileScreenModel::openLive()
+{
+    const std::optional<ZvUser> user = shownUser();
+    if (!user)
+        return;
+    StreamPreview::Fields f;
+    f.username = user->username();
+    f.title = user->isLive() ? QStringLiteral("Live") : QStringLiteral("Channel");
+    f.category = QStringLiteral("Live");
+    f.viewerCount = 0;
+    f.displayName = user->displayName();
+    f.avatarUrl = user->avatarUrl();
+    f.isLive = user->isLive();
+    f.isZelvane = true;
+    f.streamId = 0;
+    f.userId = user->id();
+    f.isVerified = user->isVerified();
+    f.isPartner = user->isPartner();
+    f.isStreamer = user->isStreamer();
+    Q_EMIT openLiveRequested(QVariant::fromValue(StreamPreview(std::move(f))));
+}
+
+QString UserProfileScreenModel::openableLink(const QString &text)
+{
+    QString link = text.trimmed();
+    if (link.isEmpty())
+        return {};
+    if (!link.startsWith(QLatin1String("http://")) && !link.startsWith(QLatin1String("https://")))
+        link.prepend(QLatin1String("https://"));
+    // Only a well-formed web address with a host leaves the app.
+    return ZvLinks::isOpenable(link) ? link : QString();
+}
+
+bool UserProfileScreenModel::openUrl(const QString &text)
+{
+    const QString link = openableLink(text);
+    return !link.isEmpty() && m_deps.openExternal(link);
+}

@@ -1,0 +1,349 @@
+#include "userservice.h"
+
+#include "core/config/appconfig.h"
+#include "core/json/jsonreader.h"
+#include "core/net/apiclient.h"
+#include "core/net/apiexception.h"
+#include "core/net/replyreader.h"
+#include "core/net/siterequest.h"
+#include "core/net/webaddress.h"
+#include "session/authservice.h"
+#include "session/localcacheservice.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QMimeDatabase>
+#include <QRandomGenerator>
+
+// Every call runs as a free coroutine holding the client by pointer and its token request, never
+// the service: a service is made per use and may be gone before the replies come.
+
+namespace {
+
+const QString userPath = QStringLiteral("/api/user.php");
+
+// The service's strict flag of the followed rows: the JSON true or the number 1; the text "1" is not.
+bool strictFlag(const QJsonObject &o, QLatin1String key)
+{
+    const QJsonValue v = o.value(key);
+    return v == QJsonValue(true) || (v.isDouble() && v.toDouble() == 1.0);
+}
+
+// The live flag of a followed row also takes the texts "1" and "true" in any case.
+bool liveFlag(const QJsonObject &o)
+{
+    const QJsonValue v = o.value(QLatin1String("is_live"));
+    if (v == QJsonValue(true) || (v.isDouble() && v.toDouble() == 1.0))
+        return true;
+    if (!v.isString())
+        return false;
+    const QString text = v.toString();
+    return text == QLatin1String("1") || text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+
+// A picture of a followed row: a full address as it is, a file name under the site's uploads.
+std::optional<QString> picture(const std::optional<QString> &value, const QString &folder)
+{
+    if (!value || value->isEmpty())
+        return std::nullopt;
+    const QString address = WebAddress::upload(*value, folder);
+    if (address.isEmpty())
+        return std::nullopt;
+    return address;
+}
+
+// A profile reply that carries a user: `success` true and `user` an object.
+std::optional<ChannelProfile> profileOf(const ApiReply &reply)
+{
+    const std::optional<QJsonObject> body = ReplyReader::object(reply);
+    if (!body || !ReplyReader::success(*body))
+        return std::nullopt;
+    const QJsonValue user = body->value(QLatin1String("user"));
+    if (!user.isObject())
+        return std::nullopt;
+    return ChannelProfile::ofUser(ZvUser::fromJson(user.toObject()));
+}
+
+HttpHeaders writeHeaders(const QString &token)
+{
+    HttpHeaders headers = SiteRequest::headers();
+    headers << std::make_pair(QByteArray("X-CSRF-Token"), token.toUtf8());
+    return headers;
+}
+
+QCoro::Task<std::optional<ChannelProfile>> fetchChannelOn(ApiClient *client, QString username)
+{
+    co_await client->init();
+    try {
+        QString action = QStringLiteral("profile");
+        QueryParams query{{QStringLiteral("username"), username}};
+        const ApiReply reply = co_await client->mobileGet(std::move(action), std::move(query));
+        if (reply.status == 200) {
+            if (std::optional<ChannelProfile> profile = profileOf(reply))
+                co_return profile;
+        }
+    } catch (...) {
+        // The mobile road may be missing or broken on this site: the older endpoint answers instead.
+    }
+    ApiRequest request;
+    request.path = userPath;
+    request.query = {{QStringLiteral("action"), QStringLiteral("profile")}, {QStringLiteral("username"), username}};
+    request.headers = ApiClient::mergeHeaders(ApiClient::defaultHeaders(), SiteRequest::headers());
+    const ApiReply reply = co_await client->send(std::move(request));
+    co_return profileOf(reply);
+}
+
+QCoro::Task<QList<StreamPreview>> loadFollowing(ApiClient *client)
+{
+    co_await client->init();
+    ApiRequest request;
+    request.path = userPath;
+    request.query = {{QStringLiteral("action"), QStringLiteral("following")},
+                     {QStringLiteral("limit"), QString::number(UserService::followingLimit)}};
+    HttpHeaders site{{"Origin", SiteRequest::origin()}, {"Referer", SiteRequest::referer(QStringLiteral("/following"))}};
+    request.headers = ApiClient::mergeHeaders(ApiClient::defaultHeaders(), site);
+    const ApiReply reply = co_await client->send(std::move(request));
+    const QString fallback = QStringLiteral("Could not load following");
+    if (reply.status == 401)
+        throw ApiException(QStringLiteral("Sign in to see following"), 401);
+    const std::optional<QJsonObject> body = ReplyReader::object(reply);
+    if (!body)
+        throw ApiException(fallback);
+    if (ReplyReader::refused(*body))
+        throw ApiException(ReplyReader::error(*body, fallback));
+
+    QJsonValue rows;
+    for (const QLatin1String key : {QLatin1String("following"), QLatin1String("streams"), QLatin1String("data")}) {
+        rows = body->value(key);
+        if (!JsonReader::absent(rows))
+            break;
+    }
+    QList<StreamPreview> list;
+    if (!rows.isArray())
+        co_return list;
+    for (const QJsonValue &row : rows.toArray()) {
+        if (!row.isObject())
+            continue;
+        StreamPreview card = UserService::followedRow(row.toObject());
+        if (!card.username().isEmpty())
+            list << std::move(card);
+    }
+    co_return list;
+}
+
+QCoro::Task<QList<StreamPreview>> fetchFollowingOn(ApiClient *client, qint64 userId)
+{
+    std::exception_ptr failure;
+    try {
+        QList<StreamPreview> list = co_await loadFollowing(client);
+        if (userId > 0) {
+            try {
+                LocalCacheService::instance().saveFollowing(userId, list);
+            } catch (...) {
+                // The offline copy is a convenience: a store that can't write doesn't fail the load.
+            }
+        }
+        co_return list;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (userId > 0) {
+        QList<StreamPreview> cached = LocalCacheService::instance().loadFollowing(userId);
+        if (!cached.isEmpty())
+            co_return cached;
+    }
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<SubStatus> subStatusOn(ApiClient *client, qint64 streamerId)
+{
+    co_await client->init();
+    ApiRequest request;
+    request.path = QStringLiteral("/api/subscriptions.php");
+    request.query = {{QStringLiteral("action"), QStringLiteral("status")}, {QStringLiteral("streamer_id"), QString::number(streamerId)}};
+    request.headers = SiteRequest::headers();
+    const ApiReply reply = co_await client->send(std::move(request));
+    co_return SubStatus::fromReply(reply.body);
+}
+
+QCoro::Task<bool> followOn(ApiClient *client, QCoro::Task<QString> tokenRequest, QString action, qint64 userId)
+{
+    const QString token = co_await std::move(tokenRequest);
+    ApiRequest request;
+    request.method = "POST";
+    request.path = userPath;
+    request.query = {{QStringLiteral("action"), action}};
+    request.headers = writeHeaders(token);
+    request.contentType = "application/json";
+    const QJsonObject body{{QStringLiteral("user_id"), userId},
+                           {QStringLiteral("csrf_token"), token},
+                           {QStringLiteral("zelvane_csrf"), token}};
+    request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    const ApiReply reply = co_await client->send(std::move(request));
+    const std::optional<QJsonObject> answer = ReplyReader::object(reply);
+    co_return answer && ReplyReader::success(*answer);
+}
+
+struct UploadKind
+{
+    QString action;
+    QString field;
+    QString failure;
+};
+
+// A form field's name or a file name inside the multipart header: quotes and line breaks would end
+// the header early, so they are escaped the way browsers do.
+QByteArray headerSafe(const QString &text)
+{
+    QByteArray bytes = text.toUtf8();
+    bytes.replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
+    return bytes;
+}
+
+QCoro::Task<std::optional<QString>> uploadOn(ApiClient *client, QCoro::Task<QString> tokenRequest, UploadKind kind, QString path)
+{
+    const QString token = co_await std::move(tokenRequest);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ApiException(kind.failure);
+    const QByteArray content = file.readAll();
+    const QString fileName = QFileInfo(path).fileName();
+    const QMimeType mime = QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
+    const QByteArray type = mime.isDefault() ? QByteArray("application/octet-stream") : mime.name().toLatin1();
+
+    const QByteArray boundary = "----zelvane" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+    QByteArray body;
+    auto field = [&](const QString &name, const QByteArray &value) {
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + headerSafe(name) + "\"\r\n\r\n" + value + "\r\n";
+    };
+    body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + headerSafe(kind.field) + "\"; filename=\""
+          + headerSafe(fileName) + "\"\r\nContent-Type: " + type + "\r\n\r\n" + content + "\r\n";
+    field(QStringLiteral("csrf_token"), token.toUtf8());
+    field(QStringLiteral("zelvane_csrf"), token.toUtf8());
+    body += "--" + boundary + "--\r\n";
+
+    ApiRequest request;
+    request.method = "POST";
+    request.path = userPath;
+    request.query = {{QStringLiteral("action"), kind.action}};
+    request.headers = writeHeaders(token);
+    request.contentType = "multipart/form-data; boundary=" + boundary;
+    request.body = body;
+    const ApiReply reply = co_await client->send(std::move(request));
+    const std::optional<QJsonObject> answer = ReplyReader::object(reply);
+    if (answer && ReplyReader::success(*answer)) {
+        for (const QString &key : {QStringLiteral("url"), kind.field}) {
+            const QJsonValue value = answer->value(key);
+            if (!JsonReader::absent(value))
+                co_return JsonReader::textForm(value);
+        }
+        co_return std::nullopt;
+    }
+    throw ApiException(answer ? ReplyReader::error(*answer, kind.failure) : kind.failure);
+}
+
+QCoro::Task<> updateProfileOn(ApiClient *client, QCoro::Task<QString> tokenRequest, QJsonObject fields)
+{
+    const QString token = co_await std::move(tokenRequest);
+    fields.insert(QStringLiteral("csrf_token"), token);
+    fields.insert(QStringLiteral("zelvane_csrf"), token);
+    ApiRequest request;
+    request.method = "POST";
+    request.path = userPath;
+    request.query = {{QStringLiteral("action"), QStringLiteral("update")}};
+    request.headers = writeHeaders(token);
+    request.contentType = "application/json";
+    request.body = QJsonDocument(fields).toJson(QJsonDocument::Compact);
+    const ApiReply reply = co_await client->send(std::move(request));
+    const QString fallback = QStringLiteral("Update failed");
+    const std::optional<QJsonObject> answer = ReplyReader::object(reply);
+    if (answer && ReplyReader::refused(*answer))
+        throw ApiException(ReplyReader::error(*answer, fallback));
+    const int status = reply.status > 0 ? reply.status : 500;
+    if (status >= 400)
+        throw ApiException(answer ? ReplyReader::error(*answer, fallback) : fallback, status);
+}
+
+} // namespace
+
+UserService::UserService(ApiClient &client, AuthService &auth)
+    : m_client(&client)
+    , m_auth(&auth)
+{
+}
+
+QCoro::Task<std::optional<ChannelProfile>> UserService::fetchChannel(QString username)
+{
+    return fetchChannelOn(m_client, std::move(username));
+}
+
+QCoro::Task<QList<StreamPreview>> UserService::fetchFollowing(qint64 userId)
+{
+    return fetchFollowingOn(m_client, userId);
+}
+
+QCoro::Task<SubStatus> UserService::subStatus(qint64 streamerId)
+{
+    return subStatusOn(m_client, streamerId);
+}
+
+QCoro::Task<bool> UserService::follow(qint64 userId)
+{
+    return followOn(m_client, m_auth->bootstrapCsrf(true), QStringLiteral("follow"), userId);
+}
+
+QCoro::Task<bool> UserService::unfollow(qint64 userId)
+{
+    return followOn(m_client, m_auth->bootstrapCsrf(true), QStringLiteral("unfollow"), userId);
+}
+
+QCoro::Task<std::optional<QString>> UserService::uploadAvatar(QString path)
+{
+    UploadKind kind{QStringLiteral("upload-avatar"), QStringLiteral("avatar"), QStringLiteral("Avatar upload failed")};
+    return uploadOn(m_client, m_auth->bootstrapCsrf(true), std::move(kind), std::move(path));
+}
+
+QCoro::Task<std::optional<QString>> UserService::uploadBanner(QString path)
+{
+    UploadKind kind{QStringLiteral("upload-banner"), QStringLiteral("banner"), QStringLiteral("Banner upload failed")};
+    return uploadOn(m_client, m_auth->bootstrapCsrf(true), std::move(kind), std::move(path));
+}
+
+QCoro::Task<> UserService::updateProfile(QJsonObject fields)
+{
+    return updateProfileOn(m_client, m_auth->bootstrapCsrf(true), std::move(fields));
+}
+
+StreamPreview UserService::followedRow(const QJsonObject &row)
+{
+    using namespace JsonReader;
+    StreamPreview::Fields f;
+    f.username = optText(row, u"username").value_or(QString());
+    const QString streamTitle = optText(row, u"stream_title").value_or(QString());
+    const QString title = streamTitle.isEmpty() ? optText(row, u"title").value_or(QString()) : streamTitle;
+    f.title = title.isEmpty() ? QStringLiteral("Offline") : title;
+    f.category = optString(row, u"category_name").value_or(QStringLiteral("Following"));
+    f.viewerCount = optInt(row, u"viewer_count").value_or(0);
+    f.displayName = optText(row, u"display_name");
+    const QJsonValue thumbnail = row.value(QLatin1String("thumbnail"));
+    f.thumbnailUrl = picture(absent(thumbnail) ? optText(row, u"offline_banner") : optText(row, u"thumbnail"),
+                             QStringLiteral("banners"));
+    const QJsonValue avatar = row.value(QLatin1String("avatar"));
+    f.avatarUrl = picture(absent(avatar) ? optText(row, u"avatar_url") : optText(row, u"avatar"),
+                          QStringLiteral("avatars"));
+    f.watchUrl = AppConfig::liveUrl(optString(row, u"username").value_or(QString()));
+    f.isLive = liveFlag(row) && !title.isEmpty();
+    f.isZelvane = true;
+    f.streamId = 0;
+    std::optional<qint64> userId = optInt(row, u"id");
+    if (!userId)
+        userId = optInt(row, u"user_id");
+    f.userId = userId.value_or(0);
+    f.isPartner = strictFlag(row, QLatin1String("is_partner"))
+        || textForm(row.value(QLatin1String("partner_status"))) == QLatin1String("approved");
+    f.isVerified = strictFlag(row, QLatin1String("is_verified")) || strictFlag(row, QLatin1String("site_verified_streamer"))
+        || f.isPartner;
+    f.isStreamer = strictFlag(row, QLatin1String("is_streamer")) || f.isVerified;
+    return StreamPreview(std::move(f));
+}

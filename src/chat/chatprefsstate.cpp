@@ -1,0 +1,105 @@
+#include "chatprefsstate.h"
+
+#include "core/storage/preferences.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+double clampSize(double size)
+{
+    if (std::isnan(size))
+        return ChatPrefsState::defaultFontSize;
+    return std::clamp(size, ChatPrefsState::minFontSize, ChatPrefsState::maxFontSize);
+}
+} // namespace
+
+ChatPrefsState::ChatPrefsState(QObject *parent, Preferences *store)
+    : QObject(parent)
+    , m_store(store)
+{
+}
+
+Preferences &ChatPrefsState::store() const
+{
+    return m_store ? *m_store : Preferences::instance();
+}
+
+std::optional<QColor> ChatPrefsState::fontColor() const
+{
+    if (!m_fontColor)
+        return std::nullopt;
+    return QColor::fromRgba(QRgb(*m_fontColor));
+}
+
+void ChatPrefsState::load()
+{
+    Preferences &s = store();
+    // A size stored as a whole number is still a size.
+    if (const std::optional<double> size = s.getDouble(QLatin1String(fontSizeKey)))
+        m_fontSize = clampSize(*size);
+    else if (const std::optional<qint64> whole = s.getInt(QLatin1String(fontSizeKey)))
+        m_fontSize = clampSize(double(*whole));
+    else
+        m_fontSize = defaultFontSize;
+    const std::optional<qint64> colour = s.getInt(QLatin1String(fontColorKey));
+    m_fontColor = colour ? std::optional<quint32>(quint32(*colour & 0xFFFFFFFFll)) : std::nullopt;
+    m_showTimestamps = s.getBool(QLatin1String(showTimeKey)).value_or(false);
+    m_showModButtons = s.getBool(QLatin1String(showModButtonsKey)).value_or(true);
+    Q_EMIT changed();
+}
+
+bool ChatPrefsState::setFontSize(double size)
+{
+    m_fontSize = clampSize(size);
+    Q_EMIT changed();
+    return store().setDouble(QLatin1String(fontSizeKey), m_fontSize);
+}
+
+bool ChatPrefsState::setFontColor(const QColor &color)
+{
+    if (!color.isValid()) {
+        m_fontColor.reset();
+        Q_EMIT changed();
+        return store().remove(QLatin1String(fontColorKey));
+    }
+    m_fontColor = argbOf(color);
+    Q_EMIT changed();
+    return store().setInt(QLatin1String(fontColorKey), qint64(*m_fontColor));
+}
+
+bool ChatPrefsState::setShowTimestamps(bool on)
+{
+    m_showTimestamps = on;
+    Q_EMIT changed();
+    return store().setBool(QLatin1String(showTimeKey), on);
+}
+
+bool ChatPrefsState::setShowModButtons(bool on)
+{
+    m_showModButtons = on;
+    Q_EMIT changed();
+    return store().setBool(QLatin1String(showModButtonsKey), on);
+}
+
+quint32 ChatPrefsState::argbOf(const QColor &color)
+{
+    const auto channel = [](float v) { return quint32(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    return channel(color.alphaF()) << 24 | channel(color.redF()) << 16 | channel(color.greenF()) << 8
+         | channel(color.blueF());
+}
+
+bool ChatPrefsState::isSelected(const QColor &color) const
+{
+    if (!color.isValid())
+        return !m_fontColor.has_value();
+    return m_fontColor == argbOf(color);
+}
+
+QVariantList ChatPrefsState::swatches()
+{
+    QVariantList out{QVariant::fromValue(QColor())};
+    for (const QRgb argb : {0xFFFFFFFFu, 0xFFE5E7EBu, 0xFFFBBF24u, 0xFF34D399u, 0xFF60A5FAu, 0xFFF472B6u, 0xFFFB7185u})
+        out.append(QVariant::fromValue(QColor::fromRgba(argb)));
+    return out;
+}

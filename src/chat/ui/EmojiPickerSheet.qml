@@ -1,0 +1,217 @@
+import QtQuick
+import QtQuick.Controls.Basic as T
+import Zelvane.Core
+import Zelvane.Design
+import Zelvane.Chat
+// The emoji picker over the whole app: Unicode emoji, the site's emoji, GIFs (for viewers with
+// access) and the subscriber packs. `picked(text)` with the emoji itself or its ":name:" token; the
+// catalogues are read once, when the sheet opens.
+T.Popup {
+    id: sheet
+    objectName: "emojiPicker"
+
+    property LiveChatModel chat: null
+    property Item backdrop: null
+    signal picked(string text)
+
+    // Read when the sheet opens, not followed while it is open.
+    property var siteItems: []
+    property var gifItems: []
+    property var packs: []
+    property bool gifTab: false
+    readonly property var tabs: gifTab ? ["emoji", "site", "gif", "sub"] : ["emoji", "site", "sub"]
+
+    modal: true
+    dim: true
+    focus: true
+    padding: 0
+    x: 12
+    width: parent ? parent.width - 24 : 400
+    height: Math.min(420, parent ? parent.height - 24 : 420)
+    y: parent ? parent.height - height - 12 : 0
+    closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
+    background: Item {}
+
+    onAboutToShow: {
+        siteItems = chat ? chat.siteEmojis : []
+        gifItems = chat ? chat.membershipGifs : []
+        packs = chat ? chat.streamerPacks : []
+        gifTab = chat ? chat.showGifTab : false
+        tabBar.currentIndex = 0
+    }
+
+    enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 160 } }
+    exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 120 } }
+
+    function choose(text) {
+        sheet.picked(text)
+        sheet.close()
+    }
+
+    contentItem: Item {
+        ZvGlassBacking { surface: panel }
+        GlassPanel {
+            id: panel
+            anchors.fill: parent
+            radius: 22
+            fillOpacity: 0.55
+            backdrop: sheet.backdrop
+            padding: 0
+        }
+
+        T.TabBar {
+            id: tabBar
+            objectName: "emojiTabs"
+            x: 12
+            y: 8
+            width: parent.width - 24
+            background: Item {}
+            Repeater {
+                model: sheet.tabs
+                T.TabButton {
+                    required property string modelData
+                    objectName: "emojiTab_" + modelData
+                    width: Math.max(72, implicitWidth)
+                    text: modelData === "emoji" ? S.emojiTab : modelData === "site" ? S.siteTab
+                        : modelData === "gif" ? S.gifTab : S.sub
+                    contentItem: Text {
+                        text: parent.text
+                        textFormat: Text.PlainText
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        color: parent.checked ? "#5280FF" : AppTheme.muted
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 14
+                        font.bold: parent.checked
+                    }
+                    background: Rectangle {
+                        y: parent.height - 2
+                        height: 2
+                        width: parent.width
+                        color: "#5280FF"
+                        visible: parent.checked
+                    }
+                }
+            }
+        }
+
+        Loader {
+            objectName: "emojiPage"
+            x: 8
+            y: tabBar.y + tabBar.height + 6
+            width: parent.width - 16
+            height: parent.height - y - 8
+            readonly property string tab: sheet.tabs[Math.max(0, Math.min(tabBar.currentIndex, sheet.tabs.length - 1))]
+            sourceComponent: tab === "emoji" ? unicodePage : tab === "site" ? sitePage : tab === "gif" ? gifPage : subPage
+        }
+    }
+
+    Component {
+        id: unicodePage
+        GridView {
+            objectName: "emojiUnicodeGrid"
+            clip: true
+            cellWidth: width / 8
+            cellHeight: 46
+            model: sheet.chat ? sheet.chat.unicodeEmojis : []
+            delegate: T.AbstractButton {
+                required property string modelData
+                width: GridView.view.cellWidth
+                height: 46
+                onClicked: sheet.choose(modelData)
+                contentItem: Text {
+                    text: parent.modelData
+                    textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    font.family: "Noto Color Emoji"
+                    font.pixelSize: 24
+                }
+                background: Rectangle { radius: 8; color: AppTheme.text; opacity: parent.hovered ? 0.08 : 0 }
+            }
+        }
+    }
+    Component { id: sitePage; EmojiGrid { items: sheet.siteItems; columns: 6; onPick: (name) => sheet.choose(sheet.chat.emojiToken(name)) } }
+    Component { id: gifPage; EmojiGrid { items: sheet.gifItems; columns: 4; onPick: (name) => sheet.choose(sheet.chat.emojiToken(name)) } }
+    Component {
+        id: subPage
+        Item {
+            Text {
+                objectName: "subEmojisLocked"
+                visible: sheet.packs.length === 0
+                anchors.centerIn: parent
+                width: parent.width - 32
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: S.subEmojisLocked
+                textFormat: Text.PlainText
+                color: AppTheme.muted
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 13
+            }
+            ListView {
+                objectName: "subEmojiPacks"
+                anchors.fill: parent
+                visible: sheet.packs.length > 0
+                clip: true
+                topMargin: 8
+                bottomMargin: 8
+                spacing: 14
+                model: sheet.packs
+                delegate: Column {
+                    required property var modelData
+                    width: ListView.view.width
+                    spacing: 8
+                    Row {
+                        spacing: 10
+                        UserAvatar { radius: 14; imageUrl: modelData.avatarUrl; name: modelData.name }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: Math.min(implicitWidth, parent.parent.width - 48)
+                            text: modelData.isOwn ? S.yourChannel : modelData.name
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            color: AppTheme.text
+                            font.family: AppTheme.fontFamily
+                            font.pixelSize: 14
+                            font.bold: true
+                        }
+                    }
+                    Rectangle {
+                        width: parent.width
+                        height: packGrid.height + 12
+                        radius: 14
+                        color: AppTheme.isDark ? Qt.rgba(1, 1, 1, 0.05) : Qt.rgba(0, 0, 0, 0.04)
+                        Grid {
+                            id: packGrid
+                            x: 6
+                            y: 6
+                            columns: 6
+                            spacing: 4
+                            readonly property real cell: (parent.width - 12 - 5 * spacing) / 6
+                            Repeater {
+                                model: modelData.emojis
+                                T.AbstractButton {
+                                    required property var modelData
+                                    width: packGrid.cell
+                                    height: packGrid.cell
+                                    onClicked: sheet.choose(sheet.chat.emojiToken(modelData.name))
+                                    contentItem: Image {
+                                        anchors.fill: parent
+                                        anchors.margins: 4
+                                        source: ZvWidgets.imageSource(parent.modelData.url)
+                                        sourceSize.width: 64
+                                        sourceSize.height: 64
+                                        fillMode: Image.PreserveAspectFit
+                                        asynchronous: true
+                                    }
+                                    background: Rectangle { radius: 8; color: AppTheme.text; opacity: parent.hovered ? 0.08 : 0 }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

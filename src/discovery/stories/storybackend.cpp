@@ -1,0 +1,65 @@
+#include "storybackend.h"
+
+#include "storiesservice.h"
+#include "core/net/apiclient.h"
+#include "core/net/apiexception.h"
+#include "core/registry/providers.h"
+#include "session/authservice.h"
+#include "session/authstate.h"
+
+namespace {
+
+// The session's auth service; the client's own one while no session exists (tests of other screens).
+AuthService &auth()
+{
+    if (AuthState *state = Providers::get<AuthState>())
+        return state->authService();
+    static AuthService fallback(ApiClient::instance());
+    return fallback;
+}
+
+StoriesService service()
+{
+    return StoriesService(ApiClient::instance(), auth());
+}
+
+} // namespace
+
+StoryBackend StoryBackend::live()
+{
+    StoryBackend b;
+    b.fetchFeed = [] { return service().fetchFeed(); };
+    b.markViewed = [](qint64 id) { service().markViewed(id); };
+    b.like = [](qint64 id) { return service().like(id); };
+    b.fetchComments = [](qint64 id) { return service().fetchComments(id); };
+    b.postComment = [](QString message, qint64 id) { return service().postComment(std::move(message), id); };
+    b.upload = [](QString path, QPointer<RequestCanceller> canceller) {
+        return service().upload(std::move(path), std::move(canceller));
+    };
+    b.me = []() -> std::optional<Me> {
+        AuthState *state = Providers::get<AuthState>();
+        if (!state || !state->user())
+            return std::nullopt;
+        const ZvUser &u = *state->user();
+        return Me{u.id(), u.displayName(), u.avatarUrl().value_or(QString())};
+    };
+    return b;
+}
+
+QString storyFailureText(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiException &e) {
+        QString text = e.toString();
+        const QString prefix = QStringLiteral("ApiException: ");
+        const qsizetype at = text.indexOf(prefix);
+        if (at >= 0)
+            text.remove(at, prefix.size());
+        return text;
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Something went wrong");
+    }
+}

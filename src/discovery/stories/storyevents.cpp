@@ -1,0 +1,7 @@
+#include "storyevents.h"
+
+StoryEvents &StoryEvents::instance()
+{
+    static StoryEvents events;
+    return events;
+}

@@ -1,0 +1,225 @@
+import QtQuick
+import QtQuick.Controls.Basic as T
+import Zelvane.Core
+import Zelvane.Design
+import Zelvane.Discovery
+// The comments of a clip, over the playing clip: the list and, for a signed-in viewer, a line to
+// post one. Its count goes back to the clip.
+T.Drawer {
+    id: sheet
+    objectName: "clipCommentsSheet"
+
+    property ClipPageModel page: null
+
+    function openFor(p) {
+        if (!p) return
+        page = p
+        loader.active = false
+        loader.active = true
+        open()
+    }
+
+    edge: Qt.BottomEdge
+    width: parent ? parent.width : 0
+    height: parent ? Math.round(parent.height * 0.62) : 0
+    parent: T.Overlay.overlay
+    modal: true
+    dim: true
+    onClosed: loader.active = false
+
+    background: Rectangle {
+        color: "#15151A"
+        radius: 20
+        // Only the top corners are rounded.
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 20
+            color: parent.color
+        }
+    }
+
+    contentItem: Loader {
+        id: loader
+        active: false
+        sourceComponent: Item {
+            id: content
+            LayoutMirroring.enabled: S.isPersian
+            LayoutMirroring.childrenInherit: true
+
+            ClipCommentsModel {
+                id: sheetModel
+                clipId: sheet.page ? sheet.page.clip.id : 0
+                onCounted: (count) => { if (sheet.page) sheet.page.setCommentCount(count) }
+                onPosted: input.text = ""
+                onSnackBar: (text) => snack.show(text, 0)
+            }
+
+            Rectangle {
+                id: handle
+                y: 10
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 40
+                height: 4
+                radius: 2
+                color: Qt.rgba(1, 1, 1, 0.3)
+            }
+            Text {
+                id: header
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.margins: 16
+                y: 26
+                text: S.clipComments
+                horizontalAlignment: Text.AlignLeft
+                color: "white"
+                font.family: AppTheme.fontFamily
+                font.bold: true
+                font.pixelSize: 17
+            }
+
+            Item {
+                id: listArea
+                anchors.top: header.bottom
+                anchors.topMargin: 12
+                anchors.bottom: inputRow.top
+                anchors.bottomMargin: 8
+                anchors.left: parent.left
+                anchors.right: parent.right
+
+                T.BusyIndicator {
+                    anchors.centerIn: parent
+                    running: sheetModel.loading
+                    visible: running
+                    palette.dark: "white"
+                }
+                Text {
+                    objectName: "commentsError"
+                    anchors.centerIn: parent
+                    width: parent.width - 32
+                    visible: !sheetModel.loading && sheetModel.error !== ""
+                    text: sheetModel.error
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                    color: "white"
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 14
+                }
+                Text {
+                    objectName: "commentsEmpty"
+                    anchors.centerIn: parent
+                    visible: !sheetModel.loading && sheetModel.error === "" && sheetModel.count === 0
+                    text: S.noCommentsYet
+                    color: Qt.rgba(1, 1, 1, 0.55)
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 14
+                }
+                ListView {
+                    objectName: "commentsList"
+                    anchors.fill: parent
+                    clip: true
+                    visible: !sheetModel.loading && sheetModel.error === "" && sheetModel.count > 0
+                    model: sheetModel.comments
+                    spacing: 12
+                    delegate: Item {
+                        required property var modelData
+                        width: ListView.view.width
+                        height: Math.max(avatar.height, texts.height)
+                        UserAvatar {
+                            id: avatar
+                            x: 16
+                            radius: 16
+                            imageUrl: modelData.avatarUrl
+                            name: modelData.displayName
+                        }
+                        Column {
+                            id: texts
+                            anchors.left: avatar.right
+                            anchors.leftMargin: 10
+                            anchors.right: parent.right
+                            anchors.rightMargin: 16
+                            spacing: 2
+                            Text {
+                                width: parent.width
+                                text: modelData.displayName
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                horizontalAlignment: Text.AlignLeft
+                                color: "white"
+                                font.family: AppTheme.fontFamily
+                                font.bold: true
+                                font.pixelSize: 14
+                            }
+                            Text {
+                                width: parent.width
+                                text: modelData.message
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                horizontalAlignment: Text.AlignLeft
+                                color: Qt.rgba(1, 1, 1, 0.85)
+                                font.family: AppTheme.fontFamily
+                                font.pixelSize: 14
+                            }
+                        }
+                    }
+                }
+            }
+
+            Row {
+                id: inputRow
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.margins: 12
+                spacing: 8
+                T.TextField {
+                    id: input
+                    objectName: "commentInput"
+                    width: parent.width - send.width - parent.spacing
+                    placeholderText: S.writeComment
+                    placeholderTextColor: Qt.rgba(1, 1, 1, 0.5)
+                    color: "white"
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 14
+                    leftPadding: 14
+                    rightPadding: 14
+                    horizontalAlignment: S.isPersian ? Text.AlignRight : Text.AlignLeft
+                    background: Rectangle {
+                        radius: 20
+                        color: Qt.rgba(1, 1, 1, 0.1)
+                    }
+                    onAccepted: sheetModel.submit(text)
+                }
+                T.RoundButton {
+                    id: send
+                    objectName: "commentSend"
+                    width: 40
+                    height: 40
+                    enabled: !sheetModel.sending
+                    onClicked: sheetModel.submit(input.text)
+                    contentItem: Text {
+                        text: String.fromCodePoint(0xF1D8) // paper-plane
+                        color: "white"
+                        font.family: AppTheme.iconFamily
+                        font.weight: AppTheme.iconWeight
+                        font.pixelSize: 16
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    background: Rectangle {
+                        radius: 20
+                        color: "#1E56F5"
+                        opacity: send.enabled ? 1 : 0.5
+                    }
+                }
+            }
+
+            ZvTopSnackBar {
+                id: snack
+                anchors.fill: parent
+            }
+        }
+    }
+}

@@ -1,0 +1,178 @@
+import QtQuick
+import QtQuick.Controls.Basic as T
+import Zelvane.Core
+import Zelvane.Design
+import Zelvane.Discovery
+// The clips tab: a full-screen vertical pager of clips, one playing at a time in a loop. The mouse
+// wheel and Up/Down/Page Up/Page Down move one page, Space pauses, M mutes.
+FocusScope {
+    id: screen
+    objectName: "clipsReelsScreen"
+
+    // The shell's selected tab; 2 is this one.
+    property int shellTab: ShellTabController.index
+    // Room left at the bottom for the shell's floating tab bar.
+    property real bottomInset: 96
+
+    ClipsReelsModel {
+        id: reels
+        tabActive: screen.shellTab === 2
+        windowShown: screen.Window.window === null
+                     || (screen.Window.window.visibility !== Window.Minimized
+                         && screen.Window.window.visibility !== Window.Hidden)
+        onProfileRequested: (username) => screen.openProfile(username)
+    }
+    property alias model: reels
+
+    // The channel's page in the app (the user profile route, argument "username"); where the app
+    // has no such page, the channel's page on the site.
+    function openProfile(username) {
+        if (!Navigator.open(Routes.UserProfile, { username: username }))
+            ZvLinks.openExternal(ClipShare.channelAddress(username))
+    }
+
+    function move(by) {
+        const next = Math.max(0, Math.min(pager.count - 1, pager.currentIndex + by))
+        if (next !== pager.currentIndex)
+            pager.currentIndex = next
+    }
+
+    onShellTabChanged: if (shellTab === 2) pager.forceActiveFocus()
+
+    Rectangle {
+        anchors.fill: parent
+        color: "black"
+    }
+
+    Item {
+        id: body
+        anchors.fill: parent
+
+        T.BusyIndicator {
+            objectName: "clipsSpinner"
+            anchors.centerIn: parent
+            running: !reels.started || (reels.loading && reels.count === 0)
+            visible: running
+            palette.dark: "white"
+        }
+
+        ZvNetworkErrorView {
+            objectName: "clipsError"
+            anchors.fill: parent
+            visible: reels.started && !reels.loading && reels.error !== "" && reels.count === 0
+            error: reels.failure
+            onRetry: reels.reload()
+        }
+
+        ListView {
+            id: pager
+            objectName: "clipsPager"
+            anchors.fill: parent
+            visible: reels.started && reels.count > 0
+            focus: true
+            model: reels
+            orientation: ListView.Vertical
+            snapMode: ListView.SnapOneItem
+            highlightRangeMode: ListView.StrictlyEnforceRange
+            highlightMoveDuration: 260
+            boundsBehavior: Flickable.StopAtBounds
+            // Only the page in view and the next need to exist.
+            cacheBuffer: 0
+            reuseItems: false
+            interactive: true
+            onCurrentIndexChanged: if (reels.count > 0) reels.pageChanged(currentIndex)
+            Connections {
+                target: reels
+                function onCurrentIndexChanged() {
+                    if (pager.currentIndex !== reels.currentIndex)
+                        pager.currentIndex = reels.currentIndex
+                }
+            }
+
+            delegate: ClipPage {
+                required property int index
+                width: pager.width
+                height: pager.height
+                page: reels.currentPage, reels.preparedPage, reels.pageFor(index)
+                paused: reels.paused
+                bottomInset: screen.bottomInset
+                onCommentsRequested: (page) => comments.openFor(page)
+                onShareRequested: (clip) => share.openFor(clip)
+            }
+
+            Keys.onPressed: (event) => {
+                switch (event.key) {
+                case Qt.Key_Down:
+                case Qt.Key_PageDown:
+                    screen.move(1); break
+                case Qt.Key_Up:
+                case Qt.Key_PageUp:
+                    screen.move(-1); break
+                case Qt.Key_Space:
+                    reels.togglePause(); break
+                case Qt.Key_M:
+                    if (reels.currentPage) reels.currentPage.toggleMute(); break
+                default:
+                    return
+                }
+                event.accepted = true
+            }
+
+            // One page per notch; a touchpad's stream of small steps adds up to one notch first,
+            // and nothing moves again until the pager has settled.
+            WheelHandler {
+                id: wheel
+                property real pending: 0
+                acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
+                onWheel: (event) => {
+                    if (pager.moving || settle.running) {
+                        pending = 0
+                        return
+                    }
+                    pending += event.angleDelta.y
+                    if (Math.abs(pending) >= 120) {
+                        screen.move(pending < 0 ? 1 : -1)
+                        pending = 0
+                        settle.restart()
+                    }
+                }
+            }
+            Timer {
+                id: settle
+                interval: 320
+            }
+        }
+
+        ZvEmptyState {
+            objectName: "clipsEmpty"
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 32, 420)
+            visible: reels.started && !reels.loading && reels.empty && reels.count === 0 && reels.error === ""
+            icon: String.fromCodePoint(0xF008) // film
+            title: S.noClipsYet
+            subtitle: S.noClipsYetHint
+            primaryLabel: S.refresh
+            secondaryLabel: S.explore
+            onPrimary: reels.reload()
+            onSecondary: ShellTabController.go(1)
+        }
+    }
+
+    ZvGlassAppBar {
+        id: appBar
+        width: parent.width
+        backdrop: body
+        titleText: S.clips
+        actions: [ MenuAvatarButton { section: GlassMenu.Clips } ]
+    }
+
+    ClipCommentsSheet {
+        id: comments
+        onClosed: pager.forceActiveFocus()
+    }
+
+    ClipShareDialog {
+        id: share
+        onClosed: pager.forceActiveFocus()
+    }
+}

@@ -1,0 +1,167 @@
+#include "exploresoonscreenmodel.h"
+
+#include "discoveryactions.h"
+#include "core/async/lateguard.h"
+#include "design/s.h"
+
+#include <QRandomGenerator>
+
+ExploreSoonScreenModel::ExploreSoonScreenModel(QObject *parent)
+    : QObject(parent)
+    , m_random([] { return QRandomGenerator::global()->generate64(); })
+{
+    // The title and the sort label are texts of the table.
+    connect(S::instance(), &S::languageChanged, this, &ExploreSoonScreenModel::changed);
+}
+
+void ExploreSoonScreenModel::setCategory(const QString &category)
+{
+    if (category == m_category)
+        return;
+    m_category = category;
+    Q_EMIT categoryChanged();
+}
+
+void ExploreSoonScreenModel::setPushed(bool pushed)
+{
+    if (pushed == m_pushed)
+        return;
+    m_pushed = pushed;
+    Q_EMIT pushedChanged();
+    Q_EMIT changed();
+}
+
+QString ExploreSoonScreenModel::title() const
+{
+    if (m_pushed && !m_selected.trimmed().isEmpty())
+        return m_selected;
+    return S::explore();
+}
+
+QString ExploreSoonScreenModel::sortLabel() const
+{
+    switch (m_sort) {
+    case SortMode::Low:
+        return S::sortLow();
+    case SortMode::High:
+        return S::sortHigh();
+    case SortMode::Random:
+        break;
+    }
+    return S::sortRandom();
+}
+
+StreamSortMode ExploreSoonScreenModel::toStreamSortMode(SortMode mode)
+{
+    switch (mode) {
+    case SortMode::Low:
+        return StreamSortMode::low;
+    case SortMode::High:
+        return StreamSortMode::high;
+    case SortMode::Random:
+        break;
+    }
+    return StreamSortMode::random;
+}
+
+QCoro::Task<> ExploreSoonScreenModel::start()
+{
+    m_selected = DiscoveryActions::categoryOfLink(m_category);
+    return reload();
+}
+
+QCoro::Task<> ExploreSoonScreenModel::reload()
+{
+    ++m_generation;
+    const LateGuard guard(this, m_generation);
+    // A list on screen stays there until the new answer; after an error the skeleton shows.
+    if (m_state == State::Loaded || m_state == State::Empty) {
+        m_refreshing = true;
+    } else {
+        m_state = State::Loading;
+    }
+    Q_EMIT changed();
+
+    StreamsService service;
+    const std::optional<QString> category = m_selected.isEmpty() ? std::nullopt : std::optional<QString>(m_selected);
+    try {
+        LiveStreamsPayload payload = co_await service.fetchLivePayload(category, QStringLiteral("all"));
+        if (!guard)
+            co_return;
+        m_error = {};
+        m_categories = payload.categories();
+        m_loaded = payload.cards();
+        m_seed = m_random();
+        m_state = m_loaded.isEmpty() && m_categories.isEmpty() ? State::Empty : State::Loaded;
+    } catch (...) {
+        if (!guard)
+            co_return;
+        m_error = ZvError::fromCurrentException();
+        m_loaded.clear();
+        m_state = State::Failed;
+    }
+    m_refreshing = false;
+    showSorted();
+    Q_EMIT changed();
+    if (m_state != State::Failed)
+        Q_EMIT loaded();
+}
+
+QCoro::Task<> ExploreSoonScreenModel::choose(const QString &name)
+{
+    if (name == m_selected)
+        return []() -> QCoro::Task<> { co_return; }();
+    m_selected = name;
+    return reload();
+}
+
+bool ExploreSoonScreenModel::isSelected(const QString &name) const
+{
+    if (name.isEmpty())
+        return m_selected.isEmpty();
+    return m_selected.compare(name, Qt::CaseInsensitive) == 0;
+}
+
+void ExploreSoonScreenModel::cycleSort()
+{
+    switch (m_sort) {
+    case SortMode::Random:
+        m_sort = SortMode::Low;
+        break;
+    case SortMode::Low:
+        m_sort = SortMode::High;
+        break;
+    case SortMode::High:
+        m_sort = SortMode::Random;
+        break;
+    }
+    showSorted();
+    Q_EMIT changed();
+}
+
+void ExploreSoonScreenModel::showSorted()
+{
+    m_cards.reset(StreamsService::sortStreams(m_loaded, toStreamSortMode(m_sort), m_seed));
+}
+
+void ExploreSoonScreenModel::prefetch(const QString &username)
+{
+    StreamsService().prefetchStream(username);
+}
+
+void ExploreSoonScreenModel::open(int row)
+{
+    if (row < 0 || row >= m_cards.count())
+        return;
+    const StreamPreview preview = m_cards.items().at(row);
+    prefetch(preview.username());
+    Q_EMIT openLive(QVariant::fromValue(preview));
+}
+
+QVariantList ExploreSoonScreenModel::categoriesList() const
+{
+    QVariantList list;
+    for (const StreamCategory &category : m_categories)
+        list.append(QVariant::fromValue(category));
+    return list;
+}

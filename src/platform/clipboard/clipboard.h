@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlEngine>
+#include <QString>
+
+// Text to the desktop's clipboard. Tests register a fake under `key` and read what was put there.
+class Clipboard : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    static inline const QString key = QStringLiteral("clipboard");
+
+    // No default constructor: QML takes the registered layer through create(), never one of its own.
+    explicit Clipboard(QObject *parent) : QObject(parent) {}
+    // The registered layer, or the system clipboard's made on first use.
+    static Clipboard *current();
+    static Clipboard *create(QQmlEngine *, QJSEngine *);
+
+    Q_INVOKABLE virtual void setText(const QString &text);
+};

@@ -1,0 +1,365 @@
+// The real app against the dev service: a live watched fullscreen and back, shared from the cast
+// sheet, a sample account's password reset by SMS code, and a sign-in through the external page in
+// the embedded browser (the dev service's provider on its second loopback origin). Screenshots go
+// to tests/screenshots/ for review; the checks stand on their own.
+#include "core/channels/methodchannel.h"
+#include "core/navigation/navigator.h"
+#include "core/settings/localestate.h"
+#include "core/settings/themestate.h"
+#include "design/s.h"
+#include "host/hostchannels.h"
+#include "live/ui/castservice.h"
+#include "platform/share/sharesheet.h"
+#include "session/authstate.h"
+#include "shell/ui/appmain.h"
+#include "shell/ui/zelvaneapp.h"
+#include "core/config/appconfig.h"
+#include "discovery/streampreview.h"
+#include "support/devserviceprocess.h"
+#include "support/testenv.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QtTest>
+#include <QtWebEngineQuick>
+
+namespace {
+
+QList<QQuickItem *> findAll(QQuickItem *under, const QString &name)
+{
+    QList<QQuickItem *> found;
+    if (!under)
+        return found;
+    if (under->objectName() == name)
+        found << under;
+    for (QQuickItem *child : under->childItems())
+        found << findAll(child, name);
+    return found;
+}
+
+// The first visible item of that name, popups included (they hang under the window's overlay).
+QQuickItem *find(QQuickView *view, const QString &name)
+{
+    for (QQuickItem *item : findAll(view->contentItem(), name))
+        if (item->isVisible())
+            return item;
+    return nullptr;
+}
+
+// Whether a page stack is still moving its pages.
+bool stackBusy(QQuickItem *under)
+{
+    if (!under)
+        return false;
+    if (QByteArray(under->metaObject()->className()).contains("StackView") && under->property("busy").toBool())
+        return true;
+    for (QQuickItem *child : under->childItems())
+        if (stackBusy(child))
+            return true;
+    return false;
+}
+
+// A popup (sheets, dialogs, the fullscreen view) of that name while it is shown; popups are no items.
+QObject *findPopup(QQuickItem *under, const QString &name)
+{
+    if (!under)
+        return nullptr;
+    for (QObject *child : under->findChildren<QObject *>(name, Qt::FindDirectChildrenOnly))
+        if (!qobject_cast<QQuickItem *>(child) && child->property("visible").toBool())
+            return child;
+    for (QQuickItem *item : under->childItems())
+        if (QObject *found = findPopup(item, name))
+            return found;
+    return nullptr;
+}
+
+QObject *modelOf(QObject *item)
+{
+    return item ? item->property("model").value<QObject *>() : nullptr;
+}
+
+} // namespace
+
+class TestE2eWatch : public QObject
+{
+    Q_OBJECT
+
+    DevServiceProcess m_service;
+    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<QQuickView> m_view;
+
+    void look(bool persian, ThemeState::Mode mode)
+    {
+        Providers::get<LocaleState>()->setPersianNow(persian);
+        Providers::get<ThemeState>()->setModeNow(mode);
+    }
+    void shot(const QString &name)
+    {
+        QTest::qWait(350); // transitions and a few video frames into the picture
+        QVERIFY(m_view->grabWindow().save(QStringLiteral(ZV_SCREENSHOT_DIR "/%1.png").arg(name)));
+    }
+    void click(QQuickItem *item)
+    {
+        QVERIFY(item);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
+    }
+    // Waits until the page pushed under that name has slid in.
+    void pageInPlace(const QString &name)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(find(m_view.get(), name) && find(m_view.get(), name)->mapToScene(QPointF(0, 0)).x() == 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!stackBusy(m_view->contentItem()), 5000);
+        // The first showing of a page compiles it: its slide-in frames come late.
+        QTest::qWait(1200);
+    }
+    // Opens the first live card and waits until it plays.
+    QObject *openLive()
+    {
+        QQuickItem *card = nullptr;
+        [&] { QTRY_VERIFY_WITH_TIMEOUT((card = find(m_view.get(), QStringLiteral("streamCard"))) != nullptr, 10000); }();
+        if (!card)
+            return nullptr;
+        const QPointF at = card->mapToScene(QPointF(card->width() / 2, card->height() / 3));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, at.toPoint());
+        QQuickItem *live = nullptr;
+        [&] { QTRY_VERIFY_WITH_TIMEOUT((live = find(m_view.get(), QStringLiteral("liveScreen"))) != nullptr, 5000); }();
+        pageInPlace(QStringLiteral("liveScreen"));
+        QObject *model = modelOf(live);
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(model && model->property("playerReady").toBool(), 20000); }();
+        return model;
+    }
+    void closeLive(QObject *model)
+    {
+        QMetaObject::invokeMethod(model, "closeLive");
+        QTRY_VERIFY_WITH_TIMEOUT(find(m_view.get(), QStringLiteral("liveScreen")) == nullptr, 5000);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("ZELVANE_DEV_SMS_CODE", "424242");
+        QVERIFY(m_service.start(QStringLiteral(ZV_DEVSERVICE)));
+        m_env = std::make_unique<TestEnv>(m_service.siteUrl);
+        QDir().mkpath(QStringLiteral(ZV_SCREENSHOT_DIR));
+        m_view = std::make_unique<QQuickView>();
+        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+        m_view->resize(1280, 800);
+        runSync(zelvane::appMain(m_view.get()));
+        // The host's channels as the program installs them: on Linux no AirPlay.
+        HostChannels::install(ChannelMessenger::instance(), m_view.get());
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        m_view->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(ZelvaneApp::instance()->splashDone(), 5000);
+    }
+
+    void cleanupTestCase()
+    {
+        m_view.reset();
+        delete ZelvaneApp::instance();
+        m_env.reset();
+    }
+
+    // F opens the fullscreen view with the screen's own player and the chat beside it; Escape closes
+    // it and the window comes back to its size.
+    void fullscreenAndBack()
+    {
+        look(false, ThemeState::Mode::Dark);
+        const QSize before = m_view->size();
+        QObject *model = openLive();
+        QVERIFY(model);
+        QTest::keyClick(m_view.get(), Qt::Key_F);
+        QObject *view = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((view = findPopup(m_view->contentItem(), QStringLiteral("liveFullscreen"))) != nullptr, 5000);
+        QObject *fs = modelOf(view);
+        QVERIFY(fs->property("open").toBool());
+        QCOMPARE(fs->property("player").value<QObject *>(), model->property("player").value<QObject *>());
+        QVERIFY(model->property("fullscreen").toBool());
+        QVERIFY(find(m_view.get(), QStringLiteral("fullscreenChatPanel")));
+        QTRY_VERIFY_WITH_TIMEOUT(find(m_view.get(), QStringLiteral("fullscreenChatColumn"))
+                                     && findAll(find(m_view.get(), QStringLiteral("fullscreenChatColumn")), QStringLiteral("liveChatList")).size() == 1,
+                                 5000);
+
+        const struct { const char *tag; bool persian; ThemeState::Mode mode; } looks[] = {
+            {"dark-en", false, ThemeState::Mode::Dark}, {"light-fa", true, ThemeState::Mode::Light},
+            {"dark-fa", true, ThemeState::Mode::Dark}, {"light-en", false, ThemeState::Mode::Light}};
+        for (const auto &l : looks) {
+            look(l.persian, l.mode);
+            QMetaObject::invokeMethod(fs, "scheduleHide");
+            shot(QStringLiteral("e2e_fullscreen_%1").arg(QLatin1String(l.tag)));
+        }
+        // The chat panel closes; the viewer pill takes its place in the top bar.
+        look(false, ThemeState::Mode::Dark);
+        click(find(m_view.get(), QStringLiteral("fullscreenChatClose")));
+        QTRY_VERIFY(find(m_view.get(), QStringLiteral("fullscreenChatPanel")) == nullptr);
+        QVERIFY(find(m_view.get(), QStringLiteral("fullscreenViewerPill")));
+        shot(QStringLiteral("e2e_fullscreen_nochat_dark-en"));
+
+        QTest::keyClick(m_view.get(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(findPopup(m_view->contentItem(), QStringLiteral("liveFullscreen")) == nullptr, 5000);
+        QVERIFY(!model->property("fullscreen").toBool());
+        QVERIFY(model->property("controlsVisible").toBool());
+        QTRY_COMPARE_WITH_TIMEOUT(m_view->size(), before, 5000);
+        QVERIFY(find(m_view.get(), QStringLiteral("liveVideo")));
+
+        // A narrow window: the same view, the chat panel at its side.
+        m_view->resize(480, 800);
+        QTRY_COMPARE(m_view->rootObject()->width(), 480.0);
+        QTest::keyClick(m_view.get(), Qt::Key_F);
+        QTRY_VERIFY_WITH_TIMEOUT(findPopup(m_view->contentItem(), QStringLiteral("liveFullscreen")) != nullptr, 5000);
+        shot(QStringLiteral("e2e_fullscreen_dark-en-480"));
+        QTest::keyClick(m_view.get(), Qt::Key_F);
+        QTRY_VERIFY_WITH_TIMEOUT(findPopup(m_view->contentItem(), QStringLiteral("liveFullscreen")) == nullptr, 5000);
+        m_view->resize(before);
+        QTRY_COMPARE(m_view->rootObject()->width(), qreal(before.width()));
+        closeLive(model);
+    }
+
+    // The cast button's sheet without AirPlay on Linux; sharing shows our dialog with the text, and
+    // Copy puts it on the clipboard.
+    void castSheetAndShare()
+    {
+        look(false, ThemeState::Mode::Dark);
+        QObject *model = openLive();
+        QVERIFY(model);
+        const QString username = model->property("shownPreview").value<StreamPreview>().username();
+        for (const bool persian : {false, true}) {
+            look(persian, persian ? ThemeState::Mode::Light : ThemeState::Mode::Dark);
+            QMetaObject::invokeMethod(model, "bumpControls");
+            click(find(m_view.get(), QStringLiteral("liveCast")));
+            QObject *sheet = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((sheet = findPopup(m_view->contentItem(), QStringLiteral("castSheet"))) != nullptr, 5000);
+            QVERIFY(find(m_view.get(), QStringLiteral("castShare")));
+            QVERIFY(find(m_view.get(), QStringLiteral("castBrowser")));
+            QVERIFY(find(m_view.get(), QStringLiteral("castCopy")));
+            QTest::qWait(200); // the host's answer
+            QVERIFY(find(m_view.get(), QStringLiteral("castAirPlay")) == nullptr);
+            shot(QStringLiteral("e2e_castsheet_%1").arg(persian ? "light-fa" : "dark-en"));
+
+            QSignalSpy shared(ShareSheet::current(), &ShareSheet::shareRequested);
+            click(find(m_view.get(), QStringLiteral("castShare")));
+            QTRY_COMPARE(shared.count(), 1);
+            QObject *dialog = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((dialog = findPopup(m_view->contentItem(), QStringLiteral("shareDialog"))) != nullptr, 5000);
+            QTRY_VERIFY(findPopup(m_view->contentItem(), QStringLiteral("castSheet")) == nullptr);
+            const QString text = find(m_view.get(), QStringLiteral("shareText"))->property("text").toString();
+            QVERIFY2(text.endsWith(QStringLiteral(" — Live on Zelvane\n") + AppConfig::liveUrl(username)), qPrintable(text));
+            QVERIFY(find(m_view.get(), QStringLiteral("shareOpen")));
+            shot(QStringLiteral("e2e_share_%1").arg(persian ? "light-fa" : "dark-en"));
+            click(find(m_view.get(), QStringLiteral("shareCopy")));
+            QTRY_VERIFY(findPopup(m_view->contentItem(), QStringLiteral("shareDialog")) == nullptr);
+            QCOMPARE(QGuiApplication::clipboard()->text(), text);
+        }
+
+        // Copy stream URL: the playlist the player started on.
+        look(false, ThemeState::Mode::Dark);
+        QMetaObject::invokeMethod(model, "bumpControls");
+        click(find(m_view.get(), QStringLiteral("liveCast")));
+        QTRY_VERIFY_WITH_TIMEOUT(find(m_view.get(), QStringLiteral("castCopy")) != nullptr, 5000);
+        QString expected;
+        QMetaObject::invokeMethod(model, "castStreamUrl", Q_RETURN_ARG(QString, expected));
+        click(find(m_view.get(), QStringLiteral("castCopy")));
+        QTRY_VERIFY(findPopup(m_view->contentItem(), QStringLiteral("castSheet")) == nullptr);
+        QCOMPARE(QGuiApplication::clipboard()->text(), expected.trimmed());
+        QVERIFY(expected.startsWith(m_service.siteUrl));
+        closeLive(model);
+    }
+
+    // "Forgot password?": the phone, the SMS code (typed in Persian digits), the new password; then
+    // the sample account signs in with it.
+    void passwordResetBySms()
+    {
+        for (const bool persian : {false, true}) {
+            look(persian, persian ? ThemeState::Mode::Light : ThemeState::Mode::Dark);
+            Providers::get<Navigator>()->open(Routes::SignIn);
+            QTRY_VERIFY_WITH_TIMEOUT(find(m_view.get(), QStringLiteral("forgotPassword")) != nullptr, 5000);
+            pageInPlace(QStringLiteral("loginScreen"));
+            click(find(m_view.get(), QStringLiteral("forgotPassword")));
+            QQuickItem *phone = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((phone = find(m_view.get(), QStringLiteral("resetPhone"))) != nullptr, 5000);
+            phone->setProperty("text", QStringLiteral("09120000002"));
+            shot(QStringLiteral("e2e_reset_step1_%1").arg(persian ? "light-fa" : "dark-en"));
+            click(find(m_view.get(), QStringLiteral("resetSubmit")));
+            QQuickItem *code = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((code = find(m_view.get(), QStringLiteral("resetCode"))) != nullptr, 5000);
+            code->setProperty("text", persian ? QStringLiteral("۴۲۴۲۴۲") : QStringLiteral("424242"));
+            shot(QStringLiteral("e2e_reset_step2_%1").arg(persian ? "light-fa" : "dark-en"));
+            click(find(m_view.get(), QStringLiteral("resetSubmit")));
+            QQuickItem *password = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((password = find(m_view.get(), QStringLiteral("resetNewPassword"))) != nullptr, 5000);
+            password->setProperty("text", QStringLiteral("brand-new-1"));
+            shot(QStringLiteral("e2e_reset_step3_%1").arg(persian ? "light-fa" : "dark-en"));
+            click(find(m_view.get(), QStringLiteral("resetSubmit")));
+            QTRY_VERIFY_WITH_TIMEOUT(findPopup(m_view->contentItem(), QStringLiteral("resetSheet")) == nullptr, 5000);
+            QQuickItem *snack = find(m_view.get(), QStringLiteral("loginSnack"));
+            QVERIFY(snack);
+            QCOMPARE(snack->property("text").toString(), persian ? QStringLiteral("ثبت رمز جدید") : QStringLiteral("Set new password"));
+            // Nobody is signed in by the reset.
+            QVERIFY(!Providers::get<AuthState>()->signedIn());
+            Providers::get<Navigator>()->back();
+            QTRY_VERIFY_WITH_TIMEOUT(find(m_view.get(), QStringLiteral("loginScreen")) == nullptr, 5000);
+        }
+        look(false, ThemeState::Mode::Dark);
+        AuthState *auth = Providers::get<AuthState>();
+        auth->startLogin(QStringLiteral("amir_dev"), QStringLiteral("brand-new-1"));
+        QTRY_VERIFY_WITH_TIMEOUT(auth->signedIn(), 10000);
+        auth->startLogout();
+        QTRY_VERIFY_WITH_TIMEOUT(!auth->signedIn(), 10000);
+    }
+
+    // "Continue with Google": the site sends the browser to the provider's origin, an account is
+    // picked there, and the site's finish page is caught: the session takes the user, the page closes.
+    void externalSignIn()
+    {
+        look(false, ThemeState::Mode::Dark);
+        AuthState *auth = Providers::get<AuthState>();
+        QVERIFY(!auth->signedIn());
+        Providers::get<Navigator>()->open(Routes::SignIn);
+        QTRY_VERIFY_WITH_TIMEOUT(find(m_view.get(), QStringLiteral("googleButton")) != nullptr, 5000);
+        pageInPlace(QStringLiteral("loginScreen"));
+        // Enabled once the session's restore at start is over.
+        QTRY_VERIFY_WITH_TIMEOUT(find(m_view.get(), QStringLiteral("googleButton"))->isEnabled(), 10000);
+        // The first press on a page that has just slid in can go to the stack's transition.
+        for (int tries = 0; tries < 3 && findAll(m_view->contentItem(), QStringLiteral("externalSignInWeb")).isEmpty(); ++tries) {
+            click(find(m_view.get(), QStringLiteral("googleButton")));
+            QTest::qWait(1000);
+        }
+        QQuickItem *web = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(!findAll(m_view->contentItem(), QStringLiteral("externalSignInWeb")).isEmpty(), 10000);
+        web = findAll(m_view->contentItem(), QStringLiteral("externalSignInWeb")).first();
+        QTRY_COMPARE_WITH_TIMEOUT(web->property("url").toUrl().host(), QStringLiteral("127.0.0.2"), 20000);
+        QPointer<QObject> model = modelOf(findAll(m_view->contentItem(), QStringLiteral("externalSignIn")).value(0));
+        QTRY_VERIFY_WITH_TIMEOUT(!model->property("loading").toBool(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!web->property("loading").toBool(), 20000);
+        shot(QStringLiteral("e2e_external_signin_dark-en"));
+
+        // The provider's page: a click on the first sample account.
+        const bool ran = QMetaObject::invokeMethod(web, "runJavaScript",
+                                  Q_ARG(QString, QStringLiteral("document.getElementById('account-sara_dev').click()")));
+        QVERIFY(ran);
+        QTRY_VERIFY_WITH_TIMEOUT(auth->signedIn() || !model || !model->property("error").toString().isEmpty(), 20000);
+        if (model)
+            QCOMPARE(model->property("error").toString(), QString());
+        QVERIFY(auth->signedIn());
+        QCOMPARE(auth->user()->username(), QStringLiteral("sara_dev"));
+        // The page and the sign-in screen close; the finish page itself was never shown.
+        QTRY_VERIFY_WITH_TIMEOUT(find(m_view.get(), QStringLiteral("loginScreen")) == nullptr, 5000);
+        auth->startLogout();
+        QTRY_VERIFY_WITH_TIMEOUT(!auth->signedIn(), 10000);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    // The web engine is set up before the application object, as the program does.
+    QtWebEngineQuick::initialize();
+    QGuiApplication app(argc, argv);
+    TestE2eWatch test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_e2e_watch.moc"

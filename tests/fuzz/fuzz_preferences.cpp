@@ -1,0 +1,32 @@
+// The preferences file, as a start reads it.
+#include "core/storage/preferences.h"
+#include "fuzzsupport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+ZV_FUZZ_TARGET
+{
+    Fuzz::ensureApp();
+    static QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/prefs.json");
+    QFile::remove(path + QStringLiteral(".damaged"));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return 0;
+        file.write(reinterpret_cast<const char *>(data), qint64(size));
+    }
+    Preferences prefs(path);
+    for (const QString &key : prefs.keys()) {
+        prefs.getBool(key);
+        prefs.getInt(key);
+        prefs.getDouble(key);
+        prefs.getString(key);
+        prefs.getStringList(key);
+    }
+    // A damaged file never stops the store from working.
+    if (!prefs.setBool(QStringLiteral("zv_probe"), true) || prefs.getBool(QStringLiteral("zv_probe")) != true)
+        __builtin_trap();
+    return 0;
+}

@@ -1,0 +1,267 @@
+#include "userroutes.h"
+
+#include "authroutes.h"
+#include "httpkit/httpkit.h"
+
+#include <QDateTime>
+#include <QHttpServerRequest>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUrlQuery>
+
+namespace {
+
+using Status = QHttpServerResponder::StatusCode;
+
+QString param(const QHttpServerRequest &req, const QString &name)
+{
+    return QUrlQuery(req.url()).queryItemValue(name, QUrl::FullyDecoded);
+}
+
+QHttpServerResponse answer(const QJsonObject &body, Status status = Status::Ok)
+{
+    return QHttpServerResponse(body, status);
+}
+
+QHttpServerResponse failure(const QString &error, Status status)
+{
+    return answer({{"success", false}, {"error", error}}, status);
+}
+
+// Sample texts of the channels' pages, in both languages.
+struct Extras
+{
+    const char *bio;
+    const char *description;
+    QList<std::pair<const char *, const char *>> socials;
+    const char *donate;
+    qint64 baseFollowers;
+    qint64 views;
+};
+
+Extras extrasFor(const QString &username)
+{
+    static const QHash<QString, Extras> table{
+        {QStringLiteral("sarasoltani"), {"گپ‌وگوی شبانه، موسیقی و کمی بازی. هر شب ساعت ۲۲ لایو هستم.",
+                                         "Night talks and music — requests open after 23:00.",
+                                         {{"instagram", "https://instagram.com/sarasoltani"}, {"telegram", "https://t.me/sarasoltani"},
+                                          {"youtube", "https://youtube.com/@sarasoltani"}},
+                                         "pay.zelvane.test/donate/sarasoltani", 1240, 58300}},
+        {QStringLiteral("arman_cs"), {"CS2 ranked grind, every day from 18:00. Be nice in chat.", "",
+                                      {{"twitch", "https://twitch.tv/arman_cs"}, {"discord", "https://discord.gg/armancs"},
+                                       {"twitter", "https://x.com/arman_cs"}, {"kick", "https://kick.com/arman_cs"}},
+                                      "", 860, 21000}},
+        {QStringLiteral("chef_nazanin"), {"آشپزی ایرانی با دستورهای ساده؛ هر جمعه یک غذای تازه.", "امروز: قرمه‌سبزی",
+                                          {{"instagram", "https://instagram.com/chef_nazanin"}, {"tiktok", "https://tiktok.com/@chef_nazanin"},
+                                           {"spotify", "https://open.spotify.com/user/nazanin"}},
+                                          "https://pay.zelvane.test/nazanin", 2310, 97000}},
+    };
+    const auto it = table.constFind(username.toLower());
+    if (it != table.cend())
+        return *it;
+    return {"", "", {}, "", 40 + (qHash(username) % 400), 0};
+}
+
+} // namespace
+
+UserRoutes::UserRoutes(const Catalog &catalog, std::function<QString(const QHttpServerRequest &)> base)
+    : m_catalog(catalog)
+    , m_base(std::move(base))
+{
+    // Each sample account starts out following a few channels, some live and one offline.
+    m_follows.insert(QStringLiteral("sara_dev"), {QStringLiteral("sarasoltani"), QStringLiteral("chef_nazanin"), QStringLiteral("kian_aim")});
+    m_follows.insert(QStringLiteral("amir_dev"), {QStringLiteral("arman_cs"), QStringLiteral("golnar_art")});
+}
+
+void UserRoutes::install(QHttpServer &server)
+{
+    server.route("/api/user.php", [this](const QHttpServerRequest &req) { return userApi(req); });
+    server.route("/api/moderation.php", [this](const QHttpServerRequest &req) { return moderation(req); });
+}
+
+std::optional<QHttpServerResponse> UserRoutes::mobileAction(const QString &action, const QHttpServerRequest &req)
+{
+    if (action == QLatin1String("profile"))
+        return profile(req, true);
+    if (action == QLatin1String("enable_follow_live_alerts")) {
+        if (!AuthRoutes::shared().viewer(req))
+            return failure(QStringLiteral("Sign in first"), Status::Unauthorized);
+        return answer({{"success", true}, {"enabled", true}});
+    }
+    return std::nullopt;
+}
+
+qint64 UserRoutes::followers(const QString &channel) const
+{
+    qint64 n = extrasFor(channel).baseFollowers;
+    for (const QSet<QString> &followed : m_follows)
+        n += followed.contains(channel.toLower());
+    return n;
+}
+
+const Channel *UserRoutes::channelById(qint64 id) const
+{
+    for (const Channel &c : m_catalog.channels())
+        if (c.userId == id && id > 0)
+            return &c;
+    return nullptr;
+}
+
+QJsonObject UserRoutes::profileOf(const QString &username, const QHttpServerRequest &req)
+{
+    const QString base = m_base(req);
+    const std::optional<QJsonObject> viewer = AuthRoutes::shared().viewer(req);
+    const QString viewerName = viewer ? viewer->value("username").toString().toLower() : QString();
+    if (const Channel *c = m_catalog.find(username); c && c->isZelvane()) {
+        const Extras extras = extrasFor(c->username);
+        QJsonObject user{{"id", c->userId},
+                         {"username", c->username},
+                         {"display_name", c->displayName},
+                         {"avatar_url", base + QStringLiteral("/uploads/avatars/") + c->username + QStringLiteral(".png")},
+                         {"banner_url", base + QStringLiteral("/uploads/banners/") + c->username + QStringLiteral(".jpg")},
+                         {"bio", QString::fromUtf8(extras.bio)},
+                         {"stream_description", QString::fromUtf8(extras.description)},
+                         {"follower_count", followers(c->username)},
+                         {"total_views", extras.views},
+                         {"is_live", c->live},
+                         {"is_verified", c->verified.isUndefined() ? QJsonValue(false) : c->verified},
+                         {"is_partner", c->partner.isUndefined() ? QJsonValue(false) : c->partner},
+                         {"is_streamer", true},
+                         {"is_following", m_follows.value(viewerName).contains(c->username.toLower())}};
+        if (*extras.donate)
+            user.insert("donate_link", QString::fromUtf8(extras.donate));
+        for (const auto &[network, link] : extras.socials)
+            user.insert(QStringLiteral("social_") + QLatin1String(network), QString::fromLatin1(link));
+        return user;
+    }
+    if (std::optional<QJsonObject> account = AuthRoutes::shared().account(username)) {
+        QJsonObject user = *account;
+        user.remove("email");
+        user.remove("phone");
+        user.insert("follower_count", followers(username));
+        user.insert("is_following", m_follows.value(viewerName).contains(username.toLower()));
+        return user;
+    }
+    return {};
+}
+
+QHttpServerResponse UserRoutes::profile(const QHttpServerRequest &req, bool mobile)
+{
+    const QJsonObject user = profileOf(param(req, QStringLiteral("username")), req);
+    if (user.isEmpty())
+        return failure(QStringLiteral("User not found"), mobile ? Status::Ok : Status::NotFound);
+    return answer({{"success", true}, {"user", user}});
+}
+
+QHttpServerResponse UserRoutes::userApi(const QHttpServerRequest &req)
+{
+    const QString action = param(req, QStringLiteral("action"));
+    const bool post = req.method() == QHttpServerRequest::Method::Post;
+    if (!post && action == QLatin1String("profile"))
+        return profile(req, false);
+    if (!post && action == QLatin1String("following"))
+        return following(req);
+    if (post && (action == QLatin1String("follow") || action == QLatin1String("unfollow")))
+        return followWrite(req, action == QLatin1String("follow"));
+    return failure(QStringLiteral("Unknown action"), Status::BadRequest);
+}
+
+QHttpServerResponse UserRoutes::following(const QHttpServerRequest &req)
+{
+    const std::optional<QJsonObject> viewer = AuthRoutes::shared().viewer(req);
+    if (!viewer)
+        return failure(QStringLiteral("Not signed in"), Status::Unauthorized);
+    const int limit = std::clamp(param(req, QStringLiteral("limit")).toInt(), 1, 200);
+    const QString base = m_base(req);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QJsonArray rows;
+    // In catalog order, so the list is the same on every load.
+    for (const Channel &c : m_catalog.channels()) {
+        if (rows.size() >= limit)
+            break;
+        if (!m_follows.value(viewer->value("username").toString().toLower()).contains(c.username.toLower()))
+            continue;
+        QJsonObject row{{"id", c.userId},
+                        {"username", c.username},
+                        {"display_name", c.displayName},
+                        {"avatar", c.username + QStringLiteral(".png")},
+                        {"offline_banner", c.username + QStringLiteral(".jpg")},
+                        {"is_live", c.live ? 1 : 0},
+                        {"is_partner", c.partner.isUndefined() ? QJsonValue(0) : c.partner},
+                        {"is_verified", c.verified.isUndefined() ? QJsonValue(0) : c.verified}};
+        if (c.live) {
+            row.insert("stream_title", c.title);
+            row.insert("viewer_count", m_catalog.viewers(c, now));
+            row.insert("thumbnail", base + QStringLiteral("/thumbs/") + c.username + QStringLiteral(".jpg"));
+            if (const Category *cat = m_catalog.category(c.categorySlug))
+                row.insert("category_name", cat->name);
+        }
+        rows.append(row);
+    }
+    return answer({{"success", true}, {"following", rows}});
+}
+
+QHttpServerResponse UserRoutes::followWrite(const QHttpServerRequest &req, bool follow)
+{
+    const QJsonObject body = QJsonDocument::fromJson(req.body()).object();
+    const std::optional<QJsonObject> viewer = AuthRoutes::shared().viewer(req);
+    if (!viewer)
+        return failure(QStringLiteral("Sign in to follow"), Status::Unauthorized);
+    if (!AuthRoutes::shared().writeAllowed(req, body))
+        return failure(QStringLiteral("Invalid security token"), Status::Forbidden);
+    const qint64 id = body.value("user_id").toInteger();
+    QString target;
+    if (const Channel *c = channelById(id))
+        target = c->username;
+    if (target.isEmpty())
+        return failure(QStringLiteral("User not found"), Status::NotFound);
+    const QString me = viewer->value("username").toString().toLower();
+    if (viewer->value("id").toInteger() == id)
+        return failure(QStringLiteral("You can't follow yourself"), Status::BadRequest);
+    QSet<QString> &followed = m_follows[me];
+    if (follow) {
+        // A cap like the real service's, so the limit path can be seen.
+        if (followed.size() >= 120 && !followed.contains(target.toLower()))
+            return failure(QStringLiteral("You follow too many channels"), Status::Forbidden);
+        followed.insert(target.toLower());
+    } else {
+        followed.remove(target.toLower());
+    }
+    return answer({{"success", true}, {"following", follow}, {"follower_count", followers(target)}});
+}
+
+QHttpServerResponse UserRoutes::subscriptions(const QHttpServerRequest &req)
+{
+    if (param(req, QStringLiteral("action")) != QLatin1String("status"))
+        return failure(QStringLiteral("Unknown action"), Status::BadRequest);
+    const std::optional<QJsonObject> viewer = AuthRoutes::shared().viewer(req);
+    // The first sample account subscribes to one channel, at tier 2.
+    const bool subscribed = viewer && viewer->value("username").toString() == QLatin1String("sara_dev")
+        && param(req, QStringLiteral("streamer_id")) == QLatin1String("103");
+    QJsonObject body{{"success", true}, {"subscribed", subscribed}};
+    if (subscribed)
+        body.insert("tier", 2);
+    return answer(body);
+}
+
+QHttpServerResponse UserRoutes::moderation(const QHttpServerRequest &req)
+{
+    if (param(req, QStringLiteral("action")) != QLatin1String("user_info"))
+        return failure(QStringLiteral("Unknown action"), Status::BadRequest);
+    const std::optional<QJsonObject> viewer = AuthRoutes::shared().viewer(req);
+    if (!viewer)
+        return failure(QStringLiteral("Not signed in"), Status::Unauthorized);
+    const qint64 channel = param(req, QStringLiteral("channel_id")).toLongLong();
+    const qint64 user = param(req, QStringLiteral("user_id")).toLongLong();
+    // The first sample account moderates one channel's chat.
+    QString role = QStringLiteral("viewer");
+    if (viewer->value("is_admin").toBool())
+        role = QStringLiteral("site_admin");
+    else if (viewer->value("username").toString() == QLatin1String("sara_dev") && channel == 102)
+        role = QStringLiteral("moderator");
+    return answer({{"success", true},
+                   {"user", QJsonObject{{"id", user}}},
+                   {"actor_role", role},
+                   {"is_self", user == viewer->value("id").toInteger()},
+                   {"can_moderate", role != QLatin1String("viewer")}});
+}
