@@ -205,6 +205,10 @@ void AppLife::run(const DeepLinkAction &action)
         if (mounted())
             m_parts.navigator->open(Routes::AppUpdate);
         break;
+    case DeepLinkAction::Clip:
+        if (mounted())
+            m_parts.navigator->open(Routes::ClipPage, {{QStringLiteral("clipId"), double(action.clipId)}});
+        break;
     case DeepLinkAction::Ignore:
         break;
     }

@@ -1,6 +1,8 @@
 #include "deeplinkrouter.h"
 
 #include <QStringList>
+
+#include <algorithm>
 #include <QUrl>
 
 namespace DeepLinkRouter {
@@ -32,7 +34,16 @@ DeepLinkAction route(const QString &link, const QString &siteUrl)
     if (segments.size() >= 2 && segments.at(1).toLower() == QLatin1String("live"))
         return {DeepLinkAction::Live, segments.first(), -1};
     const QString first = segments.first().toLower();
-    // The site's clips page is "/clips"; a single clip's page starts with "clip".
+    // The site's clips page is "/clips"; a single clip's page is "/clip/<id>".
+    if (first == QLatin1String("clip") && segments.size() >= 2) {
+        bool number = false;
+        const qint64 id = segments.at(1).toLongLong(&number);
+        // Digits only: toLongLong would take blanks around and a sign.
+        const bool digits = std::all_of(segments.at(1).cbegin(), segments.at(1).cend(),
+                                        [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+        if (number && digits && id > 0)
+            return {DeepLinkAction::Clip, {}, -1, id};
+    }
     if (first == QLatin1String("clip") || first == QLatin1String("clips"))
         return {DeepLinkAction::Tab, {}, clipsTab};
     if (first == QLatin1String("explore"))

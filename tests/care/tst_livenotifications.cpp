@@ -1,3 +1,4 @@
+#include "care/livenotificationalerts.h"
 #include "care/livenotificationservice.h"
 #include "core/json/jsonreader.h"
 #include "core/net/apiclient.h"
@@ -268,6 +269,26 @@ private Q_SLOTS:
         QCOMPARE(Preferences::instance().getBool("zv_live_notifs"), std::optional<bool>(false));
         service().startPolling(); // disabled: nothing starts
         QVERIFY(!service().polling());
+    }
+
+    // The live screen's switch is the service's once the app provides one.
+    void theScreensSwitchIsTheServices()
+    {
+        runSync(service().init());
+        serveToasts({});
+        QCOMPARE(LiveNotificationAlerts::forApp(), &StoredLiveAlertsSwitch::instance());
+        QVERIFY(Providers::provide(m_service.get()));
+        LiveAlertsSwitch *alerts = LiveNotificationAlerts::forApp();
+        QCOMPARE(LiveNotificationAlerts::forApp(), alerts);
+        QSignalSpy changed(alerts, &LiveAlertsSwitch::changed);
+        service().setEnabled(false);
+        QVERIFY(!alerts->enabled());
+        QCOMPARE(changed.size(), 1);
+        runSync(alerts->setEnabled(true));
+        QVERIFY(service().enabled());
+        QVERIFY(service().polling());
+        QCOMPARE(Preferences::instance().getBool("zv_live_notifs"), std::optional<bool>(true));
+        Providers::withdraw(m_service.get());
     }
 
     void announcesEachReleaseOnce()

@@ -4,6 +4,7 @@
 // zelvane: link given to a second start of the real program opening in the first. Screenshots go to
 // tests/screenshots/ for review; the checks stand on their own.
 #include "care/caredialogs.h"
+#include "care/livenotificationservice.h"
 #include "care/updatenoticestate.h"
 #include "core/navigation/navigator.h"
 #include "core/registry/platformregistry.h"
@@ -170,6 +171,7 @@ private Q_SLOTS:
         // The Home tab's dot stays while the update is waiting.
         QVERIFY(Providers::get<UpdateNoticeState>()->youBadge());
         QTRY_VERIFY(find("homeBadge0") && find("homeBadge0")->isVisible());
+        shootLooks("homedot");
         // The update's desktop notice went out once.
         QTRY_VERIFY(m_server.summaries.contains(QStringLiteral("نسخه جدید اومده")));
     }
@@ -180,6 +182,7 @@ private Q_SLOTS:
         QVERIFY(runSync(auth->login(QStringLiteral("admin_dev"), QStringLiteral("zelvane-admin"))));
         QTRY_VERIFY_WITH_TIMEOUT(Providers::get<SelfLiveState>()->isLive(), 8000);
         QTRY_VERIFY(find("liveRing") && find("liveRing")->isVisible());
+        shootLooks("livering");
 
         // A followed channel goes live: the banner and the desktop notice.
         auto *banner = ZelvaneApp::instance()->banner();
@@ -202,6 +205,30 @@ private Q_SLOTS:
         QTRY_COMPARE(navigator->depth(), 0);
     }
 
+    // The administrator's pages: the app updates page with its publish panel, and the app insights.
+    void theAdministratorSeesUpdatesAndInsights()
+    {
+        // No more banners over the pages' pictures.
+        Providers::get<LiveNotificationService>()->setEnabled(false);
+        auto *navigator = Providers::get<Navigator>();
+        QVERIFY(navigator->open(Routes::AppUpdate));
+        QTRY_VERIFY_WITH_TIMEOUT(find("appUpdateStatus") && find("appUpdateStatus")->isVisible(), 8000);
+        QVERIFY(find("appUpdateScreen")->property("model").value<QObject *>()->property("isAdmin").toBool());
+        shootLooks("updatescreen");
+        navigator->popToShell();
+        QTRY_VERIFY(!find("appUpdateScreen"));
+
+        QVERIFY(navigator->open(Routes::AppStatus));
+        QTRY_VERIFY_WITH_TIMEOUT(find("appStatusTiles") && find("appStatusTiles")->isVisible(), 8000);
+        QVERIFY(find("appStatusError") && !find("appStatusError")->isVisible());
+        QCOMPARE(find("appStatusValue_statusTotalInstalls")->property("text").toString(), QStringLiteral("4821"));
+        QVERIFY(find("appStatusRow_catOther"));
+        QVERIFY(find("appStatusRow_latestVersion"));
+        shootLooks("appstatus");
+        navigator->popToShell();
+        QTRY_VERIFY(!find("appStatusScreen"));
+    }
+
     // The real program: a link given to a second start opens in the first, which keeps running.
     void aSecondStartHandsItsLinkToTheFirst()
     {
@@ -216,6 +243,8 @@ private Q_SLOTS:
         env.insert("XDG_CONFIG_HOME", home.path() + "/config");
         env.insert("XDG_CACHE_HOME", home.path() + "/cache");
         env.insert("QT_LOGGING_RULES", "zelvane.nav.debug=true");
+        // Its log to its standard error even when that is no terminal (not to the journal).
+        env.insert("QT_FORCE_STDERR_LOGGING", "1");
         env.insert("ZELVANE_SECRET_BACKEND", "file");
         const QStringList site{"--site-url", m_service.siteUrl, "--chat-url", m_service.chatUrl};
 

@@ -116,6 +116,7 @@ private Q_SLOTS:
         m_navigator->registerPage(Routes::Live, QUrl("qrc:/live.qml"));
         m_navigator->registerPage(Routes::UserProfile, QUrl("qrc:/profile.qml"));
         m_navigator->registerPage(Routes::AppUpdate, QUrl("qrc:/update.qml"));
+        m_navigator->registerPage(Routes::ClipPage, QUrl("qrc:/clip.qml"));
         connect(m_navigator.get(), &Navigator::pushRequested, this,
                 [this](const QUrl &page, const QVariantMap &properties) { m_pushes << Push{page, properties}; });
         m_tabs = std::make_unique<ShellTabController>(nullptr);
@@ -260,12 +261,16 @@ private Q_SLOTS:
         QCOMPARE(m_pushes.size(), 2);
         QCOMPARE(m_pushes.at(1).page, QUrl("qrc:/profile.qml"));
         QCOMPARE(m_pushes.at(1).properties.value("username").toString(), QStringLiteral("a/b"));
+        m_life->handleIncomingUri("zelvane:clip/42");
+        QCOMPARE(m_pushes.size(), 3);
+        QCOMPARE(m_pushes.at(2).page, QUrl("qrc:/clip.qml"));
+        QCOMPARE(m_pushes.at(2).properties.value("clipId").toDouble(), 42.0);
         m_life->handleIncomingUri("https://elsewhere.example/Mina/live");
-        QCOMPARE(m_pushes.size(), 2);
+        QCOMPARE(m_pushes.size(), 3);
         // Not mounted: ignored.
         m_mounted = false;
         m_life->handleIncomingUri("zelvane:Mina/live");
-        QCOMPARE(m_pushes.size(), 2);
+        QCOMPARE(m_pushes.size(), 3);
     }
 
     void routesTapsAndToasts()

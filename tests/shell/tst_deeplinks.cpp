@@ -20,48 +20,56 @@ private Q_SLOTS:
         QTest::addColumn<DeepLinkAction::Kind>("kind");
         QTest::addColumn<QString>("username");
         QTest::addColumn<int>("tab");
+        QTest::addColumn<qint64>("clipId");
 
         using K = DeepLinkAction::Kind;
         // Site links.
-        QTest::newRow("site live") << "https://zelvane.example/sara/live" << K::Live << "sara" << -1;
-        QTest::newRow("site live, any case") << "HTTPS://Zelvane.Example/sara/LIVE" << K::Live << "sara" << -1;
-        QTest::newRow("www host") << "https://www.zelvane.example/sara/live" << K::Live << "sara" << -1;
-        QTest::newRow("http too") << "http://zelvane.example/sara" << K::Profile << "sara" << -1;
-        QTest::newRow("name alone: profile") << "https://zelvane.example/sara" << K::Profile << "sara" << -1;
-        QTest::newRow("other segment: profile") << "https://zelvane.example/sara/clips" << K::Profile << "sara" << -1;
-        QTest::newRow("query and fragment unused") << "https://zelvane.example/sara/live?x=1#y" << K::Live << "sara" << -1;
-        QTest::newRow("other host") << "https://evil.example/sara/live" << K::Ignore << "" << -1;
-        QTest::newRow("host ending like ours") << "https://notzelvane.example/sara" << K::Ignore << "" << -1;
-        QTest::newRow("sub-host other than www") << "https://m.zelvane.example/sara" << K::Ignore << "" << -1;
+        QTest::newRow("site live") << "https://zelvane.example/sara/live" << K::Live << "sara" << -1 << qint64(0);
+        QTest::newRow("site live, any case") << "HTTPS://Zelvane.Example/sara/LIVE" << K::Live << "sara" << -1 << qint64(0);
+        QTest::newRow("www host") << "https://www.zelvane.example/sara/live" << K::Live << "sara" << -1 << qint64(0);
+        QTest::newRow("http too") << "http://zelvane.example/sara" << K::Profile << "sara" << -1 << qint64(0);
+        QTest::newRow("name alone: profile") << "https://zelvane.example/sara" << K::Profile << "sara" << -1 << qint64(0);
+        QTest::newRow("other segment: profile") << "https://zelvane.example/sara/clips" << K::Profile << "sara" << -1 << qint64(0);
+        QTest::newRow("query and fragment unused") << "https://zelvane.example/sara/live?x=1#y" << K::Live << "sara" << -1 << qint64(0);
+        QTest::newRow("other host") << "https://evil.example/sara/live" << K::Ignore << "" << -1 << qint64(0);
+        QTest::newRow("host ending like ours") << "https://notzelvane.example/sara" << K::Ignore << "" << -1 << qint64(0);
+        QTest::newRow("sub-host other than www") << "https://m.zelvane.example/sara" << K::Ignore << "" << -1 << qint64(0);
         // The app's scheme: any host, or none.
-        QTest::newRow("zelvane, no host") << "zelvane:sara/live" << K::Live << "sara" << -1;
-        QTest::newRow("zelvane, empty host") << "zelvane:///sara/live" << K::Live << "sara" << -1;
-        QTest::newRow("zelvane, any host") << "zelvane://open/sara/live" << K::Live << "sara" << -1;
-        QTest::newRow("zelvane scheme in capitals") << "ZELVANE:sara" << K::Profile << "sara" << -1;
+        QTest::newRow("zelvane, no host") << "zelvane:sara/live" << K::Live << "sara" << -1 << qint64(0);
+        QTest::newRow("zelvane, empty host") << "zelvane:///sara/live" << K::Live << "sara" << -1 << qint64(0);
+        QTest::newRow("zelvane, any host") << "zelvane://open/sara/live" << K::Live << "sara" << -1 << qint64(0);
+        QTest::newRow("zelvane scheme in capitals") << "ZELVANE:sara" << K::Profile << "sara" << -1 << qint64(0);
         // Tabs.
-        QTest::newRow("clip") << "zelvane:clip" << K::Tab << "" << 2;
-        QTest::newRow("clip with more") << "https://zelvane.example/Clip/123" << K::Tab << "" << 2;
-        QTest::newRow("clips, the site's page") << "https://zelvane.example/clips" << K::Tab << "" << 2;
-        QTest::newRow("CLIPS") << "zelvane:CLIPS/x" << K::Tab << "" << 2;
-        QTest::newRow("explore") << "zelvane:explore" << K::Tab << "" << 1;
-        QTest::newRow("Explore/games") << "https://zelvane.example/Explore/games" << K::Tab << "" << 1;
-        QTest::newRow("a user named live") << "zelvane:live" << K::Profile << "live" << -1;
-        QTest::newRow("clip as a name before live") << "zelvane:clip/live" << K::Live << "clip" << -1;
+        QTest::newRow("clip") << "zelvane:clip" << K::Tab << "" << 2 << qint64(0);
+        QTest::newRow("clip with an id") << "https://zelvane.example/Clip/123/x" << K::Clip << "" << -1 << qint64(123);
+        QTest::newRow("zelvane clip with an id") << "zelvane:clip/9000000000" << K::Clip << "" << -1 << qint64(9000000000);
+        QTest::newRow("clip, id not a number") << "zelvane:clip/abc" << K::Tab << "" << 2 << qint64(0);
+        QTest::newRow("clip, id with a sign") << "zelvane:clip/+5" << K::Tab << "" << 2 << qint64(0);
+        QTest::newRow("clip, id with blanks") << "zelvane:clip/%205" << K::Tab << "" << 2 << qint64(0);
+        QTest::newRow("clip, id 0") << "zelvane:clip/0" << K::Tab << "" << 2 << qint64(0);
+        QTest::newRow("clip, id too long") << "zelvane:clip/99999999999999999999" << K::Tab << "" << 2 << qint64(0);
+        QTest::newRow("clips with an id: the tab") << "zelvane:clips/5" << K::Tab << "" << 2 << qint64(0);
+        QTest::newRow("clips, the site's page") << "https://zelvane.example/clips" << K::Tab << "" << 2 << qint64(0);
+        QTest::newRow("CLIPS") << "zelvane:CLIPS/x" << K::Tab << "" << 2 << qint64(0);
+        QTest::newRow("explore") << "zelvane:explore" << K::Tab << "" << 1 << qint64(0);
+        QTest::newRow("Explore/games") << "https://zelvane.example/Explore/games" << K::Tab << "" << 1 << qint64(0);
+        QTest::newRow("a user named live") << "zelvane:live" << K::Profile << "live" << -1 << qint64(0);
+        QTest::newRow("clip as a name before live") << "zelvane:clip/live" << K::Live << "clip" << -1 << qint64(0);
         // Segments: decoded one by one, empty and blank ones dropped, kept ones untrimmed.
         QTest::newRow("Persian name, encoded") << "zelvane:%D8%B3%D8%A7%D8%B1%D8%A7/live" << K::Live
-                                               << QString::fromUtf8("سارا") << -1;
-        QTest::newRow("encoded slash stays in its segment") << "zelvane:a%2Fb/live" << K::Live << "a/b" << -1;
-        QTest::newRow("empty segments dropped") << "https://zelvane.example//sara//live" << K::Live << "sara" << -1;
-        QTest::newRow("blank segment dropped") << "zelvane:%20/sara/live" << K::Live << "sara" << -1;
-        QTest::newRow("kept segment not trimmed") << "zelvane:%20sara" << K::Profile << " sara" << -1;
+                                               << QString::fromUtf8("سارا") << -1 << qint64(0);
+        QTest::newRow("encoded slash stays in its segment") << "zelvane:a%2Fb/live" << K::Live << "a/b" << -1 << qint64(0);
+        QTest::newRow("empty segments dropped") << "https://zelvane.example//sara//live" << K::Live << "sara" << -1 << qint64(0);
+        QTest::newRow("blank segment dropped") << "zelvane:%20/sara/live" << K::Live << "sara" << -1 << qint64(0);
+        QTest::newRow("kept segment not trimmed") << "zelvane:%20sara" << K::Profile << " sara" << -1 << qint64(0);
         // Junk.
-        QTest::newRow("only slashes") << "https://zelvane.example//" << K::Ignore << "" << -1;
-        QTest::newRow("site root") << "https://zelvane.example" << K::Ignore << "" << -1;
-        QTest::newRow("empty") << "" << K::Ignore << "" << -1;
-        QTest::newRow("not a link") << "hello world" << K::Ignore << "" << -1;
-        QTest::newRow("file scheme") << "file:///etc/passwd" << K::Ignore << "" << -1;
-        QTest::newRow("javascript scheme") << "javascript:sara/live" << K::Ignore << "" << -1;
-        QTest::newRow("bad percent encoding") << "zelvane:%zz/live" << K::Ignore << "" << -1;
+        QTest::newRow("only slashes") << "https://zelvane.example//" << K::Ignore << "" << -1 << qint64(0);
+        QTest::newRow("site root") << "https://zelvane.example" << K::Ignore << "" << -1 << qint64(0);
+        QTest::newRow("empty") << "" << K::Ignore << "" << -1 << qint64(0);
+        QTest::newRow("not a link") << "hello world" << K::Ignore << "" << -1 << qint64(0);
+        QTest::newRow("file scheme") << "file:///etc/passwd" << K::Ignore << "" << -1 << qint64(0);
+        QTest::newRow("javascript scheme") << "javascript:sara/live" << K::Ignore << "" << -1 << qint64(0);
+        QTest::newRow("bad percent encoding") << "zelvane:%zz/live" << K::Ignore << "" << -1 << qint64(0);
     }
 
     void routesLinks()
@@ -70,10 +78,12 @@ private Q_SLOTS:
         QFETCH(DeepLinkAction::Kind, kind);
         QFETCH(QString, username);
         QFETCH(int, tab);
+        QFETCH(qint64, clipId);
         const DeepLinkAction action = DeepLinkRouter::route(link, site);
         QCOMPARE(action.kind, kind);
         QCOMPARE(action.username, username);
         QCOMPARE(action.tab, tab);
+        QCOMPARE(action.clipId, clipId);
     }
 
     void routesTaps_data()

@@ -10,6 +10,8 @@ Item {
 
     Loader {
         id: changelog
+        // The dialog is laid out in the Loader: it covers the host, so the card centres in the window.
+        anchors.fill: parent
         active: CareDialogs.shown === "changelog"
         sourceComponent: ChangelogDialog {
             backdrop: host.backdrop
@@ -20,6 +22,7 @@ Item {
     }
     Loader {
         id: update
+        anchors.fill: parent
         active: CareDialogs.shown === "update"
         sourceComponent: UpdateDialog {
             backdrop: host.backdrop

@@ -107,7 +107,7 @@ CareDialogCard {
             anchors.horizontalCenter: parent.horizontalCenter
             width: parent.width - 36
             glyph: String.fromCodePoint(0xF019) // download
-            text: dialog.error === "" ? S.updateNow : (S.isPersian ? "تلاش دوباره" : "Retry")
+            text: dialog.error === "" ? S.updateNow : S.retry
             onClicked: dialog.openDownload()
         }
         ZvFilledButton {

@@ -5,4 +5,5 @@
 void registerCarePages(Navigator &navigator)
 {
     navigator.registerPage(Routes::AppUpdate, QUrl(QStringLiteral("qrc:/qt/qml/Zelvane/Care/AppUpdateScreen.qml")));
+    navigator.registerPage(Routes::AppStatus, QUrl(QStringLiteral("qrc:/qt/qml/Zelvane/Care/AppStatusScreen.qml")));
 }
