@@ -41,7 +41,9 @@ QCoro::Task<std::optional<AppReleaseInfo>> AppUpdateService::fetchLatest()
     if (!release.isObject())
         co_return std::nullopt;
     m_release = AppReleaseInfo::fromJson(release.toObject());
-    co_return m_release;
+    // A copy made here: GCC 12 moves a member named in co_return, which emptied the kept release.
+    const std::optional<AppReleaseInfo> kept = m_release;
+    co_return kept;
 }
 
 bool AppUpdateService::hasUpdate() const
@@ -85,7 +87,8 @@ QCoro::Task<std::optional<AppReleaseInfo>> AppUpdateService::publishAsAdmin(Publ
         if (!release.isObject())
             throw JsonReader::TypeError(QStringLiteral("release"), "object");
         m_release = AppReleaseInfo::fromJson(release.toObject());
-        co_return m_release;
+        const std::optional<AppReleaseInfo> kept = m_release;
+        co_return kept;
     }
     if (answer && !JsonReader::absent(answer->value(QLatin1String("error"))))
         throw ApiException(JsonReader::textForm(answer->value(QLatin1String("error"))));

@@ -29,20 +29,20 @@ QCoro::Task<> CareDialogs::showAndWait(QString kind)
     co_await qCoro(this, &CareDialogs::closed);
 }
 
+// Plain functions that keep what to show before the wait starts: GCC 12 lost the strings of a
+// by-value parameter moved out of a coroutine's frame.
 QCoro::Task<> CareDialogs::showChangelog(QList<ChangelogEntry> entries)
 {
     if (entries.isEmpty())
-        co_return;
+        return []() -> QCoro::Task<> { co_return; }();
     m_entries = std::move(entries);
-    const QString kind = QStringLiteral("changelog");
-    co_await showAndWait(kind);
+    return showAndWait(QStringLiteral("changelog"));
 }
 
 QCoro::Task<> CareDialogs::showUpdate(AppReleaseInfo release)
 {
     m_release = std::move(release);
-    const QString kind = QStringLiteral("update");
-    co_await showAndWait(kind);
+    return showAndWait(QStringLiteral("update"));
 }
 
 void CareDialogs::openChangelog()

@@ -170,6 +170,9 @@ QCoro::Task<> AppLife::initLinks()
     }
     disconnect(m_linkSub);
     m_linkSub = connect(m_parts.links, &DeepLinkSource::linkReceived, this, &AppLife::handleIncomingUri);
+    // Links handed over while the boot ran come after the first one.
+    for (const QString &link : m_parts.links->takePending())
+        handleIncomingUri(link);
 }
 
 bool AppLife::mounted() const

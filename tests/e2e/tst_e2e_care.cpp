@@ -83,6 +83,13 @@ class TestE2eCare : public QObject
         return item;
     }
 
+    // A pushed page has slid in and the banner is up.
+    void settled(const QString &page)
+    {
+        QTRY_VERIFY(qFuzzyIsNull(find(page)->mapToScene(QPointF(0, 0)).x()));
+        QTRY_VERIFY(!ZelvaneApp::instance()->banner()->shown());
+    }
+
     void shoot(const QString &name)
     {
         QVERIFY(m_view->grabWindow().save(QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_care_%1.png").arg(name)));
@@ -210,9 +217,11 @@ private Q_SLOTS:
     {
         // No more banners over the pages' pictures.
         Providers::get<LiveNotificationService>()->setEnabled(false);
+        ZelvaneApp::instance()->banner()->hide();
         auto *navigator = Providers::get<Navigator>();
         QVERIFY(navigator->open(Routes::AppUpdate));
         QTRY_VERIFY_WITH_TIMEOUT(find("appUpdateStatus") && find("appUpdateStatus")->isVisible(), 8000);
+        settled("appUpdateScreen");
         QVERIFY(find("appUpdateScreen")->property("model").value<QObject *>()->property("isAdmin").toBool());
         shootLooks("updatescreen");
         navigator->popToShell();
@@ -220,6 +229,7 @@ private Q_SLOTS:
 
         QVERIFY(navigator->open(Routes::AppStatus));
         QTRY_VERIFY_WITH_TIMEOUT(find("appStatusTiles") && find("appStatusTiles")->isVisible(), 8000);
+        settled("appStatusScreen");
         QVERIFY(find("appStatusError") && !find("appStatusError")->isVisible());
         QCOMPARE(find("appStatusValue_statusTotalInstalls")->property("text").toString(), QStringLiteral("4821"));
         QVERIFY(find("appStatusRow_catOther"));

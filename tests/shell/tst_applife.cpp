@@ -143,6 +143,8 @@ private Q_SLOTS:
     void bootsPastAFailedLoad()
     {
         m_links->setInitialLink(QStringLiteral("zelvane:sara/live"));
+        // A second start hands its link over while the boot still runs.
+        m_links->deliver(QStringLiteral("zelvane:clips"));
         bootWith({load("session"), load("theme", true), load("locale"),
                   {"notifications", [this] { return m_notifs->init(); }}});
         QCOMPARE(m_loadsRun, (QStringList{"session", "theme", "locale"}));
@@ -155,9 +157,11 @@ private Q_SLOTS:
         QVERIFY(m_life->heartbeatRunning());
         // The session listener ran once (signed out), then the heartbeat started: two beats for 0.
         QCOMPARE(m_beats, (QList<qint64>{0, 0}));
-        // The first link opened.
+        // The first link opened, then the one handed over.
         QCOMPARE(m_pushes.size(), 1);
         QCOMPARE(pushedLive(0), QStringLiteral("sara"));
+        QCOMPARE(m_tabs->index(), 2);
+        QVERIFY(m_links->takePending().isEmpty());
         // Later links too.
         m_links->deliver(QStringLiteral("zelvane:explore"));
         QCOMPARE(m_tabs->index(), 1);
@@ -317,6 +321,7 @@ private Q_SLOTS:
         QCOMPARE(m_desk->shown.at(0).id, 900039);
         QCOMPARE(Preferences::instance().getInt(AppUpdateService::seenBroadcastKey), std::optional<qint64>(39));
         QCOMPARE(m_dialogs->release().versionCode(), 39);
+        QCOMPARE(m_dialogs->release().version(), QStringLiteral("0.7.13"));
         m_dialogs->close();
         runSync(std::move(check));
     }

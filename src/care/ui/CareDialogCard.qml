@@ -39,6 +39,9 @@ T.Popup {
 
     contentItem: Item {
         implicitHeight: inner.implicitHeight
+        // The overlay is outside the app view's mirroring: the card takes the language's direction itself.
+        LayoutMirroring.enabled: S.isPersian
+        LayoutMirroring.childrenInherit: true
         Column {
             id: inner
             width: parent.width

@@ -8,6 +8,12 @@ Item {
 
     property Item backdrop: null
 
+    // Told after the closing dialog's own handler has returned: the next dialog the close lets
+    // through is then made outside of it, while the closed one goes.
+    function closeLater() {
+        Qt.callLater(CareDialogs.close)
+    }
+
     Loader {
         id: changelog
         // The dialog is laid out in the Loader: it covers the host, so the card centres in the window.
@@ -17,7 +23,7 @@ Item {
             backdrop: host.backdrop
             entries: CareDialogs.entries
             Component.onCompleted: open()
-            onClosed: CareDialogs.close()
+            onClosed: host.closeLater()
         }
     }
     Loader {
@@ -28,7 +34,7 @@ Item {
             backdrop: host.backdrop
             release: CareDialogs.release
             Component.onCompleted: open()
-            onClosed: CareDialogs.close()
+            onClosed: host.closeLater()
         }
     }
 }

@@ -23,7 +23,7 @@ CareDialogCard {
             spacing: 10
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                text: String.fromCodePoint(0xF890) // wand-magic-sparkles
+                text: String.fromCodePoint(0xE2CA) // wand-magic-sparkles
                 color: AppTheme.accent
                 font.family: AppTheme.iconFamily
                 font.weight: AppTheme.iconWeight
@@ -52,7 +52,9 @@ CareDialogCard {
         id: list
         objectName: "changelogList"
         width: dialog.width
-        height: Math.min(body.implicitHeight, Math.max(0, dialog.height - 56 - 72))
+        // What the card may give the notes: its tallest, less the title and the button rows.
+        height: Math.min(body.implicitHeight,
+                         Math.max(0, (dialog.parent ? dialog.parent.height : 800) * dialog.maxHeightRatio - 56 - 72))
         contentHeight: body.implicitHeight
         clip: true
         boundsBehavior: Flickable.StopAtBounds
