@@ -132,6 +132,7 @@ private Q_SLOTS:
         QVERIFY(m_serverBus.registerObject("/org/freedesktop/Notifications", &m_server, QDBusConnection::ExportAllSlots));
 
         qputenv("ZELVANE_DEV_TOAST_SECONDS", "2");
+        qputenv("ZELVANE_DEV_RELEASE_CODE", "39");
         QVERIFY(m_service.start(QStringLiteral(ZV_DEVSERVICE)));
         m_env = std::make_unique<TestEnv>(m_service.siteUrl);
         QDir().mkpath(QStringLiteral(ZV_SCREENSHOT_DIR));
