@@ -5,7 +5,8 @@
 
 // The live-alert switch as the live screen's notify-me action sees it: whether alerts for followed
 // channels going live are on, and turning them on. The app's live notifications own the real switch
-// and its polling; until they are part of the app, StoredLiveAlertsSwitch keeps the stored flag.
+// and its polling (LiveNotificationAlerts); StoredLiveAlertsSwitch keeps the stored flag where they
+// are not there.
 class LiveAlertsSwitch : public QObject
 {
     Q_OBJECT

@@ -4,6 +4,7 @@
 
 #include <QCommandLineParser>
 #include <QProcessEnvironment>
+#include <QUrl>
 
 namespace {
 const QString programName = QStringLiteral("zelvane");
@@ -25,6 +26,17 @@ void describe(QCommandLineParser &parser)
     parser.addOption(helpOption());
     parser.addOption(versionOption());
     parser.addOptions(AppConfig::commandLineOptions());
+    parser.addPositionalArgument(QStringLiteral("link"),
+                                 QStringLiteral("A zelvane: link (or a link to the site) to open; a running Zelvane "
+                                                "opens it instead."),
+                                 QStringLiteral("[link]"));
+}
+
+// What the desktop hands us for x-scheme-handler/zelvane, or a site link given by hand.
+bool isLink(const QString &argument)
+{
+    const QString scheme = QUrl(argument).scheme().toLower();
+    return scheme == QLatin1String("zelvane") || scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
 QString tryHelp()
@@ -71,8 +83,13 @@ CommandLine CommandLine::handle(const QStringList &arguments, const QProcessEnvi
         result.output = programName + QLatin1Char(' ') + QLatin1String(AppConfig::version) + QLatin1Char('\n');
         return result;
     }
-    if (!parser.positionalArguments().isEmpty())
-        return fail(QStringLiteral("unexpected argument '%1'.").arg(parser.positionalArguments().constFirst()), true);
+    // The first link is the one to open; a later one (the desktop gives one per %u) is left alone.
+    for (const QString &argument : parser.positionalArguments()) {
+        if (!isLink(argument))
+            return fail(QStringLiteral("unexpected argument '%1'.").arg(argument), true);
+        if (result.link.isEmpty())
+            result.link = argument;
+    }
 
     QStringList fatal;
     for (const AppConfig::Problem &problem : AppConfig::configure(arguments, env)) {

@@ -17,6 +17,7 @@ struct CommandLine
     int exitCode = 0;
     QString output;     // for standard output
     QString errors;     // for standard error (warnings too when the program runs)
+    QString link;       // the link to open, "" when none was given
 
     // Reads `arguments` (the program's name first) and applies the settings to AppConfig.
     static CommandLine handle(const QStringList &arguments, const QProcessEnvironment &env);

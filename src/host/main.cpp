@@ -6,6 +6,8 @@
 #include "mainwindow.h"
 #include "core/registry/platformregistry.h"
 #include "platformlayers.h"
+#include "platform/deeplinks/deeplinksource.h"
+#include "platform/deeplinks/singleinstance.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -21,6 +23,7 @@ int main(int argc, char *argv[])
     sinceStart.start();
 
     // Before the web engine and the window: --help needs no display, and a bad setting ends it here.
+    QString link;
     {
         QStringList arguments;
         for (int i = 0; i < argc; ++i)
@@ -30,7 +33,13 @@ int main(int argc, char *argv[])
         std::fputs(commandLine.output.toLocal8Bit().constData(), stdout);
         if (!commandLine.run)
             return commandLine.exitCode;
+        link = commandLine.link;
     }
+
+    // One program per user: a running one takes this start's link, and this start ends.
+    const QString instanceSocket = SingleInstance::defaultSocketPath();
+    if (SingleInstance::forward(instanceSocket, link.isEmpty() ? QStringList() : QStringList{link}))
+        return 0;
 
     // Chromium refuses to start its sandbox as root (containers, CI).
     if (geteuid() == 0) {
@@ -53,6 +62,21 @@ int main(int argc, char *argv[])
 
     MainWindow window;
     PlatformLayers::registerAll(PlatformRegistry::instance());
+    auto *links = PlatformRegistry::instance().find<DeepLinkSource>(QString::fromLatin1(DeepLinkSource::registryKey));
+    if (links && !link.isEmpty())
+        links->setInitialLink(link);
+    SingleInstance instance;
+    if (!instance.listen(instanceSocket))
+        std::fputs("zelvane: another start could not reach this one (no runtime directory)\n", stderr);
+    if (links)
+        QObject::connect(&instance, &SingleInstance::linkReceived, links, [links, &window](const QString &received) {
+            // The link opens here: bring the window forward.
+            if (window.visibility() == QWindow::Minimized || window.visibility() == QWindow::Hidden)
+                window.showNormal();
+            window.raise();
+            window.requestActivate();
+            links->deliver(received);
+        });
     window.startApp();
     window.show();
 

@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "design/theme/apptheme.h"
 #include "shell/ui/appmain.h"
 
 #include <QGuiApplication>
@@ -37,6 +38,8 @@ MainWindow::MainWindow(QWindow *parent)
 
 void MainWindow::startApp()
 {
+    // A change of light and dark blends over 200 ms in the app's window.
+    AppTheme::setTransitionMs(200);
     const QRect frame = geometry();
     zelvane::appMain(this);
     // Loading the content must not size the window after it.

@@ -2,6 +2,8 @@
 
 #include "platform/imagecache/networkimageprovider.h"
 #include "core/registry/platformregistry.h"
+#include "platform/deeplinks/deeplinksource.h"
+#include "platform/notifications/freedesktopnotifications.h"
 
 #include <QStandardPaths>
 
@@ -9,10 +11,15 @@ namespace PlatformLayers {
 
 void registerAll(PlatformRegistry &registry)
 {
+    // Links into the app: the first from the command line, later ones from later starts.
+    registry.registerLayer(QString::fromLatin1(DeepLinkSource::registryKey), std::make_unique<DeepLinkSource>());
     // The network image loader with its disk cache.
     registry.registerLayer(QStringLiteral("image_loader"),
                            std::make_unique<NetworkImageLoader>(
                                QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images")));
+    // The desktop's notification area, for live and update notices.
+    registry.registerLayer(QString::fromLatin1(DesktopNotifications::registryKey),
+                           std::make_unique<FreedesktopNotifications>());
 }
 
 } // namespace PlatformLayers

@@ -140,6 +140,70 @@ private Q_SLOTS:
         QCOMPARE(theme.property(name).value<QColor>(), dark);
     }
 
+    // With a transition set, a change of mode blends every colour over it, from wherever the
+    // colours are when it starts, and ends on the mode's own palette.
+    void blendsAChangeOfMode()
+    {
+        TestEnv env;
+        ThemeState state(nullptr);
+        AppTheme::setTransitionMs(200);
+        AppTheme theme(&state, nullptr);
+        AppTheme::setTransitionMs(0);
+        const ThemePalette dark = AppTheme::darkPalette();
+        const ThemePalette light = AppTheme::lightPalette();
+        QCOMPARE(theme.palette(), dark);
+
+        AppTheme::setTransitionMs(200);
+        state.setMode(ThemeState::Mode::Light);
+        AppTheme::setTransitionMs(0);
+        QVariantAnimation *blend = theme.transition();
+        QCOMPARE(blend->state(), QAbstractAnimation::Running);
+        QCOMPARE(blend->duration(), 200);
+        QVERIFY(!theme.isDark()); // the mode flips at once, the colours follow
+        blend->pause();
+        blend->setCurrentTime(100);
+        const QColor halfway = theme.background();
+        QCOMPARE(halfway, ThemePalette::blend(dark, light, blend->currentValue().toReal()).background);
+        QVERIFY(halfway != dark.background && halfway != light.background);
+        // ThemeState announcing again mid-way does not jump to the end.
+        state.setMode(ThemeState::Mode::Light);
+        QCOMPARE(theme.background(), halfway);
+
+        // Back to dark from half way: from the colours shown, not from light.
+        AppTheme::setTransitionMs(200);
+        state.setMode(ThemeState::Mode::Dark);
+        AppTheme::setTransitionMs(0);
+        QVERIFY(theme.isDark());
+        blend->pause();
+        blend->setCurrentTime(0);
+        QCOMPARE(theme.background(), halfway);
+        blend->setCurrentTime(200);
+        QCOMPARE(theme.palette(), dark);
+
+        // Without a transition the colours change at once.
+        state.setMode(ThemeState::Mode::Light);
+        QCOMPARE(blend->state(), QAbstractAnimation::Stopped);
+        QCOMPARE(theme.palette(), light);
+    }
+
+    void blend_data()
+    {
+        QTest::addColumn<qreal>("progress");
+        QTest::addColumn<QColor>("background");
+        QTest::newRow("start") << 0.0 << argb(0xFF0E0E10);
+        QTest::newRow("end") << 1.0 << argb(0xFFF4F6FB);
+        QTest::newRow("below 0 holds the start") << -1.0 << argb(0xFF0E0E10);
+        QTest::newRow("above 1 holds the end") << 2.0 << argb(0xFFF4F6FB);
+    }
+    void blend()
+    {
+        QFETCH(qreal, progress);
+        QFETCH(QColor, background);
+        const ThemePalette mixed = ThemePalette::blend(AppTheme::darkPalette(), AppTheme::lightPalette(), progress);
+        QCOMPARE(mixed.background.rgba(), background.rgba());
+        QVERIFY(!mixed.dark);
+    }
+
     void commonColoursAndRoles()
     {
         TestEnv env;

@@ -10,6 +10,7 @@
 #include "shell/ui/appmain.h"
 #include "shell/ui/zelvaneapp.h"
 #include "support/quickitems.h"
+#include "core/storage/preferences.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -41,6 +42,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((said += m_service.readAllStandardOutput(), chat.match(QString::fromUtf8(said)).hasMatch()), 10000);
         const QString siteUrl = QStringLiteral("http://127.0.0.1:") + site.match(QString::fromUtf8(said)).captured(1);
         m_env = std::make_unique<TestEnv>(siteUrl);
+        // This build's release notes count as read: no changelog over the pages.
+        Preferences::instance().setInt(QStringLiteral("zv_changelog_seen_code"), 38);
         AppConfig::setChatUrl(QStringLiteral("http://127.0.0.1:") + chat.match(QString::fromUtf8(said)).captured(1));
         QDir().mkpath(QStringLiteral(ZV_SCREENSHOT_DIR));
     }

@@ -11,6 +11,7 @@
 #include "shell/shelltabcontroller.h"
 #include "shell/ui/appmain.h"
 #include "session/zvuser.h"
+#include "core/storage/preferences.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -49,6 +50,8 @@ private Q_SLOTS:
         const QRegularExpression listening(QStringLiteral("^listening on (\\d+)$"), QRegularExpression::MultilineOption);
         QTRY_VERIFY_WITH_TIMEOUT((said += m_service.readAllStandardOutput(), listening.match(QString::fromUtf8(said)).hasMatch()), 10000);
         m_env = std::make_unique<TestEnv>(QStringLiteral("http://127.0.0.1:") + listening.match(QString::fromUtf8(said)).captured(1));
+        // This build's release notes count as read: no changelog over the pages.
+        Preferences::instance().setInt(QStringLiteral("zv_changelog_seen_code"), 38);
         QDir().mkpath(QStringLiteral(ZV_SCREENSHOT_DIR));
 
         m_view = std::make_unique<QQuickView>();

@@ -19,6 +19,7 @@
 #include "shell/ui/zelvaneapp.h"
 #include "support/devserviceprocess.h"
 #include "support/itemsearch.h"
+#include "core/storage/preferences.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -45,6 +46,8 @@ private Q_SLOTS:
         QVERIFY(m_service.start(QStringLiteral(ZV_DEVSERVICE), {QStringLiteral("--hls-dir"), QStringLiteral(ZV_HLS_CACHE),
                                                                  QStringLiteral("--chat-rate"), QStringLiteral("5")}));
         m_env = std::make_unique<TestEnv>(m_service.siteUrl);
+        // This build's release notes count as read: no changelog over the pages.
+        Preferences::instance().setInt(QStringLiteral("zv_changelog_seen_code"), 38);
         AppConfig::setChatUrl(m_service.chatUrl);
         QDir().mkpath(QStringLiteral(ZV_SCREENSHOT_DIR));
 

@@ -10,6 +10,7 @@
 #include "discovery/continuewatchingservice.h"
 #include "support/itemsearch.h"
 #include "support/testenv.h"
+#include "core/storage/preferences.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -34,6 +35,10 @@ private Q_SLOTS:
         m_service.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--chat-port"),
                                 QStringLiteral("0")});
         m_service.setProcessChannelMode(QProcess::SeparateChannels);
+        // No newer release: the update dialog stays out of the home tab's pictures.
+        QProcessEnvironment serviceEnv = QProcessEnvironment::systemEnvironment();
+        serviceEnv.insert(QStringLiteral("ZELVANE_DEV_RELEASE_CODE"), QStringLiteral("38"));
+        m_service.setProcessEnvironment(serviceEnv);
         m_service.start();
         QVERIFY2(m_service.waitForStarted(), qPrintable(m_service.errorString()));
         // It says which port it took.
@@ -42,6 +47,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((said += m_service.readAllStandardOutput(), listening.match(QString::fromUtf8(said)).hasMatch()), 10000);
         m_siteUrl = QStringLiteral("http://127.0.0.1:") + listening.match(QString::fromUtf8(said)).captured(1);
         m_env = std::make_unique<TestEnv>(m_siteUrl);
+        // The release notes of this build count as read, as on any start after the first.
+        Preferences::instance().setInt(QStringLiteral("zv_changelog_seen_code"), 38);
         QDir().mkpath(QStringLiteral(ZV_SCREENSHOT_DIR));
     }
 

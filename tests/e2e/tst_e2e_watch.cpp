@@ -16,6 +16,7 @@
 #include "core/config/appconfig.h"
 #include "discovery/streampreview.h"
 #include "support/devserviceprocess.h"
+#include "core/storage/preferences.h"
 #include "support/testenv.h"
 
 #include <QClipboard>
@@ -143,6 +144,8 @@ private Q_SLOTS:
         qputenv("ZELVANE_DEV_SMS_CODE", "424242");
         QVERIFY(m_service.start(QStringLiteral(ZV_DEVSERVICE)));
         m_env = std::make_unique<TestEnv>(m_service.siteUrl);
+        // This build's release notes count as read: no changelog over the pages.
+        Preferences::instance().setInt(QStringLiteral("zv_changelog_seen_code"), 38);
         QDir().mkpath(QStringLiteral(ZV_SCREENSHOT_DIR));
         m_view = std::make_unique<QQuickView>();
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);

@@ -292,6 +292,8 @@ std::optional<QJsonObject> AuthRoutes::accountById(qint64 id) const
 QList<AuthRoutes::Account> AuthRoutes::accountsById() const
 {
     QList<Account> accounts = m_accounts.values();
+    if (accounts.size() > 1)
+        accounts.removeIf([](const Account &a) { return a.profile.value(QLatin1String("id")).toInteger() == 1; });
     std::sort(accounts.begin(), accounts.end(), [](const Account &a, const Account &b) {
         return a.profile.value(QLatin1String("id")).toInteger() < b.profile.value(QLatin1String("id")).toInteger();
     });

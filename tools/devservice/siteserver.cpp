@@ -81,7 +81,7 @@ struct SiteServer::Urls {
 };
 
 SiteServer::SiteServer(const Catalog &catalog, const HlsPool &hls, Options options)
-    : m_catalog(catalog), m_hls(hls), m_options(options)
+    : m_catalog(catalog), m_hls(hls), m_options(options), m_care(catalog)
     , m_users(catalog, [this](const QHttpServerRequest &req) { return Urls(req, m_port).base; })
     , m_stories(catalog, m_images, options.storyVideoDir), m_clips(catalog, hls, 7)
     , m_emojis(catalog.channels())
@@ -103,6 +103,9 @@ SiteServer::SiteServer(const Catalog &catalog, const HlsPool &hls, Options optio
         return m_users.subscriptions(req);
     });
     // ---- end of chat emoji ----
+    // ---- App care: heartbeat, live toasts, releases, statistics (mobile actions below) ----
+    m_care.install(m_server);
+    // ---- end of app care ----
     // ---- Chat: history, gap poll and send, on the store the chat server pushes from ----
     m_server.route("/api/chat.php", [](const QHttpServerRequest &req) { return ChatStore::shared().handleHttp(req); });
     // ---- end of chat ----
@@ -163,14 +166,19 @@ QHttpServerResponse SiteServer::mobileApi(const QHttpServerRequest &req)
     const QString action = param(req, QStringLiteral("action"));
     if (action == QLatin1String("live"))
         return liveList(req, false);
-    if (action == QLatin1String("stream"))
+    if (action == QLatin1String("stream")) {
+        if (auto own = m_care.ownChannel(param(req, QStringLiteral("username"))))
+            return std::move(*own);
         return streamDetails(req);
+    }
     if (action == QLatin1String("wrap_hls"))
         return wrapHls(req);
     if (action == QLatin1String("search"))
         return userSearch(req);
     if (auto signIn = AuthRoutes::shared().mobileAction(action, req))
         return std::move(*signIn);
+    if (auto care = m_care.mobileAction(action, req))
+        return std::move(*care);
     if (auto user = m_users.mobileAction(action, req))
         return std::move(*user);
     return failure(QStringLiteral("Unknown action"), Status::BadRequest);

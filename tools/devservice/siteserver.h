@@ -1,5 +1,6 @@
 #pragma once
 
+#include "careroutes.h"
 #include "catalog.h"
 #include "cliproutes.h"
 #include "faults.h"
@@ -50,6 +51,7 @@ private:
     const Catalog &m_catalog;
     const HlsPool &m_hls;
     Options m_options;
+    CareRoutes m_care;
     ImageMaker m_images;
     UserRoutes m_users;
     StoryRoutes m_stories;

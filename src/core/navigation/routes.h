@@ -21,6 +21,8 @@ enum Route {
     StoryViewer,  // a user's stories; "feeds": the strip's users, "userIndex": the one to start with
     StoryCompose, // posting a photo story
     ClipPage, // one clip on its own page; "clipId": its id, "clipItem": the ClipItem when the opener has it
+    AppUpdate, // the app updates page: installed and latest version, download, release publishing
+    AppStatus, // the administrator's app insights: who runs the app, how many installed it
 };
 Q_ENUM_NS(Route)
 } // namespace Routes

@@ -11,7 +11,7 @@ Item {
     property real avatarRadius: 14
     // The signed-in user ({ avatarUrl, displayName, username }) or null, and whether their channel is live.
     property var user: AuthState.signedIn ? AuthState.user : null
-    property bool selfLive: false
+    property bool selfLive: SelfLiveState.isLive
 
     readonly property bool signedIn: user !== null && user !== undefined
     readonly property bool liveRing: signedIn && selfLive

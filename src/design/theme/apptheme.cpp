@@ -1,8 +1,11 @@
 #include "apptheme.h"
 
+#include <algorithm>
+
 #include "core/registry/providers.h"
 #include "appfonts.h"
 #include "core/settings/themestate.h"
+#include "desktopanimations.h"
 
 namespace {
 QColor withOpacity(QRgb rgb, qreal opacity)
@@ -18,6 +21,16 @@ constexpr qreal headlineSize = 24;
 constexpr qreal titleSize = 16;
 constexpr qreal bodySize = 14;
 constexpr qreal smallBodySize = 12;
+
+int transitionDuration = 0;
+
+QColor mix(const QColor &from, const QColor &to, qreal t)
+{
+    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
+                            float(from.greenF() + (to.greenF() - from.greenF()) * t),
+                            float(from.blueF() + (to.blueF() - from.blueF()) * t),
+                            float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
+}
 } // namespace
 
 ThemePalette ThemePalette::forMode(bool dark)
@@ -46,13 +59,49 @@ ThemePalette ThemePalette::forMode(bool dark)
     return p;
 }
 
+ThemePalette ThemePalette::blend(const ThemePalette &from, const ThemePalette &to, qreal progress)
+{
+    const qreal t = std::clamp(progress, 0.0, 1.0);
+    if (t == 1.0)
+        return to;
+    ThemePalette p = to;
+    p.background = mix(from.background, to.background, t);
+    p.surface = mix(from.surface, to.surface, t);
+    p.text = mix(from.text, to.text, t);
+    p.muted = mix(from.muted, to.muted, t);
+    p.divider = mix(from.divider, to.divider, t);
+    p.inputFill = mix(from.inputFill, to.inputFill, t);
+    p.accent = mix(from.accent, to.accent, t);
+    p.outlinedButtonBorder = mix(from.outlinedButtonBorder, to.outlinedButtonBorder, t);
+    return p;
+}
+
 AppTheme::AppTheme(ThemeState *themeState, QObject *parent)
     : QObject(parent)
     , m_state(themeState)
 {
+    m_transition.setStartValue(0.0);
+    m_transition.setEndValue(1.0);
+    m_transition.setEasingCurve(QEasingCurve::InOutQuad);
+    connect(&m_transition, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { apply(ThemePalette::blend(m_from, m_target, value.toReal())); });
+    // The blend ends on the mode's own colours to the bit.
+    connect(&m_transition, &QAbstractAnimation::finished, this, [this] { apply(m_target); });
     if (m_state)
         connect(m_state, &ThemeState::changed, this, &AppTheme::follow);
-    follow();
+    // The first palette comes at once.
+    const bool dark = m_state ? m_state->isDark() : true;
+    m_palette = m_target = m_from = ThemePalette::forMode(dark);
+}
+
+int AppTheme::transitionMs()
+{
+    return transitionDuration;
+}
+
+void AppTheme::setTransitionMs(int ms)
+{
+    transitionDuration = std::max(0, ms);
 }
 
 AppTheme *AppTheme::create(QQmlEngine *engine, QJSEngine *)
@@ -64,9 +113,31 @@ AppTheme *AppTheme::create(QQmlEngine *engine, QJSEngine *)
 void AppTheme::follow()
 {
     const bool dark = m_state ? m_state->isDark() : true;
+    const ThemePalette target = ThemePalette::forMode(dark);
+    const bool flips = target != m_target;
+    m_target = target;
+    if (flips && transitionDuration > 0 && !DesktopAnimations::instance().disabled()) {
+        // From what shows now, a blend half done included.
+        m_transition.stop();
+        m_from = m_palette;
+        m_transition.setDuration(transitionDuration);
+        m_transition.start();
+        // The mode is the new one at once; its colours follow.
+        apply(ThemePalette::blend(m_from, m_target, 0));
+        return;
+    }
+    if (flips)
+        m_transition.stop();
+    else if (m_transition.state() != QAbstractAnimation::Stopped)
+        return; // the blend goes on to the same palette
     // ThemeState announces even when nothing changed; so does the theme, so that a "system" mode
     // whose desktop palette flipped is never missed.
-    m_palette = ThemePalette::forMode(dark);
+    apply(m_target);
+}
+
+void AppTheme::apply(const ThemePalette &palette)
+{
+    m_palette = palette;
     Q_EMIT changed();
 }
 

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QStringList>
+#include <QVariantAnimation>
 
 class ThemeState;
 
@@ -36,6 +37,8 @@ public:
     QColor outlinedButtonBorder;
 
     static ThemePalette forMode(bool dark);
+    // Each colour `progress` (0 to 1) of the way from `from` to `to`; the mode is `to`'s.
+    static ThemePalette blend(const ThemePalette &from, const ThemePalette &to, qreal progress);
     bool operator==(const ThemePalette &) const = default;
 };
 
@@ -206,12 +209,24 @@ public:
     static QFont appBarTitleFont();
     static QFont buttonLabelFont();
 
+    // How long a change of mode takes to blend the colours over; 0 (what the theme starts with)
+    // changes them at once. The program sets it for its window; the desktop's "no animations" wins.
+    static int transitionMs();
+    static void setTransitionMs(int ms);
+    // The blend in progress, if any (for a test to drive by hand).
+    QVariantAnimation *transition() { return &m_transition; }
+
 Q_SIGNALS:
     void changed();
 
 private:
     void follow();
+    void apply(const ThemePalette &palette);
 
     QPointer<ThemeState> m_state;
     ThemePalette m_palette = ThemePalette::forMode(true);
+    // Where the blend goes; the palette shown once it ends.
+    ThemePalette m_target = m_palette;
+    ThemePalette m_from = m_palette;
+    QVariantAnimation m_transition;
 };

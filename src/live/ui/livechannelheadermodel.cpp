@@ -7,6 +7,7 @@
 #include "core/net/replyreader.h"
 #include "core/registry/providers.h"
 #include "account/accountsession.h"
+#include "care/livenotificationalerts.h"
 #include "design/s.h"
 #include "session/authstate.h"
 
@@ -34,7 +35,7 @@ LiveChannelHeaderModel::Dependencies LiveChannelHeaderModel::defaultDependencies
     deps.viewer = AccountSession::viewer;
     deps.auth = AccountSession::auth;
     deps.follows = [] { return Providers::get<FollowState>(); };
-    deps.liveAlerts = []() -> LiveAlertsSwitch * { return &StoredLiveAlertsSwitch::instance(); };
+    deps.liveAlerts = &LiveNotificationAlerts::forApp;
     return deps;
 }
 

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Zelvane.Core
 import Zelvane.Design
+import Zelvane.Care
 import Zelvane
 // The app view: the root navigation stack, laid out in the chosen language's direction. Its first
 // page is the splash screen until it reports done, then the main shell for the rest of the run; the
@@ -59,6 +60,12 @@ Item {
 
     GlassAppMenu {
         id: appMenu
+        backdrop: navigation
+    }
+
+    // The changelog and the update offer, over the shell.
+    CareDialogsHost {
+        anchors.fill: parent
         backdrop: navigation
     }
 

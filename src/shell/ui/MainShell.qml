@@ -50,6 +50,7 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         currentTab: model.currentTab
+        homeBadge: UpdateNoticeState.youBadge
         backdrop: pages
         onTabTapped: (index) => model.select(index)
     }

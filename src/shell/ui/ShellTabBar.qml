@@ -86,6 +86,7 @@ Item {
                                 font.pixelSize: 20
                             }
                             Rectangle {
+                                objectName: "homeBadge" + tab.index
                                 visible: tab.index === 0 && bar.homeBadge
                                 width: 8
                                 height: 8

@@ -22,6 +22,18 @@
 #include "session/authstate.h"
 #include "shell/navscrollstate.h"
 #include "shell/shelltabcontroller.h"
+#include "care/apppresenceservice.h"
+#include "care/caredialogs.h"
+#include "care/livenotificationservice.h"
+#include "care/updatenoticestate.h"
+#include "care/ui/carepages.h"
+#include "core/registry/platformregistry.h"
+#include "creator/selflivestate.h"
+#include "discovery/streamsservice.h"
+#include "platform/deeplinks/deeplinksource.h"
+#include "platform/notifications/desktopnotifications.h"
+#include "shell/applife.h"
+#include "shell/applifecycle.h"
 
 #include <QQuickView>
 
@@ -36,6 +48,10 @@ ZelvaneApp::ZelvaneApp(QObject *parent)
 
 ZelvaneApp::~ZelvaneApp()
 {
+    // The background life goes first: its timers, link subscription and session listener end, the
+    // live polling stops and the own-live state is disposed, before any state object goes.
+    delete m_lifecycle;
+    delete m_life;
     // A pending hide must not fire into a half-gone app.
     m_banner->dispose();
     // The state objects go in the reverse order of their making, each withdrawn first so that none
@@ -67,14 +83,22 @@ void ZelvaneApp::start(QQuickView *view)
     m_started = true;
     // The app-wide state objects, each made once, in the app's start-up order; the others join
     // here in their places as their features land.
-    provide(new AuthState(std::make_unique<AuthService>(ApiClient::instance())));
+    ApiClient &client = ApiClient::instance();
+    provide(new AuthState(std::make_unique<AuthService>(client)));
     provide(new ThemeState(nullptr));
     provide(new LocaleState(nullptr));
     provide(new NavScrollState(nullptr));
     provide(new ShellTabController(nullptr));
+    provide(new LiveNotificationService(
+        client, PlatformRegistry::instance().find<DesktopNotifications>(QString::fromLatin1(DesktopNotifications::registryKey))));
+    provide(new UpdateNoticeState(nullptr));
     provide(new GlassStyleState(nullptr));
+    // The heartbeat's service is the root's own: no screen finds it.
+    m_presence = std::make_unique<AppPresenceService>(client);
     provide(new MiniPlayerState(nullptr));
     provide(new DataSaverState(nullptr));
+    provide(new SelfLiveState(nullptr));
+    provide(new CareDialogs(nullptr));
     provide(new ContinueWatchingService(nullptr));
     provide(new Navigator(nullptr));
     provide(new FollowState(FollowState::Request()));
@@ -88,19 +112,55 @@ void ZelvaneApp::start(QQuickView *view)
     registerAccountPages(*navigator);
     registerDiscoveryPages(*navigator);
     registerStoryPages(*navigator);
+    registerCarePages(*navigator);
     connect(navigator, &Navigator::tabRequested, Providers::get<ShellTabController>(), &ShellTabController::go);
 
-    // Their saved values load behind the first screen; until then each shows its start value.
-    Providers::get<AuthState>()->bootstrap();
-    Providers::get<ThemeState>()->load();
-    Providers::get<LocaleState>()->load();
-    Providers::get<GlassStyleState>()->load();
-    Providers::get<DataSaverState>()->load();
-    Providers::get<ContinueWatchingService>()->load();
-    Providers::get<ChatPrefsState>()->load();
+    // The saved values load behind the first screen (until then each shows its start value); the
+    // polls, the heartbeat and the links start once they have.
+    auto *auth = Providers::get<AuthState>();
+    AppLife::Parts parts;
+    parts.loads = {
+        {QStringLiteral("session"), [auth] { return auth->bootstrap(); }},
+        {QStringLiteral("theme"), [] { return Providers::get<ThemeState>()->load(); }},
+        {QStringLiteral("locale"), [] { return Providers::get<LocaleState>()->load(); }},
+        {QStringLiteral("update badges"), []() -> QCoro::Task<> { Providers::get<UpdateNoticeState>()->load(); co_return; }},
+        {QStringLiteral("glass"), [] { return Providers::get<GlassStyleState>()->load(); }},
+        {QStringLiteral("data saver"), [] { return Providers::get<DataSaverState>()->load(); }},
+        {QStringLiteral("continue watching"), []() -> QCoro::Task<> { Providers::get<ContinueWatchingService>()->load(); co_return; }},
+        {QStringLiteral("chat preferences"), []() -> QCoro::Task<> { Providers::get<ChatPrefsState>()->load(); co_return; }},
+        {QStringLiteral("notifications"), [] { return Providers::get<LiveNotificationService>()->init(); }},
+        {QStringLiteral("push"), [] { return OneSignalPushService::init(); }},
+    };
+    parts.session = [auth] {
+        if (!auth->signedIn())
+            return AppLife::Session{};
+        return AppLife::Session{true, auth->user()->id(), auth->user()->username()};
+    };
+    AppPresenceService *presence = m_presence.get();
+    parts.heartbeat = [presence](qint64 userId) { presence->heartbeat(userId); };
+    parts.prefetchStream = [](const QString &username) { StreamsService(ApiClient::instance()).prefetchStream(username); };
+    QPointer<ZelvaneApp> self(this);
+    parts.mounted = [self] { return self && self->m_mounted; };
+    parts.watchLiveLabel = [] { return S::watchLive(); };
+    parts.notifs = Providers::get<LiveNotificationService>();
+    parts.selfLive = Providers::get<SelfLiveState>();
+    parts.updateNotice = Providers::get<UpdateNoticeState>();
+    parts.dialogs = Providers::get<CareDialogs>();
+    parts.links = PlatformRegistry::instance().find<DeepLinkSource>(QString::fromLatin1(DeepLinkSource::registryKey));
+    parts.navigator = navigator;
+    parts.tabs = Providers::get<ShellTabController>();
+    parts.banner = m_banner;
+    parts.siteUrl = AppConfig::siteUrl();
+    m_life = new AppLife(std::move(parts), this);
+    connect(auth, &AuthState::changed, m_life, &AppLife::onAuthChanged);
+    m_lifecycle = new AppLifecycle(view, this);
+    connect(m_lifecycle, &AppLifecycle::event, m_life, &AppLife::handleLifecycle);
+    m_life->boot();
 
-    if (view)
+    if (view) {
         view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Zelvane/Main.qml")));
+        m_mounted = view->status() == QQuickView::Ready;
+    }
 }
 
 QString ZelvaneApp::version()
@@ -114,4 +174,6 @@ void ZelvaneApp::markSplashDone()
         return;
     m_splashDone = true;
     Q_EMIT splashDoneChanged();
+    if (m_life)
+        m_life->checkAppUpdate();
 }

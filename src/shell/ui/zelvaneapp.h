@@ -6,7 +6,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
+#include <memory>
 
+class AppLife;
+class AppLifecycle;
+class AppPresenceService;
 class QQuickView;
 
 // The app root: creates the app-wide state objects once, in a fixed order, provides them to every
@@ -26,6 +30,8 @@ public:
     ~ZelvaneApp() override;
 
     static ZelvaneApp *instance();
+    // The boot, lifecycle, heartbeat, links and update check (null before start).
+    AppLife *life() const { return m_life; }
 
     // The start step: makes the state objects, then loads the root view into `view`.
     void start(QQuickView *view);
@@ -53,4 +59,8 @@ private:
     ZvInAppBannerController *m_banner = nullptr;
     bool m_splashDone = false;
     bool m_started = false;
+    bool m_mounted = false;
+    std::unique_ptr<AppPresenceService> m_presence;
+    AppLife *m_life = nullptr;
+    AppLifecycle *m_lifecycle = nullptr;
 };

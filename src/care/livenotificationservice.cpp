@@ -1,0 +1,360 @@
+#include "livenotificationservice.h"
+
+#include "care/appupdateservice.h"
+#include "core/async/lateguard.h"
+#include "core/json/jsonreader.h"
+#include "core/net/apiclient.h"
+#include "core/net/siterequest.h"
+#include "core/storage/preferences.h"
+#include "platform/notifications/desktopnotifications.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <algorithm>
+#include <stdexcept>
+
+Q_LOGGING_CATEGORY(lcLiveNotify, "zelvane.notify.live", QtWarningMsg)
+
+using namespace JsonReader;
+
+namespace {
+const char *keyEnabled = "zv_live_notifs";
+const char *keyQuiet = "zv_quiet_hours";
+const char *keyStartH = "zv_quiet_start_h";
+const char *keyStartM = "zv_quiet_start_m";
+const char *keyEndH = "zv_quiet_end_h";
+const char *keyEndM = "zv_quiet_end_m";
+const char *keyUpdateCode = "zv_update_notif_code";
+const char *keyShownIds = "zv_live_shown_ids";
+
+QString key(const char *name)
+{
+    return QString::fromLatin1(name);
+}
+
+int intPref(const char *name, int fallback)
+{
+    return int(Preferences::instance().getInt(key(name)).value_or(fallback));
+}
+
+QString twoDigits(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+} // namespace
+
+LiveNotificationService::LiveNotificationService(ApiClient &client, DesktopNotifications *plugin, QObject *parent,
+                                                 ZvTimerFactory timers, LocalTime now)
+    : QObject(parent)
+    , m_client(client)
+    , m_plugin(plugin)
+    , m_timers(std::move(timers))
+    , m_now(now ? std::move(now) : LocalTime([] { return QTime::currentTime(); }))
+{
+    if (m_plugin)
+        connect(m_plugin, &DesktopNotifications::tapped, this, &LiveNotificationService::onTapped);
+}
+
+LiveNotificationService::~LiveNotificationService() = default;
+
+void LiveNotificationService::onTapped(const QString &payload)
+{
+    const QString trimmed = payload.trimmed();
+    if (!trimmed.isEmpty() && onNotificationTap)
+        onNotificationTap(trimmed);
+}
+
+QCoro::Task<> LiveNotificationService::init()
+{
+    if (m_initialized || m_initStarted)
+        co_return;
+    m_initStarted = true;
+    const LateGuard guard(this);
+    // The settings first: a desktop without a notification area must not cost the user them.
+    const Preferences &prefs = Preferences::instance();
+    m_enabled = prefs.getBool(key(keyEnabled)).value_or(true);
+    m_quietEnabled = prefs.getBool(key(keyQuiet)).value_or(false);
+    m_startH = intPref(keyStartH, 23);
+    m_startM = intPref(keyStartM, 0);
+    m_endH = intPref(keyEndH, 8);
+    m_endM = intPref(keyEndM, 0);
+    m_lastUpdateNotifiedCode = prefs.getInt(key(keyUpdateCode)).value_or(0);
+    for (const QString &text : prefs.getStringList(key(keyShownIds)).value_or(QStringList())) {
+        bool ok = false;
+        const qint64 id = text.toLongLong(&ok);
+        if (ok)
+            m_shownIds.insert(id);
+    }
+    Q_EMIT changed();
+    if (!m_plugin)
+        throw std::runtime_error("no notification area");
+    co_await m_plugin->initialize();
+    if (!guard)
+        co_return;
+    m_initialized = true;
+    Q_EMIT changed();
+}
+
+QString LiveNotificationService::quietRangeLabel() const
+{
+    return twoDigits(m_startH) + QLatin1Char(':') + twoDigits(m_startM) + QStringLiteral(" – ") + twoDigits(m_endH)
+        + QLatin1Char(':') + twoDigits(m_endM);
+}
+
+bool LiveNotificationService::isQuietAt(QTime time, bool enabled, int start, int end)
+{
+    if (!enabled)
+        return false;
+    const int now = time.hour() * 60 + time.minute();
+    if (start == end)
+        return true;
+    if (start < end)
+        return start <= now && now < end;
+    return now >= start || now < end;
+}
+
+bool LiveNotificationService::isQuietNow() const
+{
+    return isQuietAt(m_now(), m_quietEnabled, m_startH * 60 + m_startM, m_endH * 60 + m_endM);
+}
+
+void LiveNotificationService::store(const char *name, qint64 value)
+{
+    if (!Preferences::instance().setInt(key(name), value))
+        qCWarning(lcLiveNotify) << "could not store" << name;
+}
+
+void LiveNotificationService::setEnabled(bool on)
+{
+    m_enabled = on;
+    Q_EMIT changed();
+    if (!Preferences::instance().setBool(key(keyEnabled), on))
+        qCWarning(lcLiveNotify) << "could not store the live-alert switch";
+    if (on)
+        startPolling();
+    else
+        stopPolling();
+}
+
+void LiveNotificationService::setQuietHoursEnabled(bool on)
+{
+    m_quietEnabled = on;
+    Q_EMIT changed();
+    if (!Preferences::instance().setBool(key(keyQuiet), on))
+        qCWarning(lcLiveNotify) << "could not store quiet hours";
+}
+
+void LiveNotificationService::setQuietRange(int startHour, int startMinute, int endHour, int endMinute)
+{
+    m_startH = std::clamp(startHour, 0, 23);
+    m_startM = std::clamp(startMinute, 0, 59);
+    m_endH = std::clamp(endHour, 0, 23);
+    m_endM = std::clamp(endMinute, 0, 59);
+    Q_EMIT changed();
+    store(keyStartH, m_startH);
+    store(keyStartM, m_startM);
+    store(keyEndH, m_endH);
+    store(keyEndM, m_endM);
+}
+
+void LiveNotificationService::startPolling()
+{
+    m_liveTimer.reset();
+    if (!m_enabled)
+        return;
+    QPointer<LiveNotificationService> self(this);
+    auto run = [self] {
+        if (self)
+            self->poll();
+    };
+    run();
+    if (self)
+        m_liveTimer = std::make_unique<ZvRepeatingTimer>(m_timers, livePeriod, run);
+}
+
+void LiveNotificationService::stopPolling()
+{
+    m_liveTimer.reset();
+}
+
+void LiveNotificationService::startUpdatePolling()
+{
+    m_updateTimer.reset();
+    QPointer<LiveNotificationService> self(this);
+    auto run = [self] {
+        if (self)
+            self->pollUpdate();
+    };
+    run();
+    if (self)
+        m_updateTimer = std::make_unique<ZvRepeatingTimer>(m_timers, updatePeriod, run);
+}
+
+int LiveNotificationService::liveNotificationId(qint64 toastId)
+{
+    const qint64 r = toastId % 100000;
+    return int(r < 0 ? r + 100000 : r);
+}
+
+int LiveNotificationService::updateNotificationId(int versionCode)
+{
+    const int r = versionCode % 10000;
+    return 900000 + (r < 0 ? r + 10000 : r);
+}
+
+QString LiveNotificationService::livePayload(const QString &username)
+{
+    return QStringLiteral("live:") + username;
+}
+
+QString LiveNotificationService::updatePayload(int versionCode)
+{
+    return QStringLiteral("update:") + QString::number(versionCode);
+}
+
+LiveNotificationService::Toast LiveNotificationService::readToast(const QJsonObject &o)
+{
+    Toast toast;
+    toast.id = optInt(o, u"id").value_or(0);
+    const std::optional<QString> displayName = optString(o, u"user_display_name");
+    const std::optional<QString> username = optString(o, u"user_username");
+    const std::optional<QString> message = optString(o, u"message");
+    if (displayName && !displayName->trimmed().isEmpty())
+        toast.title = displayName->trimmed();
+    else if (username)
+        toast.title = username->trimmed();
+    else
+        toast.title = QStringLiteral("Zelvane");
+    toast.username = username ? username->trimmed() : QString();
+    if (message && !message->trimmed().isEmpty())
+        toast.message = message->trimmed();
+    else
+        toast.message = toast.title + QStringLiteral(" الان لایو است — برای تماشا بزن");
+    return toast;
+}
+
+QCoro::Task<> LiveNotificationService::poll()
+{
+    if (!m_enabled)
+        co_return;
+    const LateGuard guard(this);
+    try {
+        co_await m_client.init();
+        if (!guard)
+            co_return;
+        ApiRequest request;
+        request.path = QStringLiteral("/api/notifications.php");
+        request.query = {{QStringLiteral("action"), QStringLiteral("live_toasts")}};
+        request.headers = SiteRequest::headers();
+        request.headers << std::make_pair(QByteArray("Accept"), QByteArray("application/json"));
+        for (const auto &[name, value] : ApiClient::defaultHeaders()) {
+            if (name.compare("X-ZV-App", Qt::CaseInsensitive) == 0)
+                request.headers << std::make_pair(name, value);
+        }
+        const ApiReply reply = co_await m_client.send(std::move(request));
+        if (!guard || reply.status == 401 || !reply.body.isObject())
+            co_return;
+        const QJsonValue toasts = reply.body.toObject().value(QLatin1String("toasts"));
+        if (!toasts.isArray())
+            co_return;
+        for (const QJsonValue &element : toasts.toArray()) {
+            if (!element.isObject())
+                continue;
+            const Toast toast = readToast(element.toObject());
+            if (toast.id < 1 || m_shownIds.contains(toast.id))
+                continue;
+            m_shownIds.insert(toast.id);
+            if (onLiveToast)
+                onLiveToast(toast.title, toast.message, toast.username);
+            if (!guard)
+                co_return;
+            if (!isQuietNow()) {
+                try {
+                    if (!m_plugin)
+                        throw std::runtime_error("no notification area");
+                    // Named, not a temporary in the co_await: the notice must outlive the suspension.
+                    const DesktopNotification notice{liveNotificationId(toast.id), toast.title, toast.message,
+                                                     QStringLiteral("zelvane_live"), livePayload(toast.username), false};
+                    co_await m_plugin->show(notice);
+                } catch (const std::exception &e) {
+                    // The banner has shown it; one notice the desktop refused must not hold back the
+                    // rest of the cycle. It stays unread on the service.
+                    qCDebug(lcLiveNotify) << "live notice not shown:" << e.what();
+                    if (!guard)
+                        co_return;
+                    continue;
+                }
+                if (!guard)
+                    co_return;
+            }
+            markRead(toast.id);
+        }
+        persistShown();
+    } catch (const std::exception &e) {
+        qCDebug(lcLiveNotify) << "live poll ended:" << e.what();
+    } catch (...) {
+    }
+}
+
+QCoro::Task<> LiveNotificationService::markRead(qint64 id)
+{
+    try {
+        ApiRequest request;
+        request.method = "POST";
+        request.path = QStringLiteral("/api/notifications.php");
+        request.query = {{QStringLiteral("action"), QStringLiteral("mark_read")}};
+        request.body = QJsonDocument(QJsonObject{{QStringLiteral("id"), id}}).toJson(QJsonDocument::Compact);
+        request.contentType = "application/json";
+        co_await m_client.send(std::move(request));
+    } catch (...) {
+    }
+}
+
+void LiveNotificationService::persistShown()
+{
+    QList<qint64> ids(m_shownIds.cbegin(), m_shownIds.cend());
+    std::sort(ids.begin(), ids.end());
+    if (ids.size() > storedIdsLimit)
+        ids = ids.mid(ids.size() - storedIdsLimit);
+    QStringList texts;
+    for (qint64 id : ids)
+        texts << QString::number(id);
+    if (!Preferences::instance().setStringList(key(keyShownIds), texts))
+        qCWarning(lcLiveNotify) << "could not store the shown toasts";
+}
+
+QCoro::Task<> LiveNotificationService::pollUpdate()
+{
+    if (!m_initialized)
+        co_return;
+    const LateGuard guard(this);
+    try {
+        AppUpdateService service(m_client);
+        service.loadLocal();
+        const std::optional<AppReleaseInfo> release = co_await service.fetchLatest();
+        if (!guard || !release || !service.hasUpdate())
+            co_return;
+        if (m_lastUpdateNotifiedCode >= release->versionCode())
+            co_return;
+        const bool shown = co_await showUpdateAvailable(release->versionCode());
+        if (!guard || !shown)
+            co_return;
+        m_lastUpdateNotifiedCode = release->versionCode();
+        store(keyUpdateCode, m_lastUpdateNotifiedCode);
+    } catch (const std::exception &e) {
+        qCDebug(lcLiveNotify) << "release poll ended:" << e.what();
+    } catch (...) {
+    }
+}
+
+QCoro::Task<bool> LiveNotificationService::showUpdateAvailable(int versionCode)
+{
+    if (!m_initialized || !m_plugin)
+        co_return false;
+    const DesktopNotification notice{updateNotificationId(versionCode), QStringLiteral("نسخه جدید اومده"),
+                                     QStringLiteral("آپدیت را مستقیم از سایت دانلود کنید"),
+                                     QStringLiteral("zelvane_updates"), updatePayload(versionCode), true};
+    co_await m_plugin->show(notice);
+    co_return true;
+}

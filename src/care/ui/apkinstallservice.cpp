@@ -1,0 +1,36 @@
+#include "apkinstallservice.h"
+
+#include "core/config/appconfig.h"
+#include "design/views/zvlinks.h"
+
+#include <QUrl>
+
+ApkInstallService::ApkInstallService(QObject *parent)
+    : QObject(parent)
+{
+}
+
+QString ApkInstallService::defaultDownloadUrl()
+{
+    return AppConfig::siteUrl() + QStringLiteral("/downloads");
+}
+
+QString ApkInstallService::normalizeApkUrl(const QString &url)
+{
+    QString text = url.trimmed();
+    if (text.isEmpty())
+        text = defaultDownloadUrl();
+    text = text.section(QLatin1Char('#'), 0, 0).trimmed();
+    if (QUrl(text).path().endsWith(QLatin1String(".apk"), Qt::CaseInsensitive))
+        return defaultDownloadUrl();
+    return text;
+}
+
+QString ApkInstallService::openWebsiteApk(const QString &url)
+{
+    const QString address = normalizeApkUrl(url);
+    // Only http and https reach the browser (ZvLinks refuses the rest).
+    if (!ZvLinks::openExternal(address))
+        return QStringLiteral("Could not open download link");
+    return {};
+}

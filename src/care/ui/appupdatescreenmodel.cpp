@@ -1,0 +1,148 @@
+#include "appupdatescreenmodel.h"
+
+#include "apkinstallservice.h"
+#include "core/async/lateguard.h"
+#include "core/net/apiclient.h"
+#include "core/net/apiexception.h"
+#include "core/registry/providers.h"
+#include "design/s.h"
+#include "session/authservice.h"
+#include "session/authstate.h"
+
+namespace {
+QString textOf(const std::exception &e)
+{
+    if (const auto *api = dynamic_cast<const ApiException *>(&e))
+        return api->error();
+    return QString::fromUtf8(e.what());
+}
+} // namespace
+
+AppUpdateScreenModel::AppUpdateScreenModel(QObject *parent)
+    : QObject(parent)
+    , m_service(std::make_unique<AppUpdateService>(ApiClient::instance()))
+    , m_urlField(ApkInstallService::defaultDownloadUrl())
+{
+    refresh();
+}
+
+AppUpdateScreenModel::~AppUpdateScreenModel() = default;
+
+QString AppUpdateScreenModel::localVersion() const
+{
+    return m_service->localInfo() ? m_service->localInfo()->versionName : QString();
+}
+
+QString AppUpdateScreenModel::localBuild() const
+{
+    return m_service->localInfo() ? m_service->localInfo()->buildNumberText : QString();
+}
+
+bool AppUpdateScreenModel::isAdmin() const
+{
+    const AuthState *auth = Providers::get<AuthState>();
+    return auth && auth->signedIn() && auth->user()->id() == 1;
+}
+
+void AppUpdateScreenModel::refresh()
+{
+    load();
+}
+
+QCoro::Task<> AppUpdateScreenModel::load()
+{
+    ++m_generation;
+    const LateGuard guard(this, m_generation);
+    m_loading = true;
+    m_error.clear();
+    Q_EMIT changed();
+    try {
+        m_service->loadLocal();
+        co_await m_service->fetchLatest();
+        if (!guard)
+            co_return;
+        m_versionField = localVersion();
+        m_versionCodeField = QString::number(m_service->localBuild() + 1);
+        Q_EMIT fieldsChanged();
+    } catch (const std::exception &e) {
+        if (!guard)
+            co_return;
+        m_error = textOf(e);
+    }
+    m_loading = false;
+    Q_EMIT changed();
+}
+
+QString AppUpdateScreenModel::downloadUpdate()
+{
+    return ApkInstallService::openWebsiteApk(m_service->release() ? m_service->release()->urlForPlatform() : QString());
+}
+
+QString AppUpdateScreenModel::downloadFromSite()
+{
+    return ApkInstallService::openWebsiteApk(m_service->release() ? m_service->release()->url() : QString());
+}
+
+void AppUpdateScreenModel::publish()
+{
+    publishRelease();
+}
+
+QCoro::Task<> AppUpdateScreenModel::publishRelease()
+{
+    AuthState *auth = Providers::get<AuthState>();
+    if (!auth || !auth->signedIn() || m_publishing)
+        co_return;
+    const LateGuard guard(this);
+    m_publishing = true;
+    Q_EMIT changed();
+    auto publication = [this](QString token) {
+        AppUpdateService::Publication p;
+        p.token = std::move(token);
+        p.force = m_force;
+        p.message = m_messageField.trimmed();
+        p.title = m_titleField.trimmed();
+        p.url = m_urlField.trimmed().isEmpty() ? ApkInstallService::defaultDownloadUrl() : m_urlField.trimmed();
+        p.version = m_versionField.trimmed();
+        bool ok = false;
+        const int code = m_versionCodeField.trimmed().toInt(&ok);
+        p.versionCode = ok ? code : 1;
+        return p;
+    };
+    try {
+        AuthService &authService = auth->authService();
+        bool retry = false;
+        try {
+            const QString token = co_await authService.bootstrapCsrf(true);
+            if (!guard)
+                co_return;
+            const AppUpdateService::Publication first = publication(token);
+            co_await m_service->publishAsAdmin(first);
+        } catch (const ApiException &e) {
+            // A stale token is worth one more try with a fresh one.
+            if (!e.error().contains(QLatin1String("security")) && !e.error().contains(QLatin1String("token")))
+                throw;
+            retry = true;
+        }
+        if (retry) {
+            if (!guard)
+                co_return;
+            const QString token = co_await authService.bootstrapCsrf(true);
+            if (!guard)
+                co_return;
+            const AppUpdateService::Publication again = publication(token);
+            co_await m_service->publishAsAdmin(again);
+        }
+        if (!guard)
+            co_return;
+        Q_EMIT notice(S::updatePublished());
+        co_await load();
+    } catch (const std::exception &e) {
+        if (guard)
+            Q_EMIT notice(textOf(e));
+    }
+    if (!guard)
+        co_return;
+    m_publishing = false;
+    Q_EMIT changed();
+}

@@ -1,0 +1,84 @@
+#include "selflivestate.h"
+
+#include "core/async/lateguard.h"
+#include "core/net/apiclient.h"
+#include "discovery/streamsservice.h"
+
+SelfLiveState::SelfLiveState(QObject *parent)
+    : QObject(parent)
+    , m_timers(zvQtTimerFactory())
+    , m_streams(std::make_shared<StreamsService>(ApiClient::instance()))
+{
+    std::weak_ptr<StreamsService> streams = m_streams;
+    m_check = [streams](QString username) -> QCoro::Task<bool> {
+        auto service = streams.lock();
+        if (!service)
+            co_return false;
+        co_return co_await service->isUserLive(std::move(username));
+    };
+}
+
+SelfLiveState::SelfLiveState(LiveCheck check, ZvTimerFactory timers, QObject *parent)
+    : QObject(parent)
+    , m_check(std::move(check))
+    , m_timers(std::move(timers))
+{
+}
+
+SelfLiveState::~SelfLiveState() = default;
+
+void SelfLiveState::startPolling(const QString &username)
+{
+    const QString name = username.trimmed();
+    if (name.isEmpty()) {
+        stopPolling();
+        return;
+    }
+    if (m_username == name && m_timer)
+        return;
+    m_username = name;
+    ++m_generation;
+    m_timer.reset();
+    QPointer<SelfLiveState> self(this);
+    auto run = [self] {
+        if (self)
+            self->load();
+    };
+    run();
+    if (self)
+        m_timer = std::make_unique<ZvRepeatingTimer>(m_timers, period, run);
+}
+
+void SelfLiveState::stopPolling()
+{
+    m_timer.reset();
+    m_username.reset();
+    ++m_generation;
+    if (m_isLive) {
+        m_isLive = false;
+        Q_EMIT changed();
+    }
+}
+
+QCoro::Task<> SelfLiveState::load()
+{
+    const LateGuard guard(this, m_generation);
+    bool live = false;
+    if (m_username && !m_username->isEmpty()) {
+        try {
+            live = co_await m_check(*m_username);
+        } catch (...) {
+            live = false;
+        }
+    }
+    if (!guard)
+        co_return;
+    m_isLive = live;
+    Q_EMIT changed();
+}
+
+void SelfLiveState::dispose()
+{
+    m_timer.reset();
+    ++m_generation;
+}

@@ -1,0 +1,284 @@
+// The app's background life against the dev service: the changelog and the update offer over the
+// shell, the Home tab's dot, the live ring of a signed-in streamer, a live toast as a banner and as a
+// desktop notice (on a notification server of the test's own) whose tap opens the live, and a
+// zelvane: link given to a second start of the real program opening in the first. Screenshots go to
+// tests/screenshots/ for review; the checks stand on their own.
+#include "care/caredialogs.h"
+#include "care/livenotificationservice.h"
+#include "care/updatenoticestate.h"
+#include "core/navigation/navigator.h"
+#include "core/registry/platformregistry.h"
+#include "core/settings/localestate.h"
+#include "core/settings/themestate.h"
+#include "core/storage/preferences.h"
+#include "creator/selflivestate.h"
+#include "platform/deeplinks/deeplinksource.h"
+#include "platform/notifications/freedesktopnotifications.h"
+#include "session/authstate.h"
+#include "shell/ui/appmain.h"
+#include "shell/ui/zelvaneapp.h"
+#include "support/devserviceprocess.h"
+#include "support/testenv.h"
+
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusMessage>
+#include <QDir>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class NotificationServer : public QObject, protected QDBusContext
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    QStringList summaries;
+    QStringList bodies;
+    uint next = 500;
+
+public Q_SLOTS:
+    QStringList GetCapabilities() { return {"body", "actions", "body-markup"}; }
+    uint Notify(const QString &, uint replaces, const QString &, const QString &summary, const QString &body,
+                const QStringList &, const QVariantMap &, int)
+    {
+        summaries << summary;
+        bodies << body;
+        return replaces != 0 ? replaces : ++next;
+    }
+};
+
+class TestE2eCare : public QObject
+{
+    Q_OBJECT
+
+    DevServiceProcess m_service;
+    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<QQuickView> m_view;
+    NotificationServer m_server;
+    QDBusConnection m_serverBus{QString()};
+
+    QQuickItem *find(const QString &name) const
+    {
+        return findIn(m_view->contentItem(), name);
+    }
+    static QQuickItem *findIn(QQuickItem *under, const QString &name)
+    {
+        for (QQuickItem *child : under->childItems()) {
+            if (child->objectName() == name)
+                return child;
+            if (QQuickItem *found = findIn(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+
+    // The popup item a dialog's control sits in.
+    QQuickItem *popupOf(const QString &control) const
+    {
+        QQuickItem *item = control.isEmpty() ? nullptr : find(control);
+        while (item && item->parentItem() && !item->parentItem()->inherits("QQuickOverlay"))
+            item = item->parentItem();
+        return item;
+    }
+
+    // A pushed page has slid in and the banner is up.
+    void settled(const QString &page)
+    {
+        QTRY_VERIFY(qFuzzyIsNull(find(page)->mapToScene(QPointF(0, 0)).x()));
+        QTRY_VERIFY(!ZelvaneApp::instance()->banner()->shown());
+    }
+
+    void shoot(const QString &name)
+    {
+        QVERIFY(m_view->grabWindow().save(QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_care_%1.png").arg(name)));
+    }
+
+    // Both languages, both themes, wide and narrow.
+    void shootLooks(const QString &name, const QString &settledOn = {})
+    {
+        struct Look
+        {
+            const char *tag;
+            bool persian;
+            ThemeState::Mode mode;
+            int width;
+        };
+        for (const Look &look : {Look{"dark-en", false, ThemeState::Mode::Dark, 1280},
+                                 Look{"light-fa", true, ThemeState::Mode::Light, 1280},
+                                 Look{"dark-fa-480", true, ThemeState::Mode::Dark, 480},
+                                 Look{"light-en-480", false, ThemeState::Mode::Light, 480}}) {
+            m_view->resize(look.width, 800);
+            Providers::get<LocaleState>()->setPersianNow(look.persian);
+            Providers::get<ThemeState>()->setModeNow(look.mode);
+            QTRY_COMPARE(m_view->contentItem()->width(), qreal(look.width));
+            // A dialog's entrance (fade and growth) has ended before the picture.
+            if (QQuickItem *popup = popupOf(settledOn))
+                QTRY_VERIFY(qFuzzyCompare(popup->opacity(), 1.0) && qFuzzyCompare(popup->scale(), 1.0));
+            shoot(name + QLatin1Char('_') + QLatin1String(look.tag));
+        }
+        m_view->resize(1280, 800);
+        Providers::get<LocaleState>()->setPersianNow(false);
+        Providers::get<ThemeState>()->setModeNow(ThemeState::Mode::Dark);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_serverBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "notification-server");
+        QVERIFY2(m_serverBus.isConnected(), "needs a session bus (run under dbus-run-session)");
+        QVERIFY(m_serverBus.registerService("org.freedesktop.Notifications"));
+        QVERIFY(m_serverBus.registerObject("/org/freedesktop/Notifications", &m_server, QDBusConnection::ExportAllSlots));
+
+        qputenv("ZELVANE_DEV_TOAST_SECONDS", "2");
+        qputenv("ZELVANE_DEV_RELEASE_CODE", "39");
+        QVERIFY(m_service.start(QStringLiteral(ZV_DEVSERVICE)));
+        m_env = std::make_unique<TestEnv>(m_service.siteUrl);
+        QDir().mkpath(QStringLiteral(ZV_SCREENSHOT_DIR));
+        PlatformRegistry::instance().registerLayer(DesktopNotifications::registryKey,
+                                                   std::make_unique<FreedesktopNotifications>());
+        PlatformRegistry::instance().registerLayer(DeepLinkSource::registryKey, std::make_unique<DeepLinkSource>());
+    }
+
+    void cleanupTestCase()
+    {
+        m_view.reset();
+        delete ZelvaneApp::instance();
+        m_env.reset();
+    }
+
+    void firstStartShowsTheNotesThenTheUpdate()
+    {
+        m_view = std::make_unique<QQuickView>();
+        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+        m_view->resize(1280, 800);
+        runSync(zelvane::appMain(m_view.get()));
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(ZelvaneApp::instance()->splashDone(), 8000);
+
+        auto *dialogs = Providers::get<CareDialogs>();
+        QTRY_COMPARE_WITH_TIMEOUT(dialogs->shown(), QStringLiteral("changelog"), 8000);
+        QCOMPARE(dialogs->entries().size(), 25);
+        QTRY_VERIFY(find("changelogGotIt"));
+        shootLooks("changelog", "changelogGotIt");
+        QQuickItem *gotIt = find("changelogGotIt");
+        QVERIFY(gotIt);
+        QMetaObject::invokeMethod(gotIt, "clicked");
+
+        QTRY_COMPARE_WITH_TIMEOUT(dialogs->shown(), QStringLiteral("update"), 8000);
+        QTRY_VERIFY(find("updateNow"));
+        QCOMPARE(find("updateVersionPill")->property("text").toString(), QStringLiteral("v0.7.13"));
+        QVERIFY(find("updateCancel")->isVisible());
+        shootLooks("update", "updateNow");
+        QMetaObject::invokeMethod(find("updateCancel"), "clicked");
+        QTRY_COMPARE(dialogs->shown(), QString());
+        QTRY_VERIFY(!find("updateNow"));
+
+        // The Home tab's dot stays while the update is waiting.
+        QVERIFY(Providers::get<UpdateNoticeState>()->youBadge());
+        QTRY_VERIFY(find("homeBadge0") && find("homeBadge0")->isVisible());
+        shootLooks("homedot");
+        // The update's desktop notice went out once.
+        QTRY_VERIFY(m_server.summaries.contains(QStringLiteral("نسخه جدید اومده")));
+    }
+
+    void aSignedInStreamerGetsTheRingAndLiveToasts()
+    {
+        auto *auth = Providers::get<AuthState>();
+        QVERIFY(runSync(auth->login(QStringLiteral("admin_dev"), QStringLiteral("zelvane-admin"))));
+        QTRY_VERIFY_WITH_TIMEOUT(Providers::get<SelfLiveState>()->isLive(), 8000);
+        QTRY_VERIFY(find("liveRing") && find("liveRing")->isVisible());
+        shootLooks("livering");
+
+        // A followed channel goes live: the banner and the desktop notice.
+        auto *banner = ZelvaneApp::instance()->banner();
+        QTRY_VERIFY_WITH_TIMEOUT(banner->shown(), 10000);
+        QVERIFY(!banner->banner()->actionLabel().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.summaries.size() >= 2, 10000);
+        QTRY_VERIFY(find("bannerCard") || find("bannerCardLoader"));
+        shootLooks("toast");
+
+        // Its tap (the server's default action) opens that live.
+        auto *navigator = Providers::get<Navigator>();
+        QCOMPARE(navigator->depth(), 0);
+        QDBusMessage tap = QDBusMessage::createSignal("/org/freedesktop/Notifications", "org.freedesktop.Notifications",
+                                                      "ActionInvoked");
+        tap.setArguments({m_server.next, QStringLiteral("default")});
+        QVERIFY(m_serverBus.send(tap));
+        QTRY_COMPARE_WITH_TIMEOUT(navigator->depth(), 1, 8000);
+        QTRY_VERIFY(find("liveScreen"));
+        navigator->popToShell();
+        QTRY_COMPARE(navigator->depth(), 0);
+    }
+
+    // The administrator's pages: the app updates page with its publish panel, and the app insights.
+    void theAdministratorSeesUpdatesAndInsights()
+    {
+        // No more banners over the pages' pictures.
+        Providers::get<LiveNotificationService>()->setEnabled(false);
+        ZelvaneApp::instance()->banner()->hide();
+        auto *navigator = Providers::get<Navigator>();
+        QVERIFY(navigator->open(Routes::AppUpdate));
+        QTRY_VERIFY_WITH_TIMEOUT(find("appUpdateStatus") && find("appUpdateStatus")->isVisible(), 8000);
+        settled("appUpdateScreen");
+        QVERIFY(find("appUpdateScreen")->property("model").value<QObject *>()->property("isAdmin").toBool());
+        shootLooks("updatescreen");
+        navigator->popToShell();
+        QTRY_VERIFY(!find("appUpdateScreen"));
+
+        QVERIFY(navigator->open(Routes::AppStatus));
+        QTRY_VERIFY_WITH_TIMEOUT(find("appStatusTiles") && find("appStatusTiles")->isVisible(), 8000);
+        settled("appStatusScreen");
+        QVERIFY(find("appStatusError") && !find("appStatusError")->isVisible());
+        QCOMPARE(find("appStatusValue_statusTotalInstalls")->property("text").toString(), QStringLiteral("4821"));
+        QVERIFY(find("appStatusRow_catOther"));
+        QVERIFY(find("appStatusRow_latestVersion"));
+        shootLooks("appstatus");
+        navigator->popToShell();
+        QTRY_VERIFY(!find("appStatusScreen"));
+    }
+
+    // The real program: a link given to a second start opens in the first, which keeps running.
+    void aSecondStartHandsItsLinkToTheFirst()
+    {
+        QTemporaryDir home;
+        const QString runtime = home.path() + "/runtime";
+        QVERIFY(QDir().mkpath(runtime));
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.path());
+        env.insert("XDG_RUNTIME_DIR", runtime);
+        env.insert("XDG_DATA_HOME", home.path() + "/data");
+        env.insert("XDG_CONFIG_HOME", home.path() + "/config");
+        env.insert("XDG_CACHE_HOME", home.path() + "/cache");
+        env.insert("QT_LOGGING_RULES", "zelvane.nav.debug=true");
+        // Its log to its standard error even when that is no terminal (not to the journal).
+        env.insert("QT_FORCE_STDERR_LOGGING", "1");
+        env.insert("ZELVANE_SECRET_BACKEND", "file");
+        const QStringList site{"--site-url", m_service.siteUrl, "--chat-url", m_service.chatUrl};
+
+        QProcess first;
+        first.setProcessEnvironment(env);
+        first.setProcessChannelMode(QProcess::MergedChannels);
+        first.start(QStringLiteral(ZV_PROGRAM), site);
+        QVERIFY(first.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(runtime + "/zelvane/instance"), 20000);
+
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.start(QStringLiteral(ZV_PROGRAM), site + QStringList{"zelvane:mehdi_tar/live"});
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(second.exitCode(), 0);
+
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += first.readAll()).contains("open Live"), 20000);
+        QCOMPARE(first.state(), QProcess::Running);
+        first.terminate();
+        QVERIFY(first.waitForFinished(10000));
+    }
+};
+
+QTEST_MAIN(TestE2eCare)
+#include "tst_e2e_care.moc"
