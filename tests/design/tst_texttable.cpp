@@ -75,7 +75,7 @@ private Q_SLOTS:
     void everyTextHasBothForms()
     {
         // The shared texts, then the labels of single screens.
-        QCOMPARE(S::textCount, 363 + 3 + 4 + 3 + 2); // the last two: the chat row's reply and copy
+        QCOMPARE(S::textCount, 363 + 3 + 4 + 3 + 2 + 11 + 8); // the chat row's reply and copy, the profile editor's checks, the about lists
         QSet<QString> names;
         for (int i = 0; i < S::textCount; ++i) {
             const auto id = S::Text(i);

@@ -21,6 +21,12 @@ enum Route {
     StoryViewer,  // a user's stories; "feeds": the strip's users, "userIndex": the one to start with
     StoryCompose, // posting a photo story
     AppUpdate, // the app updates page: installed and latest version, download, release publishing
+    OwnProfile,  // the signed-in user's own page (a guest header when signed out)
+    EditProfile, // editing the own names, contact fields, bio, donation link and pictures
+    Settings,    // theme, language, notifications, data saver, glass, account actions
+    Support,     // the support assistant and the user's tickets
+    SupportThread, // one ticket's messages and replies; "ticket": {id, subject, status, category}
+    About,       // what the service is and is not, and how to reach support
 };
 Q_ENUM_NS(Route)
 } // namespace Routes
