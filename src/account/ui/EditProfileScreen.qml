@@ -30,18 +30,25 @@ Item {
     Connections {
         target: vm.picker
         function onPickRequested() { fileDialog.open() }
-        // An answer that came another way (a drop, a test) closes the dialog too.
+        // An answer that came another way (a drop, a test) closes the dialog too, once the answer
+        // has been taken: that close is no cancel.
         function onAnswered() {
             if (fileDialog.visible)
-                fileDialog.close()
+                Qt.callLater(page.closeAnsweredDialog)
         }
+    }
+    function closeAnsweredDialog() {
+        fileDialog.answeredElsewhere = true
+        fileDialog.close()
+        fileDialog.answeredElsewhere = false
     }
     FileDialog {
         id: fileDialog
+        property bool answeredElsewhere: false
         nameFilters: ["Images (*.jpg *.jpeg *.png *.webp *.bmp *.gif)"]
         fileMode: FileDialog.OpenFile
         onAccepted: vm.picker.answer(selectedFile.toString())
-        onRejected: vm.picker.cancel()
+        onRejected: if (!answeredElsewhere) vm.picker.cancel()
     }
 
     function close() {
@@ -74,6 +81,8 @@ Item {
         width: parent.width
         spacing: 4
         Text {
+            width: parent.width
+            horizontalAlignment: page.persian ? Text.AlignRight : Text.AlignLeft
             text: field.label
             textFormat: Text.PlainText
             color: AppTheme.muted

@@ -145,7 +145,7 @@ Item {
                             lineHeight: 1.55
                             color: AppTheme.text
                             font.family: AppTheme.fontFamily
-                            font.pixelSize: 14.5
+                            font.pixelSize: 15
                         }
                     }
                 }

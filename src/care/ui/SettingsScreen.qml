@@ -80,11 +80,14 @@ Item {
         signal toggled(bool on)
         width: parent.width
         height: Math.max(58, stText.implicitHeight + 20)
-        IconBubble { id: stIcon; glyph: st.glyph; x: 12; anchors.verticalCenter: parent.verticalCenter }
+        // Anchored, so the row mirrors in Persian.
+        IconBubble { id: stIcon; glyph: st.glyph; anchors.left: parent.left; anchors.leftMargin: 12; anchors.verticalCenter: parent.verticalCenter }
         TileText {
             id: stText
-            x: stIcon.x + stIcon.width + 12
-            width: parent.width - x - sw.width - 20
+            anchors.left: stIcon.right
+            anchors.leftMargin: 12
+            anchors.right: sw.left
+            anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
             title: st.title
             subtitle: st.subtitle
@@ -131,11 +134,13 @@ Item {
             color: nt.down ? Qt.rgba(0.5, 0.5, 0.55, 0.14) : nt.hovered ? Qt.rgba(0.5, 0.5, 0.55, 0.07) : "transparent"
         }
         contentItem: Item {
-            IconBubble { id: ntIcon; glyph: nt.glyph; muted: nt.muted; x: 0; anchors.verticalCenter: parent.verticalCenter }
+            IconBubble { id: ntIcon; glyph: nt.glyph; muted: nt.muted; anchors.left: parent.left; anchors.verticalCenter: parent.verticalCenter }
             TileText {
                 id: ntText
-                x: ntIcon.width + 12
-                width: parent.width - x - trailing.width - 8
+                anchors.left: ntIcon.right
+                anchors.leftMargin: 12
+                anchors.right: trailing.visible ? trailing.left : parent.right
+                anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
                 title: nt.title
                 subtitle: nt.subtitle
@@ -305,12 +310,14 @@ Item {
                         objectName: "settingsGlass"
                         width: parent.width
                         height: glassColumn.implicitHeight + 20
-                        IconBubble { id: glassIcon; glyph: 0xF5FD; x: 12; y: 10 } // layer-group
+                        IconBubble { id: glassIcon; glyph: 0xF5FD; anchors.left: parent.left; anchors.leftMargin: 12; y: 10 } // layer-group
                         Column {
                             id: glassColumn
-                            x: glassIcon.x + glassIcon.width + 12
+                            anchors.left: glassIcon.right
+                            anchors.leftMargin: 12
+                            anchors.right: parent.right
+                            anchors.rightMargin: 12
                             y: 10
-                            width: parent.width - x - 12
                             spacing: 8
                             TileText {
                                 objectName: "settingsGlassText"
@@ -349,7 +356,8 @@ Item {
                                 border.width: 1
                                 border.color: Qt.rgba(0.6, 0.6, 0.7, 0.2 + 0.35 * shown)
                                 Row {
-                                    x: 14
+                                    anchors.left: parent.left
+                                    anchors.leftMargin: 14
                                     anchors.verticalCenter: parent.verticalCenter
                                     spacing: 10
                                     Text {
