@@ -227,6 +227,7 @@ Item {
                         width: parent.width
                         spacing: 10
                         ZvFilledButton {
+                            id: editButton
                             objectName: "ownEditProfile"
                             width: (parent.width - 10) / 2
                             glyph: String.fromCodePoint(0xF303) // pen
@@ -236,6 +237,7 @@ Item {
                         OutlinedButton {
                             objectName: "ownSettings"
                             width: (parent.width - 10) / 2
+                            height: editButton.height
                             glyph: String.fromCodePoint(0xF013) // gear
                             text: S.isPersian ? "تنظیمات" : "Settings"
                             onClicked: Navigator.open(Routes.Settings, {})
@@ -245,6 +247,7 @@ Item {
                         objectName: "ownSignOut"
                         visible: page.signedIn
                         width: parent.width
+                        height: editButton.height
                         glyph: String.fromCodePoint(0xF2F5) // right-from-bracket
                         ink: "#EF4444"
                         text: S.isPersian ? "خروج" : "Sign out"
