@@ -201,7 +201,8 @@ QByteArray headerSafe(const QString &text)
     return bytes;
 }
 
-QCoro::Task<std::optional<QString>> uploadOn(ApiClient *client, QCoro::Task<QString> tokenRequest, UploadKind kind, QString path)
+QCoro::Task<std::optional<QString>> uploadOn(ApiClient *client, QCoro::Task<QString> tokenRequest, UploadKind kind, QString path,
+                                             QPointer<RequestCanceller> canceller)
 {
     const QString token = co_await std::move(tokenRequest);
     QFile file(path);
@@ -230,7 +231,7 @@ QCoro::Task<std::optional<QString>> uploadOn(ApiClient *client, QCoro::Task<QStr
     request.headers = writeHeaders(token);
     request.contentType = "multipart/form-data; boundary=" + boundary;
     request.body = body;
-    const ApiReply reply = co_await client->send(std::move(request));
+    const ApiReply reply = co_await client->send(std::move(request), canceller);
     const std::optional<QJsonObject> answer = ReplyReader::object(reply);
     if (answer && ReplyReader::success(*answer)) {
         for (const QString &key : {QStringLiteral("url"), kind.field}) {
@@ -298,16 +299,16 @@ QCoro::Task<bool> UserService::unfollow(qint64 userId)
     return followOn(m_client, m_auth->bootstrapCsrf(true), QStringLiteral("unfollow"), userId);
 }
 
-QCoro::Task<std::optional<QString>> UserService::uploadAvatar(QString path)
+QCoro::Task<std::optional<QString>> UserService::uploadAvatar(QString path, QPointer<RequestCanceller> canceller)
 {
     UploadKind kind{QStringLiteral("upload-avatar"), QStringLiteral("avatar"), QStringLiteral("Avatar upload failed")};
-    return uploadOn(m_client, m_auth->bootstrapCsrf(true), std::move(kind), std::move(path));
+    return uploadOn(m_client, m_auth->bootstrapCsrf(true), std::move(kind), std::move(path), std::move(canceller));
 }
 
-QCoro::Task<std::optional<QString>> UserService::uploadBanner(QString path)
+QCoro::Task<std::optional<QString>> UserService::uploadBanner(QString path, QPointer<RequestCanceller> canceller)
 {
     UploadKind kind{QStringLiteral("upload-banner"), QStringLiteral("banner"), QStringLiteral("Banner upload failed")};
-    return uploadOn(m_client, m_auth->bootstrapCsrf(true), std::move(kind), std::move(path));
+    return uploadOn(m_client, m_auth->bootstrapCsrf(true), std::move(kind), std::move(path), std::move(canceller));
 }
 
 QCoro::Task<> UserService::updateProfile(QJsonObject fields)

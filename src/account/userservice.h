@@ -7,10 +7,12 @@
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <optional>
 
 class ApiClient;
+class RequestCanceller;
 class AuthService;
 
 // The account service for channels and for the signed-in user's own profile: a channel's public
@@ -36,8 +38,9 @@ public:
     QCoro::Task<bool> follow(qint64 userId);
     QCoro::Task<bool> unfollow(qint64 userId);
     // The new picture's address as the service names it (maybe a bare file name), or none.
-    QCoro::Task<std::optional<QString>> uploadAvatar(QString path);
-    QCoro::Task<std::optional<QString>> uploadBanner(QString path);
+    // `canceller` hears the upload's progress and may stop it.
+    QCoro::Task<std::optional<QString>> uploadAvatar(QString path, QPointer<RequestCanceller> canceller = {});
+    QCoro::Task<std::optional<QString>> uploadBanner(QString path, QPointer<RequestCanceller> canceller = {});
     // Saves the given profile fields (display_name, email, phone, bio, donate_link).
     QCoro::Task<> updateProfile(QJsonObject fields);
 

@@ -486,6 +486,31 @@ constexpr Entry table[] = {
     // Labels of single screens
     {"liveBadge", u"LIVE", u"LIVE"},
     {"comingSoon", u"Coming soon", u"به\u200Cزودی"},
+    // The own profile editor's checks and its pictures
+    {"displayNameTooLong", u"The display name is too long", u"نام نمایشی بیش از حد طولانی است"},
+    {"emailInvalid", u"Enter a valid email address", u"یک ایمیل معتبر وارد کنید"},
+    {"phoneInvalid", u"Enter a valid phone number", u"یک شماره تلفن معتبر وارد کنید"},
+    {"bioTooLong", u"The bio is too long", u"بیوگرافی بیش از حد طولانی است"},
+    {"donateLinkInvalid", u"The donate link must start with http:// or https://",
+     u"لینک دونیت باید با http:// یا https:// شروع شود"},
+    {"notAPicture", u"This file is not a picture", u"این فایل تصویر نیست"},
+    {"discardChangesTitle", u"Discard changes?", u"تغییرات کنار گذاشته شود؟"},
+    {"discardChangesBody", u"Your edits have not been saved.", u"ویرایش\u200Cهای شما ذخیره نشده\u200Cاند."},
+    {"discard", u"Discard", u"کنار گذاشتن"},
+    {"keepEditing", u"Keep editing", u"ادامهٔ ویرایش"},
+    {"uploading", u"Uploading…", u"در حال بارگذاری…"},
+    // About: what the service does and is not
+    {"aboutDoes1", u"Technical hosting for live streams and watching in the app and on the web",
+     u"میزبانی فنی پخش زنده و تماشا در اپ و وب"},
+    {"aboutDoes2", u"Live chat, following channels, and notifications", u"چت زنده، دنبال\u200Cکردن کانال\u200Cها و اعلان\u200Cها"},
+    {"aboutDoes3", u"Management tools for streamers", u"ابزارهای مدیریت برای استریمر"},
+    {"aboutDoes4", u"Enforcing site rules, reports, and support", u"اعمال قوانین سایت، گزارش تخلف و پشتیبانی"},
+    {"aboutNot1", u"We do not produce streamers’ content", u"تولیدکنندهٔ محتوای استریمرها نیستیم"},
+    {"aboutNot2", u"We are not a TV network or official state media", u"شبکهٔ تلویزیونی یا رسانهٔ رسمی دولتی نیستیم"},
+    {"aboutNot3", u"We are not a private contract broker between streamer and viewer",
+     u"واسطهٔ قرارداد خصوصی بین استریمر و بیننده نیستیم"},
+    {"aboutNot4", u"Online uptime is not guaranteed at every moment; maintenance may occur",
+     u"قطعی سرویس آنلاین همیشه صفر نیست؛ نگهداری و به\u200Cروزرسانی ممکن است"},
 };
 
 constexpr bool sameName(const char *id, const char *name)

@@ -103,7 +103,12 @@ class LocaleState;
     /* Several screens */ \
     X(aboutZelvane) X(support) X(username) X(clipComments) X(catOther) \
     /* Labels of single screens: the stream card's and the player's live mark, the tabs not built yet */ \
-    X(liveBadge) X(comingSoon)
+    X(liveBadge) X(comingSoon) \
+    /* The own profile editor's checks and its pictures */ \
+    X(displayNameTooLong) X(emailInvalid) X(phoneInvalid) X(bioTooLong) X(donateLinkInvalid) X(notAPicture) \
+    X(discardChangesTitle) X(discardChangesBody) X(discard) X(keepEditing) X(uploading) \
+    /* About: what the service does and is not */ \
+    X(aboutDoes1) X(aboutDoes2) X(aboutDoes3) X(aboutDoes4) X(aboutNot1) X(aboutNot2) X(aboutNot3) X(aboutNot4)
 
 // The text table: every shared text of the interface in English and Persian, in the app's current language.
 //

@@ -75,7 +75,7 @@ private Q_SLOTS:
     void everyTextHasBothForms()
     {
         // The shared texts, then the labels of single screens.
-        QCOMPARE(S::textCount, 363 + 3 + 4 + 3 + 2 + 1 + 2); // the chat row's reply and copy, the gone clip; the mod tools' unban and the user card's following
+        QCOMPARE(S::textCount, 363 + 3 + 4 + 3 + 2 + 1 + 2 + 11 + 8); // the chat row's reply and copy, the gone clip; the mod tools' unban and the user card's following; the profile editor's checks, the about lists
         QSet<QString> names;
         for (int i = 0; i < S::textCount; ++i) {
             const auto id = S::Text(i);

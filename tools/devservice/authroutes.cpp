@@ -183,6 +183,16 @@ std::optional<QJsonObject> AuthRoutes::account(const QString &username) const
     return it->profile;
 }
 
+bool AuthRoutes::updateAccount(const QString &username, const QJsonObject &fields)
+{
+    const auto it = m_accounts.find(username.trimmed().toLower());
+    if (it == m_accounts.end())
+        return false;
+    for (auto field = fields.begin(); field != fields.end(); ++field)
+        it->profile.insert(field.key(), field.value());
+    return true;
+}
+
 bool AuthRoutes::csrfValid(const QHttpServerRequest &req, const QJsonObject &body)
 {
     const auto it = m_sessions.constFind(cookieValue(req, sessionCookie));

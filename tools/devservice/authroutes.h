@@ -53,6 +53,8 @@ public:
     // A sample account's profile by user name (any case).
     std::optional<QJsonObject> account(const QString &username) const;
     std::optional<QJsonObject> accountById(qint64 id) const;
+    // Writes `fields` over the account's profile (the own profile editor, the picture uploads).
+    bool updateAccount(const QString &username, const QJsonObject &fields);
     // The signed-in user's name for a request (cookie session or bearer token), empty when none.
     QString signedInUser(const QHttpServerRequest &req);
     // The request's anti-forgery token (header, else the body's `csrf_token`) is its session's.

@@ -115,6 +115,9 @@ SiteServer::SiteServer(const Catalog &catalog, const HlsPool &hls, Options optio
     // ---- Profiles, following, subscription status, chat standing ----
     m_users.install(m_server);
     // ---- end of profiles ----
+    // ---- Support desk: tickets, threads, the assistant ----
+    m_support.install(m_server);
+    // ---- end of support desk ----
     m_server.route("/api/mobile.php", [this](const QHttpServerRequest &req) { return mobileApi(req); });
     m_server.route("/api/explore.php", [this](const QHttpServerRequest &req) {
         if (param(req, QStringLiteral("action")) != QLatin1String("live"))
@@ -489,6 +492,8 @@ QHttpServerResponse SiteServer::wrappedPlaylist(const QHttpServerRequest &req)
 QHttpServerResponse SiteServer::image(const QString &kind, const QString &file)
 {
     const QString name = file.section(QLatin1Char('.'), 0, -2);
+    if (std::optional<QHttpServerResponse> upload = m_users.uploaded(kind, file))
+        return std::move(*upload);
     if (kind == QLatin1String("emojis"))
         return m_emojis.image(file);
     if (kind == QLatin1String("categories")) {

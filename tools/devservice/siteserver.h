@@ -9,6 +9,7 @@
 #include "imagemaker.h"
 #include "userroutes.h"
 #include "storyroutes.h"
+#include "supportroutes.h"
 
 #include <QHttpServer>
 #include <QHttpServerResponse>
@@ -57,6 +58,7 @@ private:
     StoryRoutes m_stories;
     ClipRoutes m_clips;
     EmojiRoutes m_emojis;
+    SupportRoutes m_support;
     QHttpServer m_server;
     quint16 m_port = 0;
 };

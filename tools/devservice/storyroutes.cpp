@@ -36,47 +36,6 @@ QString formValue(const QByteArray &body, const QString &key)
     return QUrlQuery(text).queryItemValue(key, QUrl::FullyDecoded);
 }
 
-struct Part
-{
-    QString name;
-    QString fileName;
-    QByteArray bytes;
-};
-
-// Just enough of multipart/form-data for the app's upload.
-QList<Part> multipart(const QHttpServerRequest &req)
-{
-    const QByteArray type = req.value(QByteArrayLiteral("content-type"));
-    const qsizetype at = type.indexOf("boundary=");
-    if (at < 0)
-        return {};
-    const QByteArray boundary = "--" + type.mid(at + 9).trimmed();
-    const QByteArray body = req.body();
-    QList<Part> parts;
-    qsizetype pos = body.indexOf(boundary);
-    while (pos >= 0) {
-        pos += boundary.size();
-        if (body.mid(pos, 2) == "--")
-            break;
-        pos += 2; // CRLF
-        const qsizetype headersEnd = body.indexOf("\r\n\r\n", pos);
-        const qsizetype next = body.indexOf("\r\n" + boundary, headersEnd);
-        if (headersEnd < 0 || next < 0)
-            break;
-        const QString headers = QString::fromUtf8(body.mid(pos, headersEnd - pos));
-        Part part;
-        static const QRegularExpression name(QStringLiteral(R"re(\bname="((?:[^"\\]|\\.)*)")re"));
-        static const QRegularExpression file(QStringLiteral(R"re(filename="((?:[^"\\]|\\.)*)")re"));
-        part.name = name.match(headers).captured(1);
-        part.fileName = file.match(headers).captured(1);
-        part.bytes = body.mid(headersEnd + 4, next - headersEnd - 4);
-        parts << part;
-        pos = next + 2;
-        pos = body.indexOf(boundary, pos);
-    }
-    return parts;
-}
-
 // Captions of the generated photos, in both languages.
 const char *const captions[] = {
     "Good morning! صبح بخیر",
@@ -242,10 +201,10 @@ QHttpServerResponse StoryRoutes::handle(const QHttpServerRequest &req)
         return refuse(QStringLiteral("Sign in first"), Status::Unauthorized);
 
     if (action == QLatin1String("upload")) {
-        const QList<Part> parts = multipart(req);
+        const QList<HttpKit::FormPart> parts = HttpKit::multipart(req.value(QByteArrayLiteral("content-type")), req.body());
         QString token;
-        const Part *media = nullptr;
-        for (const Part &p : parts) {
+        const HttpKit::FormPart *media = nullptr;
+        for (const HttpKit::FormPart &p : parts) {
             if (p.name == QLatin1String("csrf_token"))
                 token = QString::fromUtf8(p.bytes);
             else if (p.name == QLatin1String("media"))

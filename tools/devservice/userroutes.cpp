@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QHttpServerRequest>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrlQuery>
@@ -171,7 +172,77 @@ QHttpServerResponse UserRoutes::userApi(const QHttpServerRequest &req)
         return following(req);
     if (post && (action == QLatin1String("follow") || action == QLatin1String("unfollow")))
         return followWrite(req, action == QLatin1String("follow"));
+    if (post && action == QLatin1String("update"))
+        return updateOwn(req);
+    if (post && (action == QLatin1String("upload-avatar") || action == QLatin1String("upload-banner")))
+        return uploadOwn(req, action == QLatin1String("upload-avatar"));
     return failure(QStringLiteral("Unknown action"), Status::BadRequest);
+}
+
+QHttpServerResponse UserRoutes::updateOwn(const QHttpServerRequest &req)
+{
+    const QString username = AuthRoutes::shared().signedInUser(req);
+    if (username.isEmpty())
+        return failure(QStringLiteral("Not signed in"), Status::Unauthorized);
+    const QJsonObject body = HttpKit::jsonBody(req.body());
+    if (!AuthRoutes::shared().writeAllowed(req, body))
+        return failure(QStringLiteral("Invalid security token"), Status::Forbidden);
+    QJsonObject fields;
+    for (const char *key : {"display_name", "email", "phone", "bio", "donate_link"}) {
+        const QJsonValue value = body.value(QLatin1String(key));
+        if (value.isString())
+            fields.insert(QLatin1String(key), value.toString().trimmed());
+    }
+    // A few of the site's own rules, so the app's refusal path can be seen.
+    if (fields.value("display_name").toString().size() > 50)
+        return failure(QStringLiteral("Display name is too long"), Status::UnprocessableEntity);
+    const QString link = fields.value("donate_link").toString();
+    if (!link.isEmpty() && !link.startsWith(QLatin1String("http://")) && !link.startsWith(QLatin1String("https://")))
+        return failure(QStringLiteral("Donate link must be an http or https address"), Status::UnprocessableEntity);
+    AuthRoutes::shared().updateAccount(username, fields);
+    return answer({{"success", true}});
+}
+
+QHttpServerResponse UserRoutes::uploadOwn(const QHttpServerRequest &req, bool avatar)
+{
+    const QString username = AuthRoutes::shared().signedInUser(req);
+    if (username.isEmpty())
+        return failure(QStringLiteral("Not signed in"), Status::Unauthorized);
+    const QString field = avatar ? QStringLiteral("avatar") : QStringLiteral("banner");
+    const QList<HttpKit::FormPart> parts = HttpKit::multipart(req.value(QByteArrayLiteral("content-type")), req.body());
+    QString token;
+    const HttpKit::FormPart *file = nullptr;
+    for (const HttpKit::FormPart &part : parts) {
+        if (part.name == QLatin1String("csrf_token"))
+            token = QString::fromUtf8(part.bytes);
+        else if (part.name == field)
+            file = &part;
+    }
+    if (!AuthRoutes::shared().tokenValid(req, token))
+        return failure(QStringLiteral("Invalid security token"), Status::Forbidden);
+    if (!file)
+        return failure(avatar ? QStringLiteral("Avatar upload failed") : QStringLiteral("Banner upload failed"), Status::BadRequest);
+    constexpr qsizetype limit = 5 * 1024 * 1024;
+    if (file->bytes.size() > limit)
+        return failure(QStringLiteral("The picture is too large (5 MB at most)"), Status::PayloadTooLarge);
+    const QImage image = QImage::fromData(file->bytes);
+    if (image.isNull())
+        return failure(QStringLiteral("Only JPEG, PNG or WebP pictures can be uploaded"), Status::UnprocessableEntity);
+    const bool png = file->bytes.startsWith("\x89PNG");
+    const QString name = QStringLiteral("up-%1-%2.%3").arg(username.toLower()).arg(++m_uploadCount).arg(png ? "png" : "jpg");
+    const QString kind = avatar ? QStringLiteral("avatars") : QStringLiteral("banners");
+    m_uploads.insert(kind + QLatin1Char('/') + name, {png ? QByteArray("image/png") : QByteArray("image/jpeg"), file->bytes});
+    const QString address = m_base(req) + QStringLiteral("/uploads/") + kind + QLatin1Char('/') + name;
+    AuthRoutes::shared().updateAccount(username, {{avatar ? QStringLiteral("avatar_url") : QStringLiteral("banner_url"), address}});
+    return answer({{"success", true}, {"url", address}});
+}
+
+std::optional<QHttpServerResponse> UserRoutes::uploaded(const QString &kind, const QString &file) const
+{
+    const auto it = m_uploads.constFind(kind + QLatin1Char('/') + file);
+    if (it == m_uploads.constEnd())
+        return std::nullopt;
+    return QHttpServerResponse(it->type, it->bytes);
 }
 
 QHttpServerResponse UserRoutes::following(const QHttpServerRequest &req)

@@ -26,6 +26,8 @@ public:
 
     // /api/subscriptions.php?action=status
     QHttpServerResponse subscriptions(const QHttpServerRequest &req);
+    // A picture a user uploaded (kind "avatars" or "banners"), kept in memory; none for other files.
+    std::optional<QHttpServerResponse> uploaded(const QString &kind, const QString &file) const;
 
 private:
     QJsonObject profileOf(const QString &username, const QHttpServerRequest &req);
@@ -34,6 +36,9 @@ private:
     QHttpServerResponse following(const QHttpServerRequest &req);
     QHttpServerResponse followWrite(const QHttpServerRequest &req, bool follow);
     QHttpServerResponse moderation(const QHttpServerRequest &req);
+    // The own profile: the five fields, and the avatar and banner uploads.
+    QHttpServerResponse updateOwn(const QHttpServerRequest &req);
+    QHttpServerResponse uploadOwn(const QHttpServerRequest &req, bool avatar);
     const Channel *channelById(qint64 id) const;
     qint64 followers(const QString &channel) const;
 
@@ -41,4 +46,12 @@ private:
     std::function<QString(const QHttpServerRequest &)> m_base;
     // Viewer (lower case) to the channels they follow (lower case).
     QHash<QString, QSet<QString>> m_follows;
+    struct Upload
+    {
+        QByteArray type;
+        QByteArray bytes;
+    };
+    // "avatars/<file>" or "banners/<file>" to what was sent.
+    QHash<QString, Upload> m_uploads;
+    int m_uploadCount = 0;
 };

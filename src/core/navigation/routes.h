@@ -23,6 +23,12 @@ enum Route {
     ClipPage, // one clip on its own page; "clipId": its id, "clipItem": the ClipItem when the opener has it
     AppUpdate, // the app updates page: installed and latest version, download, release publishing
     AppStatus, // the administrator's app insights: who runs the app, how many installed it
+    OwnProfile,  // the signed-in user's own page (a guest header when signed out)
+    EditProfile, // editing the own names, contact fields, bio, donation link and pictures
+    Settings,    // theme, language, notifications, data saver, glass, account actions
+    Support,     // the support assistant and the user's tickets
+    SupportThread, // one ticket's messages and replies; "ticket": {id, subject, status, category}
+    About,       // what the service is and is not, and how to reach support
 };
 Q_ENUM_NS(Route)
 } // namespace Routes

@@ -3,8 +3,7 @@ import QtQuick.Controls.Basic as T
 import Zelvane.Core
 import Zelvane.Design
 // The side menu over the whole app: a dark frosted panel at the right edge (in both languages)
-// leading to the shell's tabs and the app's pages. Entries whose pages aren't part of the app yet
-// are shown disabled.
+// leading to the shell's tabs and the app's pages.
 Item {
     id: menu
     objectName: "glassAppMenu"
@@ -60,6 +59,14 @@ Item {
             Navigator.popToShell()
             if (entry === GlassMenu.Login)
                 Navigator.open(Routes.SignIn, { from: "menu" })
+            else if (entry === GlassMenu.Profile)
+                Navigator.open(Routes.OwnProfile, {})
+            else if (entry === GlassMenu.Support)
+                Navigator.open(Routes.Support, {})
+            else if (entry === GlassMenu.About)
+                Navigator.open(Routes.About, {})
+            else if (entry === GlassMenu.Settings)
+                Navigator.open(Routes.Settings, {})
         }
     }
 
@@ -160,15 +167,15 @@ Item {
                     { section: menu.signedIn ? GlassMenu.Profile : GlassMenu.Login,
                       glyph: menu.signedIn ? 0xF007 : 0xF2F6,
                       en: menu.signedIn ? "Profile" : "Sign in", fa: menu.signedIn ? "پروفایل" : "ورود",
-                      ready: !menu.signedIn },
+                      ready: true },
                     { section: GlassMenu.Home, glyph: 0xF015, en: "Home", fa: "خانه", ready: true },
                     { section: GlassMenu.Explore, glyph: 0xF14E, en: "Explore", fa: "کاوش", ready: true },
                     { section: GlassMenu.Clips, glyph: 0xF008, en: "Clips", fa: "کلیپ", ready: true },
                     { section: GlassMenu.Following, glyph: 0xF004, en: "Following", fa: "دنبال‌شده‌ها", ready: true },
                     { section: GlassMenu.Search, glyph: 0xF002, en: "Search", fa: "جستجو", ready: true },
-                    { section: GlassMenu.Support, glyph: 0xF590, en: "Support", fa: "پشتیبانی", ready: false },
-                    { section: GlassMenu.About, glyph: 0xF05A, en: "About Zelvane", fa: "دربارهٔ زلوان", ready: false },
-                    { section: GlassMenu.Settings, glyph: 0xF013, en: "Settings", fa: "تنظیمات", ready: false }
+                    { section: GlassMenu.Support, glyph: 0xF590, en: "Support", fa: "پشتیبانی", ready: true },
+                    { section: GlassMenu.About, glyph: 0xF05A, en: "About Zelvane", fa: "دربارهٔ زلوان", ready: true },
+                    { section: GlassMenu.Settings, glyph: 0xF013, en: "Settings", fa: "تنظیمات", ready: true }
                 ]
                 delegate: T.ItemDelegate {
                     id: entry

@@ -1,36 +1,8 @@
 #include "storyimage.h"
 
-#include <QDir>
-#include <QFile>
-#include <QImage>
-#include <QImageReader>
-#include <QImageWriter>
-#include <QStandardPaths>
-#include <QUuid>
+#include "platform/picker/pickedimage.h"
 
 std::optional<QString> StoryImage::prepare(const QString &sourcePath)
 {
-    QFile file(sourcePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QImageReader reader(&file);
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
-    if (image.isNull())
-        return std::nullopt;
-    if (image.width() > maxWidth)
-        image = image.scaledToWidth(maxWidth, Qt::SmoothTransformation);
-    // JPEG keeps no transparency.
-    if (image.hasAlphaChannel())
-        image = image.convertToFormat(QImage::Format_RGB32);
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-    QDir().mkpath(dir);
-    const QString out = QDir(dir).filePath(
-        QStringLiteral("zelvane-story-%1.jpg").arg(QUuid::createUuid().toString(QUuid::Id128)));
-    QImageWriter writer(out, "jpeg");
-    writer.setQuality(quality);
-    if (!writer.write(image))
-        return std::nullopt;
-    return out;
+    return PickedImage::reencode(sourcePath, maxWidth, quality, QStringLiteral("zelvane-story"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QJsonObject>
 #include <QString>
 #include <QUrl>
@@ -20,4 +21,16 @@ public:
     static QString queryValue(const QUrl &url, const QString &key);
     // The request body as a JSON object; anything else is an empty one.
     static QJsonObject jsonBody(const QByteArray &body);
+
+    // One part of a multipart/form-data body.
+    struct FormPart
+    {
+        QString name;
+        QString fileName;
+        QByteArray contentType;
+        QByteArray bytes;
+    };
+    // Just enough of multipart/form-data for the app's uploads, in the body's order; empty when the
+    // content type names no boundary.
+    static QList<FormPart> multipart(const QByteArray &contentType, const QByteArray &body);
 };

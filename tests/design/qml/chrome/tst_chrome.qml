@@ -217,14 +217,14 @@ Item {
             compare(backs, 3)
         }
 
-        function test_pagesNotYetInTheAppAreDisabledButSignInIsThere() {
+        function test_everyEntryLeadsSomewhere() {
             var scene = createTemporaryObject(sceneComponent, top)
             scene.menu.open(GlassMenu.None)
             waitForRendering(scene)
-            compare(findChild(scene.menu, "menuEntrySettings").enabled, false)
             // Signed out, the sign-in page is there to open.
-            compare(findChild(scene.menu, "menuEntrySignin").enabled, true)
-            compare(findChild(scene.menu, "menuEntryHome").enabled, true)
+            var names = ["menuEntrySignin", "menuEntryHome", "menuEntrySupport", "menuEntryAboutZelvane", "menuEntrySettings"]
+            for (var i = 0; i < names.length; ++i)
+                compare(findChild(scene.menu, names[i]).enabled, true, names[i])
         }
 
         // From the keyboard: the open menu holds the focus, Tab walks its rows with the ring, Enter
@@ -262,7 +262,7 @@ Item {
             compare(scene.menu.shown, false)
         }
 
-        // A disabled entry takes no hover highlight; the avatar's label goes once it opened the menu,
+        // An entry takes the hover highlight; the avatar's label goes once it opened the menu,
         // so it doesn't lie over the menu's close button.
         function test_menuHoverAndTheAvatarLabel() {
             var scene = createTemporaryObject(sceneComponent, top)
@@ -274,10 +274,6 @@ Item {
             tryCompare(scene.menu, "shown", true)
             compare(button.ToolTip.visible, false)
             tryCompare(findChild(scene.menu, "menuPanel"), "shift", 0)
-            var settings = findChild(scene.menu, "menuEntrySettings")
-            mouseMove(settings, settings.width / 2, settings.height / 2)
-            waitForRendering(scene)
-            compare(settings.background.color.a, 0)
             var home = findChild(scene.menu, "menuEntryHome")
             mouseMove(home, home.width / 2, home.height / 2)
             tryVerify(function() { return home.background.color.a > 0 })

@@ -1,0 +1,185 @@
+#include "supportservice.h"
+
+#include "core/json/jsonreader.h"
+#include "core/net/apiclient.h"
+#include "core/net/apiexception.h"
+#include "core/net/replyreader.h"
+#include "core/net/siterequest.h"
+#include "session/authservice.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+// Every call runs as a free coroutine holding the client by pointer and its token request, never the
+// service: the screens make a service per use and may drop it while the reply is on its way.
+
+namespace {
+
+ApiRequest supportRequest(QByteArray method, QString action)
+{
+    ApiRequest request;
+    request.method = std::move(method);
+    request.path = QString::fromLatin1(SupportService::path);
+    request.query = {{QStringLiteral("action"), std::move(action)}};
+    request.headers = SiteRequest::headers();
+    return request;
+}
+
+ApiRequest readRequest(QString action)
+{
+    ApiRequest request = supportRequest("GET", std::move(action));
+    request.headers << std::make_pair(QByteArray("Accept"), QByteArray("application/json"));
+    return request;
+}
+
+// A write carries the fresh token in the body (twice) and in a header.
+ApiRequest writeRequest(QString action, QJsonObject body, const QString &token)
+{
+    ApiRequest request = supportRequest("POST", std::move(action));
+    request.headers << std::make_pair(QByteArray("X-CSRF-Token"), token.toUtf8());
+    body.insert(QStringLiteral("csrf_token"), token);
+    body.insert(QStringLiteral("zelvane_csrf"), token);
+    request.contentType = "application/json";
+    request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    return request;
+}
+
+bool staffWord(const QJsonValue &value)
+{
+    return value.isString() && value.toString() == QLatin1String("staff");
+}
+
+QCoro::Task<QList<SupportTicket>> myTicketsOn(ApiClient *client)
+{
+    co_await client->init();
+    const ApiReply reply = co_await client->send(readRequest(QStringLiteral("my_tickets")));
+    if (reply.status == 401)
+        throw ApiException(QStringLiteral("Sign in required"), 401);
+    QList<SupportTicket> tickets;
+    const std::optional<QJsonObject> body = ReplyReader::object(reply);
+    if (!body)
+        co_return tickets;
+    const QJsonValue list = body->value(QLatin1String("tickets"));
+    if (!list.isArray())
+        co_return tickets;
+    for (const QJsonValue &row : list.toArray()) {
+        if (row.isObject())
+            tickets << SupportTicket::fromJson(row.toObject());
+    }
+    co_return tickets;
+}
+
+QCoro::Task<QList<SupportThreadMessage>> threadOn(ApiClient *client, qint64 id)
+{
+    co_await client->init();
+    ApiRequest request = readRequest(QStringLiteral("thread"));
+    request.query << std::make_pair(QStringLiteral("id"), QString::number(id));
+    const ApiReply reply = co_await client->send(std::move(request));
+    QList<SupportThreadMessage> messages;
+    const std::optional<QJsonObject> body = ReplyReader::object(reply);
+    if (!body)
+        co_return messages;
+    QJsonValue list = body->value(QLatin1String("messages"));
+    if (JsonReader::absent(list))
+        list = body->value(QLatin1String("thread"));
+    if (!list.isArray())
+        co_return messages;
+    for (const QJsonValue &row : list.toArray()) {
+        if (!row.isObject())
+            continue;
+        SupportThreadMessage message = SupportThreadMessage::fromJson(row.toObject());
+        if (!message.text.isEmpty())
+            messages << std::move(message);
+    }
+    co_return messages;
+}
+
+QCoro::Task<> writeOn(ApiClient *client, QCoro::Task<QString> tokenRequest, QString action, QJsonObject body, QString fallback)
+{
+    const QString token = co_await std::move(tokenRequest);
+    const ApiReply reply = co_await client->send(writeRequest(std::move(action), std::move(body), token));
+    const std::optional<QJsonObject> answer = ReplyReader::object(reply);
+    if (answer && ReplyReader::success(*answer))
+        co_return;
+    throw ApiException(answer ? ReplyReader::error(*answer, fallback) : fallback);
+}
+
+QCoro::Task<std::optional<QString>> askOn(ApiClient *client, QCoro::Task<QString> tokenRequest, QString question)
+{
+    const QString token = co_await std::move(tokenRequest);
+    const QJsonObject body{{QStringLiteral("question"), question}};
+    const ApiReply reply = co_await client->send(writeRequest(QStringLiteral("assistant_ask"), body, token));
+    const std::optional<QJsonObject> answer = ReplyReader::object(reply);
+    if (!answer)
+        co_return std::nullopt;
+    for (const QStringView key : {u"answer", u"reply", u"message"}) {
+        if (std::optional<QString> text = JsonReader::optText(*answer, key))
+            co_return text;
+    }
+    co_return std::nullopt;
+}
+
+} // namespace
+
+SupportTicket SupportTicket::fromJson(const QJsonObject &json)
+{
+    using namespace JsonReader;
+    SupportTicket ticket;
+    ticket.id = integer(json, u"id", 0);
+    ticket.subject = JsonReader::text(json, u"subject");
+    ticket.status = optText(json, u"status").value_or(QStringLiteral("open"));
+    ticket.category = optText(json, u"category").value_or(QStringLiteral("other"));
+    return ticket;
+}
+
+SupportThreadMessage SupportThreadMessage::fromJson(const QJsonObject &json)
+{
+    using namespace JsonReader;
+    SupportThreadMessage message;
+    // An empty `message` is the message: only a missing one falls back to `body`.
+    const std::optional<QString> own = optText(json, u"message");
+    message.text = own ? *own : JsonReader::text(json, u"body");
+    const QJsonValue staff = json.value(QLatin1String("is_staff"));
+    message.isStaff = staff == QJsonValue(true) || (staff.isDouble() && staff.toDouble() == 1.0)
+        || staffWord(json.value(QLatin1String("from"))) || staffWord(json.value(QLatin1String("sender")));
+    return message;
+}
+
+SupportService::SupportService(ApiClient &client, AuthService &auth)
+    : m_client(&client)
+    , m_auth(&auth)
+{
+}
+
+QCoro::Task<QList<SupportTicket>> SupportService::myTickets()
+{
+    return myTicketsOn(m_client);
+}
+
+QCoro::Task<QList<SupportThreadMessage>> SupportService::thread(qint64 id)
+{
+    return threadOn(m_client, id);
+}
+
+QCoro::Task<> SupportService::createTicket(QString category, QString subject, QString message)
+{
+    QJsonObject body{{QStringLiteral("category"), category},
+                     {QStringLiteral("subject"), subject},
+                     {QStringLiteral("message"), message}};
+    return writeOn(m_client, m_auth->bootstrapCsrf(true), QStringLiteral("create"), std::move(body),
+                   QStringLiteral("Could not create ticket"));
+}
+
+QCoro::Task<> SupportService::reply(qint64 ticketId, QString message)
+{
+    QJsonObject body{{QStringLiteral("ticket_id"), ticketId},
+                     {QStringLiteral("id"), ticketId},
+                     {QStringLiteral("message"), message}};
+    return writeOn(m_client, m_auth->bootstrapCsrf(true), QStringLiteral("reply"), std::move(body),
+                   QStringLiteral("Reply failed"));
+}
+
+QCoro::Task<std::optional<QString>> SupportService::assistantAsk(QString question)
+{
+    return askOn(m_client, m_auth->bootstrapCsrf(true), std::move(question));
+}

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "care/supportservice.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QQmlEngine>
+#include <QQmlParserStatus>
+#include <QVariantList>
+#include <functional>
+
+class AuthService;
+
+// The support page: the assistant's conversation of this visit, the user's tickets and a new ticket.
+// Every request goes through a SupportService made for it; results after the page closed are dropped.
+class SupportScreenModel : public QObject, public QQmlParserStatus
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(QString error READ error NOTIFY changed)
+    // [{id, subject, status, category, subtitle}] in the service's order.
+    Q_PROPERTY(QVariantList tickets READ ticketsForQml NOTIFY changed)
+    // [{markup, fromUser}]: the questions and answers in the order they came.
+    Q_PROPERTY(QVariantList bubbles READ bubblesForQml NOTIFY changed)
+
+public:
+    struct Dependencies
+    {
+        // The session's sign-in service; null while signed out.
+        std::function<AuthService *()> auth;
+    };
+    static Dependencies defaultDependencies();
+
+    struct Bubble
+    {
+        QString text;
+        bool fromUser = false;
+    };
+
+    explicit SupportScreenModel(QObject *parent = nullptr);
+    explicit SupportScreenModel(Dependencies dependencies, QObject *parent = nullptr);
+
+    bool signedIn() const { return m_deps.auth() != nullptr; }
+    bool loading() const { return m_loading; }
+    QString error() const { return m_error; }
+    const QList<SupportTicket> &tickets() const { return m_tickets; }
+    const QList<Bubble> &bubbles() const { return m_bubbles; }
+
+    QCoro::Task<> reload();
+    // Answers false when nothing was asked (empty, or signed out: the sign-in is asked for instead),
+    // so the field keeps its text.
+    bool askAssistant(const QString &question);
+    QCoro::Task<> ask(QString question);
+    QCoro::Task<> createTicket(QString category, QString subject, QString message);
+
+    Q_INVOKABLE void startReload() { reload(); }
+    Q_INVOKABLE bool startAsk(const QString &question) { return askAssistant(question); }
+    Q_INVOKABLE void startCreate(const QString &category, const QString &subject, const QString &message)
+    {
+        createTicket(category, subject, message);
+    }
+    // Whether the new-ticket sheet may open; signed out, the sign-in is asked for instead.
+    Q_INVOKABLE bool mayCreate();
+
+    // The ticket categories as [{key, label}], in their order.
+    Q_INVOKABLE static QVariantList categories();
+    Q_INVOKABLE static QString categoryLabel(const QString &key);
+
+    void classBegin() override {}
+    void componentComplete() override { reload(); }
+
+Q_SIGNALS:
+    void changed();
+    void snack(const QString &text);
+    void loginRequired();
+
+private:
+    QVariantList ticketsForQml() const;
+    QVariantList bubblesForQml() const;
+    void addBubble(QString text, bool fromUser);
+
+    Dependencies m_deps;
+    QList<SupportTicket> m_tickets;
+    QList<Bubble> m_bubbles;
+    bool m_loading = true;
+    QString m_error;
+    quint64 m_loads = 0;
+};
+
+// One ticket's thread: its messages and the reply field's sending.
+class SupportThreadModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    // {id, subject, status, category} as the support page hands it over.
+    Q_PROPERTY(QVariantMap ticket READ ticket WRITE setTicket NOTIFY changed)
+    Q_PROPERTY(QString subject READ subject NOTIFY changed)
+    // [{markup, isStaff}]
+    Q_PROPERTY(QVariantList messages READ messagesForQml NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(bool sending READ sending NOTIFY changed)
+
+public:
+    explicit SupportThreadModel(QObject *parent = nullptr);
+    explicit SupportThreadModel(SupportScreenModel::Dependencies dependencies, QObject *parent = nullptr);
+
+    QVariantMap ticket() const { return m_ticket; }
+    void setTicket(const QVariantMap &ticket);
+    qint64 ticketId() const { return m_ticket.value(QStringLiteral("id")).toLongLong(); }
+    QString subject() const { return m_ticket.value(QStringLiteral("subject")).toString(); }
+    const QList<SupportThreadMessage> &messages() const { return m_messages; }
+    bool loading() const { return m_loading; }
+    bool sending() const { return m_sending; }
+
+    QCoro::Task<> load();
+    // Answers whether the reply went; on a failure the page keeps the typed text.
+    QCoro::Task<bool> send(QString text);
+    Q_INVOKABLE void startLoad() { load(); }
+    Q_INVOKABLE void startSend(const QString &text);
+
+Q_SIGNALS:
+    void changed();
+    void snack(const QString &text);
+    // The reply went: the field empties.
+    void sent();
+
+private:
+    QVariantList messagesForQml() const;
+
+    SupportScreenModel::Dependencies m_deps;
+    QVariantMap m_ticket;
+    QList<SupportThreadMessage> m_messages;
+    bool m_loading = true;
+    bool m_sending = false;
+    quint64 m_loads = 0;
+};
