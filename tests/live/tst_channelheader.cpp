@@ -82,11 +82,11 @@ private Q_SLOTS:
         QTest::newRow("site admin") << true << true << qint64(1001) << qint64(7) << QByteArray() << true << false;
         QTest::newRow("owner") << true << false << qint64(7) << qint64(7) << QByteArray() << true << false;
         QTest::newRow("moderator role with blanks")
-            << true << false << qint64(1001) << qint64(7) << QByteArray(R"({"success":true,"actor_role":"  MODerator "})") << true << true;
+            << true << false << qint64(1001) << qint64(7) << QByteArray(R"({"success":true,"actor_role":"  MODerator ","user":{"id":1001}})") << true << true;
         QTest::newRow("can_moderate 1")
-            << true << false << qint64(1001) << qint64(7) << QByteArray(R"({"success":true,"can_moderate":1})") << true << true;
+            << true << false << qint64(1001) << qint64(7) << QByteArray(R"({"success":true,"can_moderate":1,"user":{"id":1001}})") << true << true;
         QTest::newRow("can_moderate text")
-            << true << false << qint64(1001) << qint64(7) << QByteArray(R"({"success":true,"can_moderate":"1","actor_role":"viewer"})") << false << true;
+            << true << false << qint64(1001) << qint64(7) << QByteArray(R"({"success":true,"can_moderate":"1","actor_role":"viewer","user":{"id":1001}})") << false << true;
         QTest::newRow("refused") << true << false << qint64(1001) << qint64(7) << QByteArray(R"({"success":false,"actor_role":"admin"})") << false << true;
         QTest::newRow("request fails") << true << false << qint64(1001) << qint64(7) << QByteArray() << false << true;
     }
