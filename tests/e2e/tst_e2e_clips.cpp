@@ -170,12 +170,27 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(model->property("playerReady").toBool(), 20000);
         QQuickItem *clip = findItem(live, QStringLiteral("liveClip"));
         QVERIFY(clip);
-        QMetaObject::invokeMethod(model, "bumpControls");
-        // The controls fade in; until they show, a click reaches the video under them.
-        QTRY_VERIFY_WITH_TIMEOUT(clip->isVisible() && clip->isEnabled(), 5000);
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, clip->mapToScene(QPointF(clip->width() / 2, clip->height() / 2)).toPoint());
-        QQuickItem *composer = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((composer = findItem(m_view->contentItem(), QStringLiteral("clipSubmit"))) && composer->isVisible(), 10000);
+        // The controls fade in and hide again after a few idle seconds; a click while they are not fully
+        // shown reaches the video under them (which only brings them back). On a loaded machine the
+        // hide can come between the wait and the click, so the click is given again after such a miss.
+        const auto shown = [clip] {
+            qreal opacity = 1;
+            for (const QQuickItem *item = clip; item; item = item->parentItem())
+                opacity *= item->opacity();
+            return clip->isVisible() && clip->isEnabled() && opacity > 0.99;
+        };
+        const auto composerOpen = [this] {
+            QQuickItem *submit = findItem(m_view->contentItem(), QStringLiteral("clipSubmit"));
+            return submit && submit->isVisible();
+        };
+        for (int attempt = 0; attempt < 3 && !composerOpen(); ++attempt) {
+            QMetaObject::invokeMethod(model, "bumpControls");
+            QTRY_VERIFY_WITH_TIMEOUT(shown(), 5000);
+            QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, clip->mapToScene(QPointF(clip->width() / 2, clip->height() / 2)).toPoint());
+            QTest::qWaitFor(composerOpen, 3000);
+        }
+        QVERIFY(composerOpen());
+        QQuickItem *composer = findItem(m_view->contentItem(), QStringLiteral("clipSubmit"));
         const struct { const char *tag; bool persian; ThemeState::Mode mode; } looks[] = {
             {"dark-en", false, ThemeState::Mode::Dark}, {"light-fa", true, ThemeState::Mode::Light}};
         for (const auto &look : looks) {

@@ -266,7 +266,7 @@ private Q_SLOTS:
         QElapsedTimer took;
         took.start();
         click(send);
-        QTRY_VERIFY_WITH_TIMEOUT(!chat->sendingChat() && field->property("text").toString() == typed, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!snack.isEmpty() && !chat->sendingChat() && field->property("text").toString() == typed, 20000);
         m_figures << QStringLiteral("chat send | %1 | reason in the snack bar, text back in the input after %2 ms")
                          .arg(fault).arg(took.elapsed());
         QVERIFY(!snack.isEmpty());
@@ -405,6 +405,14 @@ private:
         QQuickItem *live = nullptr;
         if (!QTest::qWaitFor([&] { return (live = findItem(m_view->rootObject(), QStringLiteral("liveScreen"))) != nullptr; }, 5000))
             return nullptr;
+        // The page stack takes no clicks while the page still slides in.
+        for (QQuickItem *stack = live; stack; stack = stack->parentItem()) {
+            if (stack->property("depth").isValid() && stack->property("busy").isValid()) {
+                if (!QTest::qWaitFor([stack] { return !stack->property("busy").toBool(); }, 5000))
+                    return nullptr;
+                break;
+            }
+        }
         return live->property("model").value<QObject *>();
     }
     void closeLive(QObject *live)

@@ -46,6 +46,7 @@ CareRoutes::CareRoutes(const Catalog &catalog)
     const int seconds = qEnvironmentVariableIntValue("ZELVANE_DEV_TOAST_SECONDS", &ok);
     if (ok && seconds > 0)
         m_toastSeconds = seconds;
+    m_toastsOff = ok && seconds == 0;
     m_selfLive = qEnvironmentVariable("ZELVANE_DEV_SELF_LIVE") != QLatin1String("0");
 }
 
@@ -175,6 +176,8 @@ QHttpServerResponse CareRoutes::notifications(const QHttpServerRequest &req)
             live << &c;
     }
     QJsonArray toasts;
+    if (m_toastsOff)
+        live.clear();
     for (qint64 id = qMax<qint64>(1, latest - 2); id <= latest && !live.isEmpty(); ++id) {
         if (m_read.value(username).contains(id))
             continue;

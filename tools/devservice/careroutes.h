@@ -35,6 +35,7 @@ private:
     const Catalog &m_catalog;
     qint64 m_startMs = 0;
     int m_toastSeconds = 60;
+    bool m_toastsOff = false; // ZELVANE_DEV_TOAST_SECONDS=0: no channel goes live
     bool m_selfLive = true;
     QJsonObject m_published; // a release the administrator published; empty for the sample one
     QHash<QString, QSet<qint64>> m_read; // user name -> toast ids marked read
