@@ -106,7 +106,10 @@ Item {
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: parent.width - 32
                                 spacing: 6
+                                // Glyph and figure have no direction of their own: they start on the language's side.
                                 Text {
+                                    width: parent.width
+                                    horizontalAlignment: Text.AlignLeft // mirrored to the right in Persian
                                     text: modelData.glyph
                                     color: modelData.tint
                                     font.family: AppTheme.iconFamily
@@ -115,6 +118,8 @@ Item {
                                 }
                                 Text {
                                     objectName: "appStatusValue_" + modelData.label
+                                    width: parent.width
+                                    horizontalAlignment: Text.AlignLeft // mirrored to the right in Persian
                                     text: modelData.value
                                     color: AppTheme.text
                                     font.family: AppTheme.fontFamily
@@ -148,6 +153,8 @@ Item {
                         width: parent.width - 32
                         spacing: 10
                         Text {
+                            width: parent.width
+                            horizontalAlignment: Text.AlignLeft // mirrored to the right in Persian
                             text: S.statusMore
                             color: AppTheme.text
                             font.family: AppTheme.fontFamily
