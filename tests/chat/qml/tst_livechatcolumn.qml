@@ -118,10 +118,13 @@ Item {
             tryVerify(function() { return !fixture.chat.sendingChat }, 5000, "the send ended")
             tryCompare(c.list, "count", 61)
             tryVerify(function() { return atEnd(c.list) }, 3000, "at the end")
+            // The stored line takes the optimistic one's place once the service's answer is read.
+            tryVerify(function() {
+                var row = c.list.itemAtIndex(60)
+                return row !== null && row.message.id > 0
+            }, 3000, "the stored line took the optimistic one's place")
             var last = c.list.itemAtIndex(60)
-            verify(last !== null)
             compare(last.message.message, "my own line")
-            verify(last.message.id > 0) // the stored line took the optimistic one's place
             var lastInView = last.mapToItem(c.list, 0, 0).y
             verify(lastInView >= 0 && lastInView + last.height <= c.list.height + 1)
             verify(!c.jump.visible)
