@@ -1,5 +1,6 @@
 #include "userprofilescreenmodel.h"
 
+#include "core/registry/fallbacks.h"
 #include "account/userservice.h"
 #include "core/async/lateguard.h"
 #include "core/net/apiclient.h"
@@ -19,16 +20,8 @@ UserProfileScreenModel::Dependencies &qmlDependencies()
 
 UserProfileScreenModel::Dependencies completed(UserProfileScreenModel::Dependencies given)
 {
-    const UserProfileScreenModel::Dependencies fallback = UserProfileScreenModel::defaultDependencies();
-    if (!given.viewer)
-        given.viewer = fallback.viewer;
-    if (!given.auth)
-        given.auth = fallback.auth;
-    if (!given.follows)
-        given.follows = fallback.follows;
-    if (!given.openExternal)
-        given.openExternal = fallback.openExternal;
-    return given;
+    using D = UserProfileScreenModel::Dependencies;
+    return withFallbacks(std::move(given), UserProfileScreenModel::defaultDependencies(), &D::viewer, &D::auth, &D::follows, &D::openExternal);
 }
 
 } // namespace

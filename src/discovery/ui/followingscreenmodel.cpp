@@ -1,5 +1,6 @@
 #include "followingscreenmodel.h"
 
+#include "core/registry/fallbacks.h"
 #include "account/userservice.h"
 #include "core/async/lateguard.h"
 #include "core/net/apiclient.h"
@@ -15,18 +16,8 @@ namespace {
 
 FollowingScreenModel::Dependencies completed(FollowingScreenModel::Dependencies given)
 {
-    const FollowingScreenModel::Dependencies fallback = FollowingScreenModel::defaultDependencies();
-    if (!given.viewer)
-        given.viewer = fallback.viewer;
-    if (!given.auth)
-        given.auth = fallback.auth;
-    if (!given.follows)
-        given.follows = fallback.follows;
-    if (!given.tabs)
-        given.tabs = fallback.tabs;
-    if (!given.session)
-        given.session = fallback.session;
-    return given;
+    using D = FollowingScreenModel::Dependencies;
+    return withFallbacks(std::move(given), FollowingScreenModel::defaultDependencies(), &D::viewer, &D::auth, &D::follows, &D::tabs, &D::session);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "livechannelheadermodel.h"
 
+#include "core/registry/fallbacks.h"
 #include "account/userservice.h"
 #include "chat/moderationservice.h"
 #include "core/async/lateguard.h"
@@ -15,16 +16,8 @@ namespace {
 
 LiveChannelHeaderModel::Dependencies completed(LiveChannelHeaderModel::Dependencies given)
 {
-    const LiveChannelHeaderModel::Dependencies fallback = LiveChannelHeaderModel::defaultDependencies();
-    if (!given.viewer)
-        given.viewer = fallback.viewer;
-    if (!given.auth)
-        given.auth = fallback.auth;
-    if (!given.follows)
-        given.follows = fallback.follows;
-    if (!given.liveAlerts)
-        given.liveAlerts = fallback.liveAlerts;
-    return given;
+    using D = LiveChannelHeaderModel::Dependencies;
+    return withFallbacks(std::move(given), LiveChannelHeaderModel::defaultDependencies(), &D::viewer, &D::auth, &D::follows, &D::liveAlerts);
 }
 
 } // namespace

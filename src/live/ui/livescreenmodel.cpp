@@ -1,5 +1,6 @@
 #include "livescreenmodel.h"
 
+#include "core/registry/fallbacks.h"
 #include "discovery/continuewatchingservice.h"
 #include "live/pipservice.h"
 
@@ -31,22 +32,8 @@ LiveScreenModel::Dependencies &qmlDependencies()
 
 LiveScreenModel::Dependencies completed(LiveScreenModel::Dependencies given)
 {
-    const LiveScreenModel::Dependencies fallback = LiveScreenModel::defaultDependencies();
-    if (!given.players)
-        given.players = fallback.players;
-    if (!given.timers)
-        given.timers = fallback.timers;
-    if (!given.now)
-        given.now = fallback.now;
-    if (!given.dataSaverActive)
-        given.dataSaverActive = fallback.dataSaverActive;
-    if (!given.miniPlayer)
-        given.miniPlayer = fallback.miniPlayer;
-    if (!given.chats)
-        given.chats = fallback.chats;
-    if (!given.viewer)
-        given.viewer = fallback.viewer;
-    return given;
+    using D = LiveScreenModel::Dependencies;
+    return withFallbacks(std::move(given), LiveScreenModel::defaultDependencies(), &D::players, &D::timers, &D::now, &D::dataSaverActive, &D::miniPlayer, &D::chats, &D::viewer);
 }
 
 bool blank(const QString &text)
