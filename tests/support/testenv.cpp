@@ -4,6 +4,7 @@
 #include "core/storage/appdirs.h"
 #include "core/storage/preferences.h"
 #include "core/storage/secretstore.h"
+#include "support/stallwatch.h"
 
 #include <QDir>
 
@@ -18,6 +19,7 @@ TestEnv::TestEnv(const QString &siteUrl)
     Preferences::reopen();
     if (!siteUrl.isEmpty())
         AppConfig::setSiteUrl(siteUrl);
+    StallWatch::startFromEnvironment();
 }
 
 TestEnv::~TestEnv()
