@@ -8,6 +8,7 @@
 #include "platformlayers.h"
 #include "platform/deeplinks/deeplinksource.h"
 #include "platform/deeplinks/singleinstance.h"
+#include "platform/player/mediaatexit.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -59,6 +60,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationVersion(QString::fromLatin1(AppConfig::version));
     QGuiApplication::setDesktopFileName(QStringLiteral("zelvane"));
     QGuiApplication::setQuitOnLastWindowClosed(true);
+    MediaAtExit::install();
 
     MainWindow window;
     PlatformLayers::registerAll(PlatformRegistry::instance());

@@ -4,6 +4,7 @@
 #include "core/storage/appdirs.h"
 #include "core/storage/preferences.h"
 #include "core/storage/secretstore.h"
+#include "platform/player/mediaatexit.h"
 #include "support/stallwatch.h"
 
 #include <QDir>
@@ -20,6 +21,7 @@ TestEnv::TestEnv(const QString &siteUrl)
     if (!siteUrl.isEmpty())
         AppConfig::setSiteUrl(siteUrl);
     StallWatch::startFromEnvironment();
+    MediaAtExit::install();
 }
 
 TestEnv::~TestEnv()
