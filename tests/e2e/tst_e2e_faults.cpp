@@ -5,6 +5,7 @@
 // reconnects with no line lost or shown twice; a line typed or sent while something fails is never
 // lost. Nothing hangs, nothing crashes. The app's time-outs are shortened so that the slow and the
 // silent replies run them out in seconds; every wait is on a condition.
+#include "care/caredialogs.h"
 #include "chat/ui/livechatmodel.h"
 #include "core/config/appconfig.h"
 #include "core/net/apiclient.h"
@@ -146,6 +147,12 @@ private Q_SLOTS:
         took.start();
         QTRY_VERIFY_WITH_TIMEOUT(live->property("hasError").toBool(), 45000);
         m_figures << QStringLiteral("live | playlists and segments 404 mid-play | error + Retry after %1 ms").arg(took.elapsed());
+        // The dev service offers a newer release, and its dialog, open over the page since the start,
+        // would take the click meant for Retry (and hide the error in the pictures).
+        if (auto *dialogs = Providers::get<CareDialogs>(); dialogs && !dialogs->shown().isEmpty()) {
+            dialogs->close();
+            QTRY_COMPARE(dialogs->shown(), QString());
+        }
         QQuickItem *screen = findItem(m_view->rootObject(), QStringLiteral("liveScreen"));
         QQuickItem *retry = findItem(screen, QStringLiteral("liveRetry"));
         QTRY_VERIFY(retry && retry->isVisible());
