@@ -5,6 +5,7 @@
 // reconnects with no line lost or shown twice; a line typed or sent while something fails is never
 // lost. Nothing hangs, nothing crashes. The app's time-outs are shortened so that the slow and the
 // silent replies run them out in seconds; every wait is on a condition.
+#include "care/caredialogs.h"
 #include "chat/ui/livechatmodel.h"
 #include "core/config/appconfig.h"
 #include "core/net/apiclient.h"
@@ -137,11 +138,6 @@ private Q_SLOTS:
     // error with its Retry, not a frozen picture; once they are back, Retry plays again.
     void liveStreamDiesAndComesBack()
     {
-        // Known fault: now and then, on a loaded machine, the program stops answering once the playlists
-        // and segments start failing mid-play (no wait of the test runs out; the whole run stalls).
-        // Until it is found, this case runs only when asked for.
-        if (!qEnvironmentVariableIsSet("ZELVANE_E2E_LIVE_FAULTS"))
-            QSKIP("intermittent stall of a dying stream under load; set ZELVANE_E2E_LIVE_FAULTS=1 to run");
         QObject *live = openFirstLive();
         QVERIFY(live);
         QTRY_VERIFY_WITH_TIMEOUT(playing(live), 30000);
@@ -151,6 +147,12 @@ private Q_SLOTS:
         took.start();
         QTRY_VERIFY_WITH_TIMEOUT(live->property("hasError").toBool(), 45000);
         m_figures << QStringLiteral("live | playlists and segments 404 mid-play | error + Retry after %1 ms").arg(took.elapsed());
+        // The dev service offers a newer release, and its dialog, open over the page since the start,
+        // would take the click meant for Retry (and hide the error in the pictures).
+        if (auto *dialogs = Providers::get<CareDialogs>(); dialogs && !dialogs->shown().isEmpty()) {
+            dialogs->close();
+            QTRY_COMPARE(dialogs->shown(), QString());
+        }
         QQuickItem *screen = findItem(m_view->rootObject(), QStringLiteral("liveScreen"));
         QQuickItem *retry = findItem(screen, QStringLiteral("liveRetry"));
         QTRY_VERIFY(retry && retry->isVisible());
@@ -165,7 +167,14 @@ private Q_SLOTS:
         QVERIFY(clearFaults());
         took.restart();
         click(retry);
-        QTRY_VERIFY_WITH_TIMEOUT(playing(live) && !live->property("hasError").toBool(), 30000);
+        const auto seen = [&] {
+            auto *player = live->property("player").value<QObject *>();
+            return QStringLiteral("error %1, loading %2, ready %3, playing %4, buffering %5")
+                .arg(live->property("hasError").toBool()).arg(live->property("loading").toBool())
+                .arg(live->property("playerReady").toBool()).arg(player && player->property("playing").toBool())
+                .arg(player && player->property("buffering").toBool()).toLatin1();
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(playing(live) && !live->property("hasError").toBool(), seen().constData(), 30000);
         m_figures << QStringLiteral("live | stream back, Retry pressed | playing after %1 ms").arg(took.elapsed());
         closeLive(live);
     }
@@ -408,12 +417,13 @@ private:
             return nullptr;
         QMetaObject::invokeMethod(home, "open", Q_ARG(int, 0));
         QQuickItem *live = nullptr;
-        if (!QTest::qWaitFor([&] { return (live = findItem(m_view->rootObject(), QStringLiteral("liveScreen"))) != nullptr; }, 5000))
+        // Generous: on a loaded machine the page can take seconds to build and slide in.
+        if (!QTest::qWaitFor([&] { return (live = findItem(m_view->rootObject(), QStringLiteral("liveScreen"))) != nullptr; }, 20000))
             return nullptr;
         // The page stack takes no clicks while the page still slides in.
         for (QQuickItem *stack = live; stack; stack = stack->parentItem()) {
             if (stack->property("depth").isValid() && stack->property("busy").isValid()) {
-                if (!QTest::qWaitFor([stack] { return !stack->property("busy").toBool(); }, 5000))
+                if (!QTest::qWaitFor([stack] { return !stack->property("busy").toBool(); }, 20000))
                     return nullptr;
                 break;
             }

@@ -76,7 +76,14 @@ StreamPreview placeholder(const QString &username, qint64 userId = 0, std::optio
                           .hlsUrl = hls, .isLive = true, .isZelvane = true, .userId = userId});
 }
 
+// Where a boot is when its screen goes, and how it goes.
+enum class BootStep { StartTimer, Details, CardPlayer, DetailsPlayer, PauseBeforeSecondTry, SecondTry, AutoFallback, StallLimit };
+enum class Leaving { Close, Back, Destroyed };
+
 } // namespace
+
+Q_DECLARE_METATYPE(BootStep)
+Q_DECLARE_METATYPE(Leaving)
 
 class TestLiveScreen : public QObject
 {
@@ -513,6 +520,113 @@ private Q_SLOTS:
         model.reset();
         pending->settle(true);
         QTRY_VERIFY(pending.isNull() || pending->disposed);
+    }
+
+    // The screen goes (closed, left with back, or simply destroyed) at each step of its boot, while
+    // that step still waits. Whatever was pending finishes afterwards and changes nothing: no player
+    // is left undisposed, no timer runs on, the late answers reach nobody and nothing crashes.
+    void leavingAtEachStepOfTheBoot_data()
+    {
+        QTest::addColumn<BootStep>("step");
+        QTest::addColumn<Leaving>("leaving");
+        const std::pair<const char *, BootStep> steps[] = {
+            {"start timer", BootStep::StartTimer}, {"details", BootStep::Details}, {"card player", BootStep::CardPlayer},
+            {"details player", BootStep::DetailsPlayer}, {"pause before second try", BootStep::PauseBeforeSecondTry},
+            {"second try", BootStep::SecondTry}, {"auto fallback", BootStep::AutoFallback}, {"stall limit", BootStep::StallLimit}};
+        const std::pair<const char *, Leaving> ways[] = {{"close", Leaving::Close}, {"back", Leaving::Back}, {"destroyed", Leaving::Destroyed}};
+        for (const auto &[stepName, step] : steps)
+            for (const auto &[wayName, way] : ways)
+                QTest::addRow("%s, %s", stepName, wayName) << step << way;
+    }
+
+    void leavingAtEachStepOfTheBoot()
+    {
+        QFETCH(BootStep, step);
+        QFETCH(Leaving, leaving);
+        const int timersBefore = m_clock.pending();
+        serveStream("sara", {{"720p", address("720")}, {"480p", address("480")}}, address("master"), {}, {{"id", 42}});
+        if (step == BootStep::Details || step == BootStep::CardPlayer) {
+            // The details answer only when the test lets them.
+            const QByteArray details = m_details.value("sara");
+            m_site->on("GET", "/api/mobile.php", ScriptedReply::held(ScriptedReply::text(details, 200, "application/json")));
+        }
+        if (step == BootStep::CardPlayer)
+            m_starts.insert(address("card"), FakePlayer::Start::Hold);
+        if (step == BootStep::DetailsPlayer)
+            m_starts.insert(address("master"), FakePlayer::Start::Hold);
+
+        auto model = std::make_unique<LiveScreenModel>(deps());
+        model->setOpeningPreview(step == BootStep::CardPlayer ? placeholder("sara", 42, address("card")) : placeholder("sara", 42));
+        QPointer<LiveScreenModel> alive(model.get());
+        switch (step) {
+        case BootStep::StartTimer:
+            model->componentComplete(); // the boot waits for the first frame
+            break;
+        case BootStep::Details:
+            model->retry();
+            QTRY_VERIFY(!m_site->heldRequests().isEmpty());
+            break;
+        case BootStep::CardPlayer:
+            model->retry();
+            QTRY_VERIFY(!m_site->heldRequests().isEmpty());
+            QCOMPARE(startedUrls(), QStringList{address("card")});
+            break;
+        case BootStep::DetailsPlayer:
+            model->retry();
+            QTRY_COMPARE(startedUrls(), QStringList{address("master")});
+            break;
+        case BootStep::PauseBeforeSecondTry:
+        case BootStep::SecondTry:
+        case BootStep::AutoFallback:
+            bootAndWait(*model);
+            // A pick whose first try fails at once; then the second try or the automatic one waits.
+            m_starts.insert(address("720"), FakePlayer::Start::Fail);
+            if (step == BootStep::AutoFallback)
+                m_starts.insert(address("master"), FakePlayer::Start::Hold);
+            model->choose(QStringLiteral("720p"));
+            QCOMPARE(startedUrls().size(), 2);
+            if (step == BootStep::SecondTry)
+                m_starts.insert(address("720"), FakePlayer::Start::Hold);
+            if (step != BootStep::PauseBeforeSecondTry)
+                m_clock.advance(LiveScreenModel::pauseBeforeSecondTry);
+            QTRY_COMPARE(startedUrls().size(), step == BootStep::PauseBeforeSecondTry ? 2 : step == BootStep::SecondTry ? 3 : 4);
+            break;
+        case BootStep::StallLimit:
+            bootAndWait(*model);
+            qobject_cast<FakePlayer *>(model->player())->setBuffering(true);
+            m_clock.advance(1s);
+            break;
+        }
+
+        switch (leaving) {
+        case Leaving::Close:
+            model->closeLive();
+            break;
+        case Leaving::Back:
+            model->goBack();
+            break;
+        case Leaving::Destroyed:
+            break;
+        }
+        model.reset();
+        QVERIFY(alive.isNull());
+
+        // Everything that waited now finishes, long after the screen went.
+        while (!m_site->heldRequests().isEmpty())
+            m_site->release();
+        for (const QPointer<FakePlayer> &player : std::as_const(m_players))
+            if (player && !player->disposed)
+                player->settle(true);
+        m_clock.advance(LiveScreenModel::secondTryTimeout + LiveScreenModel::stallGivesUpAfter);
+        QTest::qWait(0);
+        m_mini.reset(); // a player parked by back goes with the bar
+        QTRY_VERIFY(std::all_of(m_players.cbegin(), m_players.cend(), [](const auto &p) { return !p || p->disposed; }));
+        for (const std::shared_ptr<int> &disposals : std::as_const(m_disposals))
+            QCOMPARE(*disposals, 1);
+        QCOMPARE(m_clock.pending(), timersBefore);
+        // The late details started nothing.
+        if (step == BootStep::StartTimer || step == BootStep::Details)
+            QVERIFY(m_players.isEmpty());
     }
 
     // ---- The mini player ----------------------------------------------------------------------------

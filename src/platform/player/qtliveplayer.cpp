@@ -6,6 +6,7 @@
 #include <QAudioOutput>
 #include <QCoroSignal>
 #include <QMediaPlayer>
+#include <QThread>
 #include <QTimer>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -25,6 +26,34 @@ void rankOutNewHlsDemuxer()
     qputenv("GST_PLUGIN_FEATURE_RANK", ranks.isEmpty() ? QByteArray("hlsdemux2:NONE") : ranks + ",hlsdemux2:NONE");
 }
 [[maybe_unused]] const bool rankedAtLoad = (rankOutNewHlsDemuxer(), true);
+
+// The sink a video output draws from: the output itself, or what its videoSink() hands out (a QML
+// VideoOutput).
+QVideoSink *sinkOf(QObject *output)
+{
+    if (!output)
+        return nullptr;
+    if (auto *sink = qobject_cast<QVideoSink *>(output))
+        return sink;
+    QVideoSink *sink = nullptr;
+    QMetaObject::invokeMethod(output, "videoSink", Qt::DirectConnection, Q_RETURN_ARG(QVideoSink *, sink));
+    return sink;
+}
+
+// Takes the media objects of a player apart on a thread of their own. GStreamer 1.22's HLS demuxer
+// can wedge when a playlist and a segment fail at the same moment: a playlist refresh holds the
+// demuxer's lock while it waits for a download, and that download waits for the same lock to report
+// the segment's error. From then on every seek and every change of the video sink waits on that lock
+// for ever, and stopping, clearing the source or deleting a QMediaPlayer does one of the two. Done on
+// the UI thread that froze the whole app; here it costs at most this one thread and its pipeline.
+void tearDownElsewhere(QObject *parts)
+{
+    QThread *teardown = QThread::create([parts] { delete parts; });
+    teardown->setObjectName(QStringLiteral("player teardown"));
+    parts->moveToThread(teardown);
+    QObject::connect(teardown, &QThread::finished, teardown, &QObject::deleteLater);
+    teardown->start(QThread::LowPriority);
+}
 
 
 } // namespace
@@ -72,8 +101,13 @@ QtLivePlayer::QtLivePlayer(const QUrl &hlsUrl, QObject *parent)
     , m_source(hlsUrl)
     , m_player(new QMediaPlayer(this))
     , m_audio(new QAudioOutput(this))
+    , m_sink(new QVideoSink(this))
 {
     m_player->setAudioOutput(m_audio);
+    // The pipeline draws into this sink for its whole life, and the frames are handed on to wherever
+    // the picture shows: a moved picture never touches the pipeline (see tearDownElsewhere).
+    m_player->setVideoSink(m_sink);
+    connect(m_sink, &QVideoSink::videoFrameChanged, this, &QtLivePlayer::onFrame);
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &QtLivePlayer::onStatus);
     connect(m_player, &QMediaPlayer::errorOccurred, this, &QtLivePlayer::onError);
     connect(m_player, &QMediaPlayer::playbackStateChanged, this, &QtLivePlayer::announce);
@@ -86,11 +120,8 @@ QtLivePlayer::QtLivePlayer(const QUrl &hlsUrl, QObject *parent)
 
 QtLivePlayer::~QtLivePlayer()
 {
-    // What the media objects say while they shut down concerns nobody any more.
-    disconnect(m_player, nullptr, this, nullptr);
-    disconnect(m_audio, nullptr, this, nullptr);
-    if (m_sink)
-        disconnect(m_sink, nullptr, this, nullptr);
+    // Deleted without dispose(): the media objects still go elsewhere to be taken apart.
+    letGo();
     if (m_wait)
         m_wait->settle(false);
 }
@@ -100,7 +131,7 @@ QCoro::Task<bool> QtLivePlayer::initialize(std::chrono::milliseconds timeout)
     if (m_initialized)
         co_return true;
     // Only web addresses reach GStreamer: it would open a file or any other scheme it knows.
-    if (m_disposed || m_wait || !WebAddress::isWebAddress(m_source))
+    if (m_disposed || m_wait || !m_player || !WebAddress::isWebAddress(m_source))
         co_return false;
 
     const LateGuard guard(this);
@@ -131,12 +162,12 @@ QCoro::Task<bool> QtLivePlayer::initialize(std::chrono::milliseconds timeout)
 
 bool QtLivePlayer::isPlaying() const
 {
-    return m_player->playbackState() == QMediaPlayer::PlayingState;
+    return m_player && m_player->playbackState() == QMediaPlayer::PlayingState;
 }
 
 bool QtLivePlayer::isBuffering() const
 {
-    if (!m_playWanted)
+    if (!m_playWanted || !m_player)
         return false;
     if (m_starved)
         return true;
@@ -152,7 +183,7 @@ bool QtLivePlayer::isBuffering() const
 
 double QtLivePlayer::volume() const
 {
-    return m_audio->volume();
+    return m_audio ? m_audio->volume() : 0.0;
 }
 
 double QtLivePlayer::aspectRatio() const
@@ -164,7 +195,7 @@ double QtLivePlayer::aspectRatio() const
 
 void QtLivePlayer::play()
 {
-    if (m_disposed)
+    if (m_disposed || !m_player)
         return;
     m_playWanted = true;
     m_stillFrame.reset();
@@ -182,25 +213,27 @@ void QtLivePlayer::pause()
     m_progressWatch.stop();
     m_starved = false;
     keepStillFrame();
-    if (m_initialized && !m_disposed)
+    if (m_initialized && !m_disposed && m_player)
         m_player->pause();
     announce();
 }
 
 void QtLivePlayer::setVolume(double volume)
 {
-    m_audio->setVolume(float(std::clamp(volume, 0.0, 1.0)));
+    if (m_audio)
+        m_audio->setVolume(float(std::clamp(volume, 0.0, 1.0)));
 }
 
 void QtLivePlayer::setLooping(bool looping)
 {
     m_looping = looping;
-    m_player->setLoops(looping ? QMediaPlayer::Infinite : QMediaPlayer::Once);
+    if (m_player)
+        m_player->setLoops(looping ? QMediaPlayer::Infinite : QMediaPlayer::Once);
 }
 
 void QtLivePlayer::restart()
 {
-    if (m_disposed || !m_initialized || !m_looping)
+    if (m_disposed || !m_initialized || !m_looping || !m_player)
         return;
     m_player->setPosition(0);
     if (m_playWanted) {
@@ -216,11 +249,10 @@ void QtLivePlayer::setVideoOutput(QObject *output)
         return;
     if (!m_playWanted)
         keepStillFrame();
-    m_player->setVideoOutput(output);
-    watchSink();
+    m_output = sinkOf(output);
     // Moved while paused (to the mini bar and back): the new place shows the picture it stopped on.
-    if (!m_playWanted && m_sink && m_stillFrame)
-        m_sink->setVideoFrame(*m_stillFrame);
+    if (!m_playWanted && m_output && m_stillFrame)
+        m_output->setVideoFrame(*m_stillFrame);
 }
 
 void QtLivePlayer::dispose()
@@ -258,6 +290,8 @@ void QtLivePlayer::onStatus()
 {
     // "Loaded" means the pipeline prerolled: the playlist parsed and the first segment decoded.
     // "Buffered" alone proves nothing; GStreamer says it of a web page before failing on it.
+    if (!m_player)
+        return;
     const QMediaPlayer::MediaStatus status = m_player->mediaStatus();
     if (m_wait && status == QMediaPlayer::LoadedMedia)
         m_wait->settle(true);
@@ -281,34 +315,42 @@ void QtLivePlayer::onError()
     announce();
 }
 
-void QtLivePlayer::watchSink()
+void QtLivePlayer::onFrame(const QVideoFrame &frame)
 {
-    QVideoSink *sink = m_player->videoSink();
-    if (sink == m_sink)
+    if (!m_sink)
         return;
-    if (m_sink)
-        disconnect(m_sink, nullptr, this, nullptr);
-    m_sink = sink;
-    if (!sink)
-        return;
-    // The playlist's RESOLUTION does not reach the player's metadata; the decoded frames tell.
-    // A stopped sink reports no size: the stream keeps the one it had.
-    auto takeSize = [this] {
-        const QSize size = m_sink ? m_sink->videoSize() : QSize();
-        if (size.isEmpty() || size == m_frameSize)
-            return;
+    // The playlist's RESOLUTION does not reach the player's metadata; the decoded frames tell. An
+    // empty frame (a stop) keeps the size the stream had.
+    const QSize size = frame.size();
+    if (!size.isEmpty() && size != m_frameSize) {
         m_frameSize = size;
         announce();
-    };
-    // Queued: the sink announces a new size with its lock held, and asking it the size takes the lock.
-    connect(sink, &QVideoSink::videoSizeChanged, this, takeSize, Qt::QueuedConnection);
-    takeSize();
+    }
+    if (m_output)
+        m_output->setVideoFrame(frame);
 }
 
 void QtLivePlayer::letGo()
 {
-    m_player->stop();
-    m_player->setSource(QUrl());
+    if (!m_player)
+        return;
+    // What the media objects say while they shut down concerns nobody any more.
+    disconnect(m_player, nullptr, this, nullptr);
+    disconnect(m_audio, nullptr, this, nullptr);
+    disconnect(m_sink, nullptr, this, nullptr);
+    // Sound and picture stop now. Pausing a playing pipeline waits on nothing; stop() would first
+    // rewind it with a seek, the call that wedges (see tearDownElsewhere).
+    if (m_player->playbackState() == QMediaPlayer::PlayingState)
+        m_player->pause();
+    auto *parts = new QObject;
+    // In this order: the player goes first, while its sound output and its sink still exist.
+    m_player->setParent(parts);
+    m_audio->setParent(parts);
+    m_sink->setParent(parts);
+    m_player = nullptr;
+    m_audio = nullptr;
+    m_sink = nullptr;
+    tearDownElsewhere(parts);
 }
 
 void QtLivePlayer::watchProgress()

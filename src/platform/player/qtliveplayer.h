@@ -60,7 +60,8 @@ private:
     void onStatus();
     void restart();
     void onError();
-    void watchSink();
+    void onFrame(const QVideoFrame &frame);
+    // Hands the media objects to a thread of their own to be taken apart; the player plays no more.
     void letGo();
     // The stream moved on: a new frame or a new position.
     // Starts watching for progress: the position must keep advancing while playing.
@@ -71,9 +72,12 @@ private:
     void checkProgress();
 
     const QUrl m_source;
+    // Null once let go.
     QMediaPlayer *m_player = nullptr;
     QAudioOutput *m_audio = nullptr;
+    // The player's own sink; its frames go on to m_output, the sink of the place showing the picture.
     QPointer<QVideoSink> m_sink;
+    QPointer<QVideoSink> m_output;
     QPointer<PlayerReadyWait> m_wait;
     QSize m_frameSize;
     bool m_initialized = false;
