@@ -41,6 +41,14 @@ Item {
         id: pickerComponent
         EmojiPickerSheet {}
     }
+    Component {
+        id: userCardComponent
+        ChatUserSheet {}
+    }
+    Component {
+        id: modToolsComponent
+        ModToolsSheet {}
+    }
 
     TestCase {
         id: test
@@ -239,6 +247,41 @@ Item {
             grabImage(scene).save(screenshotDir + "/emoji_picker_" + data.tag + ".png")
             picker.close()
             tryCompare(picker, "visible", false)
+        }
+
+        function test_cardsFollowTheLanguage_data() {
+            return [
+                { tag: "dark-en-480", persian: false, mode: ThemeState.Dark },
+                { tag: "light-fa-480", persian: true, mode: ThemeState.Light },
+                { tag: "dark-fa-480", persian: true, mode: ThemeState.Dark }
+            ]
+        }
+
+        // The author's card and the mod tools stand over the window too: their headers follow the
+        // app's language.
+        function test_cardsFollowTheLanguage(data) {
+            LocaleState.isPersian = data.persian
+            ThemeState.mode = data.mode
+            var scene = createTemporaryObject(windowComponent, top, { width: 480, height: 800 })
+            var card = createTemporaryObject(userCardComponent, scene, { parent: scene })
+            card.open()
+            tryCompare(card, "opened", true)
+            compare(xIn(findChild(card.contentItem, "chatUserClose"), scene)
+                    < xIn(findChild(card.contentItem, "chatUserName"), scene), data.persian, "the card's close")
+            card.close()
+            tryCompare(card, "visible", false)
+
+            var tools = createTemporaryObject(modToolsComponent, scene, { parent: scene })
+            tools.open()
+            tryCompare(tools, "opened", true)
+            compare(xIn(findChild(tools.contentItem, "modToolsClose"), scene)
+                    < xIn(findChild(tools.contentItem, "modToolsTitle"), scene), data.persian, "the tools' close")
+            compare(xIn(findChild(tools.contentItem, "modToolsTab1"), scene)
+                    < xIn(findChild(tools.contentItem, "modToolsTab0"), scene), data.persian, "the tools' tabs")
+            waitForRendering(scene)
+            grabImage(scene).save(screenshotDir + "/mod_tools_" + data.tag + ".png")
+            tools.close()
+            tryCompare(tools, "visible", false)
         }
     }
 }
