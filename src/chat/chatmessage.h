@@ -71,6 +71,11 @@ public:
 
     ChatMessage();
     explicit ChatMessage(Fields fields);
+    // Copied only, never moved: a moved-from line would hold no fields, and the lists and QML may
+    // still read one. A copy is one reference count.
+    ChatMessage(const ChatMessage &) = default;
+    ChatMessage &operator=(const ChatMessage &) = default;
+    ~ChatMessage() = default;
 
     // Reads a line of the chat endpoint, the push socket or the send reply. Throws
     // JsonReader::TypeError when a text key holds anything but a text; ids and flags never fail.
