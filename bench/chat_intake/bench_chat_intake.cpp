@@ -1,6 +1,7 @@
 // A busy chat on one core: lines as the socket delivers them (JSON text) taken in by the chat
 // service (id order, the 200-row cap), reported after the 100 ms coalescing, and turned into the
-// list model's rows with their rich pieces; against parsing the same JSON alone.
+// list model's rows, and the rows that come into the column's view read as its delegates read them
+// (rich pieces, clock text); against parsing the same JSON alone.
 #include "chat/chatservice.h"
 #include "chat/chattokens.h"
 #include "chat/emojiservice.h"
@@ -128,6 +129,21 @@ struct World
     }
 };
 
+// What the chat column reads once an update is laid out: every role a row's delegate binds, for the
+// rows that came into view. At its end the column shows the newest `shownRows` lines, so of a batch
+// only the newest ones are ever drawn.
+constexpr int shownRows = 20;
+void readShown(const LiveChatModel &model, int added)
+{
+    static const QList<int> roles = model.roleNames().keys();
+    const int count = model.rowCount();
+    for (int row = std::max(0, count - std::min(added, shownRows)); row < count; ++row) {
+        const QModelIndex at = model.index(row);
+        for (int role : roles)
+            benchmark::DoNotOptimize(model.data(at, role));
+    }
+}
+
 void chatIntake(benchmark::State &state)
 {
     const int perBatch = int(state.range(0));
@@ -143,6 +159,7 @@ void chatIntake(benchmark::State &state)
         for (const QByteArray &text : feed.take(state, perBatch))
             world.socket->push(QJsonDocument::fromJson(text).object());
         world.clock.advance(std::chrono::milliseconds(100));
+        readShown(*world.model, perBatch);
         lines += perBatch;
     }
     benchmark::DoNotOptimize(world.model->rowCount());

@@ -63,8 +63,15 @@ QString lineType(const QJsonValue &value)
 
 } // namespace
 
+ChatMessage::ChatMessage()
+{
+    // Every empty line shares one set of fields.
+    static const std::shared_ptr<const Fields> none = std::make_shared<const Fields>();
+    m_d = none;
+}
+
 ChatMessage::ChatMessage(Fields fields)
-    : m_f(std::move(fields))
+    : m_d(std::make_shared<const Fields>(std::move(fields)))
 {
 }
 
@@ -147,32 +154,32 @@ ChatMessage ChatMessage::optimistic(const QString &text, const std::optional<ZvU
 
 QString ChatMessage::name() const
 {
-    const QString display = m_f.displayName.trimmed();
-    return display.isEmpty() ? m_f.username : display;
+    const QString display = m_d->displayName.trimmed();
+    return display.isEmpty() ? m_d->username : display;
 }
 
 std::optional<QString> ChatMessage::effectiveSubBadgeFilename() const
 {
-    if (auto own = nonBlank(m_f.subBadgeFilename))
+    if (auto own = nonBlank(m_d->subBadgeFilename))
         return own;
-    return nonBlank(m_f.channelSubBadge);
+    return nonBlank(m_d->channelSubBadge);
 }
 
 std::optional<QString> ChatMessage::replyName() const
 {
-    if (auto display = nonBlank(m_f.replyDisplayName))
+    if (auto display = nonBlank(m_d->replyDisplayName))
         return display;
-    return nonBlank(m_f.replyUsername);
+    return nonBlank(m_d->replyUsername);
 }
 
 bool ChatMessage::hasReply() const
 {
-    return m_f.replyToId >= 1 || nonBlank(m_f.replyMessage).has_value();
+    return m_d->replyToId >= 1 || nonBlank(m_d->replyMessage).has_value();
 }
 
 std::optional<QString> ChatMessage::avatarUrl() const
 {
-    const auto avatar = nonBlank(m_f.avatar);
+    const auto avatar = nonBlank(m_d->avatar);
     if (!avatar)
         return avatar;
     const QString address = WebAddress::upload(*avatar, QStringLiteral("avatars"));
@@ -186,5 +193,5 @@ bool ChatMessage::isSystemEvent() const
     static const QStringList kinds{QStringLiteral("zelo"), QStringLiteral("sub"), QStringLiteral("gift_sub"),
                                    QStringLiteral("follow"), QStringLiteral("admin_msg"),
                                    QStringLiteral("streamer_warn")};
-    return kinds.contains(m_f.type);
+    return kinds.contains(m_d->type);
 }

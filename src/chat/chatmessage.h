@@ -5,13 +5,15 @@
 #include <QMetaType>
 #include <QQmlEngine>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class ZvUser;
 
 // One line of a channel's chat: a message, a reply, or an event line the service writes into the chat
-// (a cheer, a subscription, a follow, a notice). An immutable value; QML reads every field, a text
-// that is none reads there as "".
+// (a cheer, a subscription, a follow, a notice). An immutable value whose copies share one set of
+// fields (a busy chat copies lines from the service into the list and to QML often); QML reads every
+// field, a text that is none reads there as "".
 class ChatMessage
 {
     Q_GADGET
@@ -67,8 +69,13 @@ public:
         QString type = QStringLiteral("chat");
     };
 
-    ChatMessage() = default;
+    ChatMessage();
     explicit ChatMessage(Fields fields);
+    // Copied only, never moved: a moved-from line would hold no fields, and the lists and QML may
+    // still read one. A copy is one reference count.
+    ChatMessage(const ChatMessage &) = default;
+    ChatMessage &operator=(const ChatMessage &) = default;
+    ~ChatMessage() = default;
 
     // Reads a line of the chat endpoint, the push socket or the send reply. Throws
     // JsonReader::TypeError when a text key holds anything but a text; ids and flags never fail.
@@ -82,26 +89,29 @@ public:
     // An id as the service writes it: a number (cut toward zero) or a text of decimal digits; 0 otherwise.
     static qint64 readInt(const QJsonValue &value);
 
-    qint64 id() const { return m_f.id; }
-    const QString &message() const { return m_f.message; }
-    const QString &username() const { return m_f.username; }
-    const QString &displayName() const { return m_f.displayName; }
-    qint64 userId() const { return m_f.userId; }
-    const std::optional<QString> &avatar() const { return m_f.avatar; }
-    bool isStreamer() const { return m_f.isStreamer; }
-    bool isMod() const { return m_f.isMod; }
-    bool showAdminBadge() const { return m_f.showAdminBadge; }
-    bool isVip() const { return m_f.isVip; }
-    bool isSubscriber() const { return m_f.isSubscriber; }
-    const std::optional<QString> &subBadgeFilename() const { return m_f.subBadgeFilename; }
-    const std::optional<QString> &channelSubBadge() const { return m_f.channelSubBadge; }
-    const std::optional<QString> &siteBadges() const { return m_f.siteBadges; }
-    const std::optional<QString> &createdAt() const { return m_f.createdAt; }
-    qint64 replyToId() const { return m_f.replyToId; }
-    const std::optional<QString> &replyMessage() const { return m_f.replyMessage; }
-    const std::optional<QString> &replyUsername() const { return m_f.replyUsername; }
-    const std::optional<QString> &replyDisplayName() const { return m_f.replyDisplayName; }
-    const QString &type() const { return m_f.type; }
+    qint64 id() const { return m_d->id; }
+    const QString &message() const { return m_d->message; }
+    const QString &username() const { return m_d->username; }
+    const QString &displayName() const { return m_d->displayName; }
+    qint64 userId() const { return m_d->userId; }
+    const std::optional<QString> &avatar() const { return m_d->avatar; }
+    bool isStreamer() const { return m_d->isStreamer; }
+    bool isMod() const { return m_d->isMod; }
+    bool showAdminBadge() const { return m_d->showAdminBadge; }
+    bool isVip() const { return m_d->isVip; }
+    bool isSubscriber() const { return m_d->isSubscriber; }
+    const std::optional<QString> &subBadgeFilename() const { return m_d->subBadgeFilename; }
+    const std::optional<QString> &channelSubBadge() const { return m_d->channelSubBadge; }
+    const std::optional<QString> &siteBadges() const { return m_d->siteBadges; }
+    const std::optional<QString> &createdAt() const { return m_d->createdAt; }
+    qint64 replyToId() const { return m_d->replyToId; }
+    const std::optional<QString> &replyMessage() const { return m_d->replyMessage; }
+    const std::optional<QString> &replyUsername() const { return m_d->replyUsername; }
+    const std::optional<QString> &replyDisplayName() const { return m_d->replyDisplayName; }
+    const QString &type() const { return m_d->type; }
+
+    // A copy of the same line (not only an equal one): the cheap way to tell a line handed again.
+    bool isCopyOf(const ChatMessage &other) const noexcept { return m_d == other.m_d; }
 
     // The display name when it is not blank, else the user name.
     QString name() const;
@@ -110,19 +120,19 @@ public:
     bool hasReply() const;
     std::optional<QString> avatarUrl() const;
     bool isSystemEvent() const;
-    bool isZeloEvent() const { return m_f.type == QLatin1String("zelo"); }
-    bool isSubEvent() const { return m_f.type == QLatin1String("sub"); }
-    bool isGiftSubEvent() const { return m_f.type == QLatin1String("gift_sub"); }
+    bool isZeloEvent() const { return m_d->type == QLatin1String("zelo"); }
+    bool isSubEvent() const { return m_d->type == QLatin1String("sub"); }
+    bool isGiftSubEvent() const { return m_d->type == QLatin1String("gift_sub"); }
 
 private:
     QString avatarUrlText() const { return avatarUrl().value_or(QString()); }
     QString effectiveSubBadgeText() const { return effectiveSubBadgeFilename().value_or(QString()); }
-    QString siteBadgesText() const { return m_f.siteBadges.value_or(QString()); }
-    QString createdAtText() const { return m_f.createdAt.value_or(QString()); }
-    QString replyMessageText() const { return m_f.replyMessage.value_or(QString()); }
+    QString siteBadgesText() const { return m_d->siteBadges.value_or(QString()); }
+    QString createdAtText() const { return m_d->createdAt.value_or(QString()); }
+    QString replyMessageText() const { return m_d->replyMessage.value_or(QString()); }
     QString replyNameText() const { return replyName().value_or(QString()); }
 
-    Fields m_f;
+    std::shared_ptr<const Fields> m_d;
 };
 
 Q_DECLARE_METATYPE(ChatMessage)

@@ -30,10 +30,35 @@ const QRegularExpression &tokenRe()
     return re;
 }
 
+// Whether `text` can hold anything tokenRe finds: an address needs "://" or "www.", a mention "@",
+// a hashtag "#", an emoji run a character of its blocks. Most chat text holds none, and this scan
+// costs far less than the pattern.
+bool mayHoldTokens(QStringView text)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'@' || c == u'#')
+            return true;
+        if (c == u':' && i + 2 < n && text[i + 1] == u'/' && text[i + 2] == u'/')
+            return true;
+        if ((c == u'w' || c == u'W') && i + 3 < n && text.mid(i, 4).compare(u"www.", Qt::CaseInsensitive) == 0)
+            return true;
+        // U+2600..U+27BF, and the surrogates that lead U+1F300..U+1FAFF.
+        if ((c >= 0x2600 && c <= 0x27BF) || (c >= 0xD83C && c <= 0xD83E))
+            return true;
+    }
+    return false;
+}
+
 void unicodeChunks(QStringView text, QList<ChatRichPiece> &out)
 {
     if (text.isEmpty())
         return;
+    if (!mayHoldTokens(text)) {
+        out.append({ChatRichPiece::Kind::Plain, text.toString(), {}, {}});
+        return;
+    }
     qsizetype at = 0;
     auto it = tokenRe().globalMatch(text);
     while (it.hasNext()) {
@@ -55,12 +80,22 @@ void unicodeChunks(QStringView text, QList<ChatRichPiece> &out)
         out.append({ChatRichPiece::Kind::Plain, text.mid(at).toString(), {}, {}});
 }
 
-QString colourStyle(const char *colour, int weight, bool underline)
+
+// `text` HTML-escaped onto the end of `out`, as QString::toHtmlEscaped writes it.
+void appendEscaped(QString &out, const QString &text)
 {
-    return QStringLiteral("color:%1;font-weight:%2;text-decoration:%3")
-        .arg(QLatin1String(colour))
-        .arg(weight)
-        .arg(underline ? QLatin1String("underline") : QLatin1String("none"));
+    qsizetype from = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        const char *entity = c == u'<' ? "&lt;" : c == u'>' ? "&gt;" : c == u'&' ? "&amp;" : c == u'"' ? "&quot;" : nullptr;
+        if (!entity)
+            continue;
+        out.append(QStringView(text).mid(from, i - from));
+        out.append(QLatin1String(entity));
+        from = i + 1;
+    }
+    out.append(QStringView(text).mid(from));
 }
 
 } // namespace
@@ -130,6 +165,11 @@ QList<ChatRichPiece> parse(const QString &text, const EmojiMap &emojis)
     if (text.isEmpty())
         return out;
     const QStringView view(text);
+    // A token needs two colons: most lines have fewer.
+    if (view.count(QLatin1Char(':')) < 2) {
+        unicodeChunks(view, out);
+        return out;
+    }
     qsizetype at = 0;
     auto it = emojiTokenRe().globalMatch(view);
     while (it.hasNext()) {
@@ -142,7 +182,7 @@ QList<ChatRichPiece> parse(const QString &text, const EmojiMap &emojis)
             // No entry (or no picture we would load): the token stays as it was typed, unscanned.
             out.append({ChatRichPiece::Kind::Plain, token, {}, {}});
         } else {
-            out.append({ChatRichPiece::Kind::Image, token, {}, entry->url, entry->animated()});
+            out.append({ChatRichPiece::Kind::Image, token, {}, entry->url, entry->animated(), source});
         }
         at = m.capturedEnd();
     }
@@ -164,7 +204,7 @@ ChatRichLine build(const QString &input, const EmojiMap &emojis, bool preferRtl,
         line.pieces.append({ChatRichPiece::Kind::Isolate, QStringLiteral("\u2069"), {}, {}});
     }
 
-    const int emojiPx = qRound((fontSize > 0 ? fontSize : 13.5) + 2);
+    const QString emojiSize = QString::number(qRound((fontSize > 0 ? fontSize : 13.5) + 2));
     QString &m = line.markup;
     m.reserve(text.size() * 2 + 64);
     m += line.rtl ? QStringLiteral("<div dir=\"rtl\" style=\"white-space:pre-wrap\">")
@@ -182,39 +222,49 @@ ChatRichLine build(const QString &input, const EmojiMap &emojis, bool preferRtl,
     }
     // Links, mentions and hashtags are set apart in their own direction, so "@name" keeps its sign in
     // front inside a Persian line.
-    const auto anchor = [&](const ChatRichPiece &p, const QString &href, const char *colour, int weight, bool underline) {
-        m += QStringLiteral("\u2068<a href=\"") + href + QStringLiteral("\" style=\"") + colourStyle(colour, weight, underline)
-           + QStringLiteral("\">") + p.text.toHtmlEscaped() + QStringLiteral("</a>\u2069");
+    // `style`: the anchor's colour, weight and decoration.
+    const auto anchor = [&](const ChatRichPiece &p, int index, QLatin1String style) {
+        m += QStringLiteral("\u2068<a href=\"zv:");
+        m += QString::number(index);
+        m += QLatin1String("\" style=\"");
+        m += style;
+        m += QLatin1String("\">");
+        appendEscaped(m, p.text);
+        m += QStringLiteral("</a>\u2069");
         position += 2;
     };
     for (int i = 0; i < line.pieces.size(); ++i) {
         const ChatRichPiece &p = line.pieces.at(i);
-        const QString href = QStringLiteral("zv:") + QString::number(i);
         switch (p.kind) {
         case ChatRichPiece::Kind::Plain:
         case ChatRichPiece::Kind::Isolate:
-            m += p.text.toHtmlEscaped();
+            appendEscaped(m, p.text);
             break;
         case ChatRichPiece::Kind::Link:
-            anchor(p, href, "#4c8dff", 600, true);
+            anchor(p, i, QLatin1String("color:#4c8dff;font-weight:600;text-decoration:underline"));
             break;
         case ChatRichPiece::Kind::Mention:
-            anchor(p, href, "#5280ff", 700, false);
+            anchor(p, i, QLatin1String("color:#5280ff;font-weight:700;text-decoration:none"));
             break;
         case ChatRichPiece::Kind::Hashtag:
-            anchor(p, href, "#4c8dff", 700, false);
+            anchor(p, i, QLatin1String("color:#4c8dff;font-weight:700;text-decoration:none"));
             break;
         case ChatRichPiece::Kind::EmojiRun:
-            m += QStringLiteral("<span style=\"font-size:%1px;font-family:'Noto Color Emoji'\">").arg(emojiPx)
-               + p.text.toHtmlEscaped() + QStringLiteral("</span>");
+            m += QLatin1String("<span style=\"font-size:");
+            m += emojiSize;
+            m += QLatin1String("px;font-family:'Noto Color Emoji'\">");
+            appendEscaped(m, p.text);
+            m += QLatin1String("</span>");
             break;
         case ChatRichPiece::Kind::Image: {
             // Through the app's image cache; a moving one is laid over its place by the view.
-            m += QStringLiteral("<img src=\"") + imageSource(p.url).toHtmlEscaped()
-               + QStringLiteral("\" width=\"22\" height=\"22\" style=\"vertical-align:middle\">");
+            const QString source = p.source.isEmpty() ? imageSource(p.url) : p.source;
+            m += QLatin1String("<img src=\"");
+            appendEscaped(m, source);
+            m += QLatin1String("\" width=\"22\" height=\"22\" style=\"vertical-align:middle\">");
             line.pictures.append(QVariantMap{{QStringLiteral("position"), position},
                                               {QStringLiteral("source"), p.url},
-                                              {QStringLiteral("cached"), imageSource(p.url)},
+                                              {QStringLiteral("cached"), source},
                                               {QStringLiteral("animated"), p.animated},
                                               {QStringLiteral("token"), p.text}});
             position += 1;
@@ -242,12 +292,25 @@ QUrl linkUrl(const QString &input)
     return url;
 }
 
-QString imageSource(const QString &url)
+namespace {
+QString uncachedSource(const QString &url)
 {
     const QString trimmed = url.trimmed();
     if (!WebAddress::isWebAddress(trimmed) || !WebAddress::isWebAddress(QUrl(trimmed)))
         return {};
     return QStringLiteral("image://net/") + AppConfig::encodeComponent(trimmed);
+}
+} // namespace
+
+QString imageSource(const QString &url)
+{
+    // A chat repeats the same few emoji: their addresses are read once (on each thread that draws).
+    thread_local QHash<QString, QString> known;
+    if (const auto hit = known.constFind(url); hit != known.cend())
+        return *hit;
+    if (known.size() >= 512)
+        known.clear();
+    return known.insert(url, uncachedSource(url)).value();
 }
 
 } // namespace ChatRichText

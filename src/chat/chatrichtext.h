@@ -26,6 +26,8 @@ struct ChatRichPiece
     QString target;
     QString url;
     bool animated = false;
+    // An Image's picture through the app's image cache (ChatRichText::imageSource of `url`).
+    QString source;
 
     bool operator==(const ChatRichPiece &o) const
     {

@@ -5,6 +5,8 @@
 #include "chat/chatservice.h"
 #include "chat/chattokens.h"
 #include "chat/chatrichtext.h"
+#include "chat/chatprefsstate.h"
+#include "chat/chatrowlook.h"
 #include "core/navigation/navigator.h"
 #include "support/fakepushsocket.h"
 #include "support/fakeservice.h"
@@ -219,6 +221,71 @@ private Q_SLOTS:
             QVERIFY(first.isValid());
             QCOMPARE(model.data(first, LiveChatModel::MessageRole).value<ChatMessage>().message(), firstText);
         }
+    }
+
+    // What a row draws is made from what holds when the view reads it: the emoji catalogue once it is
+    // in, the text size after a change (each redraws the rows it touches), the viewer, the row's own
+    // clock, read in any order.
+    void drawnPartsFollowWhatHoldsWhenRead()
+    {
+        m_site->on("GET", "/api/emojis.php",
+                   ScriptedReply::held(ScriptedReply::json(
+                       {{"emojis", QJsonObject{{"zv_wave", QJsonObject{{"url", "https://cdn.example/wave.png"}}}}}})));
+        ChatPrefsState prefs(nullptr);
+        prefs.setFontSize(14);
+        m_viewer = ZvUser::fromJson({{"id", 3}, {"username", "sara"}, {"display_name", "Sara"}});
+        LiveChatModel model(LiveChatModel::Dependencies{.viewer = [this] { return m_viewer; }, .prefs = &prefs});
+        QAbstractItemModelTester tester(&model);
+        QJsonObject answer = row(2, QStringLiteral("@sara thanks 👏"));
+        answer.insert("reply_to_id", 1);
+        answer.insert("reply_username", "SARA");
+        QJsonObject late = row(3, QStringLiteral(":zv_wave: hi"));
+        late.insert("created_at", "2026-01-01T21:45:00Z");
+        QJsonObject early = row(1, QStringLiteral("plain"));
+        early.insert("created_at", "2026-01-01T20:05:00Z");
+        start({early, answer, late});
+        model.bind(m_chat.get());
+        QCOMPARE(model.rowCount(), 3);
+        auto rich = [&](int at) { return model.data(model.index(at), LiveChatModel::RichRole).value<ChatRichLine>(); };
+        auto kinds = [&](int at) {
+            QList<ChatRichPiece::Kind> out;
+            for (const ChatRichPiece &p : rich(at).pieces)
+                out << p.kind;
+            return out;
+        };
+        using K = ChatRichPiece::Kind;
+        // Before the catalogue: the token reads as typed.
+        QCOMPARE(kinds(2), (QList<K>{K::Isolate, K::Plain, K::Plain, K::Isolate}));
+
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QTRY_VERIFY([&] {
+            while (m_site->release()) {
+            }
+            return !changed.isEmpty();
+        }());
+        QVERIFY(changed.last().at(2).value<QList<int>>().contains(LiveChatModel::RichRole));
+        QCOMPARE(kinds(2), (QList<K>{K::Isolate, K::Image, K::Plain, K::Isolate}));
+        QCOMPARE(rich(2).pictures.size(), 1);
+        QVERIFY(rich(2).markup.contains(QStringLiteral("<img src=\"image://net/")));
+
+        QVERIFY(rich(1).markup.contains(QStringLiteral("font-size:16px")));
+        changed.clear();
+        prefs.setFontSize(18);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 0);
+        QCOMPARE(changed.first().at(1).toModelIndex().row(), 2);
+        QVERIFY(rich(1).markup.contains(QStringLiteral("font-size:20px")));
+
+        QVERIFY(model.data(model.index(1), LiveChatModel::RepliesToMeRole).toBool());
+        QVERIFY(!model.data(model.index(0), LiveChatModel::RepliesToMeRole).toBool());
+        // Each row its own clock, whichever is read first; a row without a stamp shows none.
+        for (int at : {2, 0, 1, 2})
+            QCOMPARE(model.data(model.index(at), LiveChatModel::TimeRole).toString(),
+                     ChatRowLook::timeText(model.data(model.index(at), LiveChatModel::MessageRole)
+                                               .value<ChatMessage>().createdAt().value_or(QString())));
+        QCOMPARE(model.data(model.index(1), LiveChatModel::TimeRole).toString(), QString());
+        QVERIFY(model.data(model.index(0), LiveChatModel::TimeRole).toString()
+                != model.data(model.index(2), LiveChatModel::TimeRole).toString());
     }
 
     void unreadCountsOnlyAwayFromTheEnd()

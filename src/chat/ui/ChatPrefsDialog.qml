@@ -28,7 +28,10 @@ T.Popup {
         NumberAnimation { property: "scale"; from: 0.95; to: 1; duration: 220; easing.type: Easing.OutCubic }
     }
 
+    // Over the window's overlay, outside the app's mirrored root: Persian lays it out right to left here.
     contentItem: Item {
+        LayoutMirroring.enabled: S.isPersian
+        LayoutMirroring.childrenInherit: true
         ZvGlassBacking { surface: panel }
         GlassPanel {
             id: panel
@@ -47,6 +50,7 @@ T.Popup {
             height: 40
             Text {
                 id: headerIcon
+                anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
                 text: String.fromCodePoint(0xF27A) // message
                 textFormat: Text.PlainText

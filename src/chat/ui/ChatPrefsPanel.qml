@@ -12,6 +12,7 @@ Column {
     readonly property color labelColour: "#ADADB8"
 
     Text {
+        width: parent.width
         text: S.chatFontSize
         textFormat: Text.PlainText
         color: panel.labelColour
@@ -46,6 +47,7 @@ Column {
     }
     Item { width: 1; height: 6 }
     Text {
+        width: parent.width
         text: S.chatFontColor
         textFormat: Text.PlainText
         color: panel.labelColour
@@ -106,6 +108,7 @@ Column {
     }
     Item { width: 1; height: 10 }
     Text {
+        width: parent.width
         text: S.chatPreview
         textFormat: Text.PlainText
         color: panel.labelColour
@@ -132,9 +135,11 @@ Column {
                 width: parent.width
                 height: previewName.implicitHeight
                 Row {
+                    anchors.left: parent.left
                     spacing: 8
                     Text {
                         id: previewName
+                        objectName: "chatPrefsPreviewName"
                         text: "Streamer"
                         textFormat: Text.PlainText
                         color: "#5280FF"

@@ -12,6 +12,7 @@ Item {
     height: Math.max(44, texts.implicitHeight + 12)
     Column {
         id: texts
+        anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
         width: parent.width - toggle.width - 8
         Text {

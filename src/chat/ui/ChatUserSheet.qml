@@ -45,7 +45,10 @@ T.Popup {
         onLoginRequired: sheet.loginRequested()
     }
 
+    // Over the window's overlay, outside the app's mirrored root: Persian lays it out right to left here.
     contentItem: Item {
+        LayoutMirroring.enabled: S.isPersian
+        LayoutMirroring.childrenInherit: true
         ZvGlassBacking { surface: panel }
         GlassPanel {
             id: panel
@@ -74,6 +77,7 @@ T.Popup {
                     height: Math.max(avatar.outerSize, names.implicitHeight)
                     UserAvatar {
                         id: avatar
+                        anchors.left: parent.left
                         anchors.verticalCenter: parent.verticalCenter
                         radius: 28
                         imageUrl: vm.avatarUrl
@@ -155,6 +159,7 @@ T.Popup {
 
                 Text {
                     objectName: "chatUserFollowers"
+                    width: parent.width
                     visible: !vm.loading && vm.loaded
                     text: vm.followersText
                     textFormat: Text.PlainText
@@ -206,6 +211,7 @@ T.Popup {
 
                     Row {
                         visible: vm.showMessageActions
+                        width: parent.width
                         spacing: 8
                         ModButton {
                             objectName: "chatUserPin"
@@ -231,6 +237,7 @@ T.Popup {
                         }
                     }
                     Text {
+                        width: parent.width
                         text: S.timeout
                         textFormat: Text.PlainText
                         color: AppTheme.muted

@@ -50,7 +50,10 @@ T.Popup {
         sheet.close()
     }
 
+    // Over the window's overlay, outside the app's mirrored root: Persian lays it out right to left here.
     contentItem: Item {
+        LayoutMirroring.enabled: S.isPersian
+        LayoutMirroring.childrenInherit: true
         ZvGlassBacking { surface: panel }
         GlassPanel {
             id: panel
@@ -165,6 +168,7 @@ T.Popup {
                     width: ListView.view.width
                     spacing: 8
                     Row {
+                        width: parent.width
                         spacing: 10
                         UserAvatar { radius: 14; imageUrl: modelData.avatarUrl; name: modelData.name }
                         Text {

@@ -61,6 +61,7 @@ T.Popup {
     }
 
     component Label: Text {
+        width: parent ? parent.width : implicitWidth
         textFormat: Text.PlainText
         color: "#ADADB8"
         font.family: AppTheme.fontFamily
@@ -96,7 +97,10 @@ T.Popup {
         }
     }
 
+    // Over the window's overlay, outside the app's mirrored root: Persian lays it out right to left here.
     contentItem: Item {
+        LayoutMirroring.enabled: S.isPersian
+        LayoutMirroring.childrenInherit: true
         ZvGlassBacking { surface: panel }
         GlassPanel {
             id: panel
@@ -115,6 +119,7 @@ T.Popup {
             height: 40
             Text {
                 id: headerIcon
+                anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
                 text: String.fromCodePoint(0xF1DE) // sliders
                 textFormat: Text.PlainText

@@ -48,22 +48,35 @@ double LiveChatModel::fontSize() const
     return m_prefs ? m_prefs->fontSize() : ChatPrefsState::defaultFontSize;
 }
 
-LiveChatModel::Row LiveChatModel::makeRow(const ChatMessage &m) const
+const ChatRichLine &LiveChatModel::richOf(const Row &row) const
 {
     static const EmojiMap none;
-    Row row;
-    row.message = m;
-    row.rich = ChatRichText::build(m.message(), m_emoji ? m_emoji->emojiMap() : none, true, fontSize());
-    const std::optional<ZvUser> viewer = m_deps.viewer ? m_deps.viewer() : std::nullopt;
-    row.repliesToMe = ChatRowLook::repliesTo(m, viewer);
-    // Lines of one moment share their stamp: its clock text (a time-zone lookup) is made once.
-    const QString createdAt = m.createdAt().value_or(QString());
-    if (createdAt != m_lastStamp || m_lastStamp.isNull()) {
-        m_lastStamp = createdAt;
-        m_lastTime = ChatRowLook::timeText(createdAt);
+    if (!row.rich)
+        row.rich = ChatRichText::build(row.message.message(), m_emoji ? m_emoji->emojiMap() : none, true, fontSize());
+    return *row.rich;
+}
+
+bool LiveChatModel::repliesToMeOf(const Row &row) const
+{
+    if (!row.repliesToMe) {
+        const std::optional<ZvUser> viewer = m_deps.viewer ? m_deps.viewer() : std::nullopt;
+        row.repliesToMe = ChatRowLook::repliesTo(row.message, viewer);
     }
-    row.time = m_lastTime;
-    return row;
+    return *row.repliesToMe;
+}
+
+const QString &LiveChatModel::timeOf(const Row &row) const
+{
+    if (!row.time) {
+        // Lines of one moment share their stamp: its clock text (a time-zone lookup) is made once.
+        const QString createdAt = row.message.createdAt().value_or(QString());
+        if (createdAt != m_lastStamp || m_lastStamp.isNull()) {
+            m_lastStamp = createdAt;
+            m_lastTime = ChatRowLook::timeText(createdAt);
+        }
+        row.time = m_lastTime;
+    }
+    return *row.time;
 }
 
 void LiveChatModel::rebuildRich(bool emojisOnly)
@@ -71,7 +84,7 @@ void LiveChatModel::rebuildRich(bool emojisOnly)
     // A new emoji map only changes lines that can hold a token.
     for (Row &row : m_rows)
         if (!emojisOnly || row.message.message().contains(QLatin1Char(':')))
-            row.rich = makeRow(row.message).rich;
+            row.rich.reset();
     if (!m_rows.isEmpty())
         Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1), {RichRole});
     rebuildPinned();
@@ -169,8 +182,15 @@ bool LiveChatModel::syncTail(const QList<ChatMessage> &next)
     const qsizetype kept = have - cut;
     if (kept > next.size())
         return false;
+    // Rows still holding the very line the service hands again are as they were: only the others
+    // are compared by id, and then by text.
+    bool allCopies = true;
     for (qsizetype i = 0; i < kept; ++i) {
-        if (m_rows.at(cut + i).message.id() != next.at(i).id())
+        const ChatMessage &mine = m_rows.at(cut + i).message;
+        if (mine.isCopyOf(next.at(i)))
+            continue;
+        allCopies = false;
+        if (mine.id() != next.at(i).id())
             return false;
     }
     if (cut > 0) {
@@ -178,7 +198,7 @@ bool LiveChatModel::syncTail(const QList<ChatMessage> &next)
         m_rows.remove(0, cut);
         endRemoveRows();
     }
-    for (qsizetype i = 0; i < kept; ++i) {
+    for (qsizetype i = 0; i < kept && !allCopies; ++i) {
         if (!sameText(m_rows.at(i).message.message(), next.at(i).message())) {
             m_rows[i] = makeRow(next.at(i));
             Q_EMIT dataChanged(index(int(i)), index(int(i)));
@@ -240,11 +260,11 @@ QVariant LiveChatModel::data(const QModelIndex &index, int role) const
     case MessageRole:
         return QVariant::fromValue(m);
     case RichRole:
-        return QVariant::fromValue(row.rich);
+        return QVariant::fromValue(richOf(row));
     case RepliesToMeRole:
-        return row.repliesToMe;
+        return repliesToMeOf(row);
     case TimeRole:
-        return row.time;
+        return timeOf(row);
     case IdRole:
         return m.id();
     case AlternateRole:

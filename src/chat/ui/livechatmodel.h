@@ -159,14 +159,19 @@ private:
     // the update is of another kind.
     bool syncTail(const QList<ChatMessage> &next);
     void syncAny(const QList<ChatMessage> &next);
+    // A line and what its row draws. The drawn parts are made on the view's first read: of a busy
+    // chat's lines only those the column shows pay for their pieces and clock text.
     struct Row
     {
         ChatMessage message;
-        ChatRichLine rich;
-        bool repliesToMe = false;
-        QString time;
+        mutable std::optional<ChatRichLine> rich;
+        mutable std::optional<bool> repliesToMe;
+        mutable std::optional<QString> time;
     };
-    Row makeRow(const ChatMessage &m) const;
+    static Row makeRow(const ChatMessage &m) { return Row{m, {}, {}, {}}; }
+    const ChatRichLine &richOf(const Row &row) const;
+    bool repliesToMeOf(const Row &row) const;
+    const QString &timeOf(const Row &row) const;
     // The emoji map or the text size changed: every line is drawn again.
     void rebuildRich(bool emojisOnly);
     void rebuildPinned();

@@ -4,10 +4,12 @@ import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Chat
 // The chat column over a real chat service: where it opens, where it stays, the viewer's own line
-// after a send, and the pinned bar, in both languages and themes.
+// after a send, and the pinned bar, in both languages and themes; the chat's popups laid out in the
+// app's language.
 Item {
     id: top
-    width: 480
+    // Room for the widest scene a test opens.
+    width: 1280
     height: 800
 
     Component {
@@ -22,6 +24,30 @@ Item {
                 chat: fixture.chat
             }
         }
+    }
+
+    // A window's worth of room for the popups, which stand over the window and not the chat column.
+    Component {
+        id: windowComponent
+        Rectangle {
+            color: AppTheme.isDark ? "#101014" : "#F2F2F5"
+        }
+    }
+    Component {
+        id: prefsComponent
+        ChatPrefsDialog {}
+    }
+    Component {
+        id: pickerComponent
+        EmojiPickerSheet {}
+    }
+    Component {
+        id: userCardComponent
+        ChatUserSheet {}
+    }
+    Component {
+        id: modToolsComponent
+        ModToolsSheet {}
     }
 
     TestCase {
@@ -157,6 +183,105 @@ Item {
             tryVerify(function() { return atEnd(list) })
             waitForRendering(scene)
             grabImage(scene).save(screenshotDir + "/chat_column_" + data.tag + ".png")
+        }
+
+        function test_popupsFollowTheLanguage_data() {
+            var out = []
+            for (var persian of [false, true])
+                for (var mode of [ThemeState.Dark, ThemeState.Light])
+                    for (var width of [1280, 480])
+                        out.push({ tag: (mode === ThemeState.Dark ? "dark" : "light") + "-" + (persian ? "fa" : "en") + "-" + width,
+                                   persian: persian, mode: mode, width: width })
+            return out
+        }
+
+        // Read from the window: a positive number is further right.
+        function xIn(item, scene) { return item.mapToItem(scene, 0, 0).x }
+
+        // The settings dialog and the emoji picker stand over the window, outside the app's mirrored
+        // root: in Persian the title is on the right and the close on the left, the tabs, swatches and
+        // the preview's parts run right to left; in English the other way round.
+        function test_popupsFollowTheLanguage(data) {
+            LocaleState.isPersian = data.persian
+            ThemeState.mode = data.mode
+            fixture.start(5)
+            tryVerify(function() { return fixture.loaded() }, 5000, "the chat started")
+            var scene = createTemporaryObject(windowComponent, top, { width: data.width, height: 800 })
+            var rtl = data.persian
+
+            var dialog = createTemporaryObject(prefsComponent, scene, { parent: scene })
+            dialog.open()
+            tryCompare(dialog, "opened", true)
+            var title = findChild(dialog.contentItem, "chatPrefsTitle")
+            var close = findChild(dialog.contentItem, "chatPrefsClose")
+            compare(xIn(close, scene) < xIn(title, scene), rtl, "close and title")
+            var contentRight = xIn(dialog.contentItem, scene) + dialog.width
+            if (rtl)
+                verify(contentRight - (xIn(title, scene) + title.width) < 60, "the title ends at the right")
+            compare(xIn(findChild(dialog.contentItem, "chatPrefsSwatch1"), scene)
+                    < xIn(findChild(dialog.contentItem, "chatPrefsSwatch0"), scene), rtl, "the swatches")
+            var preview = findChild(dialog.contentItem, "chatPrefsPreview")
+            var mod = findChild(dialog.contentItem, "chatPrefsPreviewMod")
+            if (mod.visible)
+                compare(xIn(mod, scene) < xIn(preview, scene) + preview.width / 2, rtl, "the preview's buttons")
+            compare(xIn(findChild(dialog.contentItem, "chatPrefsPreviewName"), scene)
+                    > xIn(preview, scene) + preview.width / 2, rtl, "the preview's name")
+            var timestamps = findChild(dialog.contentItem, "chatPrefsTimestampsSwitch")
+            compare(xIn(timestamps, scene) < xIn(preview, scene) + preview.width / 2, rtl, "the switches")
+            waitForRendering(scene)
+            grabImage(scene).save(screenshotDir + "/chat_prefs_" + data.tag + ".png")
+            dialog.close()
+            tryCompare(dialog, "visible", false)
+
+            var picker = createTemporaryObject(pickerComponent, scene, { parent: scene, chat: fixture.chat })
+            picker.open()
+            tryCompare(picker, "opened", true)
+            var emojiTab = findChild(picker.contentItem, "emojiTab_emoji")
+            var siteTab = findChild(picker.contentItem, "emojiTab_site")
+            compare(xIn(siteTab, scene) < xIn(emojiTab, scene), rtl, "the tabs")
+            var grid = findChild(picker.contentItem, "emojiUnicodeGrid")
+            tryVerify(function() { return grid.count > 8 })
+            var firstCell = grid.itemAtIndex(0), secondCell = grid.itemAtIndex(1)
+            compare(xIn(secondCell, scene) < xIn(firstCell, scene), rtl, "the emoji")
+            waitForRendering(scene)
+            grabImage(scene).save(screenshotDir + "/emoji_picker_" + data.tag + ".png")
+            picker.close()
+            tryCompare(picker, "visible", false)
+        }
+
+        function test_cardsFollowTheLanguage_data() {
+            return [
+                { tag: "dark-en-480", persian: false, mode: ThemeState.Dark },
+                { tag: "light-fa-480", persian: true, mode: ThemeState.Light },
+                { tag: "dark-fa-480", persian: true, mode: ThemeState.Dark }
+            ]
+        }
+
+        // The author's card and the mod tools stand over the window too: their headers follow the
+        // app's language.
+        function test_cardsFollowTheLanguage(data) {
+            LocaleState.isPersian = data.persian
+            ThemeState.mode = data.mode
+            var scene = createTemporaryObject(windowComponent, top, { width: 480, height: 800 })
+            var card = createTemporaryObject(userCardComponent, scene, { parent: scene })
+            card.open()
+            tryCompare(card, "opened", true)
+            compare(xIn(findChild(card.contentItem, "chatUserClose"), scene)
+                    < xIn(findChild(card.contentItem, "chatUserName"), scene), data.persian, "the card's close")
+            card.close()
+            tryCompare(card, "visible", false)
+
+            var tools = createTemporaryObject(modToolsComponent, scene, { parent: scene })
+            tools.open()
+            tryCompare(tools, "opened", true)
+            compare(xIn(findChild(tools.contentItem, "modToolsClose"), scene)
+                    < xIn(findChild(tools.contentItem, "modToolsTitle"), scene), data.persian, "the tools' close")
+            compare(xIn(findChild(tools.contentItem, "modToolsTab1"), scene)
+                    < xIn(findChild(tools.contentItem, "modToolsTab0"), scene), data.persian, "the tools' tabs")
+            waitForRendering(scene)
+            grabImage(scene).save(screenshotDir + "/mod_tools_" + data.tag + ".png")
+            tools.close()
+            tryCompare(tools, "visible", false)
         }
     }
 }
