@@ -2,6 +2,9 @@
 // page change, the milliseconds until the new page shows its first frame (0 when it already showed
 // one, prepared ahead), then the resident memory after 5 and after 50 page changes. The bare
 // reference is one player started from nothing on the same clip, as the live start bench does.
+// After 5 and after all changes it also counts the players, media players and video sinks still
+// alive: with at most the current and the prepared page holding one (and the one just dropped,
+// before the event loop deletes it), they must not pile up.
 // usage: bench_clip_pages <site address> [page changes]
 #include "core/config/appconfig.h"
 #include "core/net/apiclient.h"
@@ -15,6 +18,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
+#include <QMediaPlayer>
 #include <QPointer>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -68,12 +72,38 @@ public:
         return it == m_firstAt.cend() ? std::nullopt : std::optional<qint64>(*it);
     }
 
+    qsizetype sinks() const { return findChildren<QVideoSink *>().size(); }
+
 Q_SIGNALS:
     void frame_();
 
 private:
     QHash<LivePlayer *, QVideoSink *> m_sinks;
     QHash<LivePlayer *, qint64> m_firstAt;
+};
+
+// The players the pages made and not yet deleted.
+struct LiveCount
+{
+    QList<QPointer<LivePlayer>> players;
+
+    LivePlayerFactory factory()
+    {
+        return [this](const QUrl &address) {
+            LivePlayer *made = makeQtLivePlayer(address);
+            players.removeAll(nullptr);
+            players.append(made);
+            return made;
+        };
+    }
+    QString line(const FrameWatch &watch)
+    {
+        players.removeAll(nullptr);
+        qsizetype media = 0;
+        for (const QPointer<LivePlayer> &player : std::as_const(players))
+            media += player->findChildren<QMediaPlayer *>().size();
+        return QStringLiteral("players %1, media players %2, video sinks %3").arg(players.size()).arg(media).arg(watch.sinks());
+    }
 };
 
 qint64 residentKiB()
@@ -132,7 +162,10 @@ QCoro::Task<> run(int changes)
     co_await ApiClient::instance().init();
     for (bool prepare : {false, true}) {
         FrameWatch watch;
-        auto owned = std::make_unique<ClipsReelsModel>(ClipsScreenDeps{});
+        LiveCount live;
+        ClipsScreenDeps deps;
+        deps.players = live.factory();
+        auto owned = std::make_unique<ClipsReelsModel>(std::move(deps));
         ClipsReelsModel &reels = *owned;
         reels.setPrepareAhead(prepare);
         reels.setTabActive(true);
@@ -149,6 +182,7 @@ QCoro::Task<> run(int changes)
         qint64 total = 0;
         int counted = 0;
         qint64 after5 = 0;
+        QString aliveAfter5;
         for (int i = 1; i <= changes; ++i) {
             // Forth and back over the feed, so any number of changes works on a short feed.
             const int index = (i / qMax(1, reels.count() - 1)) % 2 == 0 ? i % qMax(1, reels.count() - 1) : reels.count() - 1 - i % qMax(1, reels.count() - 1);
@@ -164,13 +198,18 @@ QCoro::Task<> run(int changes)
                 total += took;
                 ++counted;
             }
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            if (i == 5)
+            // Dropped players are deleted by the event loop, as in the app: no flush of deferred
+            // deletes here, so the counts show whether they run.
+            if (i == 5) {
                 after5 = residentKiB();
+                aliveAfter5 = live.line(watch);
+            }
         }
         std::printf("%s mean %lld ms over %d; rss after 5: %lld KiB, after %d: %lld KiB\n", prepare ? "prepared" : "cold",
                     static_cast<long long>(counted ? total / counted : -1), counted, static_cast<long long>(after5), changes,
                     static_cast<long long>(residentKiB()));
+        std::printf("%s alive after 5: %s; after %d: %s\n", prepare ? "prepared" : "cold", qPrintable(aliveAfter5), changes,
+                    qPrintable(live.line(watch)));
         std::fflush(stdout);
         // The pages and their players go before the sinks they draw into.
         owned.reset();

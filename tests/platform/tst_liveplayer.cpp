@@ -17,7 +17,12 @@
 #include <QQmlComponent>
 #include <QtTest>
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <optional>
 
 using namespace std::chrono_literals;
@@ -37,6 +42,10 @@ struct Seen
     double volume, aspectRatio;
     bool operator==(const Seen &) const = default;
 };
+
+// Called through pointers, so the compiler cannot drop an allocation it sees freed unused.
+void *(*volatile allocate)(size_t) = std::malloc;
+void (*volatile release)(void *) = std::free;
 
 Seen seenOn(const LivePlayer &player)
 {
@@ -97,6 +106,30 @@ private Q_SLOTS:
     {
         m_service.terminate();
         m_service.waitForFinished(5000);
+    }
+
+    // A dropped player's decoded pictures go back to the system, not to a heap that keeps them: a
+    // picture-sized block allocated after a larger one was freed still gets its own mapping, which
+    // its free returns.
+    void freedPictureBuffersAreGivenBack()
+    {
+#ifndef __GLIBC__
+        QSKIP("the heap's thresholds are glibc's");
+#else
+        constexpr size_t larger = 12 << 20;
+        constexpr size_t picture = 6 << 20;
+        void *first = allocate(larger);
+        QVERIFY(first);
+        std::memset(first, 1, larger);
+        release(first);
+        void *second = allocate(picture);
+        QVERIFY(second);
+        std::memset(second, 1, picture);
+        const size_t mapped = mallinfo2().hblkhd;
+        release(second);
+        const size_t after = mallinfo2().hblkhd;
+        QVERIFY2(mapped >= after + picture, qPrintable(QStringLiteral("%1 bytes mapped before the free, %2 after").arg(mapped).arg(after)));
+#endif
     }
 
     void liveStreamDecodesAndPlays()

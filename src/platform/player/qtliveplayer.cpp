@@ -11,6 +11,9 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -54,6 +57,24 @@ void tearDownElsewhere(QObject *parts)
     QObject::connect(teardown, &QThread::finished, teardown, &QObject::deleteLater);
     teardown->start(QThread::LowPriority);
 }
+
+// Decoded pictures are large (1.4 MB at 720p) and every player allocates its own. glibc raises its
+// mmap threshold to the largest block freed, so from the first dropped player on the frame buffers
+// came out of the heap arenas, spread over the pipeline's many threads, and what a dropped player
+// freed there stayed with the process: resident memory grew by megabytes with every clip seen
+// though nothing leaked. A fixed threshold keeps such blocks in their own mappings, given back when
+// freed, and a few arenas keep the threads' small blocks together. What the user set wins.
+void keepFrameBuffersOffTheHeap()
+{
+#ifdef __GLIBC__
+    const bool tuned = qgetenv("GLIBC_TUNABLES").contains("glibc.malloc.");
+    if (!tuned && !qEnvironmentVariableIsSet("MALLOC_MMAP_THRESHOLD_"))
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    if (!tuned && !qEnvironmentVariableIsSet("MALLOC_ARENA_MAX"))
+        mallopt(M_ARENA_MAX, 4);
+#endif
+}
+[[maybe_unused]] const bool tunedAtLoad = (keepFrameBuffersOffTheHeap(), true);
 
 
 } // namespace
