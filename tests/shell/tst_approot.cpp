@@ -95,7 +95,10 @@ private Q_SLOTS:
         locale->setPersianNow(false);
         ZelvaneApp::instance()->banner()->show(
             ZvBannerData(QStringLiteral("sara is live"), {}, [] { return S::watchLive(); }, [] {}));
-        auto *action = host->findChild<QQuickItem *>(QStringLiteral("bannerAction"));
+        // The loader's card of now (the one of the banner before waits for its deletion).
+        auto *shown = card->property("item").value<QQuickItem *>();
+        QVERIFY(shown);
+        auto *action = shown->findChild<QQuickItem *>(QStringLiteral("bannerAction"));
         QVERIFY(action && action->isVisible());
         QCOMPARE(action->property("text").toString(), QStringLiteral("Watch live"));
         locale->setPersianNow(true);
