@@ -233,6 +233,11 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(find("appUpdateStatus") && find("appUpdateStatus")->isVisible(), 8000);
         settled("appUpdateScreen");
         QVERIFY(find("appUpdateScreen")->property("model").value<QObject *>()->property("isAdmin").toBool());
+        // The closed publish panel holds its header in its middle, none of it cut off.
+        QQuickItem *panel = find("publishPanel");
+        QQuickItem *header = find("publishHeader");
+        QVERIFY(panel && header && panel->isVisible());
+        QCOMPARE(header->mapToItem(panel, QPointF(0, header->height() / 2)).y(), panel->height() / 2);
         shootLooks("updatescreen");
         navigator->popToShell();
         QTRY_VERIFY(!find("appUpdateScreen"));
