@@ -1,5 +1,6 @@
 #include "core/config/appconfig.h"
 #include "core/channels/methodchannel.h"
+#include "core/net/apiclient.h"
 #include "benchprobe.h"
 #include "commandline.h"
 #include "hostchannels.h"
@@ -100,5 +101,8 @@ int main(int argc, char *argv[])
     QObject::connect(&window, &MainWindow::firstShellFrame, &app, milestone("shell frame", "ZELVANE_EXIT_AFTER_SHELL_FRAME"));
     BenchProbe::installIfAsked(&window);
 
-    return app.exec();
+    const int code = app.exec();
+    // Requests still on their way end here, while the app's objects can still hear of it.
+    ApiClient::instance().endRequests();
+    return code;
 }

@@ -248,12 +248,15 @@ void AppLife::onLiveToast(const QString &title, const QString &message, const QS
         m_parts.banner->show(title, message);
         return;
     }
-    const QString label = mounted() && m_parts.watchLiveLabel ? m_parts.watchLiveLabel() : QStringLiteral("Watch live");
+    // The label is read when the card shows it, so a language switch while the banner is up relabels it.
+    std::function<QString()> label = m_parts.watchLiveLabel;
+    if (!label)
+        label = [] { return QStringLiteral("Watch live"); };
     QPointer<AppLife> self(this);
-    m_parts.banner->show(title, message, label, [self, username] {
+    m_parts.banner->show(ZvBannerData(title, message, std::move(label), [self, username] {
         if (self)
             self->openLiveUsername(username);
-    });
+    }));
 }
 
 QCoro::Task<> AppLife::checkAppUpdate()

@@ -52,7 +52,7 @@ public:
         std::function<void(qint64 userId)> heartbeat; // one beat, not awaited
         std::function<void(const QString &username)> prefetchStream;
         std::function<bool()> mounted;
-        // The banner's action label in the chosen language.
+        // The banner's action label in the language of the moment, read each time the card shows it.
         std::function<QString()> watchLiveLabel;
         QPointer<LiveNotificationService> notifs;
         QPointer<SelfLiveState> selfLive;

@@ -71,6 +71,17 @@ ApiRequest get(const QString &path)
     return r;
 }
 
+// Sends `path` and notes how the call ended: "ok", or the failure's kind.
+QCoro::Task<> sendNoting(ApiClient &client, QString path, std::optional<NetworkError::Kind> &failed, bool &ok)
+{
+    try {
+        co_await client.send(get(path));
+        ok = true;
+    } catch (const NetworkError &e) {
+        failed = e.kind();
+    }
+}
+
 } // namespace
 
 class TestApiClient : public QObject
@@ -165,6 +176,39 @@ private Q_SLOTS:
         RequestCanceller canceller;
         connect(m_site.get(), &FakeService::requestReceived, &canceller, &RequestCanceller::cancel);
         QCOMPARE(failureKind(*m_client, get(QStringLiteral("/wait")), &canceller), NetworkError::Kind::Cancelled);
+    }
+
+    // A request on its way when the client ends (or is told to end them) is cancelled, not left
+    // waiting for good with its caller's coroutine.
+    void endingTheClientEndsItsRequests_data()
+    {
+        QTest::addColumn<bool>("destroyed");
+        QTest::newRow("told to end them") << false;
+        QTest::newRow("client destroyed") << true;
+    }
+    void endingTheClientEndsItsRequests()
+    {
+        QFETCH(bool, destroyed);
+        m_site->on("GET", "/held", ScriptedReply::held(ScriptedReply::json({{"success", true}})));
+        QSignalSpy held(m_site.get(), &FakeService::replyHeld);
+        std::optional<NetworkError::Kind> failed;
+        bool ok = false;
+        QCoro::Task<> call = sendNoting(*m_client, QStringLiteral("/held"), failed, ok);
+        QVERIFY(held.wait());
+        QVERIFY(!call.isReady());
+
+        if (destroyed)
+            m_client.reset();
+        else
+            m_client->endRequests();
+        QVERIFY(call.isReady());
+        QVERIFY(!ok);
+        QCOMPARE(failed, std::optional<NetworkError::Kind>(NetworkError::Kind::Cancelled));
+        if (destroyed)
+            return;
+        // The client still serves the next call.
+        m_site->on("GET", "/next", ScriptedReply::json({{"success", true}}));
+        QCOMPARE(runSync(m_client->send(get(QStringLiteral("/next")))).status, 200);
     }
 
     void defaultHeadersAndOverrides()

@@ -96,6 +96,36 @@ private Q_SLOTS:
         QCOMPARE(runs, 1);
     }
 
+    // A label read anew (a text of the table) follows its text while the banner is up; the 12 s run on.
+    void aReadLabelFollowsItsText()
+    {
+        FakeClock clock;
+        ZvInAppBannerController banners(clock.factory());
+        QSignalSpy announced(&banners, &ZvInAppBannerController::changed);
+        banners.textsChanged(); // nothing shown: nothing to announce
+        QCOMPARE(announced.count(), 0);
+
+        QString text = QStringLiteral("Watch live");
+        banners.show(ZvBannerData(QStringLiteral("sara is live"), {}, [&] { return text; }, [] {}));
+        QCOMPARE(announced.count(), 1);
+        QVERIFY(banners.banner()->showsAction());
+        clock.advance(std::chrono::seconds(5));
+
+        text = QStringLiteral("تماشای لایو");
+        banners.textsChanged();
+        QCOMPARE(announced.count(), 2);
+        QCOMPARE(banners.banner()->actionLabel(), text);
+        QCOMPARE(banners.bannerOrEmpty().actionLabel(), text);
+        // Gone at 12 s after its show, not after the switch.
+        clock.advance(std::chrono::seconds(7));
+        QVERIFY(!banners.shown());
+
+        // A label that reads blank shows no button.
+        text.clear();
+        banners.show(ZvBannerData(QStringLiteral("t"), {}, [&] { return text; }, [] {}));
+        QVERIFY(!banners.banner()->showsAction());
+    }
+
     void actionNeedsBothLabelAndCallback_data()
     {
         QTest::addColumn<QString>("label");

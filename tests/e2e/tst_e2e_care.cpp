@@ -83,9 +83,12 @@ class TestE2eCare : public QObject
         return item;
     }
 
-    // A pushed page has slid in and the banner is up.
+    // A pushed page has slid in (the stack's transition has ended) and the banner is gone.
     void settled(const QString &page)
     {
+        QQuickItem *stack = find(QStringLiteral("rootNavigation"));
+        QVERIFY(stack);
+        QTRY_VERIFY(!stack->property("busy").toBool());
         QTRY_VERIFY(qFuzzyIsNull(find(page)->mapToScene(QPointF(0, 0)).x()));
         QTRY_VERIFY(!ZelvaneApp::instance()->banner()->shown());
     }
@@ -186,14 +189,20 @@ private Q_SLOTS:
 
     void aSignedInStreamerGetsTheRingAndLiveToasts()
     {
+        // The ring's pictures first, with the live alerts off so that no banner lies over the app bar.
+        auto *alerts = Providers::get<LiveNotificationService>();
+        auto *banner = ZelvaneApp::instance()->banner();
+        alerts->setEnabled(false);
         auto *auth = Providers::get<AuthState>();
         QVERIFY(runSync(auth->login(QStringLiteral("admin_dev"), QStringLiteral("zelvane-admin"))));
         QTRY_VERIFY_WITH_TIMEOUT(Providers::get<SelfLiveState>()->isLive(), 8000);
         QTRY_VERIFY(find("liveRing") && find("liveRing")->isVisible());
+        banner->hide();
         shootLooks("livering");
+        QVERIFY(!banner->shown());
 
         // A followed channel goes live: the banner and the desktop notice.
-        auto *banner = ZelvaneApp::instance()->banner();
+        alerts->setEnabled(true);
         QTRY_VERIFY_WITH_TIMEOUT(banner->shown(), 10000);
         QVERIFY(!banner->banner()->actionLabel().isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(m_server.summaries.size() >= 2, 10000);
@@ -224,6 +233,11 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(find("appUpdateStatus") && find("appUpdateStatus")->isVisible(), 8000);
         settled("appUpdateScreen");
         QVERIFY(find("appUpdateScreen")->property("model").value<QObject *>()->property("isAdmin").toBool());
+        // The closed publish panel holds its header in its middle, none of it cut off.
+        QQuickItem *panel = find("publishPanel");
+        QQuickItem *header = find("publishHeader");
+        QVERIFY(panel && header && panel->isVisible());
+        QCOMPARE(header->mapToItem(panel, QPointF(0, header->height() / 2)).y(), panel->height() / 2);
         shootLooks("updatescreen");
         navigator->popToShell();
         QTRY_VERIFY(!find("appUpdateScreen"));

@@ -45,6 +45,7 @@ class TestAppLife : public QObject
     QStringList m_prefetched;
     QStringList m_loadsRun;
     bool m_mounted = true;
+    bool m_persian = false;
     struct Push
     {
         QUrl page;
@@ -60,7 +61,7 @@ class TestAppLife : public QObject
         p.heartbeat = [this](qint64 id) { m_beats << id; };
         p.prefetchStream = [this](const QString &name) { m_prefetched << name; };
         p.mounted = [this] { return m_mounted; };
-        p.watchLiveLabel = [] { return QStringLiteral("Watch live!"); };
+        p.watchLiveLabel = [this] { return m_persian ? QStringLiteral("تماشای لایو") : QStringLiteral("Watch live!"); };
         p.notifs = m_notifs.get();
         p.selfLive = m_selfLive.get();
         p.updateNotice = m_notice.get();
@@ -293,6 +294,10 @@ private Q_SLOTS:
         QVERIFY(m_banner->shown());
         QCOMPARE(m_banner->banner()->title(), QStringLiteral("Sara"));
         QCOMPARE(m_banner->banner()->actionLabel(), QStringLiteral("Watch live!"));
+        // The label is the language's of the moment, not the one the toast came in.
+        m_persian = true;
+        QCOMPARE(m_banner->banner()->actionLabel(), QStringLiteral("تماشای لایو"));
+        m_persian = false;
         m_banner->tapAction();
         QCOMPARE(m_pushes.size(), 3);
         QCOMPARE(pushedLive(2), QStringLiteral("sara"));

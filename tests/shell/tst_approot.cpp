@@ -11,6 +11,7 @@
 #include "shell/shelltabcontroller.h"
 #include "core/settings/themestate.h"
 #include "core/banner/zvinappbannercontroller.h"
+#include "design/s.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -88,6 +89,23 @@ private Q_SLOTS:
         QVERIFY(card->property("active").toBool());
         ZelvaneApp::instance()->banner()->hide();
         QVERIFY(!card->property("active").toBool());
+
+        // A shown banner's action label follows a language switch.
+        auto *locale = Providers::get<LocaleState>();
+        locale->setPersianNow(false);
+        ZelvaneApp::instance()->banner()->show(
+            ZvBannerData(QStringLiteral("sara is live"), {}, [] { return S::watchLive(); }, [] {}));
+        // The loader's card of now (the one of the banner before waits for its deletion).
+        auto *shown = card->property("item").value<QQuickItem *>();
+        QVERIFY(shown);
+        auto *action = shown->findChild<QQuickItem *>(QStringLiteral("bannerAction"));
+        QVERIFY(action && action->isVisible());
+        QCOMPARE(action->property("text").toString(), QStringLiteral("Watch live"));
+        locale->setPersianNow(true);
+        QCOMPARE(action->property("text").toString(), QStringLiteral("تماشای لایو"));
+        locale->setPersianNow(false);
+        QCOMPARE(action->property("text").toString(), QStringLiteral("Watch live"));
+        ZelvaneApp::instance()->banner()->hide();
         delete ZelvaneApp::instance();
     }
 

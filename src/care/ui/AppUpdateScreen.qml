@@ -191,12 +191,14 @@ Item {
                     visible: vm.isAdmin
                     radius: 20
                     width: parent.width
-                    height: publishColumn.implicitHeight + 24
+                    padding: 12
+                    height: publishColumn.implicitHeight + topPadding + bottomPadding
 
+                    // Inside the panel's padding: 18 from the sides and 12 from the top and bottom edges.
                     Column {
                         id: publishColumn
-                        x: 18; y: 12
-                        width: parent.width - 36
+                        x: 6
+                        width: parent.width - 12
                         spacing: 10
 
                         T.AbstractButton {

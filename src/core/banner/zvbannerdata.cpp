@@ -8,6 +8,15 @@ ZvBannerData::ZvBannerData(QString title, QString message, QString actionLabel, 
 {
 }
 
+ZvBannerData::ZvBannerData(QString title, QString message, std::function<QString()> actionLabel,
+                           std::function<void()> onTap)
+    : m_title(std::move(title))
+    , m_message(std::move(message))
+    , m_labelText(std::move(actionLabel))
+    , m_onTap(std::move(onTap))
+{
+}
+
 bool ZvBannerData::hasMessage() const
 {
     return !m_message.trimmed().isEmpty();
@@ -15,5 +24,5 @@ bool ZvBannerData::hasMessage() const
 
 bool ZvBannerData::showsAction() const
 {
-    return !m_actionLabel.trimmed().isEmpty() && bool(m_onTap);
+    return bool(m_onTap) && !actionLabel().trimmed().isEmpty();
 }

@@ -5,7 +5,9 @@
 #include <QString>
 #include <functional>
 
-// One in-app banner, fixed once made: a title, an optional message and an optional action.
+// One in-app banner, fixed once made: a title, an optional message and an optional action. The action's
+// label is a fixed text, or a text read anew at each look (a text of the table, so that a shown banner
+// follows a language switch).
 class ZvBannerData
 {
     Q_GADGET
@@ -19,10 +21,11 @@ class ZvBannerData
 public:
     ZvBannerData() = default;
     ZvBannerData(QString title, QString message = {}, QString actionLabel = {}, std::function<void()> onTap = {});
+    ZvBannerData(QString title, QString message, std::function<QString()> actionLabel, std::function<void()> onTap);
 
     const QString &title() const { return m_title; }
     const QString &message() const { return m_message; }
-    const QString &actionLabel() const { return m_actionLabel; }
+    QString actionLabel() const { return m_labelText ? m_labelText() : m_actionLabel; }
     const std::function<void()> &onTap() const { return m_onTap; }
 
     // A blank message leaves the card with its title line only.
@@ -34,6 +37,7 @@ private:
     QString m_title;
     QString m_message;
     QString m_actionLabel;
+    std::function<QString()> m_labelText;
     std::function<void()> m_onTap;
 };
 

@@ -52,6 +52,12 @@ void ZvInAppBannerController::hide()
     Q_EMIT changed();
 }
 
+void ZvInAppBannerController::textsChanged()
+{
+    if (!m_disposed && m_banner)
+        Q_EMIT changed();
+}
+
 void ZvInAppBannerController::tapAction()
 {
     if (m_disposed || !m_banner || !m_banner->showsAction())

@@ -34,6 +34,9 @@ public:
     Q_INVOKABLE void show(const QJSValue &arguments);
 
     Q_INVOKABLE void hide();
+    // The texts a shown banner reads anew (its action label) have changed, e.g. the language: it is
+    // announced again, so the card shows them. The timer runs on.
+    void textsChanged();
     // The card's action button: the banner goes first, then its action runs.
     Q_INVOKABLE void tapAction();
     // Cancels a pending hide; the controller does nothing afterwards. Its owner frees it.

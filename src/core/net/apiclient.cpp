@@ -12,6 +12,7 @@
 #include "core/storage/privatefile.h"
 #include "core/storage/secretstore.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
 #include <QDir>
 #include <QJsonDocument>
@@ -106,7 +107,33 @@ ApiClient::ApiClient(QObject *parent)
 {
 }
 
-ApiClient::~ApiClient() = default;
+ApiClient::~ApiClient()
+{
+    // A request still on its way would wait for good: the manager deletes its reply without a
+    // finish, and the caller's coroutine, with everything it holds, would never resume.
+    // Not after the application has gone (the one client of the program, a static): whoever waits
+    // may be gone too, and the program ends its requests before that (see the host).
+    m_closing = true;
+    if (QCoreApplication::instance())
+        endRequests();
+}
+
+void ApiClient::endRequests()
+{
+    if (!m_network)
+        return;
+    QList<QPointer<QNetworkReply>> open;
+    for (QNetworkReply *reply : m_network->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly))
+        open << reply;
+    for (const QPointer<QNetworkReply> &reply : std::as_const(open)) {
+        if (reply && !reply->isFinished())
+            reply->abort();
+        // The waiting caller hears of the finish through a queued call: deliver it now, so it resumes
+        // (and deletes its reply) before this returns, not on a later turn of the loop.
+        if (reply)
+            QCoreApplication::sendPostedEvents(reply, QEvent::MetaCall);
+    }
+}
 
 void ApiClient::setTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds receive,
                             std::optional<std::chrono::milliseconds> total)
@@ -316,7 +343,13 @@ QCoro::Task<> ApiClient::clearAccessToken()
 
 QCoro::Task<ApiReply> ApiClient::send(ApiRequest request, QPointer<RequestCanceller> canceller)
 {
+    const auto refuseWhileClosing = [this] {
+        if (m_closing)
+            throw NetworkError(NetworkError::Kind::Cancelled, QStringLiteral("request cancelled"));
+    };
+    refuseWhileClosing();
     co_await init();
+    refuseWhileClosing();
 
     const QUrl url = requestUrl(request.path, request.query);
     if (!WebAddress::isWebAddress(url))

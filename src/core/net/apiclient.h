@@ -54,6 +54,10 @@ public:
     // The shared HTTP call with the status rule and the credential steps (cookies, bearer, token
     // adoption and the cookie backup), which apply to requests to the site only.
     QCoro::Task<ApiReply> send(ApiRequest request, QPointer<RequestCanceller> canceller = {});
+    // Ends every request on its way now, as cancelled: each caller has resumed (with a Cancelled
+    // NetworkError) and freed its reply before this returns. The client goes on serving new calls.
+    // Its destruction does the same and refuses calls made meanwhile.
+    void endRequests();
 
     QCoro::Task<ApiReply> mobileGet(QString action, QueryParams query = {});
     QCoro::Task<ApiReply> mobilePost(QString action, QJsonObject body);
@@ -105,6 +109,7 @@ private:
     void afterSiteReply(const ApiReply &reply);
 
     QNetworkAccessManager *m_network = nullptr;
+    bool m_closing = false; // being destroyed: no new request goes out
     PersistentCookieJar *m_jar = nullptr;
     QString m_baseDir;
     bool m_initialized = false;

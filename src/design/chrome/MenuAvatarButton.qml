@@ -65,11 +65,12 @@ Item {
                 name: !root.signedIn ? "" : (root.user.displayName && root.user.displayName.length > 0
                                               ? root.user.displayName : (root.user.username || ""))
             }
+            // Around the avatar, a hair apart from it, not over its edge.
             Rectangle {
                 objectName: "liveRing"
                 anchors.centerIn: parent
                 visible: root.liveRing
-                width: 2 * root.avatarRadius
+                width: 2 * (root.avatarRadius + border.width + 1.5)
                 height: width
                 radius: width / 2
                 color: "transparent"

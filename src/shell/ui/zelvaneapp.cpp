@@ -44,6 +44,8 @@ ZelvaneApp::ZelvaneApp(QObject *parent)
     Providers::provide(this);
     // The one text table, shared with all C++; the root lends it to QML, it does not own it.
     Providers::provide(S::instance());
+    // A shown banner's action label is a text of the table: it follows the language.
+    connect(S::instance(), &S::languageChanged, m_banner, &ZvInAppBannerController::textsChanged);
 }
 
 ZelvaneApp::~ZelvaneApp()

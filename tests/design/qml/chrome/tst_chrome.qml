@@ -118,6 +118,14 @@ Item {
         }
     }
 
+    Component {
+        id: avatarComponent
+        MenuAvatarButton {
+            user: null
+            selfLive: false
+        }
+    }
+
     TestCase {
         name: "Chrome"
         when: windowShown
@@ -346,6 +354,28 @@ Item {
             verify(Math.abs(label.color.hslLightness - (data.mode === ThemeState.Dark ? 0.1 : 1.0)) > 0.4,
                    "label lightness " + label.color.hslLightness)
             ThemeState.mode = ThemeState.Dark
+        }
+
+        // The own-live ring lies around the avatar, clear of its edge, and inside the button.
+        function test_liveRingAroundTheAvatar() {
+            var avatar = createTemporaryObject(avatarComponent, top)
+            var ring = findChild(avatar, "liveRing")
+            verify(ring)
+            compare(ring.visible, false)
+            avatar.selfLive = true
+            compare(ring.visible, false) // nobody signed in
+            avatar.user = { username: "sara", displayName: "Sara", avatarUrl: "" }
+            compare(ring.visible, true)
+            compare(ring.border.color, Qt.color("#E91916"))
+            compare(ring.border.width, 2.5)
+            verify(ring.width / 2 - ring.border.width > avatar.avatarRadius, "ring width " + ring.width)
+            var button = findChild(avatar, "menuAvatarButton")
+            verify(ring.width <= button.width && ring.height <= button.height)
+            var centre = ring.mapToItem(button, ring.width / 2, ring.height / 2)
+            compare(centre.x, button.width / 2)
+            compare(centre.y, button.height / 2)
+            avatar.selfLive = false
+            compare(ring.visible, false)
         }
 
         function test_tabBarSwitchesTabs() {
