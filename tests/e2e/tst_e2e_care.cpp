@@ -76,8 +76,8 @@ class TestE2eCare : public QObject
     // A pushed page has slid in and the banner is up.
     void settled(const QString &page)
     {
-        QTRY_VERIFY(qFuzzyIsNull(find(page)->mapToScene(QPointF(0, 0)).x()));
-        QTRY_VERIFY(!ZelvaneApp::instance()->banner()->shown());
+        QTRY_VERIFY_WITH_TIMEOUT(qFuzzyIsNull(find(page)->mapToScene(QPointF(0, 0)).x()), E2eApp::patience);
+        QTRY_VERIFY_WITH_TIMEOUT(!ZelvaneApp::instance()->banner()->shown(), E2eApp::patience);
     }
 
     void shoot(const QString &name)
