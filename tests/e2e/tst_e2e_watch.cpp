@@ -151,6 +151,8 @@ private Q_SLOTS:
         }
         // The chat panel closes; the viewer pill takes its place in the top bar.
         look(false, ThemeState::Mode::Dark);
+        // The controls have hidden themselves meanwhile: the pointer brings them back, as for a user.
+        QMetaObject::invokeMethod(fs, "pointerMoved");
         click(QStringLiteral("fullscreenChatClose"));
         QTRY_VERIFY_WITH_TIMEOUT(find(m_view.get(), QStringLiteral("fullscreenChatPanel")) == nullptr, E2eApp::patience);
         QVERIFY(find(m_view.get(), QStringLiteral("fullscreenViewerPill")));
