@@ -17,8 +17,7 @@
 #include "session/authstate.h"
 #include "shell/ui/appmain.h"
 #include "shell/ui/zelvaneapp.h"
-#include "support/devserviceprocess.h"
-#include "support/testenv.h"
+#include "support/e2eapp.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -53,9 +52,9 @@ class TestE2eCare : public QObject
 {
     Q_OBJECT
 
-    DevServiceProcess m_service;
-    std::unique_ptr<TestEnv> m_env;
-    std::unique_ptr<QQuickView> m_view;
+    E2eApp m_app;
+    DevServiceProcess &m_service = m_app.service;
+    std::unique_ptr<QQuickView> &m_view = m_app.view;
     NotificationServer m_server;
     QDBusConnection m_serverBus{QString()};
 
@@ -63,16 +62,7 @@ class TestE2eCare : public QObject
     {
         return findIn(m_view->contentItem(), name);
     }
-    static QQuickItem *findIn(QQuickItem *under, const QString &name)
-    {
-        for (QQuickItem *child : under->childItems()) {
-            if (child->objectName() == name)
-                return child;
-            if (QQuickItem *found = findIn(child, name))
-                return found;
-        }
-        return nullptr;
-    }
+    static QQuickItem *findIn(QQuickItem *under, const QString &name) { return QuickItems::findItem(under, name); }
 
     // The popup item a dialog's control sits in.
     QQuickItem *popupOf(const QString &control) const
@@ -86,11 +76,9 @@ class TestE2eCare : public QObject
     // A pushed page has slid in (the stack's transition has ended) and the banner is gone.
     void settled(const QString &page)
     {
-        QQuickItem *stack = find(QStringLiteral("rootNavigation"));
-        QVERIFY(stack);
-        QTRY_VERIFY(!stack->property("busy").toBool());
-        QTRY_VERIFY(qFuzzyIsNull(find(page)->mapToScene(QPointF(0, 0)).x()));
-        QTRY_VERIFY(!ZelvaneApp::instance()->banner()->shown());
+        QVERIFY(m_app.waitForStacksAtRest());
+        QTRY_VERIFY_WITH_TIMEOUT(qFuzzyIsNull(find(page)->mapToScene(QPointF(0, 0)).x()), E2eApp::patience);
+        QTRY_VERIFY_WITH_TIMEOUT(!ZelvaneApp::instance()->banner()->shown(), E2eApp::patience);
     }
 
     void shoot(const QString &name)
@@ -136,9 +124,8 @@ private Q_SLOTS:
 
         qputenv("ZELVANE_DEV_TOAST_SECONDS", "2");
         qputenv("ZELVANE_DEV_RELEASE_CODE", "39");
-        QVERIFY(m_service.start(QStringLiteral(ZV_DEVSERVICE)));
-        m_env = std::make_unique<TestEnv>(m_service.siteUrl);
-        QDir().mkpath(QStringLiteral(ZV_SCREENSHOT_DIR));
+        // The first start of this build: its release notes unread.
+        QVERIFY(m_app.startService({}, false));
         PlatformRegistry::instance().registerLayer(DesktopNotifications::registryKey,
                                                    std::make_unique<FreedesktopNotifications>());
         PlatformRegistry::instance().registerLayer(DeepLinkSource::registryKey, std::make_unique<DeepLinkSource>());
@@ -146,20 +133,12 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        m_view.reset();
-        delete ZelvaneApp::instance();
-        m_env.reset();
+        m_app.stop();
     }
 
     void firstStartShowsTheNotesThenTheUpdate()
     {
-        m_view = std::make_unique<QQuickView>();
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->resize(1280, 800);
-        runSync(zelvane::appMain(m_view.get()));
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(ZelvaneApp::instance()->splashDone(), 8000);
+        QVERIFY(m_app.startApp());
 
         auto *dialogs = Providers::get<CareDialogs>();
         QTRY_COMPARE_WITH_TIMEOUT(dialogs->shown(), QStringLiteral("changelog"), 8000);

@@ -9,55 +9,27 @@
 #include "live/ui/livechannelheadermodel.h"
 #include "session/authstate.h"
 #include "shell/shelltabcontroller.h"
-#include "shell/ui/appmain.h"
-#include "shell/ui/zelvaneapp.h"
-#include "core/storage/preferences.h"
-#include "support/testenv.h"
+#include "support/e2eapp.h"
 
-#include <QDir>
-#include <QProcess>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QRegularExpression>
 #include <QtTest>
+
+using QuickItems::findItem;
+using QuickItems::findItems;
+using QuickItems::lastItem;
 
 class TestE2eChannels : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
+    void initTestCase() { QVERIFY(m_app.start({}, QStringLiteral("sara_dev"), QStringLiteral("zelvane-sara"))); }
+    void cleanupTestCase() { m_app.stop(); }
+    void cleanup()
     {
-        m_service.setProgram(QStringLiteral(ZV_DEVSERVICE));
-        m_service.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--chat-port"), QStringLiteral("0")});
-        m_service.setProcessChannelMode(QProcess::SeparateChannels);
-        m_service.start();
-        QVERIFY2(m_service.waitForStarted(), qPrintable(m_service.errorString()));
-        QByteArray said;
-        const QRegularExpression listening(QStringLiteral("^listening on (\\d+)$"), QRegularExpression::MultilineOption);
-        QTRY_VERIFY_WITH_TIMEOUT((said += m_service.readAllStandardOutput(), listening.match(QString::fromUtf8(said)).hasMatch()), 10000);
-        m_env = std::make_unique<TestEnv>(QStringLiteral("http://127.0.0.1:") + listening.match(QString::fromUtf8(said)).captured(1));
-        // This build's release notes count as read: no changelog over the pages.
-        Preferences::instance().setInt(QStringLiteral("zv_changelog_seen_code"), 38);
-        QDir().mkpath(QStringLiteral(ZV_SCREENSHOT_DIR));
-
-        m_view = std::make_unique<QQuickView>();
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->resize(1280, 800);
-        runSync(zelvane::appMain(m_view.get()));
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(ZelvaneApp::instance()->splashDone(), 5000);
-        QVERIFY(runSync(Providers::get<AuthState>()->login(QStringLiteral("sara_dev"), QStringLiteral("zelvane-sara"))));
-    }
-
-    void cleanupTestCase()
-    {
-        m_view.reset();
-        delete ZelvaneApp::instance();
-        m_env.reset();
-        m_service.terminate();
-        m_service.waitForFinished(5000);
+        if (QTest::currentTestFailed())
+            m_app.backToShell();
     }
 
     void followFromTheLiveScreenUnfollowOnTheProfile()
@@ -70,11 +42,11 @@ private Q_SLOTS:
                                    .category = QStringLiteral("Live"), .isLive = true, .isZelvane = true, .userId = 102});
         navigator->open(Routes::Live, {{QStringLiteral("preview"), QVariant::fromValue(arman)}});
         QQuickItem *live = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((live = findItem(root, QStringLiteral("liveScreen"))) != nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((live = findItem(root, QStringLiteral("liveScreen"))) != nullptr, E2eApp::patience);
         auto *header = live->property("model").value<QObject *>()->property("channel").value<LiveChannelHeaderModel *>();
         QVERIFY(header);
-        QTRY_VERIFY_WITH_TIMEOUT(header->followerCount() > 0, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(header->canModerate(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(header->followerCount() > 0, E2eApp::patience);
+        QTRY_VERIFY_WITH_TIMEOUT(header->canModerate(), E2eApp::patience);
         QVERIFY(!header->isFollowing());
         const qint64 before = header->followerCount();
         shoot(QStringLiteral("header_collapsed"));
@@ -89,10 +61,10 @@ private Q_SLOTS:
         navigator->popToShell();
         Providers::get<ShellTabController>()->go(3);
         QQuickItem *tab = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((tab = findItem(root, QStringLiteral("followingScreen"))) && tab->isVisible(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(liveCardNames(tab).contains(QStringLiteral("arman_cs")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((tab = findItem(root, QStringLiteral("followingScreen"))) && tab->isVisible(), E2eApp::patience);
+        QTRY_VERIFY_WITH_TIMEOUT(liveCardNames(tab).contains(QStringLiteral("arman_cs")), E2eApp::patience);
         // Live channels show as cards, the others as rows.
-        QTRY_VERIFY(findItems(tab, QStringLiteral("streamCard")).size() == liveCardNames(tab).size());
+        QTRY_VERIFY_WITH_TIMEOUT(findItems(tab, QStringLiteral("streamCard")).size() == liveCardNames(tab).size(), E2eApp::patience);
         for (QQuickItem *card : findItems(tab, QStringLiteral("streamCard")))
             QVERIFY(card->isVisible() && card->height() > 100);
         QTest::qWait(50);
@@ -101,25 +73,25 @@ private Q_SLOTS:
         // Its profile says following; unfollowing there empties it from the tab.
         navigator->open(Routes::UserProfile, {{QStringLiteral("username"), QStringLiteral("arman_cs")}});
         QQuickItem *profile = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((profile = findItem(root, QStringLiteral("userProfileScreen"))) != nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((profile = findItem(root, QStringLiteral("userProfileScreen"))) != nullptr, E2eApp::patience);
         QObject *page = profile->property("model").value<QObject *>();
-        QTRY_VERIFY_WITH_TIMEOUT(!page->property("loading").toBool(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->property("loading").toBool(), E2eApp::patience);
         QVERIFY(page->property("isFollowing").toBool());
         QCOMPARE(page->property("followerCount").toLongLong(), before + 1);
         QMetaObject::invokeMethod(page, "follow");
-        QTRY_VERIFY_WITH_TIMEOUT(!page->property("isFollowing").toBool(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->property("isFollowing").toBool(), E2eApp::patience);
         QCOMPARE(page->property("followerCount").toLongLong(), before);
         QVERIFY(!follows->isFollowing(102, true));
-        QTRY_VERIFY(!liveCardNames(tab).contains(QStringLiteral("arman_cs")));
+        QTRY_VERIFY_WITH_TIMEOUT(!liveCardNames(tab).contains(QStringLiteral("arman_cs")), E2eApp::patience);
 
         // The live screen's header follows as well.
         navigator->open(Routes::Live, {{QStringLiteral("preview"), QVariant::fromValue(arman)}});
-        QTRY_VERIFY_WITH_TIMEOUT((live = lastItem(root, QStringLiteral("liveScreen"))) != nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((live = lastItem(root, QStringLiteral("liveScreen"))) != nullptr, E2eApp::patience);
         header = live->property("model").value<QObject *>()->property("channel").value<LiveChannelHeaderModel *>();
         QVERIFY(!header->isFollowing());
-        QTRY_VERIFY_WITH_TIMEOUT(header->canModerate(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(header->canModerate(), E2eApp::patience);
         QMetaObject::invokeMethod(live->property("model").value<QObject *>(), "closeLive");
-        QTRY_VERIFY_WITH_TIMEOUT(findItem(root, QStringLiteral("liveScreen")) == nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(root, QStringLiteral("liveScreen")) == nullptr, E2eApp::patience);
         navigator->popToShell();
     }
 
@@ -142,19 +114,19 @@ private Q_SLOTS:
         QFETCH(ThemeState::Mode, mode);
         QFETCH(int, width);
         m_view->resize(width, 800);
-        QTRY_COMPARE(m_view->rootObject()->width(), qreal(width));
+        QTRY_COMPARE_WITH_TIMEOUT(m_view->rootObject()->width(), qreal(width), E2eApp::patience);
         Providers::get<LocaleState>()->setPersianNow(persian);
         Providers::get<ThemeState>()->setModeNow(mode);
         QQuickItem *root = m_view->rootObject();
         Navigator *navigator = Providers::get<Navigator>();
 
         // Pages of the step before have gone.
-        QTRY_VERIFY_WITH_TIMEOUT(findItem(root, QStringLiteral("userProfileScreen")) == nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(root, QStringLiteral("userProfileScreen")) == nullptr, E2eApp::patience);
         navigator->open(Routes::UserProfile, {{QStringLiteral("username"), QStringLiteral("sarasoltani")}});
         QQuickItem *profile = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((profile = findItem(root, QStringLiteral("userProfileScreen"))) != nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((profile = findItem(root, QStringLiteral("userProfileScreen"))) != nullptr, E2eApp::patience);
         QObject *page = profile->property("model").value<QObject *>();
-        QTRY_VERIFY_WITH_TIMEOUT(!page->property("loading").toBool(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->property("loading").toBool(), E2eApp::patience);
         QVERIFY(page->property("hasUser").toBool());
         // Sara is followed by this account from the start, and links three networks.
         QVERIFY2(page->property("isFollowing").toBool(),
@@ -170,15 +142,15 @@ private Q_SLOTS:
         QTest::qWait(300); // pictures from the dev service
         shoot(QStringLiteral("profile_") + QString::fromLatin1(QTest::currentDataTag()));
         navigator->popToShell();
-        QTRY_VERIFY_WITH_TIMEOUT(findItem(root, QStringLiteral("userProfileScreen")) == nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(root, QStringLiteral("userProfileScreen")) == nullptr, E2eApp::patience);
 
         const StreamPreview chef({.username = QStringLiteral("chef_nazanin"), .title = QStringLiteral("Live"),
                                   .category = QStringLiteral("Cooking"), .isLive = true, .isZelvane = true, .userId = 103});
         navigator->open(Routes::Live, {{QStringLiteral("preview"), QVariant::fromValue(chef)}});
         QQuickItem *live = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((live = findItem(root, QStringLiteral("liveScreen"))) != nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((live = findItem(root, QStringLiteral("liveScreen"))) != nullptr, E2eApp::patience);
         auto *header = live->property("model").value<QObject *>()->property("channel").value<LiveChannelHeaderModel *>();
-        QTRY_VERIFY_WITH_TIMEOUT(header->isFollowing() && header->isSubscribed(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(header->isFollowing() && header->isSubscribed(), E2eApp::patience);
         QCOMPARE(header->subTier(), 2);
         QTest::qWait(300);
         shoot(QStringLiteral("header_collapsed_") + QString::fromLatin1(QTest::currentDataTag()));
@@ -186,7 +158,7 @@ private Q_SLOTS:
         QTest::qWait(400); // the header's height animation
         shoot(QStringLiteral("header_expanded_") + QString::fromLatin1(QTest::currentDataTag()));
         QMetaObject::invokeMethod(live->property("model").value<QObject *>(), "closeLive");
-        QTRY_VERIFY_WITH_TIMEOUT(findItem(root, QStringLiteral("liveScreen")) == nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(root, QStringLiteral("liveScreen")) == nullptr, E2eApp::patience);
         m_view->resize(1280, 800);
     }
 
@@ -197,26 +169,6 @@ private:
         QVERIFY(m_view->grabWindow().save(QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_%1.png").arg(name)));
     }
 
-    static QList<QQuickItem *> findItems(QQuickItem *under, const QString &name)
-    {
-        QList<QQuickItem *> found;
-        for (QQuickItem *child : under->childItems()) {
-            if (child->objectName() == name)
-                found << child;
-            found << findItems(child, name);
-        }
-        return found;
-    }
-    static QQuickItem *findItem(QQuickItem *under, const QString &name)
-    {
-        const QList<QQuickItem *> found = under ? findItems(under, name) : QList<QQuickItem *>();
-        return found.isEmpty() ? nullptr : found.first();
-    }
-    static QQuickItem *lastItem(QQuickItem *under, const QString &name)
-    {
-        const QList<QQuickItem *> found = findItems(under, name);
-        return found.isEmpty() ? nullptr : found.last();
-    }
     static QStringList liveCardNames(QQuickItem *tab)
     {
         QStringList names;
@@ -234,9 +186,8 @@ private:
         return names;
     }
 
-    QProcess m_service;
-    std::unique_ptr<TestEnv> m_env;
-    std::unique_ptr<QQuickView> m_view;
+    E2eApp m_app;
+    std::unique_ptr<QQuickView> &m_view = m_app.view;
 };
 
 QTEST_MAIN(TestE2eChannels)

@@ -11,16 +11,10 @@
 #include "discovery/ui/clips/clipsreelsmodel.h"
 #include "session/authstate.h"
 #include "shell/shelltabcontroller.h"
-#include "shell/ui/appmain.h"
-#include "shell/ui/zelvaneapp.h"
-#include "core/storage/preferences.h"
-#include "support/testenv.h"
+#include "support/e2eapp.h"
 
-#include <QDir>
-#include <QProcess>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QRegularExpression>
 #include <QtTest>
 
 class TestE2eClips : public QObject
@@ -28,37 +22,8 @@ class TestE2eClips : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_service.setProgram(QStringLiteral(ZV_DEVSERVICE));
-        m_service.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--chat-port"), QStringLiteral("0")});
-        m_service.start();
-        QVERIFY2(m_service.waitForStarted(), qPrintable(m_service.errorString()));
-        QByteArray said;
-        const QRegularExpression listening(QStringLiteral("^listening on (\\d+)$"), QRegularExpression::MultilineOption);
-        QTRY_VERIFY_WITH_TIMEOUT((said += m_service.readAllStandardOutput(), listening.match(QString::fromUtf8(said)).hasMatch()), 10000);
-        m_env = std::make_unique<TestEnv>(QStringLiteral("http://127.0.0.1:") + listening.match(QString::fromUtf8(said)).captured(1));
-        // This build's release notes count as read: no changelog over the pages.
-        Preferences::instance().setInt(QStringLiteral("zv_changelog_seen_code"), 38);
-        QDir().mkpath(QStringLiteral(ZV_SCREENSHOT_DIR));
-
-        m_view = std::make_unique<QQuickView>();
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->resize(1280, 800);
-        runSync(zelvane::appMain(m_view.get()));
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(ZelvaneApp::instance()->splashDone(), 5000);
-    }
-
-    void cleanupTestCase()
-    {
-        m_view.reset();
-        delete ZelvaneApp::instance();
-        m_env.reset();
-        m_service.terminate();
-        m_service.waitForFinished(5000);
-    }
+    void initTestCase() { QVERIFY(m_app.start()); }
+    void cleanupTestCase() { m_app.stop(); }
 
     void wheelAndKeysPageThroughPlayingClips()
     {
@@ -262,21 +227,8 @@ private Q_SLOTS:
 private:
     qint64 m_cutId = 0;
 
-    static QList<QQuickItem *> findItems(QQuickItem *under, const QString &name)
-    {
-        QList<QQuickItem *> found;
-        for (QQuickItem *child : under->childItems()) {
-            if (child->objectName() == name)
-                found << child;
-            found << findItems(child, name);
-        }
-        return found;
-    }
-    static QQuickItem *findItem(QQuickItem *under, const QString &name)
-    {
-        const QList<QQuickItem *> found = findItems(under, name);
-        return found.isEmpty() ? nullptr : found.first();
-    }
+    static QList<QQuickItem *> findItems(QQuickItem *under, const QString &name) { return QuickItems::findItems(under, name); }
+    static QQuickItem *findItem(QQuickItem *under, const QString &name) { return QuickItems::findItem(under, name); }
     QQuickItem *visibleOnScreen(const QString &name) const
     {
         for (QQuickItem *item : findItems(m_screen, name)) {
@@ -295,9 +247,8 @@ private:
         return nullptr;
     }
 
-    QProcess m_service;
-    std::unique_ptr<TestEnv> m_env;
-    std::unique_ptr<QQuickView> m_view;
+    E2eApp m_app;
+    std::unique_ptr<QQuickView> &m_view = m_app.view;
     QQuickItem *m_screen = nullptr;
     ClipsReelsModel *m_reels = nullptr;
 };

@@ -9,17 +9,12 @@
 #include "discovery/continuewatchingservice.h"
 #include "discovery/ui/discoveryactions.h"
 #include "shell/shelltabcontroller.h"
-#include "shell/ui/appmain.h"
 #include "session/zvuser.h"
-#include "core/storage/preferences.h"
-#include "support/testenv.h"
+#include "support/e2eapp.h"
 
-#include <QDir>
 #include <QKeyEvent>
-#include <QProcess>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QRegularExpression>
 #include <QtTest>
 
 class TestE2eDiscovery : public QObject
@@ -40,36 +35,12 @@ class TestE2eDiscovery : public QObject
     };
 
 private Q_SLOTS:
-    void initTestCase()
+    void initTestCase() { QVERIFY(m_app.start({QStringLiteral("--channels"), QStringLiteral("140")})); }
+    void cleanupTestCase() { m_app.stop(); }
+    void cleanup()
     {
-        m_service.setProgram(QStringLiteral(ZV_DEVSERVICE));
-        m_service.setArguments({"--port", "0", "--chat-port", "0", "--seed", "7", "--channels", "140"});
-        m_service.start();
-        QVERIFY2(m_service.waitForStarted(), qPrintable(m_service.errorString()));
-        QByteArray said;
-        const QRegularExpression listening(QStringLiteral("^listening on (\\d+)$"), QRegularExpression::MultilineOption);
-        QTRY_VERIFY_WITH_TIMEOUT((said += m_service.readAllStandardOutput(), listening.match(QString::fromUtf8(said)).hasMatch()), 10000);
-        m_env = std::make_unique<TestEnv>(QStringLiteral("http://127.0.0.1:") + listening.match(QString::fromUtf8(said)).captured(1));
-        // This build's release notes count as read: no changelog over the pages.
-        Preferences::instance().setInt(QStringLiteral("zv_changelog_seen_code"), 38);
-        QDir().mkpath(QStringLiteral(ZV_SCREENSHOT_DIR));
-
-        m_view = std::make_unique<QQuickView>();
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->resize(1280, 800);
-        runSync(zelvane::appMain(m_view.get()));
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(ZelvaneApp::instance()->splashDone(), 5000);
-    }
-
-    void cleanupTestCase()
-    {
-        m_view.reset();
-        delete ZelvaneApp::instance();
-        m_env.reset();
-        m_service.terminate();
-        m_service.waitForFinished(5000);
+        if (QTest::currentTestFailed())
+            m_app.backToShell();
     }
 
     void exploreTabListsCategoriesAndChannels()
@@ -79,9 +50,9 @@ private Q_SLOTS:
         QVERIFY(!findItem(root, "exploreSoonScreen"));
         Providers::get<ShellTabController>()->go(1);
         QQuickItem *list = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((list = findItem(root, "exploreList")) && list->isVisible(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(list->property("count").toInt() > 40, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(findItems(root, "categoryChip").size() >= 6, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((list = findItem(root, "exploreList")) && list->isVisible(), E2eApp::patience);
+        QTRY_VERIFY_WITH_TIMEOUT(list->property("count").toInt() > 40, E2eApp::patience);
+        QTRY_VERIFY_WITH_TIMEOUT(findItems(root, "categoryChip").size() >= 6, E2eApp::patience);
         QVERIFY(findItem(root, "chipAll"));
         auto *sortLabel = findItem(root, "sortLabel");
         QCOMPARE(sortLabel->property("text").toString(), S::sortRandom());
@@ -106,14 +77,13 @@ private Q_SLOTS:
             }
         }
         QVERIFY(link);
-        const QPointF centre = link->mapToScene(QPointF(link->width() / 2, link->height() / 2));
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
+        QVERIFY(m_app.click(link));
         QQuickItem *page = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((page = pushedExplore(root)) != nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((page = pushedExplore(root)) != nullptr, E2eApp::patience);
         QCOMPARE(page->property("category").toString(), category);
         QVERIFY(!findItem(root, "liveScreen"));
         QVERIFY(Providers::get<Navigator>()->back());
-        QTRY_VERIFY(pushedExplore(root) == nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(pushedExplore(root) == nullptr, E2eApp::patience);
     }
 
     void aCategoryPageOpensWithItsChannels()
@@ -121,12 +91,12 @@ private Q_SLOTS:
         QQuickItem *root = m_view->rootObject();
         QVERIFY(DiscoveryActions::openCategory(QStringLiteral(" valorant ")));
         QQuickItem *page = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((page = pushedExplore(root)) != nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((page = pushedExplore(root)) != nullptr, E2eApp::patience);
         auto *model = page->property("model").value<QObject *>();
-        QTRY_COMPARE_WITH_TIMEOUT(model->property("state").toInt(), 3, 10000); // Loaded
+        QTRY_COMPARE_WITH_TIMEOUT(model->property("state").toInt(), 3, E2eApp::patience); // Loaded
         QCOMPARE(model->property("title").toString(), QStringLiteral("valorant"));
         QQuickItem *list = findItem(page, "exploreList");
-        QTRY_VERIFY_WITH_TIMEOUT(list->property("count").toInt() >= 3, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(list->property("count").toInt() >= 3, E2eApp::patience);
         // Every card is of that category.
         for (QQuickItem *card : findItems(list, "streamCard")) {
             if (card->isVisible())
@@ -135,7 +105,7 @@ private Q_SLOTS:
         QVERIFY(findItem(page, "appBarBack")->isVisible());
         shots(QStringLiteral("e2e_category"));
         QVERIFY(Providers::get<Navigator>()->back());
-        QTRY_VERIFY(pushedExplore(root) == nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(pushedExplore(root) == nullptr, E2eApp::patience);
     }
 
     void searchFindsAsTheUserTypesAndKeepsRecents()
@@ -143,9 +113,9 @@ private Q_SLOTS:
         QQuickItem *root = m_view->rootObject();
         Providers::get<ShellTabController>()->go(4);
         QQuickItem *page = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((page = findItem(root, "searchScreen")) != nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((page = findItem(root, "searchScreen")) != nullptr, E2eApp::patience);
         auto *model = page->property("model").value<QObject *>();
-        QTRY_VERIFY_WITH_TIMEOUT(!model->property("loading").toBool(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!model->property("loading").toBool(), E2eApp::patience);
 
         // Typed into the field as a user would.
         QQuickItem *field = findItem(page, "searchField");
@@ -153,19 +123,19 @@ private Q_SLOTS:
         field->forceActiveFocus();
         type(QStringLiteral("sara"));
         QCOMPARE(model->property("text").toString(), QStringLiteral("sara"));
-        QTRY_VERIFY_WITH_TIMEOUT(!model->property("loading").toBool() && model->property("streamerHits").toList().size() > 0, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(findItems(page, "streamerRow").size() > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!model->property("loading").toBool() && model->property("streamerHits").toList().size() > 0, E2eApp::patience);
+        QTRY_VERIFY_WITH_TIMEOUT(findItems(page, "streamerRow").size() > 0, E2eApp::patience);
         shots(QStringLiteral("e2e_search_results"));
 
         // Persian input, Persian digits in a query match the Latin ones the service holds.
         field->forceActiveFocus();
         QTest::keyClick(m_view.get(), Qt::Key_Escape);
-        QTRY_COMPARE(model->property("text").toString(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(model->property("text").toString(), QString(), E2eApp::patience);
         type(QString::fromUtf8("علی"));
         QTRY_VERIFY_WITH_TIMEOUT(!model->property("loading").toBool() && model->property("regularHits").toList().size()
-                                     + model->property("streamerHits").toList().size() > 0, 5000);
+                                     + model->property("streamerHits").toList().size() > 0, E2eApp::patience);
         QTest::keyClick(m_view.get(), Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(!model->property("loading").toBool(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!model->property("loading").toBool(), E2eApp::patience);
 
         // A user who is not live opens their profile.
         QVariant offline;
@@ -178,17 +148,17 @@ private Q_SLOTS:
         QVERIFY(offline.isValid());
         QVERIFY(QMetaObject::invokeMethod(model, "openUser", Q_ARG(QVariant, offline)));
         QQuickItem *profile = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((profile = findItem(root, "userProfileScreen")) != nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((profile = findItem(root, "userProfileScreen")) != nullptr, E2eApp::patience);
         QCOMPARE(profile->property("username").toString(), offline.value<ZvUser>().username());
         QVERIFY(Providers::get<Navigator>()->back());
-        QTRY_VERIFY(findItem(root, "userProfileScreen") == nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(root, "userProfileScreen") == nullptr, E2eApp::patience);
         field->forceActiveFocus();
 
         // Escape clears: the recent searches show.
         QTest::keyClick(m_view.get(), Qt::Key_Escape);
-        QTRY_COMPARE(model->property("text").toString(), QString());
-        QTRY_VERIFY(model->property("recentSearches").toStringList().contains(QStringLiteral("sara")));
-        QTRY_VERIFY(findItems(page, "recentChip").size() >= 2);
+        QTRY_COMPARE_WITH_TIMEOUT(model->property("text").toString(), QString(), E2eApp::patience);
+        QTRY_VERIFY_WITH_TIMEOUT(model->property("recentSearches").toStringList().contains(QStringLiteral("sara")), E2eApp::patience);
+        QTRY_VERIFY_WITH_TIMEOUT(findItems(page, "recentChip").size() >= 2, E2eApp::patience);
         shots(QStringLiteral("e2e_search_recent"));
     }
 
@@ -208,7 +178,7 @@ private:
     {
         for (const Look &look : looks) {
             m_view->resize(look.width, 800);
-            QTRY_COMPARE(m_view->rootObject()->width(), qreal(look.width));
+            QTRY_COMPARE_WITH_TIMEOUT(m_view->rootObject()->width(), qreal(look.width), E2eApp::patience);
             Providers::get<LocaleState>()->setPersianNow(look.persian);
             Providers::get<ThemeState>()->setModeNow(look.mode);
             QTest::qWait(300); // pictures and the theme's colours settle into a frame
@@ -228,25 +198,11 @@ private:
         return nullptr;
     }
 
-    static QList<QQuickItem *> findItems(QQuickItem *under, const char *name)
-    {
-        QList<QQuickItem *> found;
-        for (QQuickItem *child : under->childItems()) {
-            if (child->objectName() == QLatin1String(name))
-                found << child;
-            found << findItems(child, name);
-        }
-        return found;
-    }
-    static QQuickItem *findItem(QQuickItem *under, const char *name)
-    {
-        const QList<QQuickItem *> found = findItems(under, name);
-        return found.isEmpty() ? nullptr : found.first();
-    }
+    static QList<QQuickItem *> findItems(QQuickItem *under, const char *name) { return QuickItems::findItems(under, QLatin1String(name)); }
+    static QQuickItem *findItem(QQuickItem *under, const char *name) { return QuickItems::findItem(under, QLatin1String(name)); }
 
-    QProcess m_service;
-    std::unique_ptr<TestEnv> m_env;
-    std::unique_ptr<QQuickView> m_view;
+    E2eApp m_app;
+    std::unique_ptr<QQuickView> &m_view = m_app.view;
 };
 
 QTEST_MAIN(TestE2eDiscovery)

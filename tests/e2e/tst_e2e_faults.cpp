@@ -18,10 +18,7 @@
 #include "session/authstate.h"
 #include "shell/ui/appmain.h"
 #include "shell/ui/zelvaneapp.h"
-#include "support/devserviceprocess.h"
-#include "support/itemsearch.h"
-#include "core/storage/preferences.h"
-#include "support/testenv.h"
+#include "support/e2eapp.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -44,39 +41,26 @@ private Q_SLOTS:
     void initTestCase()
     {
         // A busy chat (five lines a second in every channel), so a restart has lines to lose.
-        QVERIFY(m_service.start(QStringLiteral(ZV_DEVSERVICE), {QStringLiteral("--hls-dir"), QStringLiteral(ZV_HLS_CACHE),
-                                                                 QStringLiteral("--chat-rate"), QStringLiteral("5")}));
-        m_env = std::make_unique<TestEnv>(m_service.siteUrl);
-        // This build's release notes count as read: no changelog over the pages.
-        Preferences::instance().setInt(QStringLiteral("zv_changelog_seen_code"), 38);
-        AppConfig::setChatUrl(m_service.chatUrl);
-        QDir().mkpath(QStringLiteral(ZV_SCREENSHOT_DIR));
-
-        m_view = std::make_unique<QQuickView>();
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->resize(1280, 800);
-        runSync(zelvane::appMain(m_view.get()));
-        // Time-outs of seconds: a silent reply runs out the receive one, a trickling one the whole
-        // request's.
-        ApiClient::instance().setTimeouts(3s, 3s, 5s);
-        // The live screen's waits of its own: a stall gives up after 5 s rather than 18 s.
-        LiveScreenModel::Dependencies live;
-        live.timers = [real = zvQtTimerFactory()](std::chrono::milliseconds delay, std::function<void()> fire) {
-            return real(std::min<std::chrono::milliseconds>(delay, 5s), std::move(fire));
-        };
-        LiveScreenModel::setDependenciesForQml(std::move(live));
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(ZelvaneApp::instance()->splashDone(), 10000);
+        QVERIFY(m_app.startService({QStringLiteral("--hls-dir"), QStringLiteral(ZV_HLS_CACHE),
+                                    QStringLiteral("--chat-rate"), QStringLiteral("5")}));
+        QVERIFY(m_app.startApp({.beforeShow = [] {
+            // Time-outs of seconds: a silent reply runs out the receive one, a trickling one the whole
+            // request's.
+            ApiClient::instance().setTimeouts(3s, 3s, 5s);
+            // The live screen's waits of its own: a stall gives up after 5 s rather than 18 s.
+            LiveScreenModel::Dependencies live;
+            live.timers = [real = zvQtTimerFactory()](std::chrono::milliseconds delay, std::function<void()> fire) {
+                return real(std::min<std::chrono::milliseconds>(delay, 5s), std::move(fire));
+            };
+            LiveScreenModel::setDependenciesForQml(std::move(live));
+        }}));
         QTRY_VERIFY_WITH_TIMEOUT(cardCount() > 0, 15000);
     }
 
     void cleanupTestCase()
     {
-        m_view.reset();
-        delete ZelvaneApp::instance();
+        m_app.stop();
         LiveScreenModel::setDependenciesForQml({});
-        m_env.reset();
     }
 
     // A case that failed half-way leaves no fault switched on and no live screen open behind it.
@@ -416,19 +400,9 @@ private:
         if (!home || cardCount() == 0)
             return nullptr;
         QMetaObject::invokeMethod(home, "open", Q_ARG(int, 0));
-        QQuickItem *live = nullptr;
-        // Generous: on a loaded machine the page can take seconds to build and slide in.
-        if (!QTest::qWaitFor([&] { return (live = findItem(m_view->rootObject(), QStringLiteral("liveScreen"))) != nullptr; }, 20000))
-            return nullptr;
         // The page stack takes no clicks while the page still slides in.
-        for (QQuickItem *stack = live; stack; stack = stack->parentItem()) {
-            if (stack->property("depth").isValid() && stack->property("busy").isValid()) {
-                if (!QTest::qWaitFor([stack] { return !stack->property("busy").toBool(); }, 20000))
-                    return nullptr;
-                break;
-            }
-        }
-        return live->property("model").value<QObject *>();
+        QQuickItem *live = m_app.waitForItem(QStringLiteral("liveScreen"));
+        return live ? live->property("model").value<QObject *>() : nullptr;
     }
     void closeLive(QObject *live)
     {
@@ -470,12 +444,12 @@ private:
         return list && list->isVisible() ? list->property("count").toInt() : 0;
     }
 
-    static QQuickItem *findItem(QQuickItem *under, const QString &name) { return ItemSearch::findItem(under, name); }
+    static QQuickItem *findItem(QQuickItem *under, const QString &name) { return QuickItems::findItem(under, name); }
 
-    DevServiceProcess m_service;
+    E2eApp m_app;
+    DevServiceProcess &m_service = m_app.service;
+    std::unique_ptr<QQuickView> &m_view = m_app.view;
     QNetworkAccessManager m_network;
-    std::unique_ptr<TestEnv> m_env;
-    std::unique_ptr<QQuickView> m_view;
     QStringList m_figures;
 };
 

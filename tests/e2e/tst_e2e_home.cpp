@@ -3,62 +3,35 @@
 // their own.
 #include "shell/ui/zelvaneapp.h"
 #include "design/s.h"
-#include "shell/ui/appmain.h"
 #include "core/settings/localestate.h"
 #include "live/miniplayerstate.h"
 #include "core/settings/themestate.h"
 #include "discovery/continuewatchingservice.h"
-#include "support/itemsearch.h"
-#include "support/testenv.h"
-#include "core/storage/preferences.h"
+#include "support/e2eapp.h"
 
-#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QProcess>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QRegularExpression>
 #include <QtTest>
+
+using QuickItems::findItem;
+using QuickItems::findItems;
 
 class TestE2eHome : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
+    void initTestCase() { QVERIFY(m_app.startService()); }
+    void cleanupTestCase() { m_app.stop(); }
+    void cleanup()
     {
-        m_service.setProgram(QStringLiteral(ZV_DEVSERVICE));
-        m_service.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--chat-port"),
-                                QStringLiteral("0")});
-        m_service.setProcessChannelMode(QProcess::SeparateChannels);
-        // No newer release: the update dialog stays out of the home tab's pictures.
-        QProcessEnvironment serviceEnv = QProcessEnvironment::systemEnvironment();
-        serviceEnv.insert(QStringLiteral("ZELVANE_DEV_RELEASE_CODE"), QStringLiteral("38"));
-        m_service.setProcessEnvironment(serviceEnv);
-        m_service.start();
-        QVERIFY2(m_service.waitForStarted(), qPrintable(m_service.errorString()));
-        // It says which port it took.
-        QByteArray said;
-        const QRegularExpression listening(QStringLiteral("^listening on (\\d+)$"), QRegularExpression::MultilineOption);
-        QTRY_VERIFY_WITH_TIMEOUT((said += m_service.readAllStandardOutput(), listening.match(QString::fromUtf8(said)).hasMatch()), 10000);
-        m_siteUrl = QStringLiteral("http://127.0.0.1:") + listening.match(QString::fromUtf8(said)).captured(1);
-        m_env = std::make_unique<TestEnv>(m_siteUrl);
-        // The release notes of this build count as read, as on any start after the first.
-        Preferences::instance().setInt(QStringLiteral("zv_changelog_seen_code"), 38);
-        QDir().mkpath(QStringLiteral(ZV_SCREENSHOT_DIR));
-    }
-
-    void cleanupTestCase()
-    {
-        m_view.reset();
-        delete ZelvaneApp::instance();
-        m_env.reset();
-        m_service.terminate();
-        m_service.waitForFinished(5000);
+        if (QTest::currentTestFailed())
+            m_app.backToShell();
     }
 
     void splashGivesWayToTheHomeTabFullOfChannels()
@@ -66,21 +39,16 @@ private Q_SLOTS:
         const QJsonArray expected = liveCardsFromService();
         QVERIFY(expected.size() >= 12);
 
-        m_view = std::make_unique<QQuickView>();
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->resize(1280, 800);
-        runSync(zelvane::appMain(m_view.get()));
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QVERIFY(m_app.startApp({.pastSplash = false}));
 
         QQuickItem *root = m_view->rootObject();
         QVERIFY(root);
         QVERIFY(findItem(root, QStringLiteral("splashScreen")));
-        QTRY_VERIFY_WITH_TIMEOUT(ZelvaneApp::instance()->splashDone(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(ZelvaneApp::instance()->splashDone(), E2eApp::patience);
 
         QQuickItem *list = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((list = findItem(root, QStringLiteral("liveList"))) && list->isVisible(), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(list->property("count").toInt(), int(expected.size()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((list = findItem(root, QStringLiteral("liveList"))) && list->isVisible(), E2eApp::patience);
+        QTRY_COMPARE_WITH_TIMEOUT(list->property("count").toInt(), int(expected.size()), E2eApp::patience);
 
         // The header counts them, and the first cards are the service's first channels, in its order.
         auto *count = findItem(root, QStringLiteral("liveCount"));
@@ -97,7 +65,7 @@ private Q_SLOTS:
                      qPrintable(text));
         }
         // Thumbnails and avatars come from the service through the app's image loader.
-        QTRY_VERIFY_WITH_TIMEOUT(allPicturesReady(cards), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(allPicturesReady(cards), E2eApp::patience);
     }
 
     void homeTabInBothLanguagesAndThemes_data()
@@ -122,14 +90,14 @@ private Q_SLOTS:
         QFETCH(int, width);
         QVERIFY(m_view);
         m_view->resize(width, 800);
-        QTRY_COMPARE(m_view->rootObject()->width(), qreal(width));
+        QTRY_COMPARE_WITH_TIMEOUT(m_view->rootObject()->width(), qreal(width), E2eApp::patience);
         Providers::get<LocaleState>()->setPersianNow(persian);
         Providers::get<ThemeState>()->setModeNow(mode);
         QQuickItem *root = m_view->rootObject();
 
         auto *count = findItem(root, QStringLiteral("liveCount"));
         QVERIFY(count);
-        QTRY_COMPARE(count->property("text").toString(), S::channelsLiveOnZelvane(liveCardsFromService().size()));
+        QTRY_COMPARE_WITH_TIMEOUT(count->property("text").toString(), S::channelsLiveOnZelvane(liveCardsFromService().size()), E2eApp::patience);
         auto *list = findItem(root, QStringLiteral("liveList"));
         // Persian lays the grid out from the right: the first card sits at the right edge.
         const QList<QQuickItem *> cards = visibleCards(list);
@@ -168,19 +136,18 @@ private Q_SLOTS:
         QQuickItem *list = findItem(root, QStringLiteral("liveList"));
         QQuickItem *card = firstCard(visibleCards(list));
         const QString title = findItem(card, QStringLiteral("cardTitle"))->property("text").toString();
-        const QPointF centre = card->mapToScene(QPointF(card->width() / 2, card->height() / 3));
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
+        QVERIFY(m_app.click(card, QPointF(card->width() / 2, card->height() / 3)));
 
         QQuickItem *live = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((live = findItem(root, QStringLiteral("liveScreen"))) != nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((live = findItem(root, QStringLiteral("liveScreen"))) != nullptr, E2eApp::patience);
         auto *model = live->property("model").value<QObject *>();
         QVERIFY(model);
         // The dev service's stream really plays: a player is in and the picture is shown.
         QTRY_VERIFY_WITH_TIMEOUT(model->property("playerReady").toBool(), 20000);
         QVERIFY(!model->property("hasError").toBool());
-        QTRY_VERIFY_WITH_TIMEOUT(findItem(live, QStringLiteral("liveVideo"))->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(live, QStringLiteral("liveVideo"))->isVisible(), E2eApp::patience);
         QCOMPARE(findItem(live, QStringLiteral("liveTitle"))->property("text").toString().section(QStringLiteral("  ·  "), 0, 0), title);
-        QTRY_VERIFY_WITH_TIMEOUT(model->property("qualityLabels").toStringList().size() > 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(model->property("qualityLabels").toStringList().size() > 1, E2eApp::patience);
 
         // Wide window: the chat column on the right, 420 px at 1280.
         auto *chat = findItem(live, QStringLiteral("liveChatColumn"));
@@ -202,32 +169,39 @@ private Q_SLOTS:
         // Back leaves the live screen for the home tab; the stream goes on in the mini player bar.
         Providers::get<LocaleState>()->setPersianNow(false);
         Providers::get<ThemeState>()->setModeNow(ThemeState::Mode::Dark);
+        // A starved machine can stall the stream while the pictures are taken (the video surface's start
+        // waits on this thread, and the grabs hold it); the screen then lets the player go and offers
+        // Retry, which plays again.
+        if (!model->property("player").value<QObject *>()) {
+            qInfo("the stream stalled during the pictures: Retry");
+            QVERIFY(m_app.clickShown(QStringLiteral("liveRetry")));
+            QTRY_VERIFY_WITH_TIMEOUT(model->property("playerReady").toBool() && model->property("player").value<QObject *>(), 20000);
+        }
         QPointer<QObject> player = model->property("player").value<QObject *>();
         QVERIFY(player);
         QTest::keyClick(m_view.get(), Qt::Key_Escape);
-        QTRY_VERIFY_WITH_TIMEOUT(findItem(root, QStringLiteral("liveScreen")) == nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(root, QStringLiteral("liveScreen")) == nullptr, E2eApp::patience);
         auto *mini = Providers::get<MiniPlayerState>();
         QCOMPARE(mini->controller(), player.data());
         QVERIFY(mini->controller()->isPlaying());
         QQuickItem *bar = findItem(root, QStringLiteral("miniPlayerBar"));
-        QTRY_VERIFY(bar && bar->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(bar && bar->isVisible(), E2eApp::patience);
         QTest::qWait(400); // a few frames in the thumbnail
         QVERIFY(m_view->grabWindow().save(QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_miniplayer_dark-en.png")));
 
         // A tap on the bar brings the live screen back with the very same player.
-        const QPointF onBar = bar->mapToScene(QPointF(bar->width() / 2, 20));
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, onBar.toPoint());
-        QTRY_VERIFY_WITH_TIMEOUT((live = findItem(root, QStringLiteral("liveScreen"))) != nullptr, 5000);
+        QVERIFY(m_app.click(bar, QPointF(bar->width() / 2, 20)));
+        QTRY_VERIFY_WITH_TIMEOUT((live = findItem(root, QStringLiteral("liveScreen"))) != nullptr, E2eApp::patience);
         model = live->property("model").value<QObject *>();
-        QTRY_COMPARE_WITH_TIMEOUT(model->property("player").value<QObject *>(), player.data(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(model->property("player").value<QObject *>(), player.data(), E2eApp::patience);
         QVERIFY(!mini->hasPreview());
 
         // Close stops it for good: nothing is parked.
         // (The button itself is driven in the live screen's own tests.)
         QMetaObject::invokeMethod(model, "closeLive");
-        QTRY_VERIFY_WITH_TIMEOUT(findItem(root, QStringLiteral("liveScreen")) == nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(root, QStringLiteral("liveScreen")) == nullptr, E2eApp::patience);
         QVERIFY(!mini->hasPreview());
-        QTRY_VERIFY(player.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(player.isNull(), E2eApp::patience);
     }
 
     // The live watched above comes back as the first tile of the continue-watching row, above the
@@ -237,9 +211,9 @@ private Q_SLOTS:
         QVERIFY(m_view);
         QQuickItem *root = m_view->rootObject();
         auto *watched = Providers::get<ContinueWatchingService>();
-        QTRY_VERIFY_WITH_TIMEOUT(watched->count() > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(watched->count() > 0, E2eApp::patience);
         QQuickItem *strip = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((strip = findItem(root, QStringLiteral("continueWatchingStrip"))) && strip->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((strip = findItem(root, QStringLiteral("continueWatchingStrip"))) && strip->isVisible(), E2eApp::patience);
         QQuickItem *home = findItem(root, QStringLiteral("exploreScreen"));
         QQuickItem *list = findItem(home, QStringLiteral("liveList"));
         const struct { const char *tag; bool persian; ThemeState::Mode mode; int width; } looks[] = {
@@ -248,13 +222,13 @@ private Q_SLOTS:
             {"dark-fa-480", true, ThemeState::Mode::Dark, 480}};
         for (const auto &look : looks) {
             m_view->resize(look.width, 800);
-            QTRY_COMPARE(root->width(), qreal(look.width));
+            QTRY_COMPARE_WITH_TIMEOUT(root->width(), qreal(look.width), E2eApp::patience);
             Providers::get<LocaleState>()->setPersianNow(look.persian);
             Providers::get<ThemeState>()->setModeNow(look.mode);
-            QTRY_VERIFY(!list->property("moving").toBool());
+            QTRY_VERIFY_WITH_TIMEOUT(!list->property("moving").toBool(), E2eApp::patience);
             const qreal barHeight = home->property("barHeight").toReal();
-            QTRY_VERIFY2(strip->mapToItem(root, QPointF(0, 0)).y() >= barHeight,
-                         qPrintable(QString::number(strip->mapToItem(root, QPointF(0, 0)).y())));
+            QTRY_VERIFY2_WITH_TIMEOUT(strip->mapToItem(root, QPointF(0, 0)).y() >= barHeight,
+                         qPrintable(QString::number(strip->mapToItem(root, QPointF(0, 0)).y())), E2eApp::patience);
             const QList<QQuickItem *> tiles = findItems(strip, QStringLiteral("continueTile"));
             QVERIFY(!tiles.isEmpty());
             // The newest tile at the reading side's start.
@@ -313,14 +287,14 @@ private Q_SLOTS:
         QVERIFY(ringShown(tab));
         QQuickItem *card = tabTo(QStringLiteral("streamCard"));
         QVERIFY(card);
-        QTRY_VERIFY(ringShown(card));
+        QTRY_VERIFY_WITH_TIMEOUT(ringShown(card), E2eApp::patience);
         QVERIFY(m_view->grabWindow().save(QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_keyboard_card_light-en.png")));
 
         // The menu: Enter on its button opens it, Tab walks its rows, Escape closes it.
         avatar = tabTo(QStringLiteral("menuAvatarButton"));
         QVERIFY(avatar);
         QTest::keyClick(m_view.get(), Qt::Key_Return);
-        QTRY_VERIFY(menu->property("shown").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(menu->property("shown").toBool(), E2eApp::patience);
         QQuickItem *row = nullptr;
         for (int i = 0; i < 4 && !row; ++i) {
             QTest::keyClick(m_view.get(), Qt::Key_Tab);
@@ -332,8 +306,8 @@ private Q_SLOTS:
         QTest::qWait(300); // the panel's slide
         QVERIFY(m_view->grabWindow().save(QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_keyboard_menu_light-en.png")));
         QTest::keyClick(m_view.get(), Qt::Key_Escape);
-        QTRY_VERIFY(!menu->property("shown").toBool());
-        QTRY_VERIFY(!menu->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!menu->property("shown").toBool(), E2eApp::patience);
+        QTRY_VERIFY_WITH_TIMEOUT(!menu->isVisible(), E2eApp::patience);
         // The focus is back on the button that opened it.
         QCOMPARE(focused(), avatar);
 
@@ -342,9 +316,9 @@ private Q_SLOTS:
         QVERIFY(card);
         QTest::keyClick(m_view.get(), Qt::Key_Return);
         QQuickItem *live = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((live = findItem(root, QStringLiteral("liveScreen"))) != nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((live = findItem(root, QStringLiteral("liveScreen"))) != nullptr, E2eApp::patience);
         QMetaObject::invokeMethod(live->property("model").value<QObject *>(), "closeLive");
-        QTRY_VERIFY_WITH_TIMEOUT(findItem(root, QStringLiteral("liveScreen")) == nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(root, QStringLiteral("liveScreen")) == nullptr, E2eApp::patience);
         Providers::get<ThemeState>()->setModeNow(ThemeState::Mode::Dark);
     }
 
@@ -357,12 +331,12 @@ private Q_SLOTS:
         QQuickItem *list = findItem(root, QStringLiteral("liveList"));
         QVERIFY(list);
         QMetaObject::invokeMethod(list, "positionViewAtBeginning");
-        QTRY_VERIFY(!list->property("moving").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(!list->property("moving").toBool(), E2eApp::patience);
         QQuickItem *bubble = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((bubble = findItem(root, QStringLiteral("storyBubble1"))) && bubble->isVisible(), 10000);
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, bubble->mapToScene(QPointF(bubble->width() / 2, bubble->height() / 3)).toPoint());
+        QTRY_VERIFY_WITH_TIMEOUT((bubble = findItem(root, QStringLiteral("storyBubble1"))) && bubble->isVisible(), E2eApp::patience);
+        QVERIFY(m_app.click(bubble, QPointF(bubble->width() / 2, bubble->height() / 3)));
         QQuickItem *viewer = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((viewer = findItem(root, QStringLiteral("storyViewer"))) != nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((viewer = findItem(root, QStringLiteral("storyViewer"))) != nullptr, E2eApp::patience);
         QObject *state = viewer->property("st").value<QObject *>();
         QVERIFY(state);
         QVERIFY(!state->property("userLabel").toString().isEmpty());
@@ -371,17 +345,14 @@ private Q_SLOTS:
                                  15000);
         QVERIFY(m_view->grabWindow().save(QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_story_viewer_dark-en.png")));
         QTest::keyClick(m_view.get(), Qt::Key_Escape);
-        QTRY_VERIFY_WITH_TIMEOUT(findItem(root, QStringLiteral("storyViewer")) == nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(root, QStringLiteral("storyViewer")) == nullptr, E2eApp::patience);
     }
 
 private:
-    static QList<QQuickItem *> findItems(QQuickItem *under, const QString &name) { return ItemSearch::findItems(under, name); }
-    static QQuickItem *findItem(QQuickItem *under, const QString &name) { return ItemSearch::findItem(under, name); }
-
     QJsonArray liveCardsFromService()
     {
         QNetworkAccessManager network;
-        QNetworkReply *reply = network.get(QNetworkRequest(QUrl(m_siteUrl + QStringLiteral("/api/mobile.php?action=live&platform=zelo"))));
+        QNetworkReply *reply = network.get(QNetworkRequest(QUrl(m_app.service.siteUrl + QStringLiteral("/api/mobile.php?action=live&platform=zelo"))));
         QSignalSpy done(reply, &QNetworkReply::finished);
         if (!done.wait(10000))
             return {};
@@ -421,10 +392,8 @@ private:
         return true;
     }
 
-    QProcess m_service;
-    QString m_siteUrl;
-    std::unique_ptr<TestEnv> m_env;
-    std::unique_ptr<QQuickView> m_view;
+    E2eApp m_app;
+    std::unique_ptr<QQuickView> &m_view = m_app.view;
 };
 
 QTEST_MAIN(TestE2eHome)

@@ -15,16 +15,10 @@
 #include "live/ui/livechannelheadermodel.h"
 #include "session/authservice.h"
 #include "session/authstate.h"
-#include "shell/ui/appmain.h"
-#include "shell/ui/zelvaneapp.h"
-#include "support/quickitems.h"
-#include "support/testenv.h"
+#include "support/e2eapp.h"
 
-#include <QDir>
-#include <QProcess>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QRegularExpression>
 #include <QtTest>
 
 using QuickItems::findItem;
@@ -70,42 +64,15 @@ class TestE2eModeration : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        m_service.setProgram(QStringLiteral(ZV_DEVSERVICE));
-        m_service.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--chat-port"), QStringLiteral("0"),
-                                QStringLiteral("--seed"), QStringLiteral("11")});
-        m_service.setProcessChannelMode(QProcess::SeparateChannels);
-        m_service.start();
-        QVERIFY2(m_service.waitForStarted(), qPrintable(m_service.errorString()));
-        QByteArray said;
-        const QRegularExpression listening(QStringLiteral("^listening on (\\d+)$"), QRegularExpression::MultilineOption);
-        const QRegularExpression chat(QStringLiteral("^chat listening on (\\d+)$"), QRegularExpression::MultilineOption);
-        QTRY_VERIFY_WITH_TIMEOUT((said += m_service.readAllStandardOutput(),
-                                  listening.match(QString::fromUtf8(said)).hasMatch() && chat.match(QString::fromUtf8(said)).hasMatch()),
-                                 10000);
-        m_env = std::make_unique<TestEnv>(QStringLiteral("http://127.0.0.1:") + listening.match(QString::fromUtf8(said)).captured(1));
-        AppConfig::setChatUrl(QStringLiteral("http://127.0.0.1:") + chat.match(QString::fromUtf8(said)).captured(1));
-        QDir().mkpath(QStringLiteral(ZV_SCREENSHOT_DIR));
-
-        m_view = std::make_unique<QQuickView>();
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->resize(1280, 800);
-        runSync(zelvane::appMain(m_view.get()));
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(ZelvaneApp::instance()->splashDone(), 5000);
-        QVERIFY(runSync(Providers::get<AuthState>()->login(QStringLiteral("sarasoltani"), QStringLiteral("zelvane-owner"))));
+        QVERIFY(m_app.start({QStringLiteral("--seed"), QStringLiteral("11")}, QStringLiteral("sarasoltani"), QStringLiteral("zelvane-owner")));
     }
 
     void cleanupTestCase()
     {
         // The live screens go first, while the app still runs (their moving emoji post on the way out).
         Providers::get<Navigator>()->popToShell();
-        QTRY_VERIFY_WITH_TIMEOUT(findItems(m_view->rootObject(), QStringLiteral("liveScreen")).isEmpty(), 10000);
-        m_view.reset();
-        delete ZelvaneApp::instance();
-        m_env.reset();
-        m_service.terminate();
-        m_service.waitForFinished(5000);
+        QTRY_VERIFY_WITH_TIMEOUT(findItems(m_view->rootObject(), QStringLiteral("liveScreen")).isEmpty(), E2eApp::patience);
+        m_app.stop();
     }
 
     void ownerDeletesAndPinsAViewerSeesIt()
@@ -113,29 +80,29 @@ private Q_SLOTS:
         QQuickItem *live = openOwnChannel();
         QVERIFY(live);
         auto *header = live->property("model").value<QObject *>()->property("channel").value<LiveChannelHeaderModel *>();
-        QTRY_VERIFY_WITH_TIMEOUT(header->canModerate(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(header->canModerate(), E2eApp::patience);
 
         // Another viewer's chat of the same channel.
         ChatService other(ApiClient::instance(), std::make_shared<ChatTokensOf<AuthService>>(Providers::get<AuthState>()->authService()));
         runSync(other.start(101));
 
         QQuickItem *remove = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((remove = shownButton(live, QStringLiteral("chatRowDelete"))) != nullptr, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((remove = shownButton(live, QStringLiteral("chatRowDelete"))) != nullptr, E2eApp::patience);
         const ChatMessage doomed = messageOf(remove);
-        QTRY_VERIFY_WITH_TIMEOUT(holds(other, doomed.id()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(holds(other, doomed.id()), E2eApp::patience);
         QMetaObject::invokeMethod(remove, "clicked");
         auto *chat = live->property("model").value<QObject *>()->property("chat").value<LiveChatModel *>();
-        QTRY_VERIFY_WITH_TIMEOUT(!holds(*chat->chatService(), doomed.id()), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!holds(other, doomed.id()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!holds(*chat->chatService(), doomed.id()), E2eApp::patience);
+        QTRY_VERIFY_WITH_TIMEOUT(!holds(other, doomed.id()), E2eApp::patience);
 
         QQuickItem *pin = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((pin = shownButton(live, QStringLiteral("chatRowPin"))) != nullptr, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((pin = shownButton(live, QStringLiteral("chatRowPin"))) != nullptr, E2eApp::patience);
         const ChatMessage pinned = messageOf(pin);
         QSignalSpy told(findItem(live, QStringLiteral("liveChatColumn")), SIGNAL(notice(QString)));
         QMetaObject::invokeMethod(pin, "clicked");
-        QTRY_VERIFY_WITH_TIMEOUT(!told.isEmpty() && told.last().first().toString() == QStringLiteral("Message pinned"), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(chat->hasPinned() && chat->pinnedOrEmpty().id() == pinned.id(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(other.pinned() && other.pinned()->id() == pinned.id(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!told.isEmpty() && told.last().first().toString() == QStringLiteral("Message pinned"), E2eApp::patience);
+        QTRY_VERIFY_WITH_TIMEOUT(chat->hasPinned() && chat->pinnedOrEmpty().id() == pinned.id(), E2eApp::patience);
+        QTRY_VERIFY_WITH_TIMEOUT(other.pinned() && other.pinned()->id() == pinned.id(), E2eApp::patience);
         shoot(QStringLiteral("moderation_pinned_dark-en"));
         runSync(other.stop());
         closeLive(live);
@@ -158,41 +125,41 @@ private Q_SLOTS:
         QFETCH(ThemeState::Mode, mode);
         QFETCH(int, width);
         m_view->resize(width, 800);
-        QTRY_COMPARE(m_view->rootObject()->width(), qreal(width));
+        QTRY_COMPARE_WITH_TIMEOUT(m_view->rootObject()->width(), qreal(width), E2eApp::patience);
         Providers::get<LocaleState>()->setPersianNow(persian);
         Providers::get<ThemeState>()->setModeNow(mode);
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         QQuickItem *live = openOwnChannel();
         QVERIFY(live);
         auto *header = live->property("model").value<QObject *>()->property("channel").value<LiveChannelHeaderModel *>();
-        QTRY_VERIFY_WITH_TIMEOUT(header->canModerate(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(header->canModerate(), E2eApp::patience);
 
         // A bot's card: the owner may act on it.
         QQuickItem *button = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((button = shownButton(live, QStringLiteral("chatRowBan"))) != nullptr, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((button = shownButton(live, QStringLiteral("chatRowBan"))) != nullptr, E2eApp::patience);
         QQuickItem *column = findItem(live, QStringLiteral("liveChatColumn"));
         QVERIFY(column);
         QMetaObject::invokeMethod(column, "authorTapped", Q_ARG(QVariant, QVariant::fromValue(messageOf(button))));
         auto *card = live->findChild<ChatUserSheetModel *>();
         QVERIFY(card);
-        QTRY_VERIFY_WITH_TIMEOUT(card->loaded(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(card->loaded(), E2eApp::patience);
         QVERIFY(card->showModControls());
         QVERIFY(!card->showSiteBan());
         QQuickItem *controls = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((controls = findItem(m_view->contentItem(), QStringLiteral("chatUserModControls"))) && controls->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((controls = findItem(m_view->contentItem(), QStringLiteral("chatUserModControls"))) && controls->isVisible(), E2eApp::patience);
         QTest::qWait(300);
         shoot(QStringLiteral("moderation_card_") + tag);
         QTest::keyClick(m_view.get(), Qt::Key_Escape);
-        QTRY_VERIFY_WITH_TIMEOUT(!controls->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!controls->isVisible(), E2eApp::patience);
 
         // The mod tools, owner's four tabs.
         header->openModGear();
         auto *tools = live->findChild<ModToolsModel *>();
         QVERIFY(tools);
-        QTRY_COMPARE(tools->tabCount(), 4);
+        QTRY_COMPARE_WITH_TIMEOUT(tools->tabCount(), 4, E2eApp::patience);
         QQuickItem *title = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((title = findItem(m_view->contentItem(), QStringLiteral("modToolsTitle"))) && title->isVisible(), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!tools->categoryRows().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((title = findItem(m_view->contentItem(), QStringLiteral("modToolsTitle"))) && title->isVisible(), E2eApp::patience);
+        QTRY_VERIFY_WITH_TIMEOUT(!tools->categoryRows().isEmpty(), E2eApp::patience);
         QTest::qWait(300);
         shoot(QStringLiteral("moderation_tools_stream_") + tag);
         QQuickItem *settingsTab = findItem(m_view->contentItem(), QStringLiteral("modToolsTab2"));
@@ -201,7 +168,7 @@ private Q_SLOTS:
         QTest::qWait(300);
         shoot(QStringLiteral("moderation_tools_settings_") + tag);
         QTest::keyClick(m_view.get(), Qt::Key_Escape);
-        QTRY_VERIFY_WITH_TIMEOUT(!title->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!title->isVisible(), E2eApp::patience);
         closeLive(live);
         m_view->resize(1280, 800);
     }
@@ -215,7 +182,7 @@ private:
         QQuickItem *live = nullptr;
         // The newest one: the screen of a step before may still be on its way out.
         [&] {
-            QTRY_VERIFY_WITH_TIMEOUT(findItems(m_view->rootObject(), QStringLiteral("liveScreen")).size() > 0, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(findItems(m_view->rootObject(), QStringLiteral("liveScreen")).size() > 0, E2eApp::patience);
             live = findItems(m_view->rootObject(), QStringLiteral("liveScreen")).last();
         }();
         return live;
@@ -231,9 +198,8 @@ private:
         QVERIFY(m_view->grabWindow().save(QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_%1.png").arg(name)));
     }
 
-    QProcess m_service;
-    std::unique_ptr<TestEnv> m_env;
-    std::unique_ptr<QQuickView> m_view;
+    E2eApp m_app;
+    std::unique_ptr<QQuickView> &m_view = m_app.view;
 };
 
 QTEST_MAIN(TestE2eModeration)

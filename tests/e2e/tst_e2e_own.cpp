@@ -2,58 +2,32 @@
 // settings page, edits the profile with a new avatar, opens and answers a support ticket, asks the
 // assistant, reads the about page and signs out from the own profile. Screenshots of the five pages
 // in both languages and themes go to tests/screenshots/ for review; the checks stand on their own.
-#include "care/caredialogs.h"
 #include "core/navigation/navigator.h"
 #include "core/settings/localestate.h"
 #include "core/settings/themestate.h"
 #include "design/s.h"
 #include "session/authstate.h"
-#include "shell/ui/appmain.h"
-#include "shell/ui/zelvaneapp.h"
-#include "support/devserviceprocess.h"
-#include "support/itemsearch.h"
-#include "support/testenv.h"
+#include "support/e2eapp.h"
 
-#include <QDir>
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
 #include <QtTest>
 
-using ItemSearch::findItem;
+using QuickItems::findItem;
 
 class TestE2eOwn : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
+    void initTestCase() { QVERIFY(m_app.start({}, QStringLiteral("sara_dev"), QStringLiteral("zelvane-sara"))); }
+    void cleanupTestCase() { m_app.stop(); }
+    void cleanup()
     {
-        QVERIFY(m_service.start(QStringLiteral(ZV_DEVSERVICE)));
-        m_env = std::make_unique<TestEnv>(m_service.siteUrl);
-        QDir().mkpath(QStringLiteral(ZV_SCREENSHOT_DIR));
-
-        m_view = std::make_unique<QQuickView>();
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->resize(1280, 800);
-        runSync(zelvane::appMain(m_view.get()));
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(ZelvaneApp::instance()->splashDone(), 5000);
-        QVERIFY(runSync(Providers::get<AuthState>()->login(QStringLiteral("sara_dev"), QStringLiteral("zelvane-sara"))));
-        // The first start's notes and the update offer are the care flow's own; they stay out of these pictures.
-        for (int i = 0; i < 3; ++i) {
-            QTest::qWait(300);
-            Providers::get<CareDialogs>()->close();
-        }
-    }
-
-    void cleanupTestCase()
-    {
-        m_view.reset();
-        delete ZelvaneApp::instance();
-        m_env.reset();
+        if (QTest::currentTestFailed())
+            m_app.backToShell();
     }
 
     void languageAndThemeFromTheSettingsPage()
@@ -67,10 +41,10 @@ private Q_SLOTS:
         QVERIFY(language && !language->property("checked").toBool());
         QMetaObject::invokeMethod(vm, "setPersian", Q_ARG(bool, true));
         QVERIFY(Providers::get<LocaleState>()->isPersian());
-        QTRY_VERIFY(language->property("checked").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(language->property("checked").toBool(), E2eApp::patience);
         QMetaObject::invokeMethod(vm, "setDarkMode", Q_ARG(bool, false));
         QCOMPARE(Providers::get<ThemeState>()->mode(), ThemeState::Mode::Light);
-        QTRY_VERIFY(!findItem(page, QStringLiteral("settingsThemeSwitch"))->property("checked").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(!findItem(page, QStringLiteral("settingsThemeSwitch"))->property("checked").toBool(), E2eApp::patience);
         shoot(QStringLiteral("settings_switched"));
         QMetaObject::invokeMethod(vm, "setPersian", Q_ARG(bool, false));
         QMetaObject::invokeMethod(vm, "setDarkMode", Q_ARG(bool, true));
@@ -83,7 +57,7 @@ private Q_SLOTS:
         QQuickItem *page = open(Routes::EditProfile, QStringLiteral("editProfileScreen"));
         QVERIFY(page);
         QObject *vm = page->property("model").value<QObject *>();
-        QTRY_COMPARE(vm->property("email").toString(), QStringLiteral("sara@dev.zelvane.test"));
+        QTRY_COMPARE_WITH_TIMEOUT(vm->property("email").toString(), QStringLiteral("sara@dev.zelvane.test"), E2eApp::patience);
 
         QTemporaryDir dir;
         QImage picture(1600, 1600, QImage::Format_RGB32);
@@ -93,16 +67,16 @@ private Q_SLOTS:
         QObject *picker = vm->property("picker").value<QObject *>();
         QMetaObject::invokeMethod(vm, "startPickAvatar");
         QMetaObject::invokeMethod(picker, "answer", Q_ARG(QString, QUrl::fromLocalFile(path).toString()));
-        QTRY_VERIFY_WITH_TIMEOUT(vm->property("avatarUrl").toString().contains(QStringLiteral("/uploads/avatars/up-")), 10000);
-        QTRY_VERIFY(!vm->property("saving").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(vm->property("avatarUrl").toString().contains(QStringLiteral("/uploads/avatars/up-")), E2eApp::patience);
+        QTRY_VERIFY_WITH_TIMEOUT(!vm->property("saving").toBool(), E2eApp::patience);
         QCOMPARE(vm->property("error").toString(), QString());
-        QTRY_VERIFY(Providers::get<AuthState>()->user()->avatarUrl().value_or(QString()).contains(QStringLiteral("/uploads/avatars/up-")));
+        QTRY_VERIFY_WITH_TIMEOUT(Providers::get<AuthState>()->user()->avatarUrl().value_or(QString()).contains(QStringLiteral("/uploads/avatars/up-")), E2eApp::patience);
 
         vm->setProperty("name", QStringLiteral("Sara of the night"));
         vm->setProperty("bio", QStringLiteral("Night talks and music — گفت‌وگوهای شبانه"));
         QVERIFY(vm->property("dirty").toBool());
         QMetaObject::invokeMethod(vm, "startSave");
-        QTRY_VERIFY_WITH_TIMEOUT(findItem(m_view->rootObject(), QStringLiteral("editProfileScreen")) == nullptr, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(m_view->rootObject(), QStringLiteral("editProfileScreen")) == nullptr, E2eApp::patience);
         QCOMPARE(Providers::get<AuthState>()->user()->displayName(), QStringLiteral("Sara of the night"));
     }
 
@@ -111,29 +85,29 @@ private Q_SLOTS:
         QQuickItem *page = open(Routes::Support, QStringLiteral("supportScreen"));
         QVERIFY(page);
         QObject *vm = page->property("model").value<QObject *>();
-        QTRY_VERIFY_WITH_TIMEOUT(!vm->property("loading").toBool(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!vm->property("loading").toBool(), E2eApp::patience);
         QMetaObject::invokeMethod(vm, "startCreate", Q_ARG(QString, QStringLiteral("account")),
                                   Q_ARG(QString, QStringLiteral("Cannot change my banner")), Q_ARG(QString, QStringLiteral("It stays grey.")));
         QVariantMap ticket;
-        QTRY_VERIFY_WITH_TIMEOUT((ticket = ticketNamed(vm, QStringLiteral("Cannot change my banner"))).value("id").toLongLong() > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((ticket = ticketNamed(vm, QStringLiteral("Cannot change my banner"))).value("id").toLongLong() > 0, E2eApp::patience);
         QCOMPARE(ticket.value("subtitle").toString(), QStringLiteral("account · open"));
 
         bool asked = false;
         QMetaObject::invokeMethod(vm, "startAsk", Q_RETURN_ARG(bool, asked), Q_ARG(QString, QStringLiteral("I forgot my password")));
         QVERIFY(asked);
-        QTRY_COMPARE_WITH_TIMEOUT(vm->property("bubbles").toList().size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(vm->property("bubbles").toList().size(), 2, E2eApp::patience);
         QVERIFY(vm->property("bubbles").toList()[1].toMap().value("markup").toString().contains(QStringLiteral("<a href=\"https://")));
         shoot(QStringLiteral("support_used"));
 
         Providers::get<Navigator>()->open(Routes::SupportThread, {{QStringLiteral("ticket"), ticket}});
         QQuickItem *thread = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((thread = findItem(m_view->rootObject(), QStringLiteral("supportThreadScreen"))) != nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((thread = findItem(m_view->rootObject(), QStringLiteral("supportThreadScreen"))) != nullptr, E2eApp::patience);
         QObject *tm = thread->property("model").value<QObject *>();
-        QTRY_VERIFY_WITH_TIMEOUT(!tm->property("loading").toBool(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!tm->property("loading").toBool(), E2eApp::patience);
         QCOMPARE(tm->property("messages").toList().size(), 2); // the message and the desk's receipt
         QMetaObject::invokeMethod(tm, "startSend", Q_ARG(QString, QStringLiteral("Thanks, waiting.")));
-        QTRY_COMPARE_WITH_TIMEOUT(tm->property("messages").toList().size(), 3, 10000);
-        QTRY_VERIFY(!tm->property("sending").toBool());
+        QTRY_COMPARE_WITH_TIMEOUT(tm->property("messages").toList().size(), 3, E2eApp::patience);
+        QTRY_VERIFY_WITH_TIMEOUT(!tm->property("sending").toBool(), E2eApp::patience);
         shoot(QStringLiteral("thread"));
         Providers::get<Navigator>()->popToShell();
     }
@@ -158,7 +132,7 @@ private Q_SLOTS:
         QFETCH(ThemeState::Mode, mode);
         QFETCH(int, width);
         m_view->resize(width, 800);
-        QTRY_COMPARE(m_view->rootObject()->width(), qreal(width));
+        QTRY_COMPARE_WITH_TIMEOUT(m_view->rootObject()->width(), qreal(width), E2eApp::patience);
         Providers::get<LocaleState>()->setPersianNow(persian);
         Providers::get<ThemeState>()->setModeNow(mode);
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
@@ -173,7 +147,7 @@ private Q_SLOTS:
             QTest::qWait(400); // pictures from the dev service, the push transition
             shoot(QString::fromLatin1(name).remove(QStringLiteral("Screen")) + QLatin1Char('_') + tag);
             Providers::get<Navigator>()->popToShell();
-            QTRY_VERIFY_WITH_TIMEOUT(findItem(m_view->rootObject(), QString::fromLatin1(name)) == nullptr, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(findItem(m_view->rootObject(), QString::fromLatin1(name)) == nullptr, E2eApp::patience);
         }
         m_view->resize(1280, 800);
     }
@@ -189,9 +163,9 @@ private Q_SLOTS:
         QQuickItem *signOut = findItem(page, QStringLiteral("ownSignOut"));
         QVERIFY(signOut && signOut->isVisible());
         QMetaObject::invokeMethod(signOut, "clicked");
-        QTRY_VERIFY_WITH_TIMEOUT(!Providers::get<AuthState>()->signedIn(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Providers::get<AuthState>()->signedIn(), E2eApp::patience);
         // The page stays, in its signed-out form.
-        QTRY_VERIFY(findItem(page, QStringLiteral("ownSignIn"))->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(page, QStringLiteral("ownSignIn"))->isVisible(), E2eApp::patience);
         QCOMPARE(name->property("text").toString(), S::guest());
         shoot(QStringLiteral("profile_signed_out"));
         Providers::get<Navigator>()->popToShell();
@@ -222,9 +196,8 @@ private:
         QVERIFY(m_view->grabWindow().save(QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_own_%1.png").arg(name)));
     }
 
-    DevServiceProcess m_service;
-    std::unique_ptr<TestEnv> m_env;
-    std::unique_ptr<QQuickView> m_view;
+    E2eApp m_app;
+    std::unique_ptr<QQuickView> &m_view = m_app.view;
 };
 
 QTEST_MAIN(TestE2eOwn)

@@ -11,16 +11,12 @@
 #include "live/ui/castservice.h"
 #include "platform/share/sharesheet.h"
 #include "session/authstate.h"
-#include "shell/ui/appmain.h"
 #include "shell/ui/zelvaneapp.h"
 #include "core/config/appconfig.h"
 #include "discovery/streampreview.h"
-#include "support/devserviceprocess.h"
-#include "core/storage/preferences.h"
-#include "support/testenv.h"
+#include "support/e2eapp.h"
 
 #include <QClipboard>
-#include <QDir>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickView>
@@ -29,38 +25,15 @@
 
 namespace {
 
-QList<QQuickItem *> findAll(QQuickItem *under, const QString &name)
-{
-    QList<QQuickItem *> found;
-    if (!under)
-        return found;
-    if (under->objectName() == name)
-        found << under;
-    for (QQuickItem *child : under->childItems())
-        found << findAll(child, name);
-    return found;
-}
+using QuickItems::findItems;
 
 // The first visible item of that name, popups included (they hang under the window's overlay).
 QQuickItem *find(QQuickView *view, const QString &name)
 {
-    for (QQuickItem *item : findAll(view->contentItem(), name))
+    for (QQuickItem *item : findItems(view->contentItem(), name))
         if (item->isVisible())
             return item;
     return nullptr;
-}
-
-// Whether a page stack is still moving its pages.
-bool stackBusy(QQuickItem *under)
-{
-    if (!under)
-        return false;
-    if (QByteArray(under->metaObject()->className()).contains("StackView") && under->property("busy").toBool())
-        return true;
-    for (QQuickItem *child : under->childItems())
-        if (stackBusy(child))
-            return true;
-    return false;
 }
 
 // A popup (sheets, dialogs, the fullscreen view) of that name while it is shown; popups are no items.
@@ -88,9 +61,9 @@ class TestE2eWatch : public QObject
 {
     Q_OBJECT
 
-    DevServiceProcess m_service;
-    std::unique_ptr<TestEnv> m_env;
-    std::unique_ptr<QQuickView> m_view;
+    E2eApp m_app;
+    std::unique_ptr<QQuickView> &m_view = m_app.view;
+    DevServiceProcess &m_service = m_app.service;
 
     void look(bool persian, ThemeState::Mode mode)
     {
@@ -102,17 +75,12 @@ class TestE2eWatch : public QObject
         QTest::qWait(350); // transitions and a few video frames into the picture
         QVERIFY(m_view->grabWindow().save(QStringLiteral(ZV_SCREENSHOT_DIR "/%1.png").arg(name)));
     }
-    void click(QQuickItem *item)
-    {
-        QVERIFY(item);
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
-    }
+    void click(const QString &name) { QVERIFY(m_app.clickShown(name)); }
     // Waits until the page pushed under that name has slid in.
     void pageInPlace(const QString &name)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(find(m_view.get(), name) && find(m_view.get(), name)->mapToScene(QPointF(0, 0)).x() == 0, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!stackBusy(m_view->contentItem()), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(find(m_view.get(), name) && find(m_view.get(), name)->mapToScene(QPointF(0, 0)).x() == 0, E2eApp::patience);
+        QTRY_VERIFY_WITH_TIMEOUT(!QuickItems::stackBusy(m_view->contentItem()), E2eApp::patience);
         // The first showing of a page compiles it: its slide-in frames come late.
         QTest::qWait(1200);
     }
@@ -120,13 +88,13 @@ class TestE2eWatch : public QObject
     QObject *openLive()
     {
         QQuickItem *card = nullptr;
-        [&] { QTRY_VERIFY_WITH_TIMEOUT((card = find(m_view.get(), QStringLiteral("streamCard"))) != nullptr, 10000); }();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT((card = find(m_view.get(), QStringLiteral("streamCard"))) != nullptr, E2eApp::patience); }();
         if (!card)
             return nullptr;
-        const QPointF at = card->mapToScene(QPointF(card->width() / 2, card->height() / 3));
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, at.toPoint());
+        if (!m_app.click(card, QPointF(card->width() / 2, card->height() / 3)))
+            return nullptr;
         QQuickItem *live = nullptr;
-        [&] { QTRY_VERIFY_WITH_TIMEOUT((live = find(m_view.get(), QStringLiteral("liveScreen"))) != nullptr, 5000); }();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT((live = find(m_view.get(), QStringLiteral("liveScreen"))) != nullptr, E2eApp::patience); }();
         pageInPlace(QStringLiteral("liveScreen"));
         QObject *model = modelOf(live);
         [&] { QTRY_VERIFY_WITH_TIMEOUT(model && model->property("playerReady").toBool(), 20000); }();
@@ -135,36 +103,23 @@ class TestE2eWatch : public QObject
     void closeLive(QObject *model)
     {
         QMetaObject::invokeMethod(model, "closeLive");
-        QTRY_VERIFY_WITH_TIMEOUT(find(m_view.get(), QStringLiteral("liveScreen")) == nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(find(m_view.get(), QStringLiteral("liveScreen")) == nullptr, E2eApp::patience);
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
         qputenv("ZELVANE_DEV_SMS_CODE", "424242");
-        QVERIFY(m_service.start(QStringLiteral(ZV_DEVSERVICE)));
-        m_env = std::make_unique<TestEnv>(m_service.siteUrl);
-        // This build's release notes count as read: no changelog over the pages.
-        Preferences::instance().setInt(QStringLiteral("zv_changelog_seen_code"), 38);
-        QDir().mkpath(QStringLiteral(ZV_SCREENSHOT_DIR));
-        m_view = std::make_unique<QQuickView>();
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->resize(1280, 800);
-        runSync(zelvane::appMain(m_view.get()));
+        QVERIFY(m_app.startService());
         // The host's channels as the program installs them: on Linux no AirPlay.
-        HostChannels::install(ChannelMessenger::instance(), m_view.get());
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
-        m_view->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(ZelvaneApp::instance()->splashDone(), 5000);
+        QVERIFY(m_app.startApp({.beforeShow = [this] { HostChannels::install(ChannelMessenger::instance(), m_view.get()); }, .activate = true}));
     }
 
-    void cleanupTestCase()
+    void cleanupTestCase() { m_app.stop(); }
+    void cleanup()
     {
-        m_view.reset();
-        delete ZelvaneApp::instance();
-        m_env.reset();
+        if (QTest::currentTestFailed())
+            m_app.backToShell();
     }
 
     // F opens the fullscreen view with the screen's own player and the chat beside it; Escape closes
@@ -177,15 +132,14 @@ private Q_SLOTS:
         QVERIFY(model);
         QTest::keyClick(m_view.get(), Qt::Key_F);
         QObject *view = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((view = findPopup(m_view->contentItem(), QStringLiteral("liveFullscreen"))) != nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((view = findPopup(m_view->contentItem(), QStringLiteral("liveFullscreen"))) != nullptr, E2eApp::patience);
         QObject *fs = modelOf(view);
         QVERIFY(fs->property("open").toBool());
         QCOMPARE(fs->property("player").value<QObject *>(), model->property("player").value<QObject *>());
         QVERIFY(model->property("fullscreen").toBool());
         QVERIFY(find(m_view.get(), QStringLiteral("fullscreenChatPanel")));
         QTRY_VERIFY_WITH_TIMEOUT(find(m_view.get(), QStringLiteral("fullscreenChatColumn"))
-                                     && findAll(find(m_view.get(), QStringLiteral("fullscreenChatColumn")), QStringLiteral("liveChatList")).size() == 1,
-                                 5000);
+                                     && findItems(find(m_view.get(), QStringLiteral("fullscreenChatColumn")), QStringLiteral("liveChatList")).size() == 1, E2eApp::patience);
 
         const struct { const char *tag; bool persian; ThemeState::Mode mode; } looks[] = {
             {"dark-en", false, ThemeState::Mode::Dark}, {"light-fa", true, ThemeState::Mode::Light},
@@ -197,28 +151,30 @@ private Q_SLOTS:
         }
         // The chat panel closes; the viewer pill takes its place in the top bar.
         look(false, ThemeState::Mode::Dark);
-        click(find(m_view.get(), QStringLiteral("fullscreenChatClose")));
-        QTRY_VERIFY(find(m_view.get(), QStringLiteral("fullscreenChatPanel")) == nullptr);
+        // The controls have hidden themselves meanwhile: the pointer brings them back, as for a user.
+        QMetaObject::invokeMethod(fs, "pointerMoved");
+        click(QStringLiteral("fullscreenChatClose"));
+        QTRY_VERIFY_WITH_TIMEOUT(find(m_view.get(), QStringLiteral("fullscreenChatPanel")) == nullptr, E2eApp::patience);
         QVERIFY(find(m_view.get(), QStringLiteral("fullscreenViewerPill")));
         shot(QStringLiteral("e2e_fullscreen_nochat_dark-en"));
 
         QTest::keyClick(m_view.get(), Qt::Key_Escape);
-        QTRY_VERIFY_WITH_TIMEOUT(findPopup(m_view->contentItem(), QStringLiteral("liveFullscreen")) == nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(findPopup(m_view->contentItem(), QStringLiteral("liveFullscreen")) == nullptr, E2eApp::patience);
         QVERIFY(!model->property("fullscreen").toBool());
         QVERIFY(model->property("controlsVisible").toBool());
-        QTRY_COMPARE_WITH_TIMEOUT(m_view->size(), before, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_view->size(), before, E2eApp::patience);
         QVERIFY(find(m_view.get(), QStringLiteral("liveVideo")));
 
         // A narrow window: the same view, the chat panel at its side.
         m_view->resize(480, 800);
-        QTRY_COMPARE(m_view->rootObject()->width(), 480.0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_view->rootObject()->width(), 480.0, E2eApp::patience);
         QTest::keyClick(m_view.get(), Qt::Key_F);
-        QTRY_VERIFY_WITH_TIMEOUT(findPopup(m_view->contentItem(), QStringLiteral("liveFullscreen")) != nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(findPopup(m_view->contentItem(), QStringLiteral("liveFullscreen")) != nullptr, E2eApp::patience);
         shot(QStringLiteral("e2e_fullscreen_dark-en-480"));
         QTest::keyClick(m_view.get(), Qt::Key_F);
-        QTRY_VERIFY_WITH_TIMEOUT(findPopup(m_view->contentItem(), QStringLiteral("liveFullscreen")) == nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(findPopup(m_view->contentItem(), QStringLiteral("liveFullscreen")) == nullptr, E2eApp::patience);
         m_view->resize(before);
-        QTRY_COMPARE(m_view->rootObject()->width(), qreal(before.width()));
+        QTRY_COMPARE_WITH_TIMEOUT(m_view->rootObject()->width(), qreal(before.width()), E2eApp::patience);
         closeLive(model);
     }
 
@@ -233,9 +189,9 @@ private Q_SLOTS:
         for (const bool persian : {false, true}) {
             look(persian, persian ? ThemeState::Mode::Light : ThemeState::Mode::Dark);
             QMetaObject::invokeMethod(model, "bumpControls");
-            click(find(m_view.get(), QStringLiteral("liveCast")));
+            click(QStringLiteral("liveCast"));
             QObject *sheet = nullptr;
-            QTRY_VERIFY_WITH_TIMEOUT((sheet = findPopup(m_view->contentItem(), QStringLiteral("castSheet"))) != nullptr, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT((sheet = findPopup(m_view->contentItem(), QStringLiteral("castSheet"))) != nullptr, E2eApp::patience);
             QVERIFY(find(m_view.get(), QStringLiteral("castShare")));
             QVERIFY(find(m_view.get(), QStringLiteral("castBrowser")));
             QVERIFY(find(m_view.get(), QStringLiteral("castCopy")));
@@ -244,29 +200,29 @@ private Q_SLOTS:
             shot(QStringLiteral("e2e_castsheet_%1").arg(persian ? "light-fa" : "dark-en"));
 
             QSignalSpy shared(ShareSheet::current(), &ShareSheet::shareRequested);
-            click(find(m_view.get(), QStringLiteral("castShare")));
-            QTRY_COMPARE(shared.count(), 1);
+            click(QStringLiteral("castShare"));
+            QTRY_COMPARE_WITH_TIMEOUT(shared.count(), 1, E2eApp::patience);
             QObject *dialog = nullptr;
-            QTRY_VERIFY_WITH_TIMEOUT((dialog = findPopup(m_view->contentItem(), QStringLiteral("shareDialog"))) != nullptr, 5000);
-            QTRY_VERIFY(findPopup(m_view->contentItem(), QStringLiteral("castSheet")) == nullptr);
+            QTRY_VERIFY_WITH_TIMEOUT((dialog = findPopup(m_view->contentItem(), QStringLiteral("shareDialog"))) != nullptr, E2eApp::patience);
+            QTRY_VERIFY_WITH_TIMEOUT(findPopup(m_view->contentItem(), QStringLiteral("castSheet")) == nullptr, E2eApp::patience);
             const QString text = find(m_view.get(), QStringLiteral("shareText"))->property("text").toString();
             QVERIFY2(text.endsWith(QStringLiteral(" — Live on Zelvane\n") + AppConfig::liveUrl(username)), qPrintable(text));
             QVERIFY(find(m_view.get(), QStringLiteral("shareOpen")));
             shot(QStringLiteral("e2e_share_%1").arg(persian ? "light-fa" : "dark-en"));
-            click(find(m_view.get(), QStringLiteral("shareCopy")));
-            QTRY_VERIFY(findPopup(m_view->contentItem(), QStringLiteral("shareDialog")) == nullptr);
+            click(QStringLiteral("shareCopy"));
+            QTRY_VERIFY_WITH_TIMEOUT(findPopup(m_view->contentItem(), QStringLiteral("shareDialog")) == nullptr, E2eApp::patience);
             QCOMPARE(QGuiApplication::clipboard()->text(), text);
         }
 
         // Copy stream URL: the playlist the player started on.
         look(false, ThemeState::Mode::Dark);
         QMetaObject::invokeMethod(model, "bumpControls");
-        click(find(m_view.get(), QStringLiteral("liveCast")));
-        QTRY_VERIFY_WITH_TIMEOUT(find(m_view.get(), QStringLiteral("castCopy")) != nullptr, 5000);
+        click(QStringLiteral("liveCast"));
+        QTRY_VERIFY_WITH_TIMEOUT(find(m_view.get(), QStringLiteral("castCopy")) != nullptr, E2eApp::patience);
         QString expected;
         QMetaObject::invokeMethod(model, "castStreamUrl", Q_RETURN_ARG(QString, expected));
-        click(find(m_view.get(), QStringLiteral("castCopy")));
-        QTRY_VERIFY(findPopup(m_view->contentItem(), QStringLiteral("castSheet")) == nullptr);
+        click(QStringLiteral("castCopy"));
+        QTRY_VERIFY_WITH_TIMEOUT(findPopup(m_view->contentItem(), QStringLiteral("castSheet")) == nullptr, E2eApp::patience);
         QCOMPARE(QGuiApplication::clipboard()->text(), expected.trimmed());
         QVERIFY(expected.startsWith(m_service.siteUrl));
         closeLive(model);
@@ -279,39 +235,39 @@ private Q_SLOTS:
         for (const bool persian : {false, true}) {
             look(persian, persian ? ThemeState::Mode::Light : ThemeState::Mode::Dark);
             Providers::get<Navigator>()->open(Routes::SignIn);
-            QTRY_VERIFY_WITH_TIMEOUT(find(m_view.get(), QStringLiteral("forgotPassword")) != nullptr, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(find(m_view.get(), QStringLiteral("forgotPassword")) != nullptr, E2eApp::patience);
             pageInPlace(QStringLiteral("loginScreen"));
-            click(find(m_view.get(), QStringLiteral("forgotPassword")));
+            QVERIFY(m_app.clickShownUntil(QStringLiteral("forgotPassword"), [this] { return find(m_view.get(), QStringLiteral("resetPhone")) != nullptr; }));
             QQuickItem *phone = nullptr;
-            QTRY_VERIFY_WITH_TIMEOUT((phone = find(m_view.get(), QStringLiteral("resetPhone"))) != nullptr, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT((phone = find(m_view.get(), QStringLiteral("resetPhone"))) != nullptr, E2eApp::patience);
             phone->setProperty("text", QStringLiteral("09120000002"));
             shot(QStringLiteral("e2e_reset_step1_%1").arg(persian ? "light-fa" : "dark-en"));
-            click(find(m_view.get(), QStringLiteral("resetSubmit")));
+            click(QStringLiteral("resetSubmit"));
             QQuickItem *code = nullptr;
-            QTRY_VERIFY_WITH_TIMEOUT((code = find(m_view.get(), QStringLiteral("resetCode"))) != nullptr, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT((code = find(m_view.get(), QStringLiteral("resetCode"))) != nullptr, E2eApp::patience);
             code->setProperty("text", persian ? QStringLiteral("۴۲۴۲۴۲") : QStringLiteral("424242"));
             shot(QStringLiteral("e2e_reset_step2_%1").arg(persian ? "light-fa" : "dark-en"));
-            click(find(m_view.get(), QStringLiteral("resetSubmit")));
+            click(QStringLiteral("resetSubmit"));
             QQuickItem *password = nullptr;
-            QTRY_VERIFY_WITH_TIMEOUT((password = find(m_view.get(), QStringLiteral("resetNewPassword"))) != nullptr, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT((password = find(m_view.get(), QStringLiteral("resetNewPassword"))) != nullptr, E2eApp::patience);
             password->setProperty("text", QStringLiteral("brand-new-1"));
             shot(QStringLiteral("e2e_reset_step3_%1").arg(persian ? "light-fa" : "dark-en"));
-            click(find(m_view.get(), QStringLiteral("resetSubmit")));
-            QTRY_VERIFY_WITH_TIMEOUT(findPopup(m_view->contentItem(), QStringLiteral("resetSheet")) == nullptr, 5000);
+            click(QStringLiteral("resetSubmit"));
+            QTRY_VERIFY_WITH_TIMEOUT(findPopup(m_view->contentItem(), QStringLiteral("resetSheet")) == nullptr, E2eApp::patience);
             QQuickItem *snack = find(m_view.get(), QStringLiteral("loginSnack"));
             QVERIFY(snack);
             QCOMPARE(snack->property("text").toString(), persian ? QStringLiteral("ثبت رمز جدید") : QStringLiteral("Set new password"));
             // Nobody is signed in by the reset.
             QVERIFY(!Providers::get<AuthState>()->signedIn());
             Providers::get<Navigator>()->back();
-            QTRY_VERIFY_WITH_TIMEOUT(find(m_view.get(), QStringLiteral("loginScreen")) == nullptr, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(find(m_view.get(), QStringLiteral("loginScreen")) == nullptr, E2eApp::patience);
         }
         look(false, ThemeState::Mode::Dark);
         AuthState *auth = Providers::get<AuthState>();
         auth->startLogin(QStringLiteral("amir_dev"), QStringLiteral("brand-new-1"));
-        QTRY_VERIFY_WITH_TIMEOUT(auth->signedIn(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(auth->signedIn(), E2eApp::patience);
         auth->startLogout();
-        QTRY_VERIFY_WITH_TIMEOUT(!auth->signedIn(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!auth->signedIn(), E2eApp::patience);
     }
 
     // "Continue with Google": the site sends the browser to the provider's origin, an account is
@@ -322,20 +278,18 @@ private Q_SLOTS:
         AuthState *auth = Providers::get<AuthState>();
         QVERIFY(!auth->signedIn());
         Providers::get<Navigator>()->open(Routes::SignIn);
-        QTRY_VERIFY_WITH_TIMEOUT(find(m_view.get(), QStringLiteral("googleButton")) != nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(find(m_view.get(), QStringLiteral("googleButton")) != nullptr, E2eApp::patience);
         pageInPlace(QStringLiteral("loginScreen"));
         // Enabled once the session's restore at start is over.
-        QTRY_VERIFY_WITH_TIMEOUT(find(m_view.get(), QStringLiteral("googleButton"))->isEnabled(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(find(m_view.get(), QStringLiteral("googleButton"))->isEnabled(), E2eApp::patience);
         // The first press on a page that has just slid in can go to the stack's transition.
-        for (int tries = 0; tries < 3 && findAll(m_view->contentItem(), QStringLiteral("externalSignInWeb")).isEmpty(); ++tries) {
-            click(find(m_view.get(), QStringLiteral("googleButton")));
-            QTest::qWait(1000);
-        }
+        QVERIFY(m_app.clickShownUntil(QStringLiteral("googleButton"),
+                                      [this] { return !findItems(m_view->contentItem(), QStringLiteral("externalSignInWeb")).isEmpty(); }));
         QQuickItem *web = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(!findAll(m_view->contentItem(), QStringLiteral("externalSignInWeb")).isEmpty(), 10000);
-        web = findAll(m_view->contentItem(), QStringLiteral("externalSignInWeb")).first();
+        QTRY_VERIFY_WITH_TIMEOUT(!findItems(m_view->contentItem(), QStringLiteral("externalSignInWeb")).isEmpty(), E2eApp::patience);
+        web = findItems(m_view->contentItem(), QStringLiteral("externalSignInWeb")).first();
         QTRY_COMPARE_WITH_TIMEOUT(web->property("url").toUrl().host(), QStringLiteral("127.0.0.2"), 20000);
-        QPointer<QObject> model = modelOf(findAll(m_view->contentItem(), QStringLiteral("externalSignIn")).value(0));
+        QPointer<QObject> model = modelOf(findItems(m_view->contentItem(), QStringLiteral("externalSignIn")).value(0));
         QTRY_VERIFY_WITH_TIMEOUT(!model->property("loading").toBool(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!web->property("loading").toBool(), 20000);
         shot(QStringLiteral("e2e_external_signin_dark-en"));
@@ -350,9 +304,9 @@ private Q_SLOTS:
         QVERIFY(auth->signedIn());
         QCOMPARE(auth->user()->username(), QStringLiteral("sara_dev"));
         // The page and the sign-in screen close; the finish page itself was never shown.
-        QTRY_VERIFY_WITH_TIMEOUT(find(m_view.get(), QStringLiteral("loginScreen")) == nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(find(m_view.get(), QStringLiteral("loginScreen")) == nullptr, E2eApp::patience);
         auth->startLogout();
-        QTRY_VERIFY_WITH_TIMEOUT(!auth->signedIn(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!auth->signedIn(), E2eApp::patience);
     }
 };
 

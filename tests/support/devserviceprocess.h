@@ -17,6 +17,18 @@ public:
         }
     }
 
+    // Asks it to end, and ends it when it does not within a few seconds.
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
     // Starts it and waits until both ports are known; false when it does not come up.
     bool start(const QString &program, const QStringList &extra = {})
     {

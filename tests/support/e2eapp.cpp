@@ -1,0 +1,166 @@
+#include "support/e2eapp.h"
+
+#include "core/config/appconfig.h"
+#include "core/navigation/navigator.h"
+#include "core/registry/providers.h"
+#include "core/storage/preferences.h"
+#include "session/authstate.h"
+#include "shell/ui/appmain.h"
+#include "shell/ui/zelvaneapp.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QtTest>
+
+namespace {
+// The code of this build's release notes: counted as read, no changelog over the pages.
+constexpr int thisBuildsNotes = 38;
+} // namespace
+
+E2eApp::~E2eApp()
+{
+    stop();
+}
+
+bool E2eApp::startService(const QStringList &arguments, bool changelogSeen)
+{
+    QStringList all = arguments;
+    if (!all.contains(QStringLiteral("--seed")))
+        all << QStringLiteral("--seed") << QStringLiteral("7");
+    if (!service.start(QStringLiteral(ZV_DEVSERVICE), all)) {
+        qWarning("the dev service did not come up (%s)", qPrintable(all.join(QLatin1Char(' '))));
+        return false;
+    }
+    env = std::make_unique<TestEnv>(service.siteUrl);
+    // The app's default chat address is a fixed port that another service on this machine may hold.
+    AppConfig::setChatUrl(service.chatUrl);
+    if (changelogSeen)
+        Preferences::instance().setInt(QStringLiteral("zv_changelog_seen_code"), thisBuildsNotes);
+    QDir().mkpath(QStringLiteral(ZV_SCREENSHOT_DIR));
+    return true;
+}
+
+bool E2eApp::startApp(const Start &how)
+{
+    view = std::make_unique<QQuickView>();
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
+    view->resize(1280, 800);
+    runSync(zelvane::appMain(view.get()));
+    if (how.beforeShow)
+        how.beforeShow();
+    view->show();
+    if (!QTest::qWaitForWindowExposed(view.get(), patience)) {
+        qWarning("the window was not exposed");
+        return false;
+    }
+    if (how.activate) {
+        view->requestActivate();
+        if (!QTest::qWaitForWindowActive(view.get(), patience)) {
+            qWarning("the window did not become active");
+            return false;
+        }
+    }
+    if (how.pastSplash && !QTest::qWaitFor([] { return ZelvaneApp::instance() && ZelvaneApp::instance()->splashDone(); }, patience)) {
+        qWarning("the splash did not end");
+        return false;
+    }
+    return true;
+}
+
+bool E2eApp::start(const QStringList &arguments, const QString &user, const QString &password)
+{
+    return startService(arguments) && startApp() && (user.isEmpty() || signIn(user, password));
+}
+
+bool E2eApp::signIn(const QString &user, const QString &password)
+{
+    if (runSync(Providers::get<AuthState>()->login(user, password)))
+        return true;
+    qWarning("signing in as %s failed", qPrintable(user));
+    return false;
+}
+
+void E2eApp::stop()
+{
+    view.reset();
+    delete ZelvaneApp::instance();
+    env.reset();
+    service.stop();
+}
+
+QQuickItem *E2eApp::waitForItem(const QString &name, int timeoutMs) const
+{
+    QQuickItem *found = nullptr;
+    QTest::qWaitFor([&] {
+        found = QuickItems::lastItem(root(), name);
+        return found && QuickItems::stacksAboveAtRest(found);
+    }, timeoutMs);
+    return found && QuickItems::stacksAboveAtRest(found) ? found : nullptr;
+}
+
+bool E2eApp::waitForStacksAtRest(int timeoutMs) const
+{
+    return QTest::qWaitFor([this] { return !QuickItems::stackBusy(content()); }, timeoutMs);
+}
+
+bool E2eApp::clickable(const QQuickItem *item)
+{
+    if (!item || !item->isVisible() || !item->isEnabled() || item->width() <= 0 || item->height() <= 0 || !item->window())
+        return false;
+    for (const QQuickItem *above = item; above; above = above->parentItem())
+        if (above->opacity() <= 0)
+            return false;
+    return QuickItems::stacksAboveAtRest(item);
+}
+
+bool E2eApp::click(QQuickItem *target, QPointF at, int timeoutMs) const
+{
+    const QPointer<QQuickItem> item(target);
+    if (!item || !QTest::qWaitFor([item] { return clickable(item); }, timeoutMs)) {
+        qWarning("%s is not there to click", item ? qPrintable(item->objectName()) : "(nothing)");
+        return false;
+    }
+    if (at.x() < 0 || at.y() < 0)
+        at = QPointF(item->width() / 2, item->height() / 2);
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, item->mapToScene(at).toPoint());
+    return true;
+}
+
+QQuickItem *E2eApp::shownItem(const QString &name) const
+{
+    for (QQuickItem *item : QuickItems::findItems(content(), name))
+        if (item->isVisible())
+            return item;
+    return nullptr;
+}
+
+bool E2eApp::clickShown(const QString &name, int timeoutMs) const
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QQuickItem *item = nullptr;
+    if (!QTest::qWaitFor([&] { return (item = shownItem(name)) && clickable(item); }, timeoutMs)) {
+        qWarning("%s is not there to click", qPrintable(name));
+        return false;
+    }
+    return click(item, QPointF(-1, -1), int(deadline.remainingTime()));
+}
+
+bool E2eApp::clickShownUntil(const QString &name, const std::function<bool()> &done, int timeoutMs) const
+{
+    for (int tries = 0; tries < 3; ++tries) {
+        if (!clickShown(name, timeoutMs))
+            return false;
+        if (QTest::qWaitFor(done, tries < 2 ? 3000 : timeoutMs))
+            return true;
+        qInfo("a click on %s did not take; again", qPrintable(name));
+    }
+    return false;
+}
+
+void E2eApp::backToShell() const
+{
+    if (!ZelvaneApp::instance())
+        return;
+    Providers::get<Navigator>()->popToShell();
+    waitForStacksAtRest();
+}
