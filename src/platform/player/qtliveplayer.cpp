@@ -2,6 +2,7 @@
 
 #include "core/net/webaddress.h"
 #include "core/async/lateguard.h"
+#include "core/diag/steptrace.h"
 
 #include <QAudioOutput>
 #include <QCoroSignal>
@@ -106,7 +107,12 @@ QCoro::Task<bool> QtLivePlayer::initialize(std::chrono::milliseconds timeout)
     const LateGuard guard(this);
     PlayerReadyWait wait(timeout);
     m_wait = &wait;
+    StepTrace::mark("player setSource");
     m_player->setSource(m_source);
+    // A player already asked to play goes straight on from its preroll to playing: waiting for the
+    // answer first would cost a turn of the event loop and the pipeline's second state change.
+    if (m_playWanted)
+        startPipeline();
     // An answer given while the source was being set has no listener yet.
     if (!wait.isSettled())
         co_await qCoro(&wait, &PlayerReadyWait::settled);
@@ -122,7 +128,7 @@ QCoro::Task<bool> QtLivePlayer::initialize(std::chrono::milliseconds timeout)
     }
     m_initialized = true;
     if (m_playWanted) {
-        m_player->play();
+        startPipeline();
         watchProgress();
     }
     announce();
@@ -131,7 +137,14 @@ QCoro::Task<bool> QtLivePlayer::initialize(std::chrono::milliseconds timeout)
 
 bool QtLivePlayer::isPlaying() const
 {
-    return m_player->playbackState() == QMediaPlayer::PlayingState;
+    // A pipeline started while the stream opens is not playing for the outside until it is ready.
+    return m_initialized && m_player->playbackState() == QMediaPlayer::PlayingState;
+}
+
+void QtLivePlayer::startPipeline()
+{
+    StepTrace::mark("player play()");
+    m_player->play();
 }
 
 bool QtLivePlayer::isBuffering() const
@@ -168,11 +181,11 @@ void QtLivePlayer::play()
         return;
     m_playWanted = true;
     m_stillFrame.reset();
-    // Before it is ready the wish is kept; initialize starts playing once it can.
-    if (m_initialized) {
-        m_player->play();
+    // While it opens the pipeline plays as soon as it can; it counts as playing once it is ready.
+    if (m_initialized || m_wait)
+        startPipeline();
+    if (m_initialized)
         watchProgress();
-    }
     announce();
 }
 
@@ -182,7 +195,7 @@ void QtLivePlayer::pause()
     m_progressWatch.stop();
     m_starved = false;
     keepStillFrame();
-    if (m_initialized && !m_disposed)
+    if ((m_initialized || m_wait) && !m_disposed)
         m_player->pause();
     announce();
 }
@@ -216,6 +229,8 @@ void QtLivePlayer::setVideoOutput(QObject *output)
         return;
     if (!m_playWanted)
         keepStillFrame();
+    if (output)
+        StepTrace::mark("player video output");
     m_player->setVideoOutput(output);
     watchSink();
     // Moved while paused (to the mini bar and back): the new place shows the picture it stopped on.
@@ -259,6 +274,8 @@ void QtLivePlayer::onStatus()
     // "Loaded" means the pipeline prerolled: the playlist parsed and the first segment decoded.
     // "Buffered" alone proves nothing; GStreamer says it of a web page before failing on it.
     const QMediaPlayer::MediaStatus status = m_player->mediaStatus();
+    if (StepTrace::enabled())
+        StepTrace::note(QStringLiteral("player status %1").arg(int(status)));
     if (m_wait && status == QMediaPlayer::LoadedMedia)
         m_wait->settle(true);
     else if (m_wait && status == QMediaPlayer::InvalidMedia)
@@ -326,6 +343,7 @@ void QtLivePlayer::keepStillFrame()
 
 void QtLivePlayer::onProgress()
 {
+    StepTrace::mark("player position moves");
     m_sinceProgress.start();
     m_progressSeen = true;
     if (!m_starved)
