@@ -96,7 +96,7 @@ Item {
             model.toggleMute()
             event.accepted = true
         } else if (event.key === Qt.Key_F && !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))) {
-            page.made(fullscreen).openView()
+            fullscreen.openView()
             event.accepted = true
         }
     }
@@ -124,7 +124,7 @@ Item {
             model: model
             onQualityRequested: qualitySheet.open()
             onCastRequested: page.openCastSheet()
-            onFullscreenRequested: page.made(fullscreen).openView()
+            onFullscreenRequested: fullscreen.openView()
             onClipRequested: clipFlow.clip()
         }
         LiveChannelHeader {
@@ -225,13 +225,10 @@ Item {
         onNotice: (text) => page.notify(text)
         onClosed: page.forceActiveFocus()
     }
-    Loader {
+    LiveFullscreen {
         id: fullscreen
-        active: false
-        sourceComponent: LiveFullscreen {
-            screen: model
-            onClosed: page.forceActiveFocus()
-        }
+        screen: model
+        onClosed: page.forceActiveFocus()
     }
 
     ZvTopSnackBar {

@@ -388,11 +388,6 @@ QCoro::Task<LivePlayerHandle> LiveScreenModel::tryInitPlayer(QString url, millis
     LivePlayerHandle made(players ? players(QUrl(url)) : nullptr);
     if (!made)
         co_return LivePlayerHandle();
-    // Asked to play from the start: the picture comes as soon as the stream can play, with no wait
-    // for the answer in between. The sound follows the screen's mute from its first sample.
-    made->setLooping(false);
-    made->setVolume(m_muted ? 0.0 : 1.0);
-    made->play();
     bool ready = false;
     try {
         QCoro::Task<bool> initializing = made->initialize(timeout);

@@ -109,10 +109,6 @@ QCoro::Task<bool> QtLivePlayer::initialize(std::chrono::milliseconds timeout)
     m_wait = &wait;
     StepTrace::mark("player setSource");
     m_player->setSource(m_source);
-    // A player already asked to play goes straight on from its preroll to playing: waiting for the
-    // answer first would cost a turn of the event loop and the pipeline's second state change.
-    if (m_playWanted)
-        startPipeline();
     // An answer given while the source was being set has no listener yet.
     if (!wait.isSettled())
         co_await qCoro(&wait, &PlayerReadyWait::settled);
@@ -137,8 +133,7 @@ QCoro::Task<bool> QtLivePlayer::initialize(std::chrono::milliseconds timeout)
 
 bool QtLivePlayer::isPlaying() const
 {
-    // A pipeline started while the stream opens is not playing for the outside until it is ready.
-    return m_initialized && m_player->playbackState() == QMediaPlayer::PlayingState;
+    return m_player->playbackState() == QMediaPlayer::PlayingState;
 }
 
 void QtLivePlayer::startPipeline()
@@ -181,11 +176,11 @@ void QtLivePlayer::play()
         return;
     m_playWanted = true;
     m_stillFrame.reset();
-    // While it opens the pipeline plays as soon as it can; it counts as playing once it is ready.
-    if (m_initialized || m_wait)
+    // Before it is ready the wish is kept; initialize starts playing once it can.
+    if (m_initialized) {
         startPipeline();
-    if (m_initialized)
         watchProgress();
+    }
     announce();
 }
 
@@ -195,7 +190,7 @@ void QtLivePlayer::pause()
     m_progressWatch.stop();
     m_starved = false;
     keepStillFrame();
-    if ((m_initialized || m_wait) && !m_disposed)
+    if (m_initialized && !m_disposed)
         m_player->pause();
     announce();
 }
