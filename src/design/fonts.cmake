@@ -44,12 +44,14 @@ foreach(font ${_zv_npm_fonts} ${_zv_debian_fonts})
 endforeach()
 
 # The emoji font alone is 11 MB: it goes in as a big resource, straight into an object file, rather
-# than through a generated C++ array.
+# than through a generated C++ array. Uncompressed, so the font database reads the fonts where they
+# are instead of holding an unpacked copy of each (AppFonts::fileData).
 function(zv_design_fonts target)
   qt_add_resources(${target} zelvane_fonts
     PREFIX /zelvane/fonts
     BASE ${CMAKE_CURRENT_BINARY_DIR}/fonts
     BIG_RESOURCES
+    OPTIONS --no-compress
     FILES ${ZV_FONT_FILES})
 endfunction()
 list(APPEND ZV_TARGET_HOOKS zv_design_fonts)

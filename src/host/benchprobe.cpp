@@ -1,5 +1,7 @@
 #include "benchprobe.h"
 
+#include "core/diag/steptrace.h"
+
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -27,14 +29,23 @@ QQuickItem *find(QQuickItem *item, const QString &name, bool visibleOnly)
     return nullptr;
 }
 
+// A press, and the release a moment later as from a hand: a list that waits to tell a tap from a
+// flick sees both.
 void tap(QQuickWindow *window, QQuickItem *item)
 {
     const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     const QPointF global = window->mapToGlobal(at.toPoint());
+    static ulong stamp = 1000;
     QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    press.setTimestamp(stamp += 1000);
     QGuiApplication::sendEvent(window, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QGuiApplication::sendEvent(window, &release);
+    QTimer::singleShot(40, window, [window = QPointer<QQuickWindow>(window), at, global] {
+        if (!window)
+            return;
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        release.setTimestamp(stamp += 40);
+        QGuiApplication::sendEvent(window, &release);
+    });
 }
 
 struct Probe
@@ -44,6 +55,7 @@ struct Probe
     QPointer<QVideoSink> sink;
     qint64 decodedAt = -1;
     bool tapped = false;
+    bool opened = false;
     bool done = false;
 };
 
@@ -68,15 +80,26 @@ void BenchProbe::installIfAsked(QQuickWindow *window)
         if (!w)
             return;
         QQuickItem *root = w->contentItem();
+        // A tap the shell was not ready to take yet (its page still moving in) is made again, and the
+        // times count from the one that opened the stream.
+        if (probe->tapped && !probe->opened && probe->sinceTap.elapsed() > 1500) {
+            if (find(root, QStringLiteral("liveScreen"), false))
+                probe->opened = true;
+            else
+                probe->tapped = false;
+        }
         if (!probe->tapped) {
             if (!find(root, QStringLiteral("mainShell"), true))
                 return;
             QQuickItem *card = find(root, QStringLiteral("streamCard"), true);
             if (!card || card->width() <= 0)
                 return;
+            // On its picture, where a viewer taps: the card's lower half holds the category's link.
+            QQuickItem *picture = find(card, QStringLiteral("cardThumbnail"), false);
             probe->tapped = true;
             probe->sinceTap.start();
-            tap(w, card);
+            StepTrace::begin("tap");
+            tap(w, picture && picture->width() > 0 ? picture->parentItem() : card);
             return;
         }
         QQuickItem *video = find(root, QStringLiteral("liveVideo"), false);
@@ -89,6 +112,7 @@ void BenchProbe::installIfAsked(QQuickWindow *window)
             if (probe->decodedAt >= 0 || !frame.isValid())
                 return;
             probe->decodedAt = probe->sinceTap.elapsed();
+            StepTrace::mark("first decoded frame");
             report("live decoded frame", probe->decodedAt);
         });
     });
@@ -96,6 +120,7 @@ void BenchProbe::installIfAsked(QQuickWindow *window)
         if (probe->done || probe->decodedAt < 0)
             return;
         probe->done = true;
+        StepTrace::mark("first frame on screen");
         report("live frame on screen", probe->sinceTap.elapsed());
     });
     poll->start();

@@ -11,6 +11,8 @@
 #include <QQuickItem>
 #include <QRawFont>
 #include <QTextLayout>
+#include <QDirIterator>
+#include <QResource>
 #include <QtTest>
 
 namespace {
@@ -79,6 +81,23 @@ private Q_SLOTS:
         for (const char *name : {"Vazirmatn", "Inter", "Noto Color Emoji", "Font Awesome 6 Free", "Font Awesome 6 Brands"})
             QVERIFY2(families.contains(QLatin1String(name)), qPrintable(families.join(QLatin1String(", "))));
         QVERIFY(zelvane::AppFonts::load().isEmpty()); // once per process
+    }
+
+    // The font database gets every bundled font in the resource's own memory, not a copy of it.
+    void bundledFontsAreReadInPlace()
+    {
+        QDirIterator files(QString::fromLatin1(zelvane::AppFonts::resourceDir), QDir::Files);
+        int seen = 0;
+        while (files.hasNext()) {
+            const QString path = files.next();
+            const QResource resource(path);
+            const QByteArray data = zelvane::AppFonts::fileData(path);
+            QCOMPARE(data.size(), qsizetype(resource.size()));
+            QVERIFY2(data.constData() == reinterpret_cast<const char *>(resource.data()), qPrintable(path));
+            ++seen;
+        }
+        QCOMPARE(seen, 13);
+        QVERIFY(zelvane::AppFonts::fileData(QStringLiteral(":/zelvane/fonts/missing.ttf")).isEmpty());
     }
 
     void persianFaceHasEveryWeightTheScreensAsk()

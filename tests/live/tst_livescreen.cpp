@@ -93,6 +93,7 @@ class TestLiveScreen : public QObject
     std::unique_ptr<TestEnv> m_env;
     FakeClock m_clock;
     bool m_saver = false;
+    bool m_noPictureYet = false;
     // How the next player for an address starts; Ready unless said otherwise.
     QHash<QString, FakePlayer::Start> m_starts;
     QList<QPointer<FakePlayer>> m_players;
@@ -109,6 +110,8 @@ class TestLiveScreen : public QObject
     {
         return {.players = [this](const QUrl &url) -> LivePlayer * {
                     auto *player = new FakePlayer(url, m_starts.value(url.toString(), FakePlayer::Start::Ready));
+                    if (m_noPictureYet)
+                        player->aspect = 0;
                     m_players << player;
                     m_disposals << player->disposals;
                     return player;
@@ -176,6 +179,7 @@ private Q_SLOTS:
         m_env = std::make_unique<TestEnv>(m_site->baseUrl());
         StreamsService::clearPrefetchStore();
         m_saver = false;
+        m_noPictureYet = false;
         m_starts.clear();
         m_players.clear();
         m_disposals.clear();
@@ -866,6 +870,39 @@ private Q_SLOTS:
         QTRY_VERIFY(model.chatModel()->hasService());
         QTRY_COMPARE(m_site->requestsTo(QStringLiteral("/api/chat.php")).size(), 1);
         QCOMPARE(m_site->requestsTo(QStringLiteral("/api/chat.php")).first().queryValue("channel_id"), QStringLiteral("42"));
+    }
+
+    // The chat opens with the stream's first picture, or after its bound when the picture is slow,
+    // not before: its requests would hold the picture back.
+    void theChatWaitsForTheFirstPicture_data()
+    {
+        QTest::addColumn<bool>("pictureComes");
+        QTest::newRow("picture") << true;
+        QTest::newRow("no picture in time") << false;
+    }
+
+    void theChatWaitsForTheFirstPicture()
+    {
+        QFETCH(bool, pictureComes);
+        serveStream("sara", {}, address("master"), {}, {{"id", 42}});
+        m_noPictureYet = true;
+        LiveScreenModel model(deps());
+        model.setOpeningPreview(placeholder("sara"));
+        bootAndWait(model);
+        QVERIFY(model.playerReady());
+        m_clock.advance(LiveScreenModel::chatWaitsForPictureAtMost - 1ms);
+        QVERIFY(!model.chatModel()->hasService());
+        if (pictureComes)
+            m_players.last()->showFirstPicture();
+        else
+            m_clock.advance(1ms);
+        QVERIFY(model.chatModel()->hasService());
+        QTRY_COMPARE(m_site->requestsTo(QStringLiteral("/api/chat.php")).size(), 1);
+        QCOMPARE(m_site->requestsTo(QStringLiteral("/api/chat.php")).first().queryValue("channel_id"), QStringLiteral("42"));
+        // Once started, the other one does not start it again.
+        m_clock.advance(LiveScreenModel::chatWaitsForPictureAtMost);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_site->requestsTo(QStringLiteral("/api/chat.php")).size(), 1);
     }
 
     void theChatStartsForTheChannelAndReachesThePage()

@@ -263,6 +263,38 @@ private Q_SLOTS:
         QVERIFY(NetworkImageLoader::cacheKey(QUrl(url), QSize(10, 10)) != NetworkImageLoader::cacheKey(QUrl(url), QSize()));
         QVERIFY(m_loader->cache().contains(NetworkImageLoader::cacheKey(QUrl(url), QSize(10, 10))));
         QVERIFY(m_loader->cache().contains(NetworkImageLoader::cacheKey(QUrl(url), QSize())));
+
+        // One side asked (a view's sourceSize.width alone): the other follows, under a key of its own,
+        // and the full image stays what it was.
+        QCOMPARE(imageOf(request(url, QSize(10, 0)).get()).size(), QSize(10, 5));
+        QCOMPARE(imageOf(request(url, QSize(0, 4)).get()).size(), QSize(8, 4));
+        QVERIFY(NetworkImageLoader::cacheKey(QUrl(url), QSize(10, 0)) != NetworkImageLoader::cacheKey(QUrl(url), QSize()));
+        QCOMPARE(imageOf(request(url).get()).size(), QSize(40, 20));
+    }
+
+    void decodeSize_data()
+    {
+        QTest::addColumn<QSize>("full");
+        QTest::addColumn<QSize>("asked");
+        QTest::addColumn<QSize>("decoded");
+        QTest::newRow("nothing asked") << QSize(640, 360) << QSize() << QSize(640, 360);
+        QTest::newRow("zero by zero") << QSize(640, 360) << QSize(0, 0) << QSize(640, 360);
+        QTest::newRow("box, covered") << QSize(640, 360) << QSize(100, 100) << QSize(177, 100);
+        QTest::newRow("width alone") << QSize(1280, 720) << QSize(480, 0) << QSize(480, 270);
+        QTest::newRow("width alone, -1 height") << QSize(1280, 720) << QSize(480, -1) << QSize(480, 270);
+        QTest::newRow("height alone") << QSize(1280, 720) << QSize(0, 90) << QSize(160, 90);
+        QTest::newRow("wider than the image") << QSize(640, 360) << QSize(960, 0) << QSize(640, 360);
+        QTest::newRow("same width") << QSize(640, 360) << QSize(640, 0) << QSize(640, 360);
+        QTest::newRow("thin strip keeps a row") << QSize(4000, 2) << QSize(10, 0) << QSize(10, 1);
+        QTest::newRow("unknown size") << QSize() << QSize(100, 0) << QSize();
+    }
+
+    void decodeSize()
+    {
+        QFETCH(QSize, full);
+        QFETCH(QSize, asked);
+        QFETCH(QSize, decoded);
+        QCOMPARE(NetworkImageLoader::decodeSize(full, asked), decoded);
     }
 
     void fails_data()

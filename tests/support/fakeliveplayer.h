@@ -39,7 +39,7 @@ public:
     bool isBuffering() const override { return m_buffering; }
     bool hasFailed() const override { return m_failed; }
     double volume() const override { return m_volume; }
-    double aspectRatio() const override { return 16.0 / 9.0; }
+    double aspectRatio() const override { return aspect; }
     void play() override { setPlaying(true); }
     void pause() override { setPlaying(false); }
     void setVolume(double volume) override { m_volume = volume; }
@@ -71,6 +71,14 @@ public:
     void setBuffering(bool buffering)
     {
         m_buffering = buffering;
+        Q_EMIT changed();
+    }
+
+    // The picture's shape; 0 until a first frame when a test says so.
+    double aspect = 16.0 / 9.0;
+    void showFirstPicture()
+    {
+        aspect = 16.0 / 9.0;
         Q_EMIT changed();
     }
 

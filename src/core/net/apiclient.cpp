@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
+#include "core/diag/steptrace.h"
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
@@ -387,6 +388,8 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request, QPointer<RequestCancel
     else
         started = m_network->sendCustomRequest(networkRequest, verb, request.body);
     std::unique_ptr<QNetworkReply> reply(started);
+    if (StepTrace::enabled())
+        StepTrace::note(QStringLiteral("request %1 %2 out").arg(url.path(), url.query()));
     const quint64 generation = m_sessionGeneration;
     QNetworkReply *raw = reply.get();
 
@@ -429,6 +432,8 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request, QPointer<RequestCancel
         co_await qCoro(raw, &QNetworkReply::finished);
     timer.stop();
     deadline.stop();
+    if (StepTrace::enabled())
+        StepTrace::note(QStringLiteral("request %1 %2 back").arg(url.path(), url.query()));
     const bool sameSession = generation == m_sessionGeneration;
     if (site && !sameSession)
         dropCookiesOfLateReply(raw);

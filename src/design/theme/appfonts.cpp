@@ -1,6 +1,8 @@
 #include "appfonts.h"
 
 #include <QDirIterator>
+#include <QFile>
+#include <QResource>
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -23,6 +25,19 @@ bool AppFonts::loaded()
     return s_loaded;
 }
 
+QByteArray AppFonts::fileData(const QString &path)
+{
+    // Reading the file would copy it whole: the fonts together are some 20 MB, the emoji one alone
+    // 11 MB. The resources live as long as the library that holds them, which is never unloaded.
+    const QResource resource(path);
+    if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression && resource.data())
+        return QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), qsizetype(resource.size()));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
 QStringList AppFonts::load()
 {
     if (s_loaded)
@@ -32,7 +47,8 @@ QStringList AppFonts::load()
     QStringList families;
     QDirIterator files(QString::fromLatin1(resourceDir), QDir::Files);
     while (files.hasNext()) {
-        const int id = QFontDatabase::addApplicationFont(files.next());
+        const QByteArray data = fileData(files.next());
+        const int id = data.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(data);
         if (id < 0) {
             qWarning("zelvane: could not load the bundled font %s", qPrintable(files.filePath()));
             continue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,11 @@ public:
     // family with its fallbacks. Answers the families that were registered (empty on a second call).
     static QStringList load();
     static bool loaded();
+
+    // The bytes of a bundled font file as the font database gets them: the resource's own memory
+    // where it is stored uncompressed (nothing copied; the pages load as glyphs are drawn), a copy
+    // otherwise. Empty for a file that is not there.
+    static QByteArray fileData(const QString &path);
 };
 
 } // namespace zelvane

@@ -55,7 +55,9 @@ Item {
                     objectName: "cardThumbnail"
                     anchors.fill: parent
                     source: ZvWidgets.imageSource(card.preview.thumbnailUrl)
-                    sourceSize.width: card.saver ? 480 : 0
+                    // Decoded near the size it shows at (in steps, so a resize does not reload it
+                    // at every pixel), not at the full size of the upload.
+                    sourceSize.width: card.saver ? 480 : Math.ceil(Math.max(1, width) * Screen.devicePixelRatio / 160) * 160
                     fillMode: Image.PreserveAspectCrop
                     asynchronous: true
                     visible: status === Image.Ready

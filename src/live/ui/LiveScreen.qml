@@ -35,23 +35,36 @@ Item {
         function onCategoryRequested(category) { DiscoveryActions.openCategory(category) }
         function onChatPrefsRequested() { chatColumn.openPrefs() }
         function onModToolsRequested(ownerOrAdmin) {
-            modTools.openFor(page.shown.userId, page.shown.category, page.shown.title, ownerOrAdmin)
+            page.made(modTools).openFor(page.shown.userId, page.shown.category, page.shown.title, ownerOrAdmin)
         }
     }
     LiveClipFlow {
         id: clipFlow
         screen: model
         onLoginRequired: Navigator.open(Routes.SignIn, { from: "clip" })
-        onComposerRequested: (title) => clipComposer.openFor(title)
+        onComposerRequested: (title) => page.made(clipComposer).openFor(title)
         onSnackBar: (text, milliseconds) => {
             snack.duration = milliseconds
             snack.show(text, 0)
         }
     }
-    LiveClipComposer {
+    // Sheets the viewer may never open are made on first use (page.made), not with the screen:
+    // the screen opens sooner and holds less.
+    Loader {
         id: clipComposer
-        onSubmitted: (duration, endOffset, title) => clipFlow.submit(duration, endOffset, title)
-        onDismissed: clipFlow.dismiss()
+        active: false
+        sourceComponent: LiveClipComposer {
+            parent: page
+            onSubmitted: (duration, endOffset, title) => clipFlow.submit(duration, endOffset, title)
+            onDismissed: clipFlow.dismiss()
+        }
+    }
+    function made(slot) {
+        slot.active = true
+        return slot.item
+    }
+    function isOpen(slot) {
+        return slot.item !== null && slot.item.opened
     }
 
     function leave() {
@@ -65,14 +78,14 @@ Item {
     Keys.onEscapePressed: {
         if (qualitySheet.opened)
             qualitySheet.close()
-        else if (userSheet.opened)
-            userSheet.close()
-        else if (modTools.opened)
-            modTools.close()
-        else if (castSheet.opened)
-            castSheet.close()
-        else if (clipComposer.opened)
-            clipComposer.close()
+        else if (page.isOpen(userSheet))
+            userSheet.item.close()
+        else if (page.isOpen(modTools))
+            modTools.item.close()
+        else if (page.isOpen(castSheet))
+            castSheet.item.close()
+        else if (page.isOpen(clipComposer))
+            clipComposer.item.close()
         else
             model.goBack()
     }
@@ -142,28 +155,34 @@ Item {
         backdrop: playerColumn
         channelId: page.shown.userId
         canModerate: model.channel.canModerate
-        onAuthorTapped: (message) => userSheet.openFor(page.shown.userId, message)
+        onAuthorTapped: (message) => page.made(userSheet).openFor(page.shown.userId, message)
         onModToolsRequested: model.channel.openModGear()
         onNotice: (text) => page.notify(text)
     }
 
-    ChatUserSheet {
+    Loader {
         id: userSheet
-        parent: page
-        backdrop: playerColumn
-        onNotice: (text) => page.notify(text)
-        onLoginRequested: Navigator.open(Routes.SignIn, { from: "chat" })
-        onProfileRequested: (args) => Navigator.open(Routes.UserProfile, args)
-        onClosed: page.forceActiveFocus()
+        active: false
+        sourceComponent: ChatUserSheet {
+            parent: page
+            backdrop: playerColumn
+            onNotice: (text) => page.notify(text)
+            onLoginRequested: Navigator.open(Routes.SignIn, { from: "chat" })
+            onProfileRequested: (args) => Navigator.open(Routes.UserProfile, args)
+            onClosed: page.forceActiveFocus()
+        }
     }
-    ModToolsSheet {
+    Loader {
         id: modTools
-        parent: page
-        backdrop: playerColumn
-        onNotice: (text) => page.notify(text)
-        onTitleChanged: (title) => model.showChangedTitle(title)
-        onCategoryChanged: (name) => model.showChangedCategory(name)
-        onClosed: page.forceActiveFocus()
+        active: false
+        sourceComponent: ModToolsSheet {
+            parent: page
+            backdrop: playerColumn
+            onNotice: (text) => page.notify(text)
+            onTitleChanged: (title) => model.showChangedTitle(title)
+            onCategoryChanged: (name) => model.showChangedCategory(name)
+            onClosed: page.forceActiveFocus()
+        }
     }
 
     LiveQualitySheet {
@@ -179,21 +198,25 @@ Item {
 
     // The cast sheet gets the shown preview's playlist, else the automatic one of the quality choice.
     function openCastSheet() {
-        castSheet.username = page.shown.username
-        castSheet.channelName = page.shown.name
-        castSheet.streamUrl = model.castStreamUrl()
-        castSheet.open()
+        const sheet = page.made(castSheet)
+        sheet.username = page.shown.username
+        sheet.channelName = page.shown.name
+        sheet.streamUrl = model.castStreamUrl()
+        sheet.open()
     }
     function notify(text) {
         snack.duration = 2000
         snack.show(text, 0)
     }
-    LiveCastSheet {
+    Loader {
         id: castSheet
-        parent: page
-        backdrop: playerColumn
-        onNotice: (text) => page.notify(text)
-        onClosed: page.forceActiveFocus()
+        active: false
+        sourceComponent: LiveCastSheet {
+            parent: page
+            backdrop: playerColumn
+            onNotice: (text) => page.notify(text)
+            onClosed: page.forceActiveFocus()
+        }
     }
     LiveShareDialog {
         id: shareDialog

@@ -21,7 +21,7 @@ Item {
     visible: shown
     implicitHeight: shown ? 58 + 8 : 0
 
-    onPlayerChanged: if (player) player.setVideoOutput(thumbVideo)
+    onPlayerChanged: if (player && thumbVideo.item) player.setVideoOutput(thumbVideo.item)
 
     ZvGlassBacking {
         surface: bar
@@ -60,11 +60,17 @@ Item {
                 color: "black"
                 visible: root.player !== null
                 layer.enabled: visible
-                VideoOutput {
+                // Made only while a player is parked: the first video output of the app starts the
+                // whole media framework, which a home tab without one does without.
+                Loader {
                     id: thumbVideo
-                    objectName: "miniPlayerVideo"
                     anchors.fill: parent
-                    fillMode: VideoOutput.PreserveAspectCrop
+                    active: root.player !== null
+                    sourceComponent: VideoOutput {
+                        objectName: "miniPlayerVideo"
+                        fillMode: VideoOutput.PreserveAspectCrop
+                    }
+                    onLoaded: if (root.player) root.player.setVideoOutput(item)
                 }
             }
             UserAvatar {

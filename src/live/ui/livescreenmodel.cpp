@@ -7,6 +7,7 @@
 #include "core/registry/providers.h"
 #include "core/net/apiclient.h"
 #include "core/async/lateguard.h"
+#include "core/diag/steptrace.h"
 #include "design/s.h"
 #include "core/settings/datasaverstate.h"
 
@@ -113,6 +114,8 @@ LiveScreenModel::~LiveScreenModel()
     PipService::instance().setActive(false);
     m_controlsTimer.reset();
     m_startTimer.reset();
+    m_chatGate.reset();
+    disconnect(m_chatGatePicture);
     m_stallLimit.reset();
     if (m_chat)
         m_chat->stop();
@@ -128,6 +131,31 @@ ChatService *LiveScreenModel::ensureChat()
         m_chatModel.bind(m_chat);
     }
     return m_chat;
+}
+
+void LiveScreenModel::startChatOncePictureShows(qint64 channelId)
+{
+    m_chatGate.reset();
+    disconnect(m_chatGatePicture);
+    auto start = [this, channelId] {
+        m_chatGate.reset();
+        disconnect(m_chatGatePicture);
+        if (!m_shown || m_closing || m_playerReleased)
+            return;
+        StepTrace::mark("chat start");
+        if (ChatService *chat = ensureChat())
+            chat->start(channelId);
+    };
+    LivePlayer *player = m_player.get();
+    if (!player || player->aspectRatio() > 0) {
+        start();
+        return;
+    }
+    m_chatGatePicture = connect(player, &LivePlayer::changed, this, [player, start] {
+        if (player->aspectRatio() > 0)
+            start();
+    });
+    m_chatGate = m_deps.timers(chatWaitsForPictureAtMost, start);
 }
 
 MiniPlayerState *LiveScreenModel::mini()
@@ -162,6 +190,7 @@ void LiveScreenModel::setOpeningPreview(const StreamPreview &preview)
 void LiveScreenModel::componentComplete()
 {
     PipService::instance().setActive(true);
+    StepTrace::mark("live screen complete");
     // The first frame of the page is already on its way; the boot runs right after it.
     m_startTimer = m_deps.timers(0ms, [this] {
         if (!m_shown)
@@ -215,6 +244,7 @@ QCoro::Task<> LiveScreenModel::boot()
     ++m_bootGen;
     const LateGuard guard(this, m_bootGen);
     auto stale = [&] { return !guard || !m_shown || m_playerReleased || m_closing; };
+    StepTrace::mark("live boot");
     m_loading = true;
     m_error = {};
     Q_EMIT changed();
@@ -250,12 +280,14 @@ QCoro::Task<> LiveScreenModel::boot()
         std::optional<QCoro::Task<bool>> cardStart;
         if (!m_player.usable() && cardAddress && !cardAddress->isEmpty()) {
             m_qualities.setOwnAuto(*cardAddress);
+            StepTrace::mark("card start");
             cardStart.emplace(attachPlayer(*cardAddress));
         }
 
         std::optional<StreamDetail> fetched;
         try {
             fetched.emplace(co_await std::move(details));
+            StepTrace::mark("details reply");
         } catch (...) {
             // Without a picture yet, the error view says what failed (the handler below).
             if (stale() || !m_player.usable())
@@ -270,10 +302,8 @@ QCoro::Task<> LiveScreenModel::boot()
             m_loading = false;
             m_error = {};
             Q_EMIT changed();
-            if (opening.userId() > 0) {
-                if (ChatService *chat = ensureChat())
-                    chat->start(opening.userId());
-            }
+            if (opening.userId() > 0)
+                startChatOncePictureShows(opening.userId());
             co_return;
         }
         const StreamDetail &detail = *fetched;
@@ -323,6 +353,7 @@ QCoro::Task<> LiveScreenModel::boot()
             m_qualities.setOwnAuto(*address);
             const QString first = initialPlayUrl(*address);
             m_hasQualityChoice = m_qualities.size() > 1;
+            StepTrace::mark("details start");
             co_await attachPlayer(first);
         } else if (!stale()) {
             if (m_qualities.hasOwnAuto())
@@ -338,10 +369,8 @@ QCoro::Task<> LiveScreenModel::boot()
 
         // The chat channel is the owner's user id; without one there is no chat.
         const qint64 channelId = merged.userId();
-        if (channelId > 0) {
-            if (ChatService *chat = ensureChat())
-                chat->start(channelId);
-        }
+        if (channelId > 0)
+            startChatOncePictureShows(channelId);
     } catch (...) {
         if (guard && m_shown) {
             m_loading = false;
@@ -431,6 +460,7 @@ QCoro::Task<bool> LiveScreenModel::attachPlayer(QString url)
     }
     if (!m_shown || stale())
         co_return false;
+    StepTrace::mark("player attached");
     listenTo(made.get());
     // The old player, if any, is disposed as it leaves.
     LivePlayerHandle old = std::exchange(m_player, std::move(made));

@@ -89,6 +89,9 @@ public:
     // A stream that stalls this long (the bound a start gets to find its data) has stopped: the
     // viewer gets the failure and Retry rather than a frozen picture.
     static constexpr std::chrono::milliseconds stallGivesUpAfter{18'000};
+    // The chat opens once the stream's first picture is in, so that its requests and first rows do
+    // not compete with the picture; a picture slower than this does not hold it back longer.
+    static constexpr std::chrono::milliseconds chatWaitsForPictureAtMost{1'500};
 
     explicit LiveScreenModel(QObject *parent = nullptr);
     LiveScreenModel(Dependencies dependencies, QObject *parent = nullptr);
@@ -117,6 +120,7 @@ public:
     LiveChatModel *chatModel() { return &m_chatModel; }
     LiveChannelHeaderModel *channelModel() { return &m_channelModel; }
     // The screen's chat service, made and bound on first need.
+    void startChatOncePictureShows(qint64 channelId);
     ChatService *ensureChat();
 
     // Also the error view's Retry.
@@ -225,6 +229,9 @@ private:
     bool m_fullscreen = false;
     std::unique_ptr<ZvOneShotTimer> m_controlsTimer;
     std::unique_ptr<ZvOneShotTimer> m_startTimer;
+    // The chat's start while it waits for the first picture (startChatOncePictureShows).
+    std::unique_ptr<ZvOneShotTimer> m_chatGate;
+    QMetaObject::Connection m_chatGatePicture;
     // The display stays on while the screen is open.
     KeepAwakeHold m_awake{QStringLiteral("Watching a live stream")};
 };

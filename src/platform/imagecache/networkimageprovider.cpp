@@ -12,6 +12,7 @@
 #include <QNetworkReply>
 #include <QQuickTextureFactory>
 #include <QtConcurrent>
+#include <algorithm>
 
 namespace {
 QImage decode(const QByteArray &bytes, const QSize &requestedSize)
@@ -21,11 +22,10 @@ QImage decode(const QByteArray &bytes, const QSize &requestedSize)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
-    if (requestedSize.isValid() && requestedSize.width() > 0 && requestedSize.height() > 0) {
-        const QSize full = reader.size();
-        if (full.isValid())
-            reader.setScaledSize(full.scaled(requestedSize, Qt::KeepAspectRatioByExpanding).boundedTo(full));
-    }
+    const QSize full = reader.size();
+    const QSize target = NetworkImageLoader::decodeSize(full, requestedSize);
+    if (target != full)
+        reader.setScaledSize(target);
     return reader.read();
 }
 } // namespace
@@ -45,10 +45,27 @@ NetworkImageLoader::NetworkImageLoader(QString diskCacheDir, QObject *parent)
     m_network->setCookieJar(new QNetworkCookieJar(m_network));
 }
 
+QSize NetworkImageLoader::decodeSize(const QSize &full, const QSize &requested)
+{
+    const int width = std::max(requested.width(), 0);
+    const int height = std::max(requested.height(), 0);
+    if (full.isEmpty() || (width == 0 && height == 0))
+        return full;
+    QSize target;
+    if (width > 0 && height > 0)
+        target = full.scaled(QSize(width, height), Qt::KeepAspectRatioByExpanding);
+    else if (width > 0)
+        target = QSize(width, std::max(1, qRound(double(full.height()) * width / full.width())));
+    else
+        target = QSize(std::max(1, qRound(double(full.width()) * height / full.height())), height);
+    return target.width() >= full.width() || target.height() >= full.height() ? full : target;
+}
+
 QString NetworkImageLoader::cacheKey(const QUrl &url, const QSize &requestedSize)
 {
     const QString base = url.toString(QUrl::FullyEncoded);
-    if (!requestedSize.isValid() || requestedSize.isEmpty())
+    // A size with one side set (the other left to follow) is a size of its own.
+    if (requestedSize.width() <= 0 && requestedSize.height() <= 0)
         return base;
     return base + QStringLiteral("#%1x%2").arg(requestedSize.width()).arg(requestedSize.height());
 }

@@ -25,6 +25,10 @@ public:
     QNetworkAccessManager *network() const { return m_network; }
 
     static QString cacheKey(const QUrl &url, const QSize &requestedSize);
+    // The size an image of `full` pixels decodes at for a view that asks `requested` (its
+    // sourceSize): covering both sides when both are given, one side with the other in proportion
+    // when only one is (a view that sets sourceSize.width alone), never above the full size.
+    static QSize decodeSize(const QSize &full, const QSize &requested);
 
     // Called on the loader's thread; finishes `response` from the cache or after a download.
     Q_INVOKABLE void load(NetworkImageResponse *response, const QUrl &url, const QSize &requestedSize);

@@ -2,6 +2,7 @@
 
 #include "core/net/webaddress.h"
 #include "core/async/lateguard.h"
+#include "core/diag/steptrace.h"
 
 #include <QAudioOutput>
 #include <QCoroSignal>
@@ -158,6 +159,7 @@ QCoro::Task<bool> QtLivePlayer::initialize(std::chrono::milliseconds timeout)
     const LateGuard guard(this);
     PlayerReadyWait wait(timeout);
     m_wait = &wait;
+    StepTrace::mark("player setSource");
     m_player->setSource(m_source);
     // An answer given while the source was being set has no listener yet.
     if (!wait.isSettled())
@@ -174,7 +176,7 @@ QCoro::Task<bool> QtLivePlayer::initialize(std::chrono::milliseconds timeout)
     }
     m_initialized = true;
     if (m_playWanted) {
-        m_player->play();
+        startPipeline();
         watchProgress();
     }
     announce();
@@ -184,6 +186,12 @@ QCoro::Task<bool> QtLivePlayer::initialize(std::chrono::milliseconds timeout)
 bool QtLivePlayer::isPlaying() const
 {
     return m_player && m_player->playbackState() == QMediaPlayer::PlayingState;
+}
+
+void QtLivePlayer::startPipeline()
+{
+    StepTrace::mark("player play()");
+    m_player->play();
 }
 
 bool QtLivePlayer::isBuffering() const
@@ -222,7 +230,7 @@ void QtLivePlayer::play()
     m_stillFrame.reset();
     // Before it is ready the wish is kept; initialize starts playing once it can.
     if (m_initialized) {
-        m_player->play();
+        startPipeline();
         watchProgress();
     }
     announce();
@@ -270,6 +278,8 @@ void QtLivePlayer::setVideoOutput(QObject *output)
         return;
     if (!m_playWanted)
         keepStillFrame();
+    if (output)
+        StepTrace::mark("player video output");
     m_output = sinkOf(output);
     // Moved while paused (to the mini bar and back): the new place shows the picture it stopped on.
     if (!m_playWanted && m_output && m_stillFrame)
@@ -314,6 +324,8 @@ void QtLivePlayer::onStatus()
     if (!m_player)
         return;
     const QMediaPlayer::MediaStatus status = m_player->mediaStatus();
+    if (StepTrace::enabled())
+        StepTrace::note(QStringLiteral("player status %1").arg(int(status)));
     if (m_wait && status == QMediaPlayer::LoadedMedia)
         m_wait->settle(true);
     else if (m_wait && status == QMediaPlayer::InvalidMedia)
@@ -389,6 +401,7 @@ void QtLivePlayer::keepStillFrame()
 
 void QtLivePlayer::onProgress()
 {
+    StepTrace::mark("player position moves");
     m_sinceProgress.start();
     m_progressSeen = true;
     if (!m_starved)

@@ -58,6 +58,7 @@ private:
     // Emits `changed` when what the outside can see differs from what it saw last.
     void announce();
     void onStatus();
+    void startPipeline();
     void restart();
     void onError();
     void onFrame(const QVideoFrame &frame);
