@@ -110,6 +110,8 @@ Item {
     function place() {
         if (bar.title) {
             bar.title.parent = titleSlot
+            // Starts on the language's side: anchors follow the layout's mirroring, a plain x doesn't.
+            bar.title.anchors.left = titleSlot.left
             bar.title.anchors.verticalCenter = titleSlot.verticalCenter
         }
         for (var i = 0; i < bar.actions.length; ++i)

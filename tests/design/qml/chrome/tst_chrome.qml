@@ -153,6 +153,13 @@ Item {
             waitForRendering(scene)
             var image = grabImage(scene)
             image.save(screenshotDir + "/chrome_bar_" + data.tag + ".png")
+            // The brand starts on the language's side, the actions at the other end.
+            var title = scene.bar.title
+            var titleAt = title.mapToItem(scene, 0, 0)
+            if (data.persian)
+                verify(titleAt.x + title.width > scene.width - 40, "title ends at " + (titleAt.x + title.width))
+            else
+                verify(titleAt.x < 40, "title starts at " + titleAt.x)
 
             // The menu opens from the avatar button, marks the shell's tab and sits at the right edge.
             ShellTabController.go(4)
