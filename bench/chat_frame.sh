@@ -11,10 +11,13 @@ port=${ZELVANE_BENCH_PORT:-18570}
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 export QT_QPA_PLATFORM=xcb ZELVANE_SECRET_BACKEND=file GST_PLUGIN_FEATURE_RANK=hlsdemux2:NONE
+# No update offer and no live toasts over the page.
+export ZELVANE_DEV_RELEASE_CODE=38 ZELVANE_DEV_TOAST_SECONDS=0
 export XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache XDG_CONFIG_HOME=$home/config
 run() {
   local label=$1; shift
-  "$build/bin/zelvane-devservice" --port "$port" --chat-port $((port + 1)) --seed 3 "$@" >/dev/null 2>&1 &
+  # The service draws no window: it needs no display.
+  QT_QPA_PLATFORM=offscreen "$build/bin/zelvane-devservice" --port "$port" --chat-port $((port + 1)) --seed 3 "$@" >/dev/null 2>&1 &
   local service=$!
   sleep 1
   echo "== $label"

@@ -60,10 +60,16 @@ int main(int argc, char **argv)
     QQuickItem *card = nullptr;
     if (!waitFor([&] { return (card = findItem(view.rootObject(), QStringLiteral("streamCard"))) && card->width() > 0; }, 10000))
         return 1;
-    QTest::mouseClick(&view, Qt::LeftButton, {}, card->mapToScene(QPointF(card->width() / 2, card->height() / 3)).toPoint());
+    // A dialog shown at start (what's new, an update) takes the first tap: tap again then.
     QQuickItem *live = nullptr;
-    if (!waitFor([&] { return (live = findItem(view.rootObject(), QStringLiteral("liveScreen"))) != nullptr; }, 8000))
+    for (int tap = 0; tap < 3 && !live; ++tap) {
+        QTest::mouseClick(&view, Qt::LeftButton, {}, card->mapToScene(QPointF(card->width() / 2, card->height() / 3)).toPoint());
+        waitFor([&] { return (live = findItem(view.rootObject(), QStringLiteral("liveScreen"))) != nullptr; }, 4000);
+    }
+    if (!live) {
+        qWarning("bench_chat_frame: the live screen did not open");
         return 1;
+    }
     auto *chat = live->property("model").value<QObject *>()->property("chat").value<LiveChatModel *>();
     if (!waitFor([&] { return chat->rowCount() >= 12; }, 10000))
         return 1;
