@@ -124,10 +124,7 @@ private Q_SLOTS:
         QFETCH(bool, persian);
         QFETCH(ThemeState::Mode, mode);
         QFETCH(int, width);
-        m_view->resize(width, 800);
-        QTRY_COMPARE_WITH_TIMEOUT(m_view->rootObject()->width(), qreal(width), E2eApp::patience);
-        Providers::get<LocaleState>()->setPersianNow(persian);
-        Providers::get<ThemeState>()->setModeNow(mode);
+        QVERIFY2(m_app.showLook(persian, mode == ThemeState::Mode::Dark, width), "the window never took the width");
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         QQuickItem *live = openOwnChannel();
         QVERIFY(live);

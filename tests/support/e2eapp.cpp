@@ -3,6 +3,8 @@
 #include "core/config/appconfig.h"
 #include "core/navigation/navigator.h"
 #include "core/registry/providers.h"
+#include "core/settings/localestate.h"
+#include "core/settings/themestate.h"
 #include "core/storage/preferences.h"
 #include "session/authstate.h"
 #include "shell/ui/appmain.h"
@@ -96,6 +98,15 @@ QQuickItem *E2eApp::waitForItem(const QString &name, int timeoutMs) const
         return found && QuickItems::stacksAboveAtRest(found);
     }, timeoutMs);
     return found && QuickItems::stacksAboveAtRest(found) ? found : nullptr;
+}
+
+bool E2eApp::showLook(bool persian, bool dark, int width) const
+{
+    view->resize(width, 800);
+    const bool sized = QTest::qWaitFor([this, width] { return view->rootObject()->width() == qreal(width); }, patience);
+    Providers::get<LocaleState>()->setPersianNow(persian);
+    Providers::get<ThemeState>()->setModeNow(dark ? ThemeState::Mode::Dark : ThemeState::Mode::Light);
+    return sized;
 }
 
 bool E2eApp::waitForStacksAtRest(int timeoutMs) const

@@ -59,6 +59,9 @@ public:
     QQuickItem *waitForItem(const QString &name, int timeoutMs = patience) const;
     // Waits until nothing in the window is moving pages.
     bool waitForStacksAtRest(int timeoutMs = patience) const;
+    // One look of the screenshots: the window `width` wide (false when the root never takes the width),
+    // then the language and the theme mode switched at once.
+    bool showLook(bool persian, bool dark, int width) const;
     // A real click at `at` in the item (its centre when not given), once the item is shown, laid out
     // and not in a page stack that is still moving.
     bool click(QQuickItem *item, QPointF at = QPointF(-1, -1), int timeoutMs = patience) const;
