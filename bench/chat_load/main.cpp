@@ -10,7 +10,7 @@
 #include "shell/ui/appmain.h"
 #include "shell/ui/zelvaneapp.h"
 #include "support/devserviceprocess.h"
-#include "support/itemsearch.h"
+#include "support/quickitems.h"
 #include "benchsupport.h"
 
 #include <QElapsedTimer>
@@ -72,11 +72,11 @@ int main(int argc, char **argv)
     if (!waitFor([] { return ZelvaneApp::instance()->splashDone(); }, 10000))
         return 1;
     QQuickItem *card = nullptr;
-    if (!waitFor([&] { return (card = ItemSearch::findItem(view.rootObject(), QStringLiteral("streamCard"))) && card->width() > 0; }, 15000))
+    if (!waitFor([&] { return (card = QuickItems::findItem(view.rootObject(), QStringLiteral("streamCard"))) && card->width() > 0; }, 15000))
         return 1;
     QTest::mouseClick(&view, Qt::LeftButton, {}, card->mapToScene(QPointF(card->width() / 2, card->height() / 3)).toPoint());
     QQuickItem *live = nullptr;
-    if (!waitFor([&] { return (live = ItemSearch::findItem(view.rootObject(), QStringLiteral("liveScreen"))) != nullptr; }, 10000))
+    if (!waitFor([&] { return (live = QuickItems::findItem(view.rootObject(), QStringLiteral("liveScreen"))) != nullptr; }, 10000))
         return 1;
     auto *chat = live->property("model").value<QObject *>()->property("chat").value<LiveChatModel *>();
     if (!waitFor([&] { return chat->rowCount() >= 5; }, 15000))
