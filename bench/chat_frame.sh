@@ -13,7 +13,9 @@ trap 'rm -rf "$home"' EXIT
 export QT_QPA_PLATFORM=xcb ZELVANE_SECRET_BACKEND=file GST_PLUGIN_FEATURE_RANK=hlsdemux2:NONE
 # No update offer and no live toasts over the page.
 export ZELVANE_DEV_RELEASE_CODE=38 ZELVANE_DEV_TOAST_SECONDS=0
-export XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache XDG_CONFIG_HOME=$home/config
+# A runtime folder of its own: another running copy of the app would take the launch over.
+export XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home/runtime
+mkdir -p -m 700 "$home/runtime"
 run() {
   local label=$1; shift
   # The service draws no window: it needs no display.

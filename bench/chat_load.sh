@@ -10,7 +10,9 @@ build=${ZELVANE_BUILD_DIR:-build}
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 export QT_QPA_PLATFORM=xcb ZELVANE_SECRET_BACKEND=file GST_PLUGIN_FEATURE_RANK=hlsdemux2:NONE
-export XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache XDG_CONFIG_HOME=$home/config
+# A runtime folder of its own: another running copy of the app would take the launch over.
+export XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home/runtime
+mkdir -p -m 700 "$home/runtime"
 for r in "$rate" 0; do
   xvfb-run -a -s "-screen 0 1280x800x24" "$build/bin/bench_chat_load" "$r" "$seconds" 2>/dev/null || echo "(exit $?)"
 done

@@ -18,5 +18,7 @@ display=:$((90 + RANDOM % 400))
 Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 sleep 1
-export DISPLAY=$display QT_QPA_PLATFORM=xcb ZELVANE_SECRET_BACKEND=file ZELVANE_REPORT_FIRST_FRAME=1
+# A runtime folder of its own: another running copy of the app would take the launch over.
+mkdir -p -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR=$work/runtime DISPLAY=$display QT_QPA_PLATFORM=xcb ZELVANE_SECRET_BACKEND=file ZELVANE_REPORT_FIRST_FRAME=1
 unset QT_QUICK_BACKEND

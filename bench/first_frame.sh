@@ -8,7 +8,9 @@ bin=${ZELVANE_BUILD_DIR:-build}/bin/zelvane
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 export QT_QPA_PLATFORM=xcb ZELVANE_EXIT_AFTER_FIRST_FRAME=1 ZELVANE_SECRET_BACKEND=file
-export XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache XDG_CONFIG_HOME=$home/config
+# A runtime folder of its own: another running copy of the app would take the launch over.
+export XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home/runtime
+mkdir -p -m 700 "$home/runtime"
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   for i in $(seq '"$runs"'); do
     start=$(date +%s%N)
