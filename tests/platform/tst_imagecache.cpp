@@ -272,6 +272,60 @@ private Q_SLOTS:
         QCOMPARE(imageOf(request(url).get()).size(), QSize(40, 20));
     }
 
+    // Every decoded picture is cached in the format the scene graph makes textures from, so the
+    // texture factory holds the cached picture itself, not a converted second copy of it.
+    void decodesToTheUploadFormat_data()
+    {
+        QTest::addColumn<QImage>("source");
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QImage::Format>("decoded");
+        QImage translucent = square(qRgba(200, 100, 50, 128), {16, 8});
+        QImage palette(16, 8, QImage::Format_Indexed8);
+        palette.setColorTable({qRgba(0, 0, 255, 160), qRgb(255, 255, 0)});
+        palette.fill(0);
+        QImage grey = square(qRgb(90, 90, 90), {16, 8}).convertToFormat(QImage::Format_Grayscale8);
+        QTest::newRow("PNG with alpha") << translucent << QByteArray("PNG") << QImage::Format_ARGB32_Premultiplied;
+        QTest::newRow("opaque PNG") << square(qRgb(10, 20, 30), {16, 8}).convertToFormat(QImage::Format_RGB888)
+                                    << QByteArray("PNG") << QImage::Format_RGB32;
+        QTest::newRow("translucent palette PNG") << palette << QByteArray("PNG") << QImage::Format_ARGB32_Premultiplied;
+        QTest::newRow("grey PNG") << grey << QByteArray("PNG") << QImage::Format_RGB32;
+        QTest::newRow("JPEG") << square(qRgb(250, 250, 250), {16, 8}) << QByteArray("JPEG") << QImage::Format_RGB32;
+    }
+
+    void decodesToTheUploadFormat()
+    {
+        QFETCH(QImage, source);
+        QFETCH(QByteArray, format);
+        QFETCH(QImage::Format, decoded);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(source.save(&buffer, format.constData()));
+        m_service->on("GET", QStringLiteral("/p"), ScriptedReply::text(bytes, 200, "image/" + format.toLower()));
+        const QString url = m_service->baseUrl() + QStringLiteral("/p");
+
+        // Full size, then scaled while decoding (which may bring alpha in: either upload format).
+        for (const QSize &size : {QSize(), QSize(8, 0)}) {
+            const auto response = request(url, size);
+            QVERIFY(response);
+            const QImage image = imageOf(response.get());
+            if (size.isEmpty())
+                QCOMPARE(image.format(), decoded);
+            else
+                QVERIFY(image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied);
+            const auto cached = m_loader->cache().get(NetworkImageLoader::cacheKey(QUrl(url), size));
+            QVERIFY(cached);
+            QCOMPARE(image.cacheKey(), cached->cacheKey());
+            if (size.isEmpty() && format == "PNG") {
+                // The same colours, alpha included.
+                const QColor want = source.pixelColor(3, 3), got = image.pixelColor(3, 3);
+                QVERIFY2(qAbs(got.red() - want.red()) <= 2 && qAbs(got.green() - want.green()) <= 2
+                             && qAbs(got.blue() - want.blue()) <= 2 && got.alpha() == want.alpha(),
+                         qPrintable(got.name(QColor::HexArgb)));
+            }
+        }
+    }
+
     void decodeSize_data()
     {
         QTest::addColumn<QSize>("full");

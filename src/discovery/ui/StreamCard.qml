@@ -26,7 +26,8 @@ Item {
         implicitHeight: picture.height + info.height
         radius: 16
         padding: 0
-        clipContent: true
+        // Only the picture reaches into the corners and rounds its own: clipping the whole card to
+        // them would draw every card on screen through a texture (and a depth buffer) of its size.
         backdrop: card.backdrop
         look: ChromeLooks.streamCard(GlassStyleState.intensity, AppTheme.isDark)
 
@@ -40,7 +41,11 @@ Item {
                 height: width / 1.7777777777777777
                 clip: true
 
-                Rectangle { anchors.fill: parent; color: "#18181B" }
+                // The picture's parts that reach its top corners are drawn a radius taller and
+                // rounded; the picture's clip cuts their lower corners off.
+                readonly property real roundedHeight: height + frame.radius
+
+                Rectangle { width: parent.width; height: picture.roundedHeight; radius: frame.radius; color: "#18181B" }
                 Text {
                     anchors.centerIn: parent
                     visible: thumb.status !== Image.Ready
@@ -60,13 +65,36 @@ Item {
                     sourceSize.width: card.saver ? 480 : Math.ceil(Math.max(1, width) * Screen.devicePixelRatio / 160) * 160
                     fillMode: Image.PreserveAspectCrop
                     asynchronous: true
-                    visible: status === Image.Ready
+                    // Shown through the rounded view below; by itself where no shaders are drawn.
+                    visible: status === Image.Ready && frame.software
+                }
+                // The thumbnail's own texture cut to the rounded corners (no texture of its own).
+                ShaderEffect {
+                    width: parent.width
+                    height: picture.roundedHeight
+                    visible: thumb.status === Image.Ready && !frame.software
+                    property var src: thumb
+                    // The part of the texture the cropped image shows, centred, over the picture's height.
+                    property vector4d uvMap: {
+                        const w = Math.max(1, thumb.paintedWidth), h = Math.max(1, thumb.paintedHeight)
+                        return Qt.vector4d(picture.width / w, height / h, (1 - picture.width / w) / 2,
+                                           (1 - picture.height / h) / 2)
+                    }
+                    property size size: Qt.size(width, height)
+                    property real radius: frame.radius
+                    property real aa: 1 / Math.max(1, Screen.devicePixelRatio)
+                    fragmentShader: "qrc:/qt/qml/Zelvane/Design/glass/shaders/glassimage.frag.qsb"
                 }
                 Rectangle {
-                    anchors.fill: parent
+                    id: shade
+                    readonly property real shown: picture.height / picture.roundedHeight
+                    width: parent.width
+                    height: picture.roundedHeight
+                    radius: frame.radius
                     gradient: Gradient {
                         GradientStop { position: 0.0; color: Qt.rgba(0, 0, 0, 0.08) }
-                        GradientStop { position: 0.5; color: "transparent" }
+                        GradientStop { position: 0.5 * shade.shown; color: "transparent" }
+                        GradientStop { position: shade.shown; color: Qt.rgba(0, 0, 0, 0.35) }
                         GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.35) }
                     }
                 }

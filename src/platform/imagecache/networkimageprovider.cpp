@@ -26,7 +26,9 @@ QImage decode(const QByteArray &bytes, const QSize &requestedSize)
     const QSize target = NetworkImageLoader::decodeSize(full, requestedSize);
     if (target != full)
         reader.setScaledSize(target);
-    return reader.read();
+    QImage image = reader.read();
+    NetworkImageLoader::toUploadFormat(image);
+    return image;
 }
 } // namespace
 
@@ -59,6 +61,14 @@ QSize NetworkImageLoader::decodeSize(const QSize &full, const QSize &requested)
     else
         target = QSize(std::max(1, qRound(double(full.width()) * height / full.height())), height);
     return target.width() >= full.width() || target.height() >= full.height() ? full : target;
+}
+
+void NetworkImageLoader::toUploadFormat(QImage &image)
+{
+    if (image.isNull() || image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied)
+        return;
+    // In place where the depth allows it (a PNG's ARGB32); otherwise the decoder's image goes at once.
+    image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
 }
 
 QString NetworkImageLoader::cacheKey(const QUrl &url, const QSize &requestedSize)

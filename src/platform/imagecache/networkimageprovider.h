@@ -30,6 +30,12 @@ public:
     // when only one is (a view that sets sourceSize.width alone), never above the full size.
     static QSize decodeSize(const QSize &full, const QSize &requested);
 
+    // The scene graph makes its textures from 32-bit pictures, opaque (RGB32) or premultiplied; any
+    // other format (a PNG decodes to plain ARGB32, a palette or grey one to 8 bits) it converts when
+    // the texture is made, a second copy of the picture next to the cached one for as long as the
+    // picture is in use. Decoded pictures are brought to that format once, before they are cached.
+    static void toUploadFormat(QImage &image);
+
     // Called on the loader's thread; finishes `response` from the cache or after a download.
     Q_INVOKABLE void load(NetworkImageResponse *response, const QUrl &url, const QSize &requestedSize);
 
