@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -49,7 +50,8 @@ int main(int argc, char **argv)
     AppConfig::setChatUrl(args.at(2));
     const int seconds = args.size() > 3 ? args.at(3).toInt() : 10;
 
-    QQuickView view;
+    auto owned = std::make_unique<QQuickView>();
+    QQuickView &view = *owned;
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(1280, 800);
     QCoro::waitFor(zelvane::appMain(&view));
@@ -97,6 +99,8 @@ int main(int argc, char **argv)
     printf("render pass p50 %.2f ms  p95 %.2f ms (the rest of an interval is the GUI thread and waiting)\n", r50, r95);
     printf("chat rows at the end %d (was %d; the cap keeps at most 250)\n", chat->rowCount(), rowsBefore);
     fflush(stdout);
+    // The window goes before the app it shows: its scene still binds to the app's objects.
+    owned.reset();
     delete ZelvaneApp::instance();
     return 0;
 }

@@ -42,7 +42,6 @@ class TestUserService : public QObject
 
     std::unique_ptr<ServiceFixture> m_fx;
     std::unique_ptr<AuthService> m_auth;
-    int m_issued = 0;
 
     UserService service() { return UserService(m_fx->client(), *m_auth); }
     FakeService &site() { return m_fx->site(); }
@@ -65,11 +64,7 @@ private Q_SLOTS:
     {
         m_fx = std::make_unique<ServiceFixture>();
         m_auth = std::make_unique<AuthService>(m_fx->client());
-        m_issued = 0;
-        // Every forced bootstrap gets a new token: t1, t2, ...
-        m_fx->mobile(QStringLiteral("bootstrap"), [this](const RecordedRequest &) {
-            return ScriptedReply::json({{"success", true}, {"csrf_token", QStringLiteral("t%1").arg(++m_issued)}});
-        });
+        m_fx->freshTokenPerBootstrap();
     }
 
     void cleanup()

@@ -36,7 +36,6 @@ class TestModeration : public QObject
 
     std::unique_ptr<ServiceFixture> m_fx;
     std::unique_ptr<AuthService> m_auth;
-    int m_issued = 0;
 
     ModerationService service() { return ModerationService(m_fx->client(), *m_auth); }
     QList<RecordedRequest> calls(const QString &action) const { return m_fx->callsTo(QStringLiteral("/api/moderation.php"), action); }
@@ -47,10 +46,7 @@ private Q_SLOTS:
     {
         m_fx = std::make_unique<ServiceFixture>();
         m_auth = std::make_unique<AuthService>(m_fx->client());
-        m_issued = 0;
-        m_fx->mobile(QStringLiteral("bootstrap"), [this](const RecordedRequest &) {
-            return ScriptedReply::json({{"success", true}, {"csrf_token", QStringLiteral("t%1").arg(++m_issued)}});
-        });
+        m_fx->freshTokenPerBootstrap();
     }
 
     void cleanup()

@@ -1,3 +1,4 @@
+#include "core/storage/filecommitqueue.h"
 #include "core/storage/preferences.h"
 #include "support/testenv.h"
 
@@ -5,8 +6,12 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QtTest>
+#include <condition_variable>
+#include <cstdlib>
 #include <limits>
+#include <mutex>
 
 namespace {
 
@@ -64,6 +69,66 @@ void checkOnlyAs(const Preferences &p, const QString &type, const QString &key, 
         QCOMPARE(*s, value.toString());
     if (l)
         QCOMPARE(*l, value.toStringList());
+}
+
+// Holds the store's writer thread in front of each file it puts in place until released, and notes
+// the value of "n" each of those files carries.
+class HeldCommits
+{
+public:
+    HeldCommits()
+    {
+        FileCommitQueue::instance().setBeforeCommit([this](const QString &staged, const QString &) {
+            const QJsonObject values = QJsonDocument::fromJson(readFile(staged)).object().value("values").toObject();
+            std::unique_lock lock(m_mutex);
+            m_seen << values.value("n").toObject().value("value").toString().toLongLong();
+            m_changed.notify_all();
+            m_changed.wait(lock, [this] { return m_released; });
+        });
+    }
+    ~HeldCommits()
+    {
+        release();
+        FileCommitQueue::instance().setBeforeCommit({});
+    }
+    void waitForFirst()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_seen.isEmpty(); });
+    }
+    void release()
+    {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+    QList<qint64> seen()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_seen;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    QList<qint64> m_seen;
+    bool m_released = false;
+};
+
+HeldCommits *heldAtExit = nullptr;
+
+// The child run of exitLandsPendingWrites: writes while the writer is held, then ends the program with
+// the store still open, as the app does; the writer is let go only once the program is ending.
+int writeAndExit(const QString &path, int count)
+{
+    auto *store = new Preferences(path);
+    heldAtExit = new HeldCommits;
+    std::atexit([] { heldAtExit->release(); });
+    for (int n = 1; n <= count; ++n) {
+        if (!store->setInt(QStringLiteral("n"), n))
+            return 2;
+    }
+    std::exit(0);
 }
 
 } // namespace
@@ -148,9 +213,11 @@ private Q_SLOTS:
             QVERIFY(!QFile::exists(aside));
 
             QVERIFY(p.setString(QStringLiteral("k"), QStringLiteral("v")));
+            QVERIFY(Preferences::flush());
             QCOMPARE(readFile(aside), content);
             // Later writes leave the kept copy alone.
             QVERIFY(p.setString(QStringLiteral("k"), QStringLiteral("w")));
+            QVERIFY(Preferences::flush());
             QCOMPARE(readFile(aside), content);
             QJsonParseError error{};
             QVERIFY(QJsonDocument::fromJson(readFile(path), &error).isObject());
@@ -182,12 +249,107 @@ private Q_SLOTS:
         QVERIFY(p.setBool(QStringLiteral("a"), true));
         QVERIFY(p.setInt(QStringLiteral("b"), 7));
         QVERIFY(p.remove(QStringLiteral("a")));
+        QVERIFY(Preferences::flush());
         QCOMPARE(QFile::permissions(path) & modeBits, ownerReadWrite);
         // Written by rename from a temporary file: nothing else is left behind.
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("preferences.json")});
     }
+
+    void burstLandsInOrder()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("preferences.json"));
+        Preferences p(path);
+        const int last = 300;
+        {
+            HeldCommits held;
+            QVERIFY(p.setInt(QStringLiteral("n"), 0));
+            held.waitForFirst();
+            // The writer is stuck on the disk: changes go on, and reads see them at once.
+            for (int n = 1; n <= last; ++n) {
+                QVERIFY(p.setInt(QStringLiteral("n"), n));
+                QCOMPARE(p.getInt(QStringLiteral("n")), std::optional<qint64>(n));
+            }
+            QVERIFY(!QFile::exists(path));
+            held.release();
+            QVERIFY(Preferences::flush());
+
+            const QList<qint64> seen = held.seen();
+            QCOMPARE(seen.first(), 0);
+            QCOMPARE(seen.last(), last);
+            for (int i = 1; i < seen.size(); ++i)
+                QVERIFY2(seen[i] > seen[i - 1], "an older value was put in place after a newer one");
+            // Values overtaken while the writer was stuck were dropped, not all written out.
+            QVERIFY(seen.size() < last);
+        }
+        QCOMPARE(Preferences(path).getInt(QStringLiteral("n")), std::optional<qint64>(last));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("preferences.json")});
+    }
+
+    void exitLandsPendingWrites()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("preferences.json"));
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--write-and-exit"), path});
+        QVERIFY(child.waitForFinished(-1));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(Preferences(path).getInt(QStringLiteral("n")), std::optional<qint64>(40));
+    }
+
+    void failedWriteIsReported_data()
+    {
+        QTest::addColumn<QString>("blocker"); // what stands in the way
+        QTest::newRow("a directory at the file's place") << "preferences.json/";
+        QTest::newRow("a file at the folder's place") << "folder";
+    }
+
+    void failedWriteIsReported()
+    {
+        QFETCH(QString, blocker);
+        QTemporaryDir dir;
+        if (blocker.endsWith(QLatin1Char('/')))
+            QVERIFY(QDir(dir.path()).mkdir(blocker));
+        else
+            writeFile(dir.filePath(blocker), "x");
+        const QString path = dir.filePath(blocker.endsWith(QLatin1Char('/')) ? QStringLiteral("preferences.json")
+                                                                            : QStringLiteral("folder/preferences.json"));
+        Preferences p(path);
+        QVERIFY(!p.setBool(QStringLiteral("a"), true));
+        QVERIFY(!p.setString(QStringLiteral("b"), QStringLiteral("x")));
+        QVERIFY(!p.remove(QStringLiteral("a")));
+        // This run still sees the change; nothing is left behind.
+        QCOMPARE(p.getString(QStringLiteral("b")), std::optional<QString>(QStringLiteral("x")));
+        QVERIFY(Preferences::flush());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
+    }
+
+    void failureOnTheWriterIsReportedByFlush()
+    {
+        QTemporaryDir dir;
+        Preferences p(dir.filePath(QStringLiteral("preferences.json")));
+        FileCommitQueue::instance().setBeforeCommit([](const QString &staged, const QString &) { QFile::remove(staged); });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Could not put .* in place$")));
+        QVERIFY(p.setInt(QStringLiteral("n"), 1));
+        const bool flushed = Preferences::flush();
+        FileCommitQueue::instance().setBeforeCommit({});
+        QVERIFY(!flushed);
+        // Reported once; the next change writes the whole store again.
+        QVERIFY(p.setInt(QStringLiteral("n"), 2));
+        QVERIFY(Preferences::flush());
+        QCOMPARE(Preferences(p.path()).getInt(QStringLiteral("n")), std::optional<qint64>(2));
+    }
 };
 
-QTEST_GUILESS_MAIN(TestPreferences)
+int main(int argc, char *argv[])
+{
+    if (argc == 3 && qstrcmp(argv[1], "--write-and-exit") == 0)
+        return writeAndExit(QString::fromLocal8Bit(argv[2]), 40);
+    QCoreApplication app(argc, argv);
+    TestPreferences test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_preferences.moc"

@@ -47,7 +47,6 @@ class TestClipsService : public QObject
 
     std::unique_ptr<ServiceFixture> m_fx;
     std::unique_ptr<ClipsService> m_service;
-    int m_issued = 0;
 
     FakeService &site() { return m_fx->site(); }
     ClipsService &service() { return *m_service; }
@@ -57,13 +56,10 @@ private Q_SLOTS:
     void init()
     {
         m_fx = std::make_unique<ServiceFixture>();
-        m_issued = 0;
-        m_fx->mobile(QStringLiteral("bootstrap"), [this](const RecordedRequest &) {
-            return ScriptedReply::json({{"success", true}, {"csrf_token", QStringLiteral("t%1").arg(++m_issued)}});
-        });
+        m_fx->freshTokenPerBootstrap();
         site().on("GET", "/browse", [this](const RecordedRequest &) {
             return ScriptedReply::text(QStringLiteral("<script>window.app = { csrfToken: \"s%1\" };</script>")
-                                           .arg(++m_issued).toUtf8(), 200, "text/html");
+                                           .arg(m_fx->issueToken()).toUtf8(), 200, "text/html");
         });
         m_service = std::make_unique<ClipsService>(m_fx->client(), std::make_shared<AuthService>(m_fx->client()));
     }

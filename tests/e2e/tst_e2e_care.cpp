@@ -100,18 +100,13 @@ class TestE2eCare : public QObject
                                  Look{"light-fa", true, ThemeState::Mode::Light, 1280},
                                  Look{"dark-fa-480", true, ThemeState::Mode::Dark, 480},
                                  Look{"light-en-480", false, ThemeState::Mode::Light, 480}}) {
-            m_view->resize(look.width, 800);
-            Providers::get<LocaleState>()->setPersianNow(look.persian);
-            Providers::get<ThemeState>()->setModeNow(look.mode);
-            QTRY_COMPARE(m_view->contentItem()->width(), qreal(look.width));
+            QVERIFY2(m_app.showLook(look.persian, look.mode == ThemeState::Mode::Dark, look.width), "the window never took the width");
             // A dialog's entrance (fade and growth) has ended before the picture.
             if (QQuickItem *popup = popupOf(settledOn))
                 QTRY_VERIFY(qFuzzyCompare(popup->opacity(), 1.0) && qFuzzyCompare(popup->scale(), 1.0));
             shoot(name + QLatin1Char('_') + QLatin1String(look.tag));
         }
-        m_view->resize(1280, 800);
-        Providers::get<LocaleState>()->setPersianNow(false);
-        Providers::get<ThemeState>()->setModeNow(ThemeState::Mode::Dark);
+        QVERIFY2(m_app.showLook(false, true, 1280), "the window never took the width");
     }
 
 private Q_SLOTS:

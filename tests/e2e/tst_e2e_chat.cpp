@@ -51,15 +51,11 @@ private Q_SLOTS:
             {"light-en", false, ThemeState::Mode::Light, 1280}, {"dark-fa", true, ThemeState::Mode::Dark, 1280},
             {"dark-fa-480", true, ThemeState::Mode::Dark, 480}, {"light-en-480", false, ThemeState::Mode::Light, 480}};
         for (const auto &look : looks) {
-            m_view->resize(look.width, 800);
-            Providers::get<LocaleState>()->setPersianNow(look.persian);
-            Providers::get<ThemeState>()->setModeNow(look.mode);
+            QVERIFY2(m_app.showLook(look.persian, look.mode == ThemeState::Mode::Dark, look.width), "the window never took the width");
             QTest::qWait(600); // a few new lines and emoji pictures
             QVERIFY(m_view->grabWindow().save(QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_chat_%1.png").arg(QLatin1String(look.tag))));
         }
-        m_view->resize(1280, 800);
-        Providers::get<LocaleState>()->setPersianNow(false);
-        Providers::get<ThemeState>()->setModeNow(ThemeState::Mode::Dark);
+        QVERIFY2(m_app.showLook(false, true, 1280), "the window never took the width");
     }
 
     // The viewer answers a line; the stored message comes back quoting it.

@@ -73,10 +73,7 @@ private Q_SLOTS:
         QFETCH(ThemeState::Mode, mode);
         QFETCH(int, width);
         QVERIFY(m_reels);
-        m_view->resize(width, 800);
-        Providers::get<LocaleState>()->setPersianNow(persian);
-        Providers::get<ThemeState>()->setModeNow(mode);
-        QTRY_COMPARE(m_view->rootObject()->width(), qreal(width));
+        QVERIFY2(m_app.showLook(persian, mode == ThemeState::Mode::Dark, width), "the window never took the width");
         QTRY_VERIFY_WITH_TIMEOUT(m_reels->currentPage() && m_reels->currentPage()->ready(), 20000);
         // The rail keeps to the right edge in both languages.
         QQuickItem *like = nullptr;

@@ -177,16 +177,11 @@ private:
     void shots(const QString &prefix)
     {
         for (const Look &look : looks) {
-            m_view->resize(look.width, 800);
-            QTRY_COMPARE_WITH_TIMEOUT(m_view->rootObject()->width(), qreal(look.width), E2eApp::patience);
-            Providers::get<LocaleState>()->setPersianNow(look.persian);
-            Providers::get<ThemeState>()->setModeNow(look.mode);
+            QVERIFY2(m_app.showLook(look.persian, look.mode == ThemeState::Mode::Dark, look.width), "the window never took the width");
             QTest::qWait(300); // pictures and the theme's colours settle into a frame
             QVERIFY(m_view->grabWindow().save(QStringLiteral(ZV_SCREENSHOT_DIR "/%1_%2.png").arg(prefix, QLatin1String(look.tag))));
         }
-        m_view->resize(1280, 800);
-        Providers::get<LocaleState>()->setPersianNow(false);
-        Providers::get<ThemeState>()->setModeNow(ThemeState::Mode::Dark);
+        QVERIFY2(m_app.showLook(false, true, 1280), "the window never took the width");
     }
 
     static QQuickItem *pushedExplore(QQuickItem *root)

@@ -218,10 +218,7 @@ private Q_SLOTS:
             {"dark-fa", true, ThemeState::Mode::Dark, 1280},  {"light-en-480", false, ThemeState::Mode::Light, 480},
             {"dark-fa-480", true, ThemeState::Mode::Dark, 480}};
         for (const auto &look : looks) {
-            m_view->resize(look.width, 800);
-            QTRY_COMPARE_WITH_TIMEOUT(root->width(), qreal(look.width), E2eApp::patience);
-            Providers::get<LocaleState>()->setPersianNow(look.persian);
-            Providers::get<ThemeState>()->setModeNow(look.mode);
+            QVERIFY2(m_app.showLook(look.persian, look.mode == ThemeState::Mode::Dark, look.width), "the window never took the width");
             QTRY_VERIFY_WITH_TIMEOUT(!list->property("moving").toBool(), E2eApp::patience);
             const qreal barHeight = home->property("barHeight").toReal();
             QTRY_VERIFY2_WITH_TIMEOUT(strip->mapToItem(root, QPointF(0, 0)).y() >= barHeight,
@@ -241,9 +238,7 @@ private Q_SLOTS:
             QTest::qWait(300); // the thumbnails and the theme's colours settle into a frame
             QVERIFY(m_view->grabWindow().save(QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_home_continue_%1.png").arg(QLatin1String(look.tag))));
         }
-        m_view->resize(1280, 800);
-        Providers::get<LocaleState>()->setPersianNow(false);
-        Providers::get<ThemeState>()->setModeNow(ThemeState::Mode::Dark);
+        QVERIFY2(m_app.showLook(false, true, 1280), "the window never took the width");
     }
 
     // The keyboard alone: Tab reaches the cards, the app bar's menu button and the tab bar, each with

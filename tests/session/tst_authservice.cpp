@@ -31,7 +31,6 @@ class TestAuthService : public QObject
 private:
     std::unique_ptr<ServiceFixture> m_fx;
     std::unique_ptr<AuthService> m_auth;
-    int m_issued = 0;
 
     AuthService &auth() { return *m_auth; }
     FakeService &siteService() const { return m_fx->site(); }
@@ -48,14 +47,6 @@ private:
         for (const RecordedRequest &r : siteService().requests())
             n += !r.path.startsWith(QLatin1String("/api/"));
         return n;
-    }
-
-    // Every forced bootstrap gets a new token: t1, t2, ...
-    void issueTokens()
-    {
-        m_fx->mobile(QStringLiteral("bootstrap"), [this](const RecordedRequest &) {
-            return ScriptedReply::json({{"success", true}, {"csrf_token", QStringLiteral("t%1").arg(++m_issued)}});
-        });
     }
 
     template<typename F>
@@ -82,7 +73,6 @@ private Q_SLOTS:
         m_fx = std::make_unique<ServiceFixture>();
         m_fx->unscriptedMobile(ScriptedReply::json({{"success", false}, {"error", "Unknown action"}}, 400));
         m_auth = std::make_unique<AuthService>(client());
-        m_issued = 0;
         siteService().on("GET", "/browse", html(pageWith(QStringLiteral("site-token"))));
     }
 
@@ -136,7 +126,7 @@ private Q_SLOTS:
 
     void cachedTokenSendsNothingUnlessForced()
     {
-        issueTokens();
+        m_fx->freshTokenPerBootstrap();
         QCOMPARE(runSync(auth().bootstrapCsrf()), QStringLiteral("t1"));
         QCOMPARE(runSync(auth().bootstrapCsrf()), QStringLiteral("t1"));
         QCOMPARE(mobileCalls(QStringLiteral("bootstrap")).size(), 1);
@@ -217,7 +207,7 @@ private Q_SLOTS:
 
     void mobileLogin()
     {
-        issueTokens();
+        m_fx->freshTokenPerBootstrap();
         mobile(QStringLiteral("login"),
                ScriptedReply::json(testJson("{'success': true, 'csrf_token': 'after-login', 'access_token': ' bearer-1 ',"
                                             " 'user': {'id': 7, 'username': 'sara', 'display_name': 'Sara'}}")));
@@ -258,7 +248,7 @@ private Q_SLOTS:
         QFETCH(ScriptedReply, reply);
         QFETCH(QString, message);
         QFETCH(int, status);
-        issueTokens();
+        m_fx->freshTokenPerBootstrap();
         mobile(QStringLiteral("login"), reply);
 
         const ApiException e = apiFailure([&] { runSync(auth().login(QStringLiteral("sara"), QStringLiteral("x"))); });
@@ -270,7 +260,7 @@ private Q_SLOTS:
 
     void loginTransportFailureIsRaised()
     {
-        issueTokens();
+        m_fx->freshTokenPerBootstrap();
         mobile(QStringLiteral("login"), ScriptedReply::json({{"success", true}}, 503));
         QVERIFY_THROWS_EXCEPTION(NetworkError, runSync(auth().login(QStringLiteral("sara"), QStringLiteral("x"))));
         QVERIFY(callsTo(QStringLiteral("/api/auth.php"), QStringLiteral("login")).isEmpty());
@@ -333,7 +323,7 @@ private Q_SLOTS:
         QFETCH(int, mobileSent);
         QFETCH(int, olderCalls);
         QFETCH(bool, raises);
-        issueTokens();
+        m_fx->freshTokenPerBootstrap();
         if (mobileAbsent)
             mobile(QStringLiteral("bootstrap"), ScriptedReply::json({}, 404));
         const QString token = mobileAbsent ? QStringLiteral("site-token") : QStringLiteral("t1");
@@ -501,7 +491,7 @@ private Q_SLOTS:
         QFETCH(QStringList, errors);
         QFETCH(int, posts);
         QFETCH(QString, raised);
-        issueTokens();
+        m_fx->freshTokenPerBootstrap();
         auto answers = std::make_shared<QStringList>(errors);
         siteService().on("POST", "/api/auth.php", [answers](const RecordedRequest &) {
             const QString error = answers->takeFirst();
@@ -534,7 +524,7 @@ private Q_SLOTS:
 
     void registerComplete()
     {
-        issueTokens();
+        m_fx->freshTokenPerBootstrap();
         siteService().on("POST", "/api/auth.php",
                    ScriptedReply::json(testJson("{'success': true, 'access_token': 'bearer-new', 'user': {'id': 21, 'username': 'reza'}}")));
         siteService().on("GET", "/api/user.php",
@@ -556,7 +546,7 @@ private Q_SLOTS:
 
     void passwordReset()
     {
-        issueTokens();
+        m_fx->freshTokenPerBootstrap();
         QJsonObject verifyReply{{"success", true}, {"token", "   "}};
         siteService().on("POST", "/api/password-reset.php", [&verifyReply](const RecordedRequest &r) {
             const QString action = r.queryValue(QStringLiteral("action"));
@@ -590,7 +580,7 @@ private Q_SLOTS:
 
     void serviceMayGoWhileItsRequestRuns()
     {
-        issueTokens();
+        m_fx->freshTokenPerBootstrap();
         mobile(QStringLiteral("login"),
                ScriptedReply::json(testJson("{'success': true, 'user': {'id': 7, 'username': 'sara'}}")));
         auto running = m_auth->login(QStringLiteral("sara"), QStringLiteral("pw"));

@@ -36,6 +36,13 @@ void ServiceFixture::mobile(const QString &action, FakeService::Handler handler)
     m_mobile.on(action, std::move(handler));
 }
 
+void ServiceFixture::freshTokenPerBootstrap()
+{
+    mobile(QStringLiteral("bootstrap"), [this](const RecordedRequest &) {
+        return ScriptedReply::json({{"success", true}, {"csrf_token", QStringLiteral("t%1").arg(issueToken())}});
+    });
+}
+
 QList<RecordedRequest> ServiceFixture::callsTo(const QString &path, const QString &action) const
 {
     QList<RecordedRequest> calls;

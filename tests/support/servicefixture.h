@@ -31,6 +31,10 @@ public:
     // The mobile action `action` answers with `reply` (or what `handler` gives), until scripted again.
     void mobile(const QString &action, ScriptedReply reply);
     void mobile(const QString &action, FakeService::Handler handler);
+    // Every bootstrap answers a new anti-forgery token: "t1", "t2", ... `issueToken` takes the next
+    // number, for a page of the test's own that hands out tokens from the same count.
+    void freshTokenPerBootstrap();
+    int issueToken() { return ++m_issued; }
     // What an action nobody scripted answers; by default 404 with {"success": false, "error": "Not found"}.
     void unscriptedMobile(ScriptedReply reply) { m_unscripted = std::move(reply); }
 
@@ -44,4 +48,5 @@ private:
     std::unique_ptr<ApiClient> m_client;
     ActionRoutes<ScriptedReply, RecordedRequest> m_mobile;
     ScriptedReply m_unscripted;
+    int m_issued = 0;
 };

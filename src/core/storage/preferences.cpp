@@ -1,8 +1,10 @@
 #include "preferences.h"
 
 #include "appdirs.h"
+#include "filecommitqueue.h"
 #include "privatefile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,6 +14,8 @@
 namespace {
 std::unique_ptr<Preferences> &appStore()
 {
+    // The queue is made first so that it goes after the store, which flushes into it as it closes.
+    FileCommitQueue::instance();
     static std::unique_ptr<Preferences> store;
     return store;
 }
@@ -26,6 +30,12 @@ const char *typeName(int t)
 Preferences &Preferences::instance()
 {
     auto &store = appStore();
+    static QCoreApplication *flushesAtQuit = nullptr;
+    if (QCoreApplication::instance() && flushesAtQuit != QCoreApplication::instance()) {
+        // What was written while the application ran lands before its object goes.
+        qAddPostRoutine([] { Preferences::flush(); });
+        flushesAtQuit = QCoreApplication::instance();
+    }
     if (!store)
         store = std::make_unique<Preferences>(AppDirs::current().firstAvailable() + QStringLiteral("/preferences.json"));
     return *store;
@@ -39,7 +49,19 @@ void Preferences::reopen()
 Preferences::Preferences(QString path)
     : m_path(std::move(path))
 {
+    // The file must hold every change made before, by this process's other stores too.
+    flush();
     load();
+}
+
+Preferences::~Preferences()
+{
+    flush();
+}
+
+bool Preferences::flush()
+{
+    return FileCommitQueue::instance().flush();
 }
 
 void Preferences::load()
@@ -104,10 +126,12 @@ bool Preferences::save()
     QJsonObject root;
     root.insert(QStringLiteral("format"), 1);
     root.insert(QStringLiteral("values"), values);
-    const bool ok = PrivateFile::write(m_path, QJsonDocument(root).toJson(QJsonDocument::Compact));
-    if (ok)
-        m_damaged = false;
-    return ok;
+    const auto staged = PrivateFile::stage(m_path, QJsonDocument(root).toJson(QJsonDocument::Compact));
+    if (!staged)
+        return false;
+    FileCommitQueue::instance().submit(*staged, m_path);
+    m_damaged = false;
+    return true;
 }
 
 bool Preferences::set(const QString &key, Type type, QVariant value)

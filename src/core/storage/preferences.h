@@ -7,8 +7,11 @@
 #include <optional>
 
 // The key-value preferences store. Values keep their exact type (bool, int, double, string, string
-// list): asking for another type than the one stored answers nothing. Every change is written at once,
-// atomically, to a file only the user can read. A damaged file is ignored (and kept aside as
+// list): asking for another type than the one stored answers nothing. Reads answer from memory, so they
+// see every change at once. Every change is written at once to a temporary file only the user can read;
+// a thread of its own syncs it and renames it over the store's file (atomically, in the order of the
+// changes), so no disk stall holds up the caller. `flush` waits for that, and it happens by itself when
+// a store closes and when the application ends. A damaged file is ignored (and kept aside as
 // "<file>.damaged" before the first write replaces it), never fatal.
 class Preferences
 {
@@ -19,6 +22,13 @@ public:
     static void reopen();
 
     explicit Preferences(QString path);
+    ~Preferences();
+    Preferences(const Preferences &) = delete;
+    Preferences &operator=(const Preferences &) = delete;
+
+    // Waits until every change made so far (by any store) is on disk; answers whether all of them got
+    // there since the last flush.
+    static bool flush();
 
     QString path() const { return m_path; }
     bool wasDamaged() const { return m_damaged; }
@@ -29,7 +39,7 @@ public:
     std::optional<QString> getString(const QString &key) const;
     std::optional<QStringList> getStringList(const QString &key) const;
 
-    // Each answers whether the change reached the disk.
+    // Each answers whether the change could be written (false: the file can't be written where it is).
     bool setBool(const QString &key, bool value);
     bool setInt(const QString &key, qint64 value);
     bool setDouble(const QString &key, double value);

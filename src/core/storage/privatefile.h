@@ -10,4 +10,14 @@ namespace PrivateFile {
 bool write(const QString &path, const QByteArray &content);
 std::optional<QByteArray> read(const QString &path);
 bool remove(const QString &path);
+
+// `write` in two steps, for a writer that puts files in place on a thread of its own. `stage` writes
+// `content` to a private temporary file beside `path` and answers its name (nothing when it can't, or
+// when `path` could never be replaced, e.g. a directory stands there). `commit` syncs the staged file,
+// renames it over `path` and syncs the directory, so the new content survives a crash once it answers
+// true; on failure the staged file is removed and `path` keeps what it had. `discard` drops a staged
+// file that a newer one made pointless.
+std::optional<QString> stage(const QString &path, const QByteArray &content);
+bool commit(const QString &staged, const QString &path);
+void discard(const QString &staged);
 } // namespace PrivateFile
