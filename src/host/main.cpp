@@ -14,6 +14,9 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcessEnvironment>
+#ifdef ZELVANE_QML_PROFILING
+#include <QQmlDebuggingEnabler>
+#endif
 #include <QTimer>
 #include <QtWebEngineQuick>
 #include <cstdio>
@@ -62,6 +65,16 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("zelvane"));
     QGuiApplication::setQuitOnLastWindowClosed(true);
     MediaAtExit::install();
+#ifdef ZELVANE_QML_PROFILING
+    // Bench builds only: ZELVANE_QML_PROFILE_PORT=<port> waits for qmlprofiler (--attach 127.0.0.1
+    // -p <port>) before the first QML engine starts, so the whole start and every page are recorded.
+    if (const int port = qEnvironmentVariableIntValue("ZELVANE_QML_PROFILE_PORT"); port > 0) {
+        QQmlDebuggingEnabler::enableDebugging(false);
+        QQmlDebuggingEnabler::setServices(QQmlDebuggingEnabler::profilerServices());
+        QQmlDebuggingEnabler::startTcpDebugServer(port, QQmlDebuggingEnabler::WaitForClient,
+                                                  QStringLiteral("127.0.0.1"));
+    }
+#endif
 
     MainWindow window;
     PlatformLayers::registerAll(PlatformRegistry::instance());

@@ -183,7 +183,7 @@ Column {
                 if (root.moderator && root.moderator.canModerate)
                     root.modToolsRequested()
                 else
-                    prefsDialog.open()
+                    root.made(prefsDialog).open()
             }
         }
 
@@ -258,23 +258,33 @@ Column {
         }
     }
 
-    // Both over the whole window, not the input.
-    EmojiPickerSheet {
+    // Both over the whole window, not the input; made the first time they open.
+    Loader {
         id: picker
-        parent: root.Window.contentItem
-        chat: root.chat
-        backdrop: root.backdrop
-        onPicked: (text) => root.insertPick(text)
-        onClosed: root.chat.emojiPickerClosed()
+        active: false
+        sourceComponent: EmojiPickerSheet {
+            parent: root.Window.contentItem
+            chat: root.chat
+            backdrop: root.backdrop
+            onPicked: (text) => root.insertPick(text)
+            onClosed: root.chat.emojiPickerClosed()
+        }
     }
-    ChatPrefsDialog {
+    Loader {
         id: prefsDialog
-        parent: root.Window.contentItem
-        backdrop: root.backdrop
+        active: false
+        sourceComponent: ChatPrefsDialog {
+            parent: root.Window.contentItem
+            backdrop: root.backdrop
+        }
+    }
+    function made(slot) {
+        slot.active = true
+        return slot.item
     }
     Connections {
         target: root.chat
-        function onEmojiPickerReady() { picker.open() }
+        function onEmojiPickerReady() { root.made(picker).open() }
         // A failed send: its text comes back, before anything typed since.
         function onUnsent(text) {
             field.text = field.length > 0 ? text + " " + field.text : text
@@ -282,7 +292,7 @@ Column {
         }
     }
 
-    function openPrefs() { prefsDialog.open() }
+    function openPrefs() { root.made(prefsDialog).open() }
 
     // A pick replaces the selection, or goes at the cursor; at the end when the cursor was never placed.
     function insertPick(text) {

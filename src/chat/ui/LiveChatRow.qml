@@ -90,7 +90,7 @@ Item {
         TapHandler {
             acceptedButtons: Qt.RightButton
             onTapped: (eventPoint) => {
-                menu.popup(body, eventPoint.position.x, eventPoint.position.y)
+                row.made(menu).popup(body, eventPoint.position.x, eventPoint.position.y)
             }
         }
 
@@ -105,68 +105,65 @@ Item {
         }
 
         // At the row's left end, outwards from the message: delete, pin, time-out (a menu) and ban.
-        Row {
+        // Made only for a viewer who may moderate: the others' rows go without them.
+        Loader {
             id: modButtons
-            objectName: "chatRowModButtons"
             visible: row.modButtonsShown
+            active: visible
             x: 6
             y: 7
-            layoutDirection: Qt.RightToLeft
             width: visible ? implicitWidth : 0
-            readonly property color tone: Qt.rgba(AppTheme.text.r, AppTheme.text.g, AppTheme.text.b, 0.55)
-            ZvIconButton {
-                objectName: "chatRowDelete"
-                width: 26; height: 28
-                glyph: String.fromCodePoint(0xF2ED) // trash can
-                glyphSize: 15
-                foreground: modButtons.tone
-                T.ToolTip.visible: hovered
-                T.ToolTip.text: S.deleteMessage
-                onClicked: row.moderator.modAction("delete_message", row.message)
-            }
-            ZvIconButton {
-                objectName: "chatRowPin"
-                width: 26; height: 28
-                glyph: String.fromCodePoint(0xF08D) // thumbtack
-                glyphSize: 15
-                foreground: modButtons.tone
-                T.ToolTip.visible: hovered
-                T.ToolTip.text: S.pinMessage
-                onClicked: row.moderator.modAction("pin_message", row.message)
-            }
-            ZvIconButton {
-                id: timeoutButton
-                objectName: "chatRowTimeout"
-                width: 26; height: 28
-                glyph: String.fromCodePoint(0xF2F2) // stopwatch
-                glyphSize: 15
-                foreground: modButtons.tone
-                T.ToolTip.visible: hovered && !timeoutMenu.visible
-                T.ToolTip.text: S.timeout
-                onClicked: timeoutMenu.popup(timeoutButton, 0, timeoutButton.height)
-                T.Menu {
-                    id: timeoutMenu
-                    objectName: "chatRowTimeoutMenu"
-                    Repeater {
-                        model: ModChoices.timeouts
-                        T.MenuItem {
-                            required property var modelData
-                            objectName: "chatRowTimeout" + modelData.minutes
-                            text: modelData.label
-                            onTriggered: row.moderator.modAction("timeout", row.message, modelData.minutes)
-                        }
-                    }
+            sourceComponent: modButtonRow
+        }
+        Component {
+            id: modButtonRow
+
+            Row {
+                id: modRow
+                objectName: "chatRowModButtons"
+                layoutDirection: Qt.RightToLeft
+                readonly property color tone: Qt.rgba(AppTheme.text.r, AppTheme.text.g, AppTheme.text.b, 0.55)
+                ZvIconButton {
+                    objectName: "chatRowDelete"
+                    width: 26; height: 28
+                    glyph: String.fromCodePoint(0xF2ED) // trash can
+                    glyphSize: 15
+                    foreground: modRow.tone
+                    T.ToolTip.visible: hovered
+                    T.ToolTip.text: S.deleteMessage
+                    onClicked: row.moderator.modAction("delete_message", row.message)
                 }
-            }
-            ZvIconButton {
-                objectName: "chatRowBan"
-                width: 26; height: 28
-                glyph: String.fromCodePoint(0xF05E) // ban
-                glyphSize: 15
-                foreground: Qt.rgba(0xE9 / 255, 0x19 / 255, 0x16 / 255, 0.85)
-                T.ToolTip.visible: hovered
-                T.ToolTip.text: S.banFromChat
-                onClicked: row.moderator.modAction("ban", row.message)
+                ZvIconButton {
+                    objectName: "chatRowPin"
+                    width: 26; height: 28
+                    glyph: String.fromCodePoint(0xF08D) // thumbtack
+                    glyphSize: 15
+                    foreground: modRow.tone
+                    T.ToolTip.visible: hovered
+                    T.ToolTip.text: S.pinMessage
+                    onClicked: row.moderator.modAction("pin_message", row.message)
+                }
+                ZvIconButton {
+                    id: timeoutButton
+                    objectName: "chatRowTimeout"
+                    width: 26; height: 28
+                    glyph: String.fromCodePoint(0xF2F2) // stopwatch
+                    glyphSize: 15
+                    foreground: modRow.tone
+                    T.ToolTip.visible: hovered && !(timeoutMenu.item && timeoutMenu.item.visible)
+                    T.ToolTip.text: S.timeout
+                    onClicked: row.made(timeoutMenu).popup(timeoutButton, 0, timeoutButton.height)
+                }
+                ZvIconButton {
+                    objectName: "chatRowBan"
+                    width: 26; height: 28
+                    glyph: String.fromCodePoint(0xF05E) // ban
+                    glyphSize: 15
+                    foreground: Qt.rgba(0xE9 / 255, 0x19 / 255, 0x16 / 255, 0.85)
+                    T.ToolTip.visible: hovered
+                    T.ToolTip.text: S.banFromChat
+                    onClicked: row.moderator.modAction("ban", row.message)
+                }
             }
         }
 
@@ -282,16 +279,41 @@ Item {
         }
     }
 
-    T.Menu {
+    // The menus are made the first time the row opens them: most rows never do, and the list
+    // makes every row it shows.
+    Loader {
         id: menu
-        objectName: "chatRowMenu"
-        T.MenuItem {
-            text: S.reply
-            onTriggered: row.replyRequested(row.message)
+        active: false
+        sourceComponent: T.Menu {
+            objectName: "chatRowMenu"
+            T.MenuItem {
+                text: S.reply
+                onTriggered: row.replyRequested(row.message)
+            }
+            T.MenuItem {
+                text: S.copyText
+                onTriggered: if (row.chat) row.chat.copyText(row.message)
+            }
         }
-        T.MenuItem {
-            text: S.copyText
-            onTriggered: if (row.chat) row.chat.copyText(row.message)
+    }
+    Loader {
+        id: timeoutMenu
+        active: false
+        sourceComponent: T.Menu {
+            objectName: "chatRowTimeoutMenu"
+            Repeater {
+                model: ModChoices.timeouts
+                T.MenuItem {
+                    required property var modelData
+                    objectName: "chatRowTimeout" + modelData.minutes
+                    text: modelData.label
+                    onTriggered: row.moderator.modAction("timeout", row.message, modelData.minutes)
+                }
+            }
         }
+    }
+    function made(slot) {
+        slot.active = true
+        return slot.item
     }
 }

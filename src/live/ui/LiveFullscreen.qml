@@ -28,8 +28,14 @@ T.Popup {
     focus: true
     closePolicy: T.Popup.NoAutoClose
 
+    // The picture and the chat beside it are made the first time the view opens, then kept: a
+    // viewer who never goes fullscreen pays for neither (the chat column is a whole second one).
+    property bool made: false
+
     // Opens over the screen when its player is ready; otherwise nothing happens.
     function openView() {
+        // Made before the player is handed over, so the picture is there to take it.
+        view.made = true
         if (fs.openOver(view.screen, view.parent ? view.parent.Window.window : null))
             view.open()
     }
@@ -76,202 +82,214 @@ T.Popup {
             }
         }
 
-        // Placed by coordinates: video left and chat right in both languages, as on the live screen.
-        Item {
-            id: videoArea
-            objectName: "fullscreenVideoArea"
-            x: 0
-            width: parent.width - (fs.chatOpen ? panel.width : 0)
-            height: parent.height
-            clip: true
-            LayoutMirroring.enabled: false
-            LayoutMirroring.childrenInherit: true
-
-            VideoOutput {
-                id: video
-                objectName: "fullscreenVideo"
-                anchors.fill: parent
-                fillMode: VideoOutput.PreserveAspectFit
-            }
-            readonly property LivePlayer player: fs.player
-            onPlayerChanged: if (player) player.setVideoOutput(video)
-
-            TapHandler {
-                objectName: "fullscreenTap"
-                onTapped: fs.togglePlayPause()
-                onDoubleTapped: fs.close()
-            }
-            HoverHandler {
-                property point last: Qt.point(-1, -1)
-                onPointChanged: {
-                    const at = point.scenePosition
-                    if (!hovered || (at.x === last.x && at.y === last.y))
-                        return
-                    last = at
-                    fs.pointerMoved()
-                }
-            }
-
-            Rectangle {
-                objectName: "fullscreenPausedMark"
-                visible: fs.player !== null && !fs.playing
-                anchors.centerIn: parent
-                width: 72
-                height: 72
-                radius: 36
-                color: Qt.rgba(0, 0, 0, 0.45)
-                Text {
-                    anchors.centerIn: parent
-                    anchors.horizontalCenterOffset: 3
-                    text: ZvGlyphs.play
-                    textFormat: Text.PlainText
-                    color: "white"
-                    font.family: AppTheme.iconFamily
-                    font.weight: AppTheme.iconWeight
-                    font.pixelSize: 44
-                }
-            }
-
-            T.BusyIndicator {
-                anchors.centerIn: parent
-                visible: fs.player === null
-                running: visible
-            }
-
-            Item {
-                objectName: "fullscreenControls"
-                x: 12
-                y: 12
-                width: parent.width - 24
-                height: 42
-                opacity: fs.controlsVisible ? 1 : 0
-                enabled: fs.controlsVisible
-                visible: opacity > 0
-                Behavior on opacity { NumberAnimation { duration: 220 } }
-
-                GlassIconButton {
-                    id: exitButton
-                    objectName: "fullscreenExit"
-                    icon: String.fromCodePoint(0xF066) // compress
-                    onTap: fs.close()
-                }
-                Text {
-                    objectName: "fullscreenName"
-                    x: exitButton.width + 10
-                    width: trailing.x - x - 10
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: fs.channelName
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                    color: "white"
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 16
-                    font.bold: true
-                }
-                Row {
-                    id: trailing
-                    x: parent.width - width
-                    spacing: 8
-                    ViewerPill {
-                        objectName: "fullscreenViewerPill"
-                        visible: !fs.chatOpen
-                        anchors.verticalCenter: parent.verticalCenter
-                        count: fs.viewerCount
-                    }
-                    GlassIconButton {
-                        objectName: "fullscreenMute"
-                        icon: fs.muted ? ZvGlyphs.volumeXmark : ZvGlyphs.volumeHigh
-                        onTap: fs.toggleMute()
-                    }
-                    GlassIconButton {
-                        objectName: "fullscreenChatToggle"
-                        icon: fs.chatOpen ? String.fromCodePoint(0xF075) : String.fromCodePoint(0xF4B3) // comment / comment-slash
-                        onTap: fs.toggleChat()
-                    }
-                }
-            }
+        Loader {
+            anchors.fill: parent
+            active: view.made
+            sourceComponent: bodyParts
         }
+    }
 
-        Rectangle {
-            id: panel
-            objectName: "fullscreenChatPanel"
-            visible: fs.chatOpen
-            x: parent.width - width
-            width: 320
-            height: parent.height
-            color: "#EE0E0E10"
+    Component {
+        id: bodyParts
 
+        Item {
+            // Placed by coordinates: video left and chat right in both languages, as on the live screen.
             Item {
-                id: panelHeader
-                width: parent.width
-                height: 40
-                // In the reading direction of the language, like the chat column under it.
-                LayoutMirroring.enabled: S.isPersian
+                id: videoArea
+                objectName: "fullscreenVideoArea"
+                x: 0
+                width: parent.width - (fs.chatOpen ? panel.width : 0)
+                height: parent.height
+                clip: true
+                LayoutMirroring.enabled: false
                 LayoutMirroring.childrenInherit: true
 
-                Text {
-                    anchors.left: parent.left
-                    anchors.leftMargin: 12
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: S.isPersian ? "چت" : "Chat"
-                    textFormat: Text.PlainText
-                    color: "white"
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 15
-                    font.bold: true
+                VideoOutput {
+                    id: video
+                    objectName: "fullscreenVideo"
+                    anchors.fill: parent
+                    fillMode: VideoOutput.PreserveAspectFit
                 }
-                Row {
-                    anchors.right: parent.right
-                    anchors.rightMargin: 4
-                    anchors.verticalCenter: parent.verticalCenter
-                    spacing: 4
+                readonly property LivePlayer player: fs.player
+                onPlayerChanged: if (player) player.setVideoOutput(video)
+
+                TapHandler {
+                    objectName: "fullscreenTap"
+                    onTapped: fs.togglePlayPause()
+                    onDoubleTapped: fs.close()
+                }
+                HoverHandler {
+                    property point last: Qt.point(-1, -1)
+                    onPointChanged: {
+                        const at = point.scenePosition
+                        if (!hovered || (at.x === last.x && at.y === last.y))
+                            return
+                        last = at
+                        fs.pointerMoved()
+                    }
+                }
+
+                Rectangle {
+                    objectName: "fullscreenPausedMark"
+                    visible: fs.player !== null && !fs.playing
+                    anchors.centerIn: parent
+                    width: 72
+                    height: 72
+                    radius: 36
+                    color: Qt.rgba(0, 0, 0, 0.45)
                     Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: ZvGlyphs.eye
+                        anchors.centerIn: parent
+                        anchors.horizontalCenterOffset: 3
+                        text: ZvGlyphs.play
                         textFormat: Text.PlainText
-                        color: Qt.rgba(1, 1, 1, 0.7)
+                        color: "white"
                         font.family: AppTheme.iconFamily
                         font.weight: AppTheme.iconWeight
-                        font.pixelSize: 14
+                        font.pixelSize: 44
+                    }
+                }
+
+                T.BusyIndicator {
+                    anchors.centerIn: parent
+                    visible: fs.player === null
+                    running: visible
+                }
+
+                Item {
+                    objectName: "fullscreenControls"
+                    x: 12
+                    y: 12
+                    width: parent.width - 24
+                    height: 42
+                    opacity: fs.controlsVisible ? 1 : 0
+                    enabled: fs.controlsVisible
+                    visible: opacity > 0
+                    Behavior on opacity { NumberAnimation { duration: 220 } }
+
+                    GlassIconButton {
+                        id: exitButton
+                        objectName: "fullscreenExit"
+                        icon: String.fromCodePoint(0xF066) // compress
+                        onTap: fs.close()
                     }
                     Text {
-                        objectName: "fullscreenViewers"
+                        objectName: "fullscreenName"
+                        x: exitButton.width + 10
+                        width: trailing.x - x - 10
                         anchors.verticalCenter: parent.verticalCenter
-                        text: fs.viewersLabel
+                        text: fs.channelName
                         textFormat: Text.PlainText
-                        color: Qt.rgba(1, 1, 1, 0.7)
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        color: "white"
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 12
+                        font.pixelSize: 16
                         font.bold: true
                     }
-                    ZvIconButton {
-                        objectName: "fullscreenChatClose"
-                        glyph: ZvGlyphs.xmark
-                        glyphSize: 14
-                        foreground: Qt.rgba(1, 1, 1, 0.7)
-                        onClicked: fs.setChatOpen(false)
+                    Row {
+                        id: trailing
+                        x: parent.width - width
+                        spacing: 8
+                        ViewerPill {
+                            objectName: "fullscreenViewerPill"
+                            visible: !fs.chatOpen
+                            anchors.verticalCenter: parent.verticalCenter
+                            count: fs.viewerCount
+                        }
+                        GlassIconButton {
+                            objectName: "fullscreenMute"
+                            icon: fs.muted ? ZvGlyphs.volumeXmark : ZvGlyphs.volumeHigh
+                            onTap: fs.toggleMute()
+                        }
+                        GlassIconButton {
+                            objectName: "fullscreenChatToggle"
+                            icon: fs.chatOpen ? String.fromCodePoint(0xF075) : String.fromCodePoint(0xF4B3) // comment / comment-slash
+                            onTap: fs.toggleChat()
+                        }
                     }
                 }
             }
+
             Rectangle {
-                id: panelDivider
-                y: panelHeader.height
-                width: parent.width
-                height: 1
-                color: "#2A2A2E"
-            }
-            // The live screen's own chat column, on its model: the same rows, input and sending.
-            LiveChatColumn {
-                objectName: "fullscreenChatColumn"
-                y: panelDivider.y + 1
-                width: parent.width
-                height: parent.height - y
-                color: "transparent"
-                showDivider: false
-                chat: view.screen.chat
-                LayoutMirroring.enabled: S.isPersian
-                LayoutMirroring.childrenInherit: true
+                id: panel
+                objectName: "fullscreenChatPanel"
+                visible: fs.chatOpen
+                x: parent.width - width
+                width: 320
+                height: parent.height
+                color: "#EE0E0E10"
+
+                Item {
+                    id: panelHeader
+                    width: parent.width
+                    height: 40
+                    // In the reading direction of the language, like the chat column under it.
+                    LayoutMirroring.enabled: S.isPersian
+                    LayoutMirroring.childrenInherit: true
+
+                    Text {
+                        anchors.left: parent.left
+                        anchors.leftMargin: 12
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: S.isPersian ? "چت" : "Chat"
+                        textFormat: Text.PlainText
+                        color: "white"
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 15
+                        font.bold: true
+                    }
+                    Row {
+                        anchors.right: parent.right
+                        anchors.rightMargin: 4
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 4
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: ZvGlyphs.eye
+                            textFormat: Text.PlainText
+                            color: Qt.rgba(1, 1, 1, 0.7)
+                            font.family: AppTheme.iconFamily
+                            font.weight: AppTheme.iconWeight
+                            font.pixelSize: 14
+                        }
+                        Text {
+                            objectName: "fullscreenViewers"
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: fs.viewersLabel
+                            textFormat: Text.PlainText
+                            color: Qt.rgba(1, 1, 1, 0.7)
+                            font.family: AppTheme.fontFamily
+                            font.pixelSize: 12
+                            font.bold: true
+                        }
+                        ZvIconButton {
+                            objectName: "fullscreenChatClose"
+                            glyph: ZvGlyphs.xmark
+                            glyphSize: 14
+                            foreground: Qt.rgba(1, 1, 1, 0.7)
+                            onClicked: fs.setChatOpen(false)
+                        }
+                    }
+                }
+                Rectangle {
+                    id: panelDivider
+                    y: panelHeader.height
+                    width: parent.width
+                    height: 1
+                    color: "#2A2A2E"
+                }
+                // The live screen's own chat column, on its model: the same rows, input and sending.
+                LiveChatColumn {
+                    objectName: "fullscreenChatColumn"
+                    y: panelDivider.y + 1
+                    width: parent.width
+                    height: parent.height - y
+                    color: "transparent"
+                    showDivider: false
+                    chat: view.screen.chat
+                    LayoutMirroring.enabled: S.isPersian
+                    LayoutMirroring.childrenInherit: true
+                }
             }
         }
     }

@@ -22,7 +22,7 @@ T.Popup {
     // Kept inside the window; taller content scrolls inside the sheet.
     margins: 0
     width: Math.min(parent ? parent.width : 480, 480)
-    height: Math.min(inner.implicitHeight, parent ? parent.height : inner.implicitHeight)
+    height: Math.min(innerSlot.implicitHeight, parent ? parent.height : innerSlot.implicitHeight)
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? parent.height - height : 0
     closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
@@ -37,16 +37,29 @@ T.Popup {
         objectName: "qualityScroller"
         clip: true
         contentWidth: width
-        contentHeight: inner.implicitHeight
+        contentHeight: innerSlot.implicitHeight
         boundsBehavior: Flickable.StopAtBounds
         interactive: contentHeight > height
         T.ScrollBar.vertical: T.ScrollBar {
             policy: scroller.interactive ? T.ScrollBar.AsNeeded : T.ScrollBar.AlwaysOff
         }
 
-        Item {
-            id: inner
+        // The rows are made the first time the sheet opens, then kept.
+        Loader {
+            id: innerSlot
             width: scroller.width
+            active: sheet.made
+            sourceComponent: inner
+        }
+    }
+
+    property bool made: false
+    onAboutToShow: made = true
+
+    Component {
+        id: inner
+
+        Item {
             height: implicitHeight
             implicitHeight: panel.height + 32
 

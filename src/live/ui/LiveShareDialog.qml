@@ -25,7 +25,7 @@ T.Popup {
     focus: true
     padding: 0
     width: Math.min(parent ? parent.width - 28 : 440, 440)
-    height: content.implicitHeight + 40
+    height: body.implicitHeight + 40
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? (parent.height - height) / 2 : 0
     closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
@@ -43,83 +43,92 @@ T.Popup {
         }
     }
 
-    contentItem: Item {
-        LayoutMirroring.enabled: S.isPersian
-        LayoutMirroring.childrenInherit: true
+    // The body is made the first time the dialog opens, then kept.
+    property bool made: false
+    onAboutToShow: made = true
 
-        ZvGlassBacking {
-            surface: box
-        }
-        ZvGlassBox {
-            id: box
-            width: parent.width
-            height: parent.height
-            radius: 22
-            backdrop: dialog.backdrop
-        }
-        Column {
-            id: content
-            x: 20
-            y: 20
-            width: parent.width - 40
-            spacing: 14
+    contentItem: Loader {
+        id: body
+        active: dialog.made
+        sourceComponent: Item {
+            implicitHeight: content.implicitHeight
+            LayoutMirroring.enabled: S.isPersian
+            LayoutMirroring.childrenInherit: true
 
-            Text {
-                width: parent.width
-                text: S.shareLiveLink
-                textFormat: Text.PlainText
-                color: AppTheme.text
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 17
-                font.weight: Font.ExtraBold
-                horizontalAlignment: Text.AlignLeft
+            ZvGlassBacking {
+                surface: box
             }
-            Rectangle {
+            ZvGlassBox {
+                id: box
                 width: parent.width
-                height: shared.implicitHeight + 20
-                radius: 12
-                color: Qt.rgba(AppTheme.text.r, AppTheme.text.g, AppTheme.text.b, 0.06)
-                border.width: 1
-                border.color: Qt.rgba(AppTheme.text.r, AppTheme.text.g, AppTheme.text.b, 0.12)
-                TextEdit {
-                    id: shared
-                    objectName: "shareText"
-                    x: 12
-                    y: 10
-                    width: parent.width - 24
-                    text: dialog.shareText
-                    textFormat: TextEdit.PlainText
-                    readOnly: true
-                    selectByMouse: true
-                    wrapMode: TextEdit.Wrap
+                height: parent.height
+                radius: 22
+                backdrop: dialog.backdrop
+            }
+            Column {
+                id: content
+                x: 20
+                y: 20
+                width: parent.width - 40
+                spacing: 14
+
+                Text {
+                    width: parent.width
+                    text: S.shareLiveLink
+                    textFormat: Text.PlainText
                     color: AppTheme.text
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 13
-                    // The address reads left to right whatever the language.
+                    font.pixelSize: 17
+                    font.weight: Font.ExtraBold
                     horizontalAlignment: Text.AlignLeft
                 }
-            }
-            Row {
-                spacing: 10
-                layoutDirection: S.isPersian ? Qt.RightToLeft : Qt.LeftToRight
-                anchors.right: parent.right
-                ZvTextButton {
-                    objectName: "shareOpen"
-                    visible: dialog.address !== ""
-                    text: S.openLiveInBrowser
-                    onClicked: {
-                        ZvLinks.openExternal(dialog.address)
-                        dialog.close()
+                Rectangle {
+                    width: parent.width
+                    height: shared.implicitHeight + 20
+                    radius: 12
+                    color: Qt.rgba(AppTheme.text.r, AppTheme.text.g, AppTheme.text.b, 0.06)
+                    border.width: 1
+                    border.color: Qt.rgba(AppTheme.text.r, AppTheme.text.g, AppTheme.text.b, 0.12)
+                    TextEdit {
+                        id: shared
+                        objectName: "shareText"
+                        x: 12
+                        y: 10
+                        width: parent.width - 24
+                        text: dialog.shareText
+                        textFormat: TextEdit.PlainText
+                        readOnly: true
+                        selectByMouse: true
+                        wrapMode: TextEdit.Wrap
+                        color: AppTheme.text
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 13
+                        // The address reads left to right whatever the language.
+                        horizontalAlignment: Text.AlignLeft
                     }
                 }
-                ZvFilledButton {
-                    objectName: "shareCopy"
-                    glyph: String.fromCodePoint(0xF0C5) // copy
-                    text: S.isPersian ? "کپی" : "Copy"
-                    onClicked: {
-                        Clipboard.setText(dialog.shareText)
-                        dialog.notice(S.copied)
-                        dialog.close()
+                Row {
+                    spacing: 10
+                    layoutDirection: S.isPersian ? Qt.RightToLeft : Qt.LeftToRight
+                    anchors.right: parent.right
+                    ZvTextButton {
+                        objectName: "shareOpen"
+                        visible: dialog.address !== ""
+                        text: S.openLiveInBrowser
+                        onClicked: {
+                            ZvLinks.openExternal(dialog.address)
+                            dialog.close()
+                        }
+                    }
+                    ZvFilledButton {
+                        objectName: "shareCopy"
+                        glyph: String.fromCodePoint(0xF0C5) // copy
+                        text: S.isPersian ? "کپی" : "Copy"
+                        onClicked: {
+                            Clipboard.setText(dialog.shareText)
+                            dialog.notice(S.copied)
+                            dialog.close()
+                        }
                     }
                 }
             }
