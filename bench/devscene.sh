@@ -19,4 +19,8 @@ Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 sleep 1
 export DISPLAY=$display QT_QPA_PLATFORM=xcb ZELVANE_SECRET_BACKEND=file ZELVANE_REPORT_FIRST_FRAME=1
+# A runtime folder of the run's own: the app is one program per user and hands its start to a running
+# one through a socket there, so a shared folder (or none) let a start end at once in another run's app.
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 unset QT_QUICK_BACKEND
