@@ -5,8 +5,8 @@
 # resident memory (anonymous / file / shared) and bench/rss_breakdown.sh side by side, and keeps each
 # process's smaps in the output folder.
 # With a tool, the app runs under it: `heaptrack` (the heap held at the end: heaptrack_print -f
-# <out>/app.heaptrack.zst) or `perf` (perf record -g of both processes: <out>/perf-app.data and
-# <out>/perf-bare.data; perf report --sort comm,dso gives the per-thread split).
+# <out>/app.heaptrack.zst) or `perf` (perf record -g of both processes over the sample, attached once
+# both play: <out>/perf-app.data and <out>/perf-bare.data; perf report --sort comm,dso splits it by thread).
 # usage: bench/play_breakdown.sh <out folder> [sample seconds] [heaptrack|perf]
 #        (after building with -DZELVANE_BUILD_BENCH=ON)
 set -euo pipefail
@@ -18,18 +18,15 @@ mkdir -p "$out"
 . bench/devscene.sh
 
 app_tool=()
-bare_tool=()
 case "$tool" in
   heaptrack) app_tool=(heaptrack -o "$out/app.heaptrack") ;;
-  perf) app_tool=(perf record -F 199 -g -o "$out/perf-app.data" --)
-        bare_tool=(perf record -F 199 -g -o "$out/perf-bare.data" --) ;;
-  "") ;;
+  perf | "") ;;
   *) echo "unknown tool: $tool" >&2; exit 2 ;;
 esac
 
 # wait_for <file> <line> <tenths of a second>
 wait_for() {
-  for _ in $(seq "$3"); do grep -q "$2" "$1" && return 0; sleep 0.1; done
+  for _ in $(seq "$3"); do grep -q "$2" "$1" 2>/dev/null && return 0; sleep 0.1; done
   return 1
 }
 # The program itself, not the tool that started it.
@@ -52,7 +49,7 @@ XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache XDG_CONFIG_HOME=$home/config
   >"$out/app.log" 2>&1 &
 app_started=$!
 wait_for "$out/app.log" "live frame on screen" 1800 || { echo "the app showed no picture" >&2; exit 1; }
-"${bare_tool[@]}" "$build/bin/bench_bare_player" "$playlist" >"$out/bare.log" 2>&1 &
+"$build/bin/bench_bare_player" "$playlist" >"$out/bare.log" 2>&1 &
 bare_started=$!
 wait_for "$out/bare.log" "bare: first video frame" 900 || { echo "the bare player showed no picture" >&2; exit 1; }
 app=$(program $app_started zelvane)
@@ -61,7 +58,15 @@ sleep "${ZELVANE_BENCH_SETTLE:-4}"
 
 hz=$(getconf CLK_TCK)
 a0=$(ticks "$app"); b0=$(ticks "$bare")
+recorders=()
+if [ "$tool" = perf ]; then
+  perf record -F 199 -g -p "$app" -o "$out/perf-app.data" -- sleep "$sample" >"$out/perf-app.log" 2>&1 &
+  recorders+=($!)
+  perf record -F 199 -g -p "$bare" -o "$out/perf-bare.data" -- sleep "$sample" >"$out/perf-bare.log" 2>&1 &
+  recorders+=($!)
+fi
 sleep "$sample"
+[ ${#recorders[@]} -eq 0 ] || wait "${recorders[@]}" || true
 a1=$(ticks "$app"); b1=$(ticks "$bare")
 cp "/proc/$app/smaps" "$out/app.smaps"
 cp "/proc/$bare/smaps" "$out/bare.smaps"
