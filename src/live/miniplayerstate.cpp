@@ -45,11 +45,26 @@ void MiniPlayerState::attachPlaying(LivePlayerHandle player, bool muted, const S
     notifyLater();
 }
 
-LivePlayerHandle MiniPlayerState::adoptForLive(const QString &username)
+bool MiniPlayerState::sameChannel(const QString &a, const QString &b)
+{
+    return channelKey(a) == channelKey(b);
+}
+
+bool MiniPlayerState::parkedForAnother(const QString &username) const
 {
     const QString wanted = channelKey(username);
     const QString parked = m_preview ? channelKey(m_preview->username()) : QString();
-    if (!wanted.isEmpty() && !parked.isEmpty() && wanted != parked) {
+    return !wanted.isEmpty() && !parked.isEmpty() && wanted != parked;
+}
+
+bool MiniPlayerState::handsBackFor(const QString &username) const
+{
+    return m_controller.usable() && !parkedForAnother(username);
+}
+
+LivePlayerHandle MiniPlayerState::adoptForLive(const QString &username)
+{
+    if (parkedForAnother(username)) {
         clear();
         return {};
     }

@@ -44,6 +44,10 @@ public:
     // Hands the parked player to a live screen opening `username`. A different channel's player is
     // disposed and an empty handle comes back.
     LivePlayerHandle adoptForLive(const QString &username);
+    // Whether adoptForLive(username) would hand a player back.
+    bool handsBackFor(const QString &username) const;
+    // Whether two user names name the same channel (case and blanks aside).
+    static bool sameChannel(const QString &a, const QString &b);
     Q_INVOKABLE void clear();
     Q_INVOKABLE void togglePlayPause();
 
@@ -52,6 +56,8 @@ Q_SIGNALS:
 
 private:
     void notifyLater();
+    // Whether a live screen of `username` may not have the parked player: it is another channel's.
+    bool parkedForAnother(const QString &username) const;
 
     std::optional<StreamPreview> m_preview;
     LivePlayerHandle m_controller;

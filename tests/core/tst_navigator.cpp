@@ -51,6 +51,26 @@ private Q_SLOTS:
         QCOMPARE(pushes[2][0].toUrl(), QUrl("qrc:/pages/Other.qml"));
     }
 
+    // A route's opening hook sees the opening's arguments before the page is asked for; other routes
+    // do not run it.
+    void anOpeningHookRunsBeforeItsPage()
+    {
+        Navigator navigator(nullptr);
+        navigator.registerPage(Routes::Live, QUrl("qrc:/pages/Live.qml"));
+        navigator.registerPage(Routes::Search, QUrl("qrc:/pages/Search.qml"));
+        QSignalSpy pushes(&navigator, &Navigator::pushRequested);
+        QList<std::pair<QVariantMap, qsizetype>> seen;
+        navigator.onOpening(Routes::Live, [&](const QVariantMap &arguments) { seen.append({arguments, pushes.size()}); });
+
+        QVERIFY(navigator.open(Routes::Search, {{"initialQuery", "x"}}));
+        QVERIFY(seen.isEmpty());
+        QVERIFY(navigator.open(Routes::Live, {{"preview", "sara"}}));
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen[0].first, (QVariantMap{{"preview", "sara"}}));
+        QCOMPARE(seen[0].second, 1); // the search page's push only
+        QCOMPARE(pushes.size(), 2);
+    }
+
     void unknownRouteIsRefused_data()
     {
         QTest::addColumn<int>("route");

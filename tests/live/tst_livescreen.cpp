@@ -77,7 +77,7 @@ StreamPreview placeholder(const QString &username, qint64 userId = 0, std::optio
 }
 
 // Where a boot is when its screen goes, and how it goes.
-enum class BootStep { StartTimer, Details, CardPlayer, DetailsPlayer, PauseBeforeSecondTry, SecondTry, AutoFallback, StallLimit };
+enum class BootStep { StartTimer, AheadBeforeBoot, Details, CardPlayer, AheadCardPlayer, DetailsPlayer, PauseBeforeSecondTry, SecondTry, AutoFallback, StallLimit };
 enum class Leaving { Close, Back, Destroyed };
 
 } // namespace
@@ -101,6 +101,7 @@ class TestLiveScreen : public QObject
     QList<QPointer<FakePushSocket>> m_sockets;
     QHash<QString, QByteArray> m_details; // mobile details by user name
     std::unique_ptr<MiniPlayerState> m_mini;
+    std::unique_ptr<LiveStartAhead> m_ahead;
     std::optional<ZvUser> m_viewer;
     std::shared_ptr<NoTokens> m_tokens;
     ScriptedReply m_sendReply = ScriptedReply::json({{"success", true}});
@@ -120,6 +121,7 @@ class TestLiveScreen : public QObject
                 .now = [this] { return m_clock.now(); },
                 .dataSaverActive = [this] { return m_saver; },
                 .miniPlayer = [this] { return m_mini.get(); },
+                .startAhead = [this] { return m_ahead.get(); },
                 .chats = [this](QObject *owner) -> ChatService * {
                     ChatService::Dependencies chatDeps;
                     chatDeps.timers = m_clock.factory();
@@ -186,6 +188,7 @@ private Q_SLOTS:
         m_sockets.clear();
         m_details.clear();
         m_mini = std::make_unique<MiniPlayerState>(nullptr);
+        m_ahead = std::make_unique<LiveStartAhead>(m_clock.factory());
         m_viewer.reset();
         m_sends = 0;
         m_tokens = std::make_shared<NoTokens>();
@@ -198,6 +201,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        m_ahead.reset();
         m_mini.reset();
         m_env.reset();
         m_site.reset();
@@ -534,7 +538,9 @@ private Q_SLOTS:
         QTest::addColumn<BootStep>("step");
         QTest::addColumn<Leaving>("leaving");
         const std::pair<const char *, BootStep> steps[] = {
-            {"start timer", BootStep::StartTimer}, {"details", BootStep::Details}, {"card player", BootStep::CardPlayer},
+            {"start timer", BootStep::StartTimer}, {"started at the tap, start timer", BootStep::AheadBeforeBoot},
+            {"details", BootStep::Details}, {"card player", BootStep::CardPlayer},
+            {"card player started at the tap", BootStep::AheadCardPlayer},
             {"details player", BootStep::DetailsPlayer}, {"pause before second try", BootStep::PauseBeforeSecondTry},
             {"second try", BootStep::SecondTry}, {"auto fallback", BootStep::AutoFallback}, {"stall limit", BootStep::StallLimit}};
         const std::pair<const char *, Leaving> ways[] = {{"close", Leaving::Close}, {"back", Leaving::Back}, {"destroyed", Leaving::Destroyed}};
@@ -554,17 +560,27 @@ private Q_SLOTS:
             const QByteArray details = m_details.value("sara");
             m_site->on("GET", "/api/mobile.php", ScriptedReply::held(ScriptedReply::text(details, 200, "application/json")));
         }
-        if (step == BootStep::CardPlayer)
+        const bool ahead = step == BootStep::AheadBeforeBoot || step == BootStep::AheadCardPlayer;
+        if (step == BootStep::CardPlayer || ahead)
             m_starts.insert(address("card"), FakePlayer::Start::Hold);
         if (step == BootStep::DetailsPlayer)
             m_starts.insert(address("master"), FakePlayer::Start::Hold);
 
+        const StreamPreview opening = step == BootStep::CardPlayer || ahead ? placeholder("sara", 42, address("card")) : placeholder("sara", 42);
+        if (ahead)
+            LiveScreenModel::startAhead(opening, deps());
         auto model = std::make_unique<LiveScreenModel>(deps());
-        model->setOpeningPreview(step == BootStep::CardPlayer ? placeholder("sara", 42, address("card")) : placeholder("sara", 42));
+        model->setOpeningPreview(opening);
         QPointer<LiveScreenModel> alive(model.get());
         switch (step) {
         case BootStep::StartTimer:
+        case BootStep::AheadBeforeBoot:
             model->componentComplete(); // the boot waits for the first frame
+            break;
+        case BootStep::AheadCardPlayer:
+            model->retry();
+            QCOMPARE(startedUrls(), QStringList{address("card")}); // the tap's, taken over
+            QVERIFY(!m_ahead->holding());
             break;
         case BootStep::Details:
             model->retry();
@@ -631,6 +647,152 @@ private Q_SLOTS:
         // The late details started nothing.
         if (step == BootStep::StartTimer || step == BootStep::Details)
             QVERIFY(m_players.isEmpty());
+        if (ahead) {
+            QCOMPARE(m_players.size(), 1);
+            QVERIFY(!m_ahead->holding());
+        }
+    }
+
+    // ---- The player started at the tap ------------------------------------------------------------
+
+    // The tap starts the card's player while the page is made; the boot's card start is that player,
+    // whatever its start has come to, and it plays only once its screen has it.
+    void theTapsStartIsTheBootsCardStart_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::newRow("ready before the boot") << "ready";
+        QTest::newRow("still loading at the boot") << "loading";
+        // Its own second try follows, as for any first try.
+        QTest::newRow("failed before the boot") << "failed";
+    }
+    void theTapsStartIsTheBootsCardStart()
+    {
+        QFETCH(QString, start);
+        serveStream("sara", {{"720p", address("720")}, {"480p", address("480")}}, address("master"), {}, {{"id", 42}});
+        if (start != "ready")
+            m_starts.insert(address("card"), start == "loading" ? FakePlayer::Start::Hold : FakePlayer::Start::Fail);
+        const StreamPreview opening = placeholder("sara", 42, address("card"));
+        LiveScreenModel::startAhead(opening, deps());
+        QCOMPARE(startedUrls(), QStringList{address("card")});
+        QPointer<FakePlayer> ahead = m_players.first();
+        QCOMPARE(ahead->timeouts, QList<ms>{LiveScreenModel::firstTryTimeout});
+        QVERIFY(!ahead->isPlaying());
+        m_starts.remove(address("card"));
+
+        LiveScreenModel model(deps());
+        model.setOpeningPreview(opening);
+        QCoro::Task<> boot = model.boot();
+        QVERIFY(!m_ahead->holding());
+        if (start == "loading") {
+            QCOMPARE(m_players.size(), 1);
+            QVERIFY(!ahead->isPlaying());
+            ahead->settle(true);
+        } else if (start == "failed") {
+            QTRY_VERIFY((m_clock.advance(LiveScreenModel::pauseBeforeSecondTry), m_players.size() > 1));
+        }
+        runSync(std::move(boot));
+        QCOMPARE(m_players.size(), start == "failed" ? 2 : 1);
+        QCOMPARE(model.player(), m_players.last().data());
+        QCOMPARE(m_players.last()->source().toString(), address("card"));
+        QVERIFY(model.player()->isPlaying());
+        QVERIFY(!model.loading());
+        QVERIFY(!model.hasError());
+        QCOMPARE(*m_disposals.first(), start == "failed" ? 1 : 0);
+        if (start == "failed")
+            QCOMPARE(m_players.last()->timeouts, QList<ms>{LiveScreenModel::secondTryTimeout});
+    }
+
+    // A start from the tap that no screen takes goes within its bound, once, without a sound.
+    void aTapsStartNobodyTakesIsDisposed_data()
+    {
+        QTest::addColumn<QString>("how");
+        for (const char *how : {"held too long", "another tap", "a tap on a card without a playlist",
+                                "another channel's screen boots", "its screen goes before the boot", "the app closes"})
+            QTest::newRow(how) << QString::fromLatin1(how);
+    }
+    void aTapsStartNobodyTakesIsDisposed()
+    {
+        QFETCH(QString, how);
+        serveStream("reza", {}, address("reza"), {}, {{"id", 7}});
+        m_starts.insert(address("card"), FakePlayer::Start::Hold);
+        LiveScreenModel::startAhead(placeholder("sara", 42, address("card")), deps());
+        QPointer<FakePlayer> ahead = m_players.first();
+        bool played = false;
+        connect(ahead, &LivePlayer::changed, this, [&] { played = played || ahead->isPlaying(); });
+        std::unique_ptr<LiveScreenModel> screen;
+
+        if (how == "held too long") {
+            m_clock.advance(LiveStartAhead::heldAtMost - 1ms);
+            QVERIFY(!ahead->disposed);
+            m_clock.advance(1ms);
+        } else if (how == "another tap") {
+            LiveScreenModel::startAhead(placeholder("reza", 7, address("reza-card")), deps());
+            QCOMPARE(startedUrls().last(), address("reza-card"));
+            QVERIFY(m_ahead->holding());
+        } else if (how == "a tap on a card without a playlist") {
+            LiveScreenModel::startAhead(placeholder("reza", 7), deps());
+            QCOMPARE(m_players.size(), 1);
+        } else if (how == "another channel's screen boots") {
+            screen = std::make_unique<LiveScreenModel>(deps());
+            screen->setOpeningPreview(placeholder("reza", 7, address("reza-card")));
+            runSync(screen->boot());
+            QCOMPARE(screen->player()->source().toString(), address("reza-card"));
+        } else if (how == "its screen goes before the boot") {
+            screen = std::make_unique<LiveScreenModel>(deps());
+            screen->setOpeningPreview(placeholder("sara", 42, address("card")));
+            screen->componentComplete();
+            screen.reset();
+        } else if (how == "the app closes") {
+            m_ahead.reset();
+        }
+        QCOMPARE(*m_disposals.first(), 1);
+        if (how != "another tap" && m_ahead)
+            QVERIFY(!m_ahead->holding());
+        // Its start ends late and changes nothing; it never played.
+        if (ahead)
+            ahead->settle(true);
+        QTRY_VERIFY(ahead.isNull());
+        QCOMPARE(*m_disposals.first(), 1);
+        QVERIFY(!played);
+    }
+
+    // The mini player's player of the tapped channel comes back and nothing starts at the tap; a
+    // parked player of another channel goes at the boot, as it does without a start at the tap.
+    void theParkedPlayerOfTheChannelWinsOverTheTap_data()
+    {
+        QTest::addColumn<QString>("tapped");
+        QTest::addColumn<int>("starts");
+        QTest::newRow("the parked channel") << "sara" << 1;
+        QTest::newRow("another channel") << "reza" << 2;
+    }
+    void theParkedPlayerOfTheChannelWinsOverTheTap()
+    {
+        QFETCH(QString, tapped);
+        QFETCH(int, starts);
+        serveStream("sara", {}, address("master"));
+        serveStream("reza", {}, address("reza"));
+        auto live = std::make_unique<LiveScreenModel>(deps());
+        live->setOpeningPreview(placeholder("sara"));
+        runSync(live->boot());
+        live->goBack();
+        live.reset();
+        QPointer<FakePlayer> parked = m_players.first();
+        QCOMPARE(m_mini->controller(), parked.data());
+
+        const StreamPreview opening = placeholder(tapped, 0, address(tapped + "-card"));
+        LiveScreenModel::startAhead(opening, deps());
+        QCOMPARE(m_players.size(), starts);
+        QCOMPARE(m_ahead->holding(), starts == 2);
+        QVERIFY(!parked->disposed); // until the boot decides
+
+        LiveScreenModel again(deps());
+        again.setOpeningPreview(opening);
+        runSync(again.boot());
+        QCOMPARE(m_players.size(), starts);
+        QCOMPARE(again.player(), m_players.last().data());
+        QVERIFY(again.player()->isPlaying());
+        QCOMPARE(*m_disposals.first(), starts == 2 ? 1 : 0);
+        QVERIFY(!m_mini->hasPreview());
     }
 
     // ---- The mini player ----------------------------------------------------------------------------

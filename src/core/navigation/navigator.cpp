@@ -23,6 +23,11 @@ void Navigator::registerPage(Routes::Route route, const QUrl &page)
     m_pages.insert(route, page);
 }
 
+void Navigator::onOpening(Routes::Route route, std::function<void(const QVariantMap &)> hook)
+{
+    m_openingHooks.insert(route, std::move(hook));
+}
+
 bool Navigator::open(int route, const QVariantMap &arguments)
 {
     // The shell's tabs and the menu aren't pages: they live in the app view itself.
@@ -43,6 +48,8 @@ bool Navigator::open(int route, const QVariantMap &arguments)
         return false;
     }
     qCDebug(lcNav) << "open" << routeName(route).constData();
+    if (const auto hook = m_openingHooks.value(route))
+        hook(arguments);
     Q_EMIT pushRequested(page, arguments);
     return true;
 }

@@ -8,6 +8,7 @@
 #include <QQmlEngine>
 #include <QUrl>
 #include <QVariantMap>
+#include <functional>
 
 // Where the app goes next, by route. Features register their pages; screens ask for a route with its
 // arguments; the app view carries out the requests this emits on its page stack and side menu, and
@@ -27,6 +28,8 @@ public:
     // `page` is the QML file shown for `route`; a later registration of the same route replaces it.
     void registerPage(Routes::Route route, const QUrl &page);
     QUrl pageFor(Routes::Route route) const { return m_pages.value(route); }
+    // Runs `hook` with the arguments of every opening of `route`, before its page is asked for.
+    void onOpening(Routes::Route route, std::function<void(const QVariantMap &)> hook);
 
     // Opens `route` (a Routes::Route) with its arguments; false, and logged, for a route without a page.
     Q_INVOKABLE bool open(int route, const QVariantMap &arguments = {});
@@ -56,5 +59,6 @@ Q_SIGNALS:
 
 private:
     QHash<int, QUrl> m_pages;
+    QHash<int, std::function<void(const QVariantMap &)>> m_openingHooks;
     int m_depth = 0;
 };

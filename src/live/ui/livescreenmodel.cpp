@@ -34,7 +34,7 @@ LiveScreenModel::Dependencies &qmlDependencies()
 LiveScreenModel::Dependencies completed(LiveScreenModel::Dependencies given)
 {
     using D = LiveScreenModel::Dependencies;
-    return withFallbacks(std::move(given), LiveScreenModel::defaultDependencies(), &D::players, &D::timers, &D::now, &D::dataSaverActive, &D::miniPlayer, &D::chats, &D::viewer);
+    return withFallbacks(std::move(given), LiveScreenModel::defaultDependencies(), &D::players, &D::timers, &D::now, &D::dataSaverActive, &D::miniPlayer, &D::startAhead, &D::chats, &D::viewer);
 }
 
 bool blank(const QString &text)
@@ -58,6 +58,7 @@ LiveScreenModel::Dependencies LiveScreenModel::defaultDependencies()
         return milliseconds(monotonic.elapsed());
     };
     dependencies.miniPlayer = [] { return Providers::get<MiniPlayerState>(); };
+    dependencies.startAhead = [] { return Providers::get<LiveStartAhead>(); };
     dependencies.viewer = []() -> std::optional<ZvUser> {
         const AuthState *auth = Providers::get<AuthState>();
         return auth ? auth->user() : std::nullopt;
@@ -80,6 +81,38 @@ LiveScreenModel::Dependencies LiveScreenModel::defaultDependencies()
 void LiveScreenModel::setDependenciesForQml(Dependencies dependencies)
 {
     qmlDependencies() = std::move(dependencies);
+}
+
+void LiveScreenModel::startAhead(const StreamPreview &preview)
+{
+    startAhead(preview, qmlDependencies());
+}
+
+void LiveScreenModel::startAhead(const StreamPreview &preview, Dependencies dependencies)
+{
+    const Dependencies deps = completed(std::move(dependencies));
+    LiveStartAhead *holder = deps.startAhead ? deps.startAhead() : nullptr;
+    if (!holder)
+        return;
+    // Whatever waited for an earlier tap is not this screen's.
+    holder->drop();
+    const std::optional<QString> card = preview.hlsUrl();
+    if (!card || card->isEmpty() || !deps.players)
+        return;
+    // The boot takes the parked player back instead.
+    if (MiniPlayerState *parked = deps.miniPlayer ? deps.miniPlayer() : nullptr; parked && parked->handsBackFor(preview.username()))
+        return;
+    LivePlayerHandle player(deps.players(QUrl(*card)));
+    if (!player)
+        return;
+    StepTrace::mark("start ahead");
+    QCoro::Task<bool> ready = player->initialize(firstTryTimeout);
+    holder->hold({.username = preview.username(), .url = *card, .player = std::move(player), .ready = std::move(ready)});
+}
+
+LiveStartAhead *LiveScreenModel::aheadHolder() const
+{
+    return m_deps.startAhead ? m_deps.startAhead() : nullptr;
 }
 
 LiveScreenModel::LiveScreenModel(QObject *parent)
@@ -109,6 +142,10 @@ LiveScreenModel::~LiveScreenModel()
     // Every pending boot and player start is stale from here on.
     ++m_bootGen;
     ++m_attachGen;
+    // Gone before it booted: the player started at the tap for it goes too.
+    if (!m_booted)
+        if (LiveStartAhead *holder = aheadHolder())
+            holder->dropFor(m_opening.username());
     handoffToMini();
     m_shown = false;
     PipService::instance().setActive(false);
@@ -245,6 +282,7 @@ QCoro::Task<> LiveScreenModel::boot()
     const LateGuard guard(this, m_bootGen);
     auto stale = [&] { return !guard || !m_shown || m_playerReleased || m_closing; };
     StepTrace::mark("live boot");
+    m_booted = true;
     m_loading = true;
     m_error = {};
     Q_EMIT changed();
@@ -252,6 +290,9 @@ QCoro::Task<> LiveScreenModel::boot()
     try {
         const StreamPreview opening = m_opening;
         const std::optional<QString> cardAddress = opening.hlsUrl();
+        // The card's start, when it began at the tap; left unused, it is disposed with this frame.
+        LiveStartAhead *holder = aheadHolder();
+        std::optional<LiveStartAhead::Start> ahead = holder ? holder->take(opening.username()) : std::nullopt;
         m_preview = opening;
         loadChannel(opening);
 
@@ -281,8 +322,9 @@ QCoro::Task<> LiveScreenModel::boot()
         if (!m_player.usable() && cardAddress && !cardAddress->isEmpty()) {
             m_qualities.setOwnAuto(*cardAddress);
             StepTrace::mark("card start");
-            cardStart.emplace(attachPlayer(*cardAddress));
+            cardStart.emplace(attachPlayer(*cardAddress, std::move(ahead)));
         }
+        ahead.reset();
 
         std::optional<StreamDetail> fetched;
         try {
@@ -380,17 +422,26 @@ QCoro::Task<> LiveScreenModel::boot()
     }
 }
 
-QCoro::Task<LivePlayerHandle> LiveScreenModel::tryInitPlayer(QString url, milliseconds timeout)
+QCoro::Task<LivePlayerHandle> LiveScreenModel::tryInitPlayer(QString url, milliseconds timeout,
+                                                             std::optional<LiveStartAhead::Start> ahead)
 {
     const LateGuard guard(this);
     const LivePlayerFactory players = m_deps.players;
     // Owned by this start until it hands the player on; dropped here, it is disposed.
-    LivePlayerHandle made(players ? players(QUrl(url)) : nullptr);
+    LivePlayerHandle made;
+    std::optional<QCoro::Task<bool>> started;
+    if (ahead && ahead->player && ahead->url == url) {
+        made = std::move(ahead->player);
+        started.emplace(std::move(ahead->ready));
+    }
+    ahead.reset();
+    if (!made)
+        made = LivePlayerHandle(players ? players(QUrl(url)) : nullptr);
     if (!made)
         co_return LivePlayerHandle();
     bool ready = false;
     try {
-        QCoro::Task<bool> initializing = made->initialize(timeout);
+        QCoro::Task<bool> initializing = started ? std::move(*started) : made->initialize(timeout);
         ready = co_await std::move(initializing);
     } catch (...) {
         ready = false;
@@ -403,7 +454,7 @@ QCoro::Task<LivePlayerHandle> LiveScreenModel::tryInitPlayer(QString url, millis
     co_return std::move(made);
 }
 
-QCoro::Task<bool> LiveScreenModel::attachPlayer(QString url)
+QCoro::Task<bool> LiveScreenModel::attachPlayer(QString url, std::optional<LiveStartAhead::Start> ahead)
 {
     if (m_playerReleased || m_closing)
         co_return false;
@@ -415,7 +466,7 @@ QCoro::Task<bool> LiveScreenModel::attachPlayer(QString url)
     // goes stale drops its own player, which disposes it.
     stopListening();
 
-    QCoro::Task<LivePlayerHandle> firstTry = tryInitPlayer(url, firstTryTimeout);
+    QCoro::Task<LivePlayerHandle> firstTry = tryInitPlayer(url, firstTryTimeout, std::move(ahead));
     LivePlayerHandle made = co_await std::move(firstTry);
     if (stale())
         co_return false;

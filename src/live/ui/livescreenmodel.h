@@ -10,6 +10,7 @@
 #include "live/ui/livechannelheadermodel.h"
 #include "live/livequalities.h"
 #include "live/miniplayerstate.h"
+#include "live/livestartahead.h"
 #include "discovery/streamsservice.h"
 #include "core/errors/zverror.h"
 #include "core/async/zvtimer.h"
@@ -69,6 +70,8 @@ public:
         std::function<bool()> dataSaverActive;
         // Where a player goes when the screen is left with back; by default the app's MiniPlayerState.
         std::function<MiniPlayerState *()> miniPlayer;
+        // Where the player started at the tap waits for its screen; by default the app's.
+        std::function<LiveStartAhead *()> startAhead;
         // Makes the screen's chat service (parented to `owner`); by default one on the app's client
         // and session. Null when there is no chat to make.
         std::function<ChatService *(QObject *owner)> chats;
@@ -80,6 +83,13 @@ public:
     static Dependencies defaultDependencies();
     // What screens made from QML get; an empty member falls back to the default.
     static void setDependenciesForQml(Dependencies dependencies);
+
+    // The tap that opens a screen on `preview`: the player the screen's boot would start first (the
+    // card's playlist) starts now, while the page is made, and waits in the start-ahead holder for
+    // the boot to take it. Nothing starts when the mini player holds this channel's player or the
+    // card names no playlist.
+    static void startAhead(const StreamPreview &preview);
+    static void startAhead(const StreamPreview &preview, Dependencies dependencies);
 
     static constexpr std::chrono::milliseconds firstTryTimeout{18'000};
     static constexpr std::chrono::milliseconds secondTryTimeout{22'000};
@@ -155,7 +165,8 @@ public:
 
     // Starts a player on `url` and swaps it in; completes when the start is settled, never raises.
     // True when this start's player is the screen's now.
-    QCoro::Task<bool> attachPlayer(QString url);
+    // `ahead`, when it is this address's start from the tap, is taken over as the first try.
+    QCoro::Task<bool> attachPlayer(QString url, std::optional<LiveStartAhead::Start> ahead = std::nullopt);
 
     void classBegin() override {}
     // The start step: the boot runs once the page is complete.
@@ -172,7 +183,9 @@ Q_SIGNALS:
 
 private:
     // An empty handle when the player did not become ready.
-    QCoro::Task<LivePlayerHandle> tryInitPlayer(QString url, std::chrono::milliseconds timeout);
+    QCoro::Task<LivePlayerHandle> tryInitPlayer(QString url, std::chrono::milliseconds timeout,
+                                                std::optional<LiveStartAhead::Start> ahead = std::nullopt);
+    LiveStartAhead *aheadHolder() const;
     QString initialPlayUrl(const QString &url);
     QCoro::Task<> applyDataSaverQualityIfNeeded();
     QCoro::Task<> autoDowngradeQuality();
@@ -200,6 +213,7 @@ private:
     StreamPreview m_opening;
     std::optional<StreamPreview> m_preview;
     bool m_shown = true;
+    bool m_booted = false;
 
     quint64 m_bootGen = 0;
     bool m_loading = true;

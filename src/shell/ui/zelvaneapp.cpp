@@ -18,6 +18,7 @@
 #include "core/settings/themestate.h"
 #include "design/s.h"
 #include "live/miniplayerstate.h"
+#include "live/livestartahead.h"
 #include "session/authservice.h"
 #include "session/authstate.h"
 #include "shell/navscrollstate.h"
@@ -98,6 +99,7 @@ void ZelvaneApp::start(QQuickView *view)
     // The heartbeat's service is the root's own: no screen finds it.
     m_presence = std::make_unique<AppPresenceService>(client);
     provide(new MiniPlayerState(nullptr));
+    provide(new LiveStartAhead());
     provide(new DataSaverState(nullptr));
     provide(new SelfLiveState(nullptr));
     provide(new CareDialogs(nullptr));
