@@ -7,6 +7,7 @@
 #include "mainwindow.h"
 #include "core/registry/platformregistry.h"
 #include "platformlayers.h"
+#include "webenginestart.h"
 #include "platform/deeplinks/deeplinksource.h"
 #include "platform/deeplinks/singleinstance.h"
 #include "platform/player/mediaatexit.h"
@@ -18,9 +19,7 @@
 #include <QQmlDebuggingEnabler>
 #endif
 #include <QTimer>
-#include <QtWebEngineQuick>
 #include <cstdio>
-#include <unistd.h>
 
 int main(int argc, char *argv[])
 {
@@ -46,17 +45,11 @@ int main(int argc, char *argv[])
     if (SingleInstance::forward(instanceSocket, link.isEmpty() ? QStringList() : QStringList{link}))
         return 0;
 
-    // Chromium refuses to start its sandbox as root (containers, CI).
-    if (geteuid() == 0) {
-        QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-        if (!flags.contains("--no-sandbox"))
-            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --no-sandbox").trimmed());
-    }
     // GStreamer's new hlsdemux2 (1.22) misbehaves on sliding live playlists; the older hlsdemux plays them.
     if (!qEnvironmentVariableIsSet("GST_PLUGIN_FEATURE_RANK"))
         qputenv("GST_PLUGIN_FEATURE_RANK", "hlsdemux2:NONE");
-    // The web engine must be set up before the application object exists.
-    QtWebEngineQuick::initialize();
+    // What the web engine needs before the application object exists (the engine itself loads later).
+    WebEngineStart::prepareBeforeApplication();
 
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("zelvane"));

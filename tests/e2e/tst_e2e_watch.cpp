@@ -21,7 +21,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QtTest>
-#include <QtWebEngineQuick>
+#include "host/webenginestart.h"
 
 namespace {
 
@@ -163,7 +163,8 @@ private Q_SLOTS:
         QVERIFY(!model->property("fullscreen").toBool());
         QVERIFY(model->property("controlsVisible").toBool());
         QTRY_COMPARE_WITH_TIMEOUT(m_view->size(), before, E2eApp::patience);
-        QVERIFY(find(m_view.get(), QStringLiteral("liveVideo")));
+        // The picture comes back once the player is on the live screen again.
+        QTRY_VERIFY_WITH_TIMEOUT(find(m_view.get(), QStringLiteral("liveVideo")), E2eApp::patience);
 
         // A narrow window: the same view, the chat panel at its side.
         m_view->resize(480, 800);
@@ -312,8 +313,8 @@ private Q_SLOTS:
 
 int main(int argc, char *argv[])
 {
-    // The web engine is set up before the application object, as the program does.
-    QtWebEngineQuick::initialize();
+    // Prepared for the web engine as the program is: the engine itself loads with the sign-in page.
+    WebEngineStart::prepareBeforeApplication();
     QGuiApplication app(argc, argv);
     TestE2eWatch test;
     return QTest::qExec(&test, argc, argv);

@@ -1,0 +1,9 @@
+#pragma once
+
+// The web engine serves one page (the external sign-in) and costs ~20 MiB of resident memory the moment
+// its libraries are loaded, so the program does not link it: its QML module loads it with that page.
+// What the engine needs before the application object exists is done here instead: GL contexts that
+// can be shared with its compositor, and (as root, in containers and CI) Chromium without its sandbox.
+namespace WebEngineStart {
+void prepareBeforeApplication();
+}
