@@ -14,6 +14,8 @@ Rectangle {
     // The channel (its owner's user id) and whether the viewer may moderate it (the header knows).
     property var channelId: 0
     property bool canModerate: false
+    // The colours of what the column stands on: the theme's, or the dark ones beside the fullscreen video.
+    property themePalette colours: AppTheme.palette
     readonly property alias moderator: moderator
 
     // A line's author was tapped: the screen opens their card.
@@ -34,7 +36,7 @@ Rectangle {
     // The chat settings dialog, as the channel header asks for it.
     function openPrefs() { input.openPrefs() }
 
-    color: AppTheme.background
+    color: root.colours.background
     onChatChanged: list.follow()
 
     Rectangle {
@@ -42,7 +44,7 @@ Rectangle {
         visible: root.showDivider
         width: parent.width
         height: visible ? 1 : 0
-        color: AppTheme.divider
+        color: root.colours.divider
     }
 
     GlassPanel {
@@ -95,7 +97,7 @@ Rectangle {
             line: root.chat === null ? null : root.chat.pinnedRich
             chat: root.chat
             fontSize: 12.5
-            color: AppTheme.text
+            color: root.colours.text
         }
         ZvIconButton {
             objectName: "livePinnedClose"
@@ -129,6 +131,7 @@ Rectangle {
             width: list.width
             chat: root.chat
             moderator: root.moderator
+            colours: root.colours
             inView: y + height > list.contentY && y < list.contentY + list.height
             onReplyRequested: (message) => root.chat.setReplyTarget(message)
             onAuthorTapped: (message) => root.authorTapped(message)
@@ -198,7 +201,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             text: S.chatWarming
             textFormat: Text.PlainText
-            color: AppTheme.muted
+            color: root.colours.muted
             font.family: AppTheme.fontFamily
             font.pixelSize: 13
         }
@@ -212,6 +215,7 @@ Rectangle {
         anchors.bottomMargin: 10
         chat: root.chat
         backdrop: root.backdrop
+        colours: root.colours
         moderator: root.moderator
         onModToolsRequested: root.modToolsRequested()
     }

@@ -10,6 +10,8 @@ Column {
 
     required property LiveChatModel chat
     property Item backdrop: null
+    // The colours of what the input stands on (see the chat column).
+    property themePalette colours: AppTheme.palette
     // The moderator's side: the slash palette, and the gear opening the mod tools.
     property ChatModerator moderator: null
     readonly property alias field: field
@@ -46,7 +48,7 @@ Column {
                 horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                color: AppTheme.muted
+                color: root.colours.muted
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 12
             }
@@ -88,7 +90,7 @@ Column {
                     x: 12
                     text: S.slashCommands
                     textFormat: Text.PlainText
-                    color: AppTheme.muted
+                    color: root.colours.muted
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 12
                     font.bold: true
@@ -103,7 +105,7 @@ Column {
                         leftPadding: 12
                         rightPadding: 12
                         onClicked: root.takeCommand(modelData.command)
-                        background: Rectangle { color: AppTheme.text; opacity: parent.hovered ? 0.06 : 0 }
+                        background: Rectangle { color: root.colours.text; opacity: parent.hovered ? 0.06 : 0 }
                         contentItem: Column {
                             Text {
                                 text: modelData.command
@@ -116,7 +118,7 @@ Column {
                             Text {
                                 text: modelData.description
                                 textFormat: Text.PlainText
-                                color: AppTheme.muted
+                                color: root.colours.muted
                                 font.family: AppTheme.fontFamily
                                 font.pixelSize: 12
                             }
@@ -139,15 +141,17 @@ Column {
         T.TextArea {
             id: field
             objectName: "liveChatField"
-            x: 16
+            // On the reading side of the language, clear of the buttons (anchors follow the mirroring).
+            anchors.left: parent.left
+            anchors.leftMargin: 16
             y: (bar.height - height) / 2
             width: bar.width - 16 - sendButton.width - emojiButton.width - prefsButton.width - 14
             height: Math.min(implicitHeight, 3 * font.pixelSize * 1.45 + topPadding + bottomPadding)
             wrapMode: TextEdit.Wrap
             textFormat: TextEdit.PlainText
             placeholderText: AuthState.signedIn ? S.sendMessage : S.signInToChat
-            placeholderTextColor: AppTheme.muted
-            color: AppTheme.text
+            placeholderTextColor: root.colours.muted
+            color: root.colours.text
             font.family: AppTheme.fontFamily
             font.pixelSize: 14
             background: null
@@ -176,7 +180,7 @@ Column {
             height: 32
             glyph: String.fromCodePoint(0xF013) // gear
             glyphSize: 15
-            foreground: AppTheme.muted
+            foreground: root.colours.muted
             T.ToolTip.visible: hovered
             T.ToolTip.text: S.chatSettings
             onClicked: {
@@ -200,14 +204,14 @@ Column {
             T.ToolTip.visible: hovered
             T.ToolTip.text: S.emojiTab
             onClicked: root.chat.openEmojiPicker()
-            background: Rectangle { radius: width / 2; color: AppTheme.text; opacity: emojiButton.hovered ? 0.07 : 0 }
+            background: Rectangle { radius: width / 2; color: root.colours.text; opacity: emojiButton.hovered ? 0.07 : 0 }
             contentItem: Item {
                 Text {
                     anchors.centerIn: parent
                     visible: !root.chat.emojiLoading
                     text: String.fromCodePoint(0xF118) // face-smile
                     textFormat: Text.PlainText
-                    color: AppTheme.muted
+                    color: root.colours.muted
                     font.family: AppTheme.iconFamily
                     font.weight: AppTheme.iconWeight
                     font.pixelSize: 17

@@ -20,9 +20,11 @@ Item {
     property ChatModerator moderator: null
     // Within the list's view: moving emoji play only then.
     property bool inView: true
+    // The colours of what the row stands on: the theme's, or the dark ones over the fullscreen video.
+    property themePalette colours: AppTheme.palette
 
     readonly property real fontSize: ChatPrefsState.fontSize
-    readonly property color textColour: ChatPrefsState.hasFontColor ? ChatPrefsState.fontColor : AppTheme.text
+    readonly property color textColour: ChatPrefsState.hasFontColor ? ChatPrefsState.fontColor : row.colours.text
     readonly property bool timeShown: ChatPrefsState.showTimestamps && row.timeText !== ""
     // Rows of the list are reused: a drag in progress belongs to the row it began on.
     readonly property real swipeLimit: 64
@@ -57,7 +59,7 @@ Item {
         objectName: "chatRowBody"
         width: row.width
         height: content.height + 14
-        color: ChatRowLook.tint(row.message, row.repliesToMe, row.alternate, AppTheme.isDark)
+        color: ChatRowLook.tint(row.message, row.repliesToMe, row.alternate, row.colours.dark)
 
         Behavior on x {
             enabled: !drag.active
@@ -122,7 +124,7 @@ Item {
                 id: modRow
                 objectName: "chatRowModButtons"
                 layoutDirection: Qt.RightToLeft
-                readonly property color tone: Qt.rgba(AppTheme.text.r, AppTheme.text.g, AppTheme.text.b, 0.55)
+                readonly property color tone: Qt.rgba(row.colours.text.r, row.colours.text.g, row.colours.text.b, 0.55)
                 ZvIconButton {
                     objectName: "chatRowDelete"
                     width: 26; height: 28
@@ -199,8 +201,8 @@ Item {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     horizontalAlignment: Text.AlignRight
-                    color: row.repliesToMe ? Qt.rgba(AppTheme.text.r, AppTheme.text.g, AppTheme.text.b, 0.92)
-                                           : (AppTheme.isDark ? "#ADADB8" : "#5C6370")
+                    color: row.repliesToMe ? Qt.rgba(row.colours.text.r, row.colours.text.g, row.colours.text.b, 0.92)
+                                           : (row.colours.dark ? "#ADADB8" : "#5C6370")
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 11
                     font.weight: row.repliesToMe ? Font.DemiBold : Font.Normal

@@ -286,6 +286,8 @@ T.Popup {
                     height: parent.height - y
                     color: "transparent"
                     showDivider: false
+                    // The panel is dark over the video in both themes, and so are its rows.
+                    colours: AppTheme.dark
                     chat: view.screen.chat
                     LayoutMirroring.enabled: S.isPersian
                     LayoutMirroring.childrenInherit: true
