@@ -22,3 +22,19 @@ sleep 1
 mkdir -p -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime DISPLAY=$display QT_QPA_PLATFORM=xcb ZELVANE_SECRET_BACKEND=file ZELVANE_REPORT_FIRST_FRAME=1
 unset QT_QUICK_BACKEND
+# GStreamer's plugin registry, built once for the whole run and shared by every process in it, as an
+# installed system has it after its first start. Without it each run's fresh cache folder makes the
+# first media player scan every plugin (2+ s), which only the app's clock counted (the bare player's
+# starts after its player is made).
+export GST_REGISTRY=$work/gst-registry.bin
+if [ -x "$build/bin/bench_bare_player" ]; then
+  XDG_CACHE_HOME=$work/warm-cache "$build/bin/bench_bare_player" "$playlist" >"$work/warm" 2>&1 &
+  warm=$!
+  for _ in $(seq 600); do
+    grep -q "first video frame" "$work/warm" && break
+    kill -0 $warm 2>/dev/null || break
+    sleep 0.05
+  done
+  kill $warm 2>/dev/null || true
+  wait $warm 2>/dev/null || true
+fi
