@@ -12,6 +12,18 @@ port=$(sed -n 's/^listening on \([0-9]*\)$/\1/p' "$work/service" | head -1)
 chat=$(sed -n 's/^chat listening on \([0-9]*\)$/\1/p' "$work/service" | head -1)
 [ -n "$port" ] || { echo "the dev service did not start" >&2; exit 1; }
 site=http://127.0.0.1:$port
+
+# wait_for_line <file> <text> <seconds> [pid]: true once the file holds the text; false after the
+# seconds, or as soon as the process pid (when given) has ended without writing it.
+wait_for_line() {
+  local i
+  for ((i = 0; i < $3 * 20; i++)); do
+    if grep -q "$2" "$1" 2>/dev/null; then return 0; fi
+    if [ -n "${4:-}" ] && ! kill -0 "$4" 2>/dev/null; then grep -q "$2" "$1" 2>/dev/null; return; fi
+    sleep 0.05
+  done
+  return 1
+}
 playlist=$site/hls/nightowl/master.m3u8
 
 display=:$((90 + RANDOM % 400))
@@ -30,11 +42,7 @@ export GST_REGISTRY=$work/gst-registry.bin
 if [ -x "$build/bin/bench_bare_player" ]; then
   XDG_CACHE_HOME=$work/warm-cache "$build/bin/bench_bare_player" "$playlist" >"$work/warm" 2>&1 &
   warm=$!
-  for _ in $(seq 600); do
-    grep -q "first video frame" "$work/warm" && break
-    kill -0 $warm 2>/dev/null || break
-    sleep 0.05
-  done
+  wait_for_line "$work/warm" "first video frame" 30 $warm || true
   kill $warm 2>/dev/null || true
   wait $warm 2>/dev/null || true
 fi

@@ -23,7 +23,7 @@ start() {
   echo $!
 }
 wait_for() {
-  for _ in $(seq 1200); do grep -q "$2" "$work/out.$1" && return 0; sleep 0.05; done
+  wait_for_line "$work/out.$1" "$2" 60 && return 0
   echo "$1 did not show its first frame" >&2
   return 1
 }

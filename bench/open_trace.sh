@@ -18,11 +18,7 @@ once() {
   XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache XDG_CONFIG_HOME=$home/config \
     "$@" >"$work/out" 2>&1 &
   local pid=$!
-  for _ in $(seq 600); do
-    grep -q "$wait_for" "$work/out" && break
-    kill -0 $pid 2>/dev/null || break
-    sleep 0.05
-  done
+  wait_for_line "$work/out" "$wait_for" 30 $pid || true
   sleep 0.5
   kill $pid 2>/dev/null || true
   wait $pid 2>/dev/null || true

@@ -20,11 +20,7 @@ mkfifo "$work/ctl"
   --include creating,compiling,binding,javascript,handlingsignal <"$work/ctl" >"$work/profiler" 2>&1 &
 profiler=$!
 exec 3>"$work/ctl"
-for _ in $(seq 1200); do
-  grep -q "live screen complete" "$work/app" && break
-  kill -0 $app 2>/dev/null || break
-  sleep 0.05
-done
+wait_for_line "$work/app" "live screen complete" 60 $app || true
 sleep 3
 echo r >&3   # recording off: the app sends what it has
 sleep 5
@@ -32,6 +28,9 @@ echo "o $out" >&3
 sleep 3
 echo q >&3
 exec 3>&-
+# The profiler has written the file by now; it does not always end on its quit command.
+for _ in $(seq 50); do kill -0 $profiler 2>/dev/null || break; sleep 0.1; done
+kill $profiler 2>/dev/null || true
 wait $profiler 2>/dev/null || true
 kill $app 2>/dev/null || true
 wait $app 2>/dev/null || true

@@ -24,11 +24,6 @@ case "$tool" in
   *) echo "unknown tool: $tool" >&2; exit 2 ;;
 esac
 
-# wait_for <file> <line> <tenths of a second>
-wait_for() {
-  for _ in $(seq "$3"); do grep -q "$2" "$1" 2>/dev/null && return 0; sleep 0.1; done
-  return 1
-}
 # The program itself, not the tool that started it.
 program() {
   local p=$1 name=$2 child
@@ -48,10 +43,10 @@ XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache XDG_CONFIG_HOME=$home/config
   "${app_tool[@]}" "$build/bin/zelvane" --site-url "$site" ${chat:+--chat-url "http://127.0.0.1:$chat"} \
   >"$out/app.log" 2>&1 &
 app_started=$!
-wait_for "$out/app.log" "live frame on screen" 1800 || { echo "the app showed no picture" >&2; exit 1; }
+wait_for_line "$out/app.log" "live frame on screen" 180 || { echo "the app showed no picture" >&2; exit 1; }
 "$build/bin/bench_bare_player" "$playlist" >"$out/bare.log" 2>&1 &
 bare_started=$!
-wait_for "$out/bare.log" "bare: first video frame" 900 || { echo "the bare player showed no picture" >&2; exit 1; }
+wait_for_line "$out/bare.log" "bare: first video frame" 90 || { echo "the bare player showed no picture" >&2; exit 1; }
 app=$(program $app_started zelvane)
 bare=$(program $bare_started bench_bare_play)
 sleep "${ZELVANE_BENCH_SETTLE:-4}"

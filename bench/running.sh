@@ -37,11 +37,7 @@ run() {
   XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache XDG_CONFIG_HOME=$home/config \
     "$@" >"$work/out.$label" 2>&1 &
   local pid=$! ms=-
-  for _ in $(seq 600); do
-    grep -q "$wait_for" "$work/out.$label" && break
-    kill -0 $pid 2>/dev/null || break
-    sleep 0.05
-  done
+  wait_for_line "$work/out.$label" "$wait_for" 30 $pid || true
   if grep -q "$wait_for" "$work/out.$label"; then
     ms=$(grep -o "$wait_for after [0-9]*" "$work/out.$label" | head -1 | grep -o '[0-9]*$')
   fi
