@@ -58,6 +58,7 @@ Rectangle {
         radius: 12
         fillOpacity: 0.55
         backdrop: root.backdrop
+        dark: root.colours.dark
         padding: 0
 
         // The pin and its label read in the app's direction, at the bar's start.
@@ -105,6 +106,7 @@ Rectangle {
             y: 4
             glyph: ZvGlyphs.xmark
             glyphSize: 14
+            foreground: root.colours.text
             T.ToolTip.visible: hovered && moderator.canModerate
             T.ToolTip.text: S.unpinMessage
             onClicked: moderator.dismissPinned()
