@@ -48,6 +48,12 @@ int main(int argc, char *argv[])
     // GStreamer's new hlsdemux2 (1.22) misbehaves on sliding live playlists; the older hlsdemux plays them.
     if (!qEnvironmentVariableIsSet("GST_PLUGIN_FEATURE_RANK"))
         qputenv("GST_PLUGIN_FEATURE_RANK", "hlsdemux2:NONE");
+    // Every picture gets a texture of its own, none goes into Qt's shared atlas: the app draws its
+    // pictures through rounded cuts, which take a picture out of the atlas into a copy of its own (so
+    // each was held twice), and the atlas is one texture of the window's size rounded up to powers
+    // of two (8 MiB at 1280x800) made at the first small picture.
+    if (!qEnvironmentVariableIsSet("QSG_ATLAS_SIZE_LIMIT"))
+        qputenv("QSG_ATLAS_SIZE_LIMIT", "1");
     // What the web engine needs before the application object exists (the engine itself loads later).
     WebEngineStart::prepareBeforeApplication();
 

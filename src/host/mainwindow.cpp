@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QScreen>
+#include <QTimer>
 
 MainWindow::MainWindow(QWindow *parent)
     : QQuickView(parent)
@@ -32,6 +33,10 @@ MainWindow::MainWindow(QWindow *parent)
         if (shell && shell->isVisible()) {
             m_shellFrameSeen = true;
             Q_EMIT firstShellFrame();
+            // The splash is gone: the graphics pipelines made for it (and for the start's first frames)
+            // are dropped, and the next frame makes again only those the shell draws. With a software
+            // GL each pipeline holds its compiled code in the process.
+            QTimer::singleShot(0, this, &QQuickWindow::releaseResources);
         }
     });
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects as GE
 import Zelvane.Core
 import Zelvane.Design
 // The brand mark: the logo tile and a title ("Zelvane" when none is given).
@@ -39,11 +38,14 @@ Row {
             source: "qrc:/qt/qml/Zelvane/Design/assets/brand/logo.png"
             sourceSize: Qt.size(3 * root.markSize, 3 * root.markSize)
             fillMode: Image.PreserveAspectCrop
-            visible: status === Image.Ready
-            layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
-            layer.effect: GE.OpacityMask {
-                maskSource: Rectangle { width: root.markSize; height: root.markSize; radius: 8 }
-            }
+            // Drawn through the rounded cut below; by itself (square) where no shaders are drawn.
+            visible: status === Image.Ready && GraphicsInfo.api === GraphicsInfo.Software
+        }
+        ZvImageCut {
+            anchors.fill: parent
+            visible: logo.status === Image.Ready && GraphicsInfo.api !== GraphicsInfo.Software
+            image: logo
+            radius: 8
         }
     }
 

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Zelvane.Core
 import Zelvane.Design
 // A user's round picture with a lettered fallback while it loads, when it fails or when there is
@@ -23,13 +22,11 @@ Item {
     implicitWidth: outerSize
     implicitHeight: outerSize
 
-    RectangularGlow {
-        visible: root.adminBadge
+    // Made only for an admin: the effects module it comes from is not loaded for anyone else.
+    Loader {
         anchors.fill: ring
-        glowRadius: 4
-        spread: 0
-        cornerRadius: width / 2 + glowRadius
-        color: Qt.rgba(1, 0x6B / 255, 0x6B / 255, 0.35)
+        active: root.adminBadge
+        source: "AvatarAdminGlow.qml"
     }
     Rectangle {
         id: ring

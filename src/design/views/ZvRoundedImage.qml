@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Zelvane.Core
 import Zelvane.Design
 // A network picture cut to rounded corners, loaded through the app's image cache and decoded at
@@ -15,27 +14,23 @@ Item {
     readonly property string source: ZvWidgets.imageSource(url)
     readonly property bool ready: image.status === Image.Ready
     readonly property bool failed: source === "" || image.status === Image.Error
+    readonly property bool software: GraphicsInfo.api === GraphicsInfo.Software
 
     Image {
         id: image
         anchors.fill: parent
-        visible: false
+        // Drawn through the rounded cut below; by itself (square) where no shaders are drawn.
+        visible: root.ready && root.software
         source: root.source
         sourceSize.width: root.decodeWidth
         fillMode: root.fillMode
         asynchronous: true
         smooth: true
     }
-    Rectangle {
-        id: mask
+    ZvImageCut {
         anchors.fill: parent
+        visible: root.ready && !root.software
+        image: image
         radius: root.radius
-        visible: false
-    }
-    OpacityMask {
-        anchors.fill: parent
-        visible: root.ready
-        source: image
-        maskSource: mask
     }
 }

@@ -69,21 +69,12 @@ Item {
                     visible: status === Image.Ready && frame.software
                 }
                 // The thumbnail's own texture cut to the rounded corners (no texture of its own).
-                ShaderEffect {
+                ZvImageCut {
                     width: parent.width
                     height: picture.roundedHeight
                     visible: thumb.status === Image.Ready && !frame.software
-                    property var src: thumb
-                    // The part of the texture the cropped image shows, centred, over the picture's height.
-                    property vector4d uvMap: {
-                        const w = Math.max(1, thumb.paintedWidth), h = Math.max(1, thumb.paintedHeight)
-                        return Qt.vector4d(picture.width / w, height / h, (1 - picture.width / w) / 2,
-                                           (1 - picture.height / h) / 2)
-                    }
-                    property size size: Qt.size(width, height)
-                    property real radius: frame.radius
-                    property real aa: 1 / Math.max(1, Screen.devicePixelRatio)
-                    fragmentShader: "qrc:/qt/qml/Zelvane/Design/glass/shaders/glassimage.frag.qsb"
+                    image: thumb
+                    radius: frame.radius
                 }
                 Rectangle {
                     id: shade

@@ -1,6 +1,6 @@
 #version 440
-// A texture cut to a rounded rectangle: the blurred backdrop of a glass surface, or its content when
-// that must be clipped to the corners.
+// A texture cut to a rounded rectangle: the blurred backdrop of a glass surface, its content when
+// that must be clipped to the corners, or a picture with rounded corners.
 layout(location = 0) in vec2 qt_TexCoord0;
 layout(location = 0) out vec4 fragColor;
 
@@ -11,6 +11,8 @@ layout(std140, binding = 0) uniform buf {
     vec2 size;    // item size, logical pixels
     float radius;
     float aa;     // one device pixel in logical pixels: the width of the edge's antialiasing
+    float fitted; // 1: nothing is drawn where the texture coordinate leaves 0..1 (a picture fitted
+                  // inside the box); 0 (unset): the texture's edge is drawn on
 };
 layout(binding = 1) uniform sampler2D src;
 
@@ -26,5 +28,8 @@ void main()
     float r = min(radius, 0.5 * min(size.x, size.y));
     float d = roundedBox(p - 0.5 * size, 0.5 * size, r);
     float coverage = clamp(0.5 - d / aa, 0.0, 1.0);
-    fragColor = texture(src, qt_TexCoord0 * uvMap.xy + uvMap.zw) * (coverage * qt_Opacity);
+    vec2 uv = qt_TexCoord0 * uvMap.xy + uvMap.zw;
+    if (fitted > 0.5 && (any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0)))))
+        coverage = 0.0;
+    fragColor = texture(src, uv) * (coverage * qt_Opacity);
 }

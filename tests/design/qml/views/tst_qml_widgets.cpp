@@ -42,15 +42,17 @@ private:
 
 namespace {
 
-// A picture no fallback could be mistaken for: green with a white diagonal band.
-QByteArray samplePng(const QColor &colour)
+// A picture no fallback could be mistaken for: green with a white diagonal band; or, without the
+// band, of one colour.
+QByteArray samplePng(const QColor &colour, QSize size = QSize(160, 160), bool band = true)
 {
-    QImage image(160, 160, QImage::Format_ARGB32);
+    QImage image(size, QImage::Format_ARGB32);
     image.fill(colour);
-    QPainter painter(&image);
-    painter.setPen(QPen(Qt::white, 24));
-    painter.drawLine(0, 160, 160, 0);
-    painter.end();
+    if (band) {
+        QPainter painter(&image);
+        painter.setPen(QPen(Qt::white, 24));
+        painter.drawLine(0, size.height(), size.width(), 0);
+    }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -70,6 +72,7 @@ public Q_SLOTS:
         m_site = std::make_unique<FakeService>();
         m_site->on("GET", QStringLiteral("/avatar.png"), ScriptedReply::text(samplePng(QColor(0x16, 0xA3, 0x4A)), 200, "image/png"));
         m_site->on("GET", QStringLiteral("/uploads/sub_badges/gold.png"), ScriptedReply::text(samplePng(QColor(0xF5, 0x9E, 0x0B)), 200, "image/png"));
+        m_site->on("GET", QStringLiteral("/wide.png"), ScriptedReply::text(samplePng(QColor(0x25, 0x63, 0xEB), QSize(320, 160), false), 200, "image/png"));
         m_site->on("GET", QStringLiteral("/b/pro.png"), ScriptedReply::text(samplePng(QColor(0x8B, 0x5C, 0xF6)), 200, "image/png"));
         m_world.start(m_site->baseUrl());
         m_images = std::make_unique<NetworkImageLoader>(m_world.env().temp() + QStringLiteral("/images"));
