@@ -108,6 +108,31 @@ private Q_SLOTS:
         closeLive(live);
     }
 
+    // The owner's "/" opens the command palette over the input; a pick completes the field and closes it.
+    void ownerPicksASlashCommand()
+    {
+        QQuickItem *live = openOwnChannel();
+        QVERIFY(live);
+        auto *header = live->property("model").value<QObject *>()->property("channel").value<LiveChannelHeaderModel *>();
+        QTRY_VERIFY_WITH_TIMEOUT(header->canModerate(), E2eApp::patience);
+        QQuickItem *field = findItem(live, QStringLiteral("liveChatField"));
+        QVERIFY(field);
+        field->setProperty("text", QStringLiteral("/"));
+        QQuickItem *palette = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((palette = findItem(live, QStringLiteral("liveSlashPalette"))) != nullptr
+                                     && palette->isVisible() && palette->height() > 0, E2eApp::patience);
+        const QVariantList rows = palette->property("rows").toList();
+        QVERIFY(!rows.isEmpty());
+        const QString command = rows.first().toMap().value(QStringLiteral("command")).toString();
+        QQuickItem *row = findItem(palette, QStringLiteral("slashRow_") + command);
+        QVERIFY(row);
+        QMetaObject::invokeMethod(row, "clicked");
+        QCOMPARE(field->property("text").toString(), command + QLatin1Char(' '));
+        QTRY_VERIFY_WITH_TIMEOUT(!palette->isVisible(), E2eApp::patience);
+        field->setProperty("text", QString());
+        closeLive(live);
+    }
+
     void cardAndToolsInBothLanguagesAndThemes_data()
     {
         QTest::addColumn<bool>("persian");

@@ -63,64 +63,71 @@ Column {
     }
 
     // Matching commands while a moderator types one; a pick completes the input, Enter sends it.
-    GlassPanel {
-        id: palette
-        objectName: "liveSlashPalette"
+    // Made when the first match shows, then kept.
+    Loader {
+        id: paletteSlot
         readonly property var rows: root.moderator === null ? [] : root.moderator.slashSuggestions
         visible: rows.length > 0
+        active: visible || item !== null
         width: parent.width
-        height: visible ? Math.min(180, paletteColumn.implicitHeight + 12) : 0
-        radius: 14
-        fillOpacity: 0.55
-        backdrop: root.backdrop
-        padding: 0
-        Flickable {
-            x: 0
-            y: 6
-            width: parent.width
-            height: parent.height - 12
-            contentHeight: paletteColumn.implicitHeight
-            clip: true
-            boundsBehavior: Flickable.StopAtBounds
-            T.ScrollBar.vertical: T.ScrollBar {}
-            Column {
-                id: paletteColumn
+        sourceComponent: GlassPanel {
+            id: palette
+            objectName: "liveSlashPalette"
+            readonly property var rows: paletteSlot.rows
+            width: paletteSlot.width
+            height: Math.min(180, paletteColumn.implicitHeight + 12)
+            radius: 14
+            fillOpacity: 0.55
+            backdrop: root.backdrop
+            padding: 0
+            Flickable {
+                x: 0
+                y: 6
                 width: parent.width
-                Text {
-                    x: 12
-                    text: S.slashCommands
-                    textFormat: Text.PlainText
-                    color: root.colours.muted
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 12
-                    font.bold: true
-                }
-                Repeater {
-                    model: palette.rows
-                    T.ItemDelegate {
-                        required property var modelData
-                        objectName: "slashRow_" + modelData.command
-                        width: paletteColumn.width
-                        padding: 4
-                        leftPadding: 12
-                        rightPadding: 12
-                        onClicked: root.takeCommand(modelData.command)
-                        background: Rectangle { color: root.colours.text; opacity: parent.hovered ? 0.06 : 0 }
-                        contentItem: Column {
-                            Text {
-                                text: modelData.command
-                                textFormat: Text.PlainText
-                                color: "#5280FF"
-                                font.family: AppTheme.fontFamily
-                                font.pixelSize: 14
-                                font.bold: true
-                            }
-                            Text {
-                                text: modelData.description
-                                textFormat: Text.PlainText
-                                color: root.colours.muted
-                                font.family: AppTheme.fontFamily
-                                font.pixelSize: 12
+                height: parent.height - 12
+                contentHeight: paletteColumn.implicitHeight
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                T.ScrollBar.vertical: T.ScrollBar {}
+                Column {
+                    id: paletteColumn
+                    width: parent.width
+                    Text {
+                        x: 12
+                        text: S.slashCommands
+                        textFormat: Text.PlainText
+                        color: root.colours.muted
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 12
+                        font.bold: true
+                    }
+                    Repeater {
+                        model: palette.rows
+                        T.ItemDelegate {
+                            required property var modelData
+                            objectName: "slashRow_" + modelData.command
+                            width: paletteColumn.width
+                            padding: 4
+                            leftPadding: 12
+                            rightPadding: 12
+                            onClicked: root.takeCommand(modelData.command)
+                            background: Rectangle { color: root.colours.text; opacity: parent.hovered ? 0.06 : 0 }
+                            contentItem: Column {
+                                Text {
+                                    text: modelData.command
+                                    textFormat: Text.PlainText
+                                    color: "#5280FF"
+                                    font.family: AppTheme.fontFamily
+                                    font.pixelSize: 14
+                                    font.bold: true
+                                }
+                                Text {
+                                    text: modelData.description
+                                    textFormat: Text.PlainText
+                                    color: root.colours.muted
+                                    font.family: AppTheme.fontFamily
+                                    font.pixelSize: 12
+                                }
                             }
                         }
                     }
