@@ -7,79 +7,204 @@
 
 namespace {
 
-// ":name:" with an ASCII name of letters, digits, "_" and "-".
-const QRegularExpression &emojiTokenRe()
+// What a custom emoji's address draws: the picture through the app's image cache (http(s) only, else
+// "") and whether it moves.
+struct Picture
 {
-    static const QRegularExpression re(QStringLiteral("(:[\\w_-]+:)"));
-    return re;
+    QString source;
+    bool animated = false;
+};
+
+Picture pictureFor(const QString &url)
+{
+    const QString trimmed = url.trimmed();
+    if (!WebAddress::isWebAddress(trimmed) || !WebAddress::isWebAddress(QUrl(trimmed)))
+        return {};
+    return {QStringLiteral("image://net/") + AppConfig::encodeComponent(trimmed), EmojiInfo{QString(), url}.animated()};
 }
 
-// Web addresses (with scheme, or starting "www."), mentions, hashtags and emoji runs, one group each.
-// "\w" is ASCII here and white space is the Unicode set, as chat text has always been read.
-const QRegularExpression &tokenRe()
+// A chat repeats the same few emoji: their addresses are read once (on each thread that draws). The
+// entry is good until the next call.
+const Picture &pictureOf(const QString &url)
 {
-    static const QRegularExpression re([] {
-        const QString space = QStringLiteral(
-            "\\s\\x{00A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}");
-        const QString stop = QStringLiteral("[^") + space + QStringLiteral("<>\\[\\]{}|\\\\^`\"]+");
-        const QString emoji = QStringLiteral("[\\x{1F300}-\\x{1FAFF}\\x{2600}-\\x{27BF}]");
-        return QStringLiteral("(https?:\\/\\/") + stop + QStringLiteral(")|(www\\.") + stop
-             + QStringLiteral(")|(@[A-Za-z0-9_]{2,30})|(#[\\w\\x{0600}-\\x{06FF}]{2,40})|(") + emoji
-             + QStringLiteral("(?:\\x{FE0F})?(?:\\x{200D}") + emoji + QStringLiteral("(?:\\x{FE0F})?)*)");
-    }());
-    return re;
+    thread_local QHash<QString, Picture> known;
+    if (const auto hit = known.constFind(url); hit != known.cend())
+        return *hit;
+    if (known.size() >= 512)
+        known.clear();
+    return *known.insert(url, pictureFor(url));
 }
 
-// Whether `text` can hold anything tokenRe finds: an address needs "://" or "www.", a mention "@",
-// a hashtag "#", an emoji run a character of its blocks. Most chat text holds none, and this scan
-// costs far less than the pattern.
-bool mayHoldTokens(QStringView text)
+// Chat text is read by hand in one pass, token by token: ":name:" custom emoji (an ASCII name of
+// letters, digits, "_" and "-"), then in the gaps web addresses (with "http://" or "https://", or
+// starting "www."), mentions ("@" and 2-30 of A-Z a-z 0-9 _), hashtags ("#" and 2-40 of those or of
+// the Arabic block) and emoji runs. Letters and digits are ASCII and white space is the ASCII and
+// Unicode set, as chat text has always been read.
+
+// A letter, digit or "_" of ASCII: what "\w" has always meant in chat text.
+constexpr bool isWord(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+}
+
+// Where an address ends: white space (ASCII and the Unicode set) and <>[]{}|\^`".
+constexpr bool endsAddress(char16_t c)
+{
+    switch (c) {
+    case u'\t': case u'\n': case 0x0B: case 0x0C: case u'\r': case u' ':
+    case 0x00A0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000: case 0xFEFF:
+    case u'<': case u'>': case u'[': case u']': case u'{': case u'}': case u'|': case u'\\': case u'^':
+    case u'`': case u'"':
+        return true;
+    default:
+        return c >= 0x2000 && c <= 0x200A;
+    }
+}
+
+// The code point at `i` (a surrogate pair read as one) and how many units it takes; an unpaired
+// surrogate reads as itself.
+inline char32_t codePointAt(QStringView text, qsizetype i, qsizetype *units)
+{
+    const char16_t c = text[i].unicode();
+    if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+        *units = 2;
+        return QChar::surrogateToUcs4(c, text[i + 1].unicode());
+    }
+    *units = 1;
+    return c;
+}
+
+constexpr bool isEmojiPoint(char32_t c)
+{
+    return (c >= 0x1F300 && c <= 0x1FAFF) || (c >= 0x2600 && c <= 0x27BF);
+}
+
+// Whether every surrogate of `text` is part of a pair. Text that is not is taken as it is, with
+// no tokens in it (as the patterns always took it).
+bool wellFormed(QStringView text)
 {
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = text[i].unicode();
-        if (c == u'@' || c == u'#')
-            return true;
-        if (c == u':' && i + 2 < n && text[i + 1] == u'/' && text[i + 2] == u'/')
-            return true;
-        if ((c == u'w' || c == u'W') && i + 3 < n && text.mid(i, 4).compare(u"www.", Qt::CaseInsensitive) == 0)
-            return true;
-        // U+2600..U+27BF, and the surrogates that lead U+1F300..U+1FAFF.
-        if ((c >= 0x2600 && c <= 0x27BF) || (c >= 0xD83C && c <= 0xD83E))
-            return true;
+        if (!QChar::isSurrogate(c))
+            continue;
+        if (QChar::isLowSurrogate(c) || i + 1 >= n || !QChar::isLowSurrogate(text[i + 1].unicode()))
+            return false;
+        ++i;
     }
-    return false;
+    return true;
+}
+
+bool startsAt(QStringView text, qsizetype i, QStringView prefix)
+{
+    return text.size() - i >= prefix.size() && text.sliced(i, prefix.size()) == prefix;
+}
+
+// The length of the token of `kind` that starts at `i`, 0 when none does there.
+qsizetype tokenAt(QStringView text, qsizetype i, ChatRichPiece::Kind *kind)
+{
+    const qsizetype n = text.size();
+    const char16_t c = text[i].unicode();
+    const auto addressFrom = [&](qsizetype start) {
+        qsizetype end = start;
+        while (end < n && !endsAddress(text[end].unicode()))
+            ++end;
+        return end > start ? end - i : 0;
+    };
+    if (c == u'h') {
+        const qsizetype scheme = startsAt(text, i, u"http://") ? 7 : startsAt(text, i, u"https://") ? 8 : 0;
+        if (scheme == 0)
+            return 0;
+        *kind = ChatRichPiece::Kind::Link;
+        return addressFrom(i + scheme);
+    }
+    if (c == u'w') {
+        if (!startsAt(text, i, u"www."))
+            return 0;
+        *kind = ChatRichPiece::Kind::Link;
+        return addressFrom(i + 4);
+    }
+    if (c == u'@') {
+        qsizetype end = i + 1;
+        while (end < n && end - i - 1 < 30 && isWord(text[end].unicode()))
+            ++end;
+        *kind = ChatRichPiece::Kind::Mention;
+        return end - i - 1 >= 2 ? end - i : 0;
+    }
+    if (c == u'#') {
+        qsizetype end = i + 1;
+        while (end < n && end - i - 1 < 40) {
+            const char16_t t = text[end].unicode();
+            if (!isWord(t) && !(t >= 0x0600 && t <= 0x06FF))
+                break;
+            ++end;
+        }
+        *kind = ChatRichPiece::Kind::Hashtag;
+        return end - i - 1 >= 2 ? end - i : 0;
+    }
+    qsizetype units = 0;
+    if (!isEmojiPoint(codePointAt(text, i, &units)))
+        return 0;
+    // An emoji, an optional variation selector, then more of them joined by zero-width joiners.
+    qsizetype end = i + units;
+    if (end < n && text[end].unicode() == 0xFE0F)
+        ++end;
+    while (end + 1 < n && text[end].unicode() == 0x200D) {
+        qsizetype next = 0;
+        if (!isEmojiPoint(codePointAt(text, end + 1, &next)))
+            break;
+        end += 1 + next;
+        if (end < n && text[end].unicode() == 0xFE0F)
+            ++end;
+    }
+    *kind = ChatRichPiece::Kind::EmojiRun;
+    return end - i;
 }
 
 void unicodeChunks(QStringView text, QList<ChatRichPiece> &out)
 {
-    if (text.isEmpty())
-        return;
-    if (!mayHoldTokens(text)) {
-        out.append({ChatRichPiece::Kind::Plain, text.toString(), {}, {}});
-        return;
-    }
+    const qsizetype n = text.size();
     qsizetype at = 0;
-    auto it = tokenRe().globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        if (m.capturedStart() > at)
-            out.append({ChatRichPiece::Kind::Plain, text.mid(at, m.capturedStart() - at).toString(), {}, {}});
-        const QString matched = m.captured(0);
-        if (m.capturedStart(1) >= 0 || m.capturedStart(2) >= 0)
-            out.append({ChatRichPiece::Kind::Link, matched, matched, {}});
-        else if (m.capturedStart(3) >= 0)
-            out.append({ChatRichPiece::Kind::Mention, matched, matched.mid(1), {}});
-        else if (m.capturedStart(4) >= 0)
-            out.append({ChatRichPiece::Kind::Hashtag, matched, matched.mid(1), {}});
-        else
-            out.append({ChatRichPiece::Kind::EmojiRun, matched, {}, {}});
-        at = m.capturedEnd();
+    for (qsizetype i = 0; i < n;) {
+        ChatRichPiece::Kind kind = ChatRichPiece::Kind::Plain;
+        const qsizetype length = tokenAt(text, i, &kind);
+        if (length == 0) {
+            ++i;
+            continue;
+        }
+        if (i > at)
+            out.append({ChatRichPiece::Kind::Plain, text.sliced(at, i - at).toString(), {}, {}});
+        QString matched = text.sliced(i, length).toString();
+        switch (kind) {
+        case ChatRichPiece::Kind::Link:
+            out.append({kind, matched, matched, {}});
+            break;
+        case ChatRichPiece::Kind::Mention:
+        case ChatRichPiece::Kind::Hashtag:
+            out.append({kind, matched, matched.mid(1), {}});
+            break;
+        default:
+            out.append({kind, std::move(matched), {}, {}});
+            break;
+        }
+        i += length;
+        at = i;
     }
-    if (at < text.size())
-        out.append({ChatRichPiece::Kind::Plain, text.mid(at).toString(), {}, {}});
+    if (at < n)
+        out.append({ChatRichPiece::Kind::Plain, text.sliced(at).toString(), {}, {}});
 }
 
+// The end of the ":name:" token that starts at `i` (one past its closing colon), 0 when none does.
+qsizetype emojiTokenEnd(QStringView text, qsizetype i)
+{
+    const qsizetype n = text.size();
+    if (text[i] != u':')
+        return 0;
+    qsizetype end = i + 1;
+    while (end < n && (isWord(text[end].unicode()) || text[end] == u'-'))
+        ++end;
+    return end > i + 1 && end < n && text[end] == u':' ? end + 1 : 0;
+}
 
 // `text` HTML-escaped onto the end of `out`, as QString::toHtmlEscaped writes it.
 void appendEscaped(QString &out, const QString &text)
@@ -159,34 +284,51 @@ bool containsRtl(const QString &text)
     return false;
 }
 
-QList<ChatRichPiece> parse(const QString &text, const EmojiMap &emojis)
+namespace {
+
+// The pieces of `text` onto the end of `out`.
+void parseInto(const QString &text, const EmojiMap &emojis, QList<ChatRichPiece> &out)
 {
-    QList<ChatRichPiece> out;
     if (text.isEmpty())
-        return out;
+        return;
     const QStringView view(text);
+    if (!wellFormed(view)) {
+        out.append({ChatRichPiece::Kind::Plain, text, {}, {}});
+        return;
+    }
     // A token needs two colons: most lines have fewer.
     if (view.count(QLatin1Char(':')) < 2) {
         unicodeChunks(view, out);
-        return out;
+        return;
     }
+    const qsizetype n = view.size();
     qsizetype at = 0;
-    auto it = emojiTokenRe().globalMatch(view);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        unicodeChunks(view.mid(at, m.capturedStart() - at), out);
-        const QString token = m.captured(0);
+    for (qsizetype i = 0; i < n; ++i) {
+        const qsizetype end = emojiTokenEnd(view, i);
+        if (end == 0)
+            continue;
+        unicodeChunks(view.sliced(at, i - at), out);
+        QString token = view.sliced(i, end - i).toString();
         const auto entry = emojis.constFind(token.mid(1, token.size() - 2));
-        const QString source = entry == emojis.cend() ? QString() : imageSource(entry->url);
-        if (source.isEmpty()) {
+        const Picture *picture = entry == emojis.cend() ? nullptr : &pictureOf(entry->url);
+        if (!picture || picture->source.isEmpty()) {
             // No entry (or no picture we would load): the token stays as it was typed, unscanned.
-            out.append({ChatRichPiece::Kind::Plain, token, {}, {}});
+            out.append({ChatRichPiece::Kind::Plain, std::move(token), {}, {}});
         } else {
-            out.append({ChatRichPiece::Kind::Image, token, {}, entry->url, entry->animated(), source});
+            out.append({ChatRichPiece::Kind::Image, std::move(token), {}, entry->url, picture->animated, picture->source});
         }
-        at = m.capturedEnd();
+        at = end;
+        i = end - 1;
     }
-    unicodeChunks(view.mid(at), out);
+    unicodeChunks(view.sliced(at), out);
+}
+
+} // namespace
+
+QList<ChatRichPiece> parse(const QString &text, const EmojiMap &emojis)
+{
+    QList<ChatRichPiece> out;
+    parseInto(text, emojis, out);
     return out;
 }
 
@@ -198,15 +340,21 @@ ChatRichLine build(const QString &input, const EmojiMap &emojis, bool preferRtl,
     text.remove(QLatin1Char('\r'));
     const bool rtl = containsRtl(text);
     line.rtl = preferRtl || rtl;
-    line.pieces = parse(text, emojis);
-    if (preferRtl && !rtl) {
-        line.pieces.prepend({ChatRichPiece::Kind::Isolate, QStringLiteral("\u2066"), {}, {}});
+    const bool isolated = preferRtl && !rtl;
+    line.pieces.reserve(8);
+    if (isolated)
+        line.pieces.append({ChatRichPiece::Kind::Isolate, QStringLiteral("\u2066"), {}, {}});
+    parseInto(text, emojis, line.pieces);
+    if (isolated)
         line.pieces.append({ChatRichPiece::Kind::Isolate, QStringLiteral("\u2069"), {}, {}});
-    }
 
     const QString emojiSize = QString::number(qRound((fontSize > 0 ? fontSize : 13.5) + 2));
     QString &m = line.markup;
-    m.reserve(text.size() * 2 + 64);
+    // Room for the text escaped and for our markup around every piece that is not plain.
+    qsizetype marked = 0;
+    for (const ChatRichPiece &p : std::as_const(line.pieces))
+        marked += p.kind == ChatRichPiece::Kind::Plain || p.kind == ChatRichPiece::Kind::Isolate ? 0 : 1;
+    m.reserve(text.size() * 2 + lead.size() * 2 + 96 + marked * 112);
     m += line.rtl ? QStringLiteral("<div dir=\"rtl\" style=\"white-space:pre-wrap\">")
                   : QStringLiteral("<div dir=\"ltr\" style=\"white-space:pre-wrap\">");
     int position = 0; // in the drawn document: one per UTF-16 unit, one per picture
@@ -292,25 +440,9 @@ QUrl linkUrl(const QString &input)
     return url;
 }
 
-namespace {
-QString uncachedSource(const QString &url)
-{
-    const QString trimmed = url.trimmed();
-    if (!WebAddress::isWebAddress(trimmed) || !WebAddress::isWebAddress(QUrl(trimmed)))
-        return {};
-    return QStringLiteral("image://net/") + AppConfig::encodeComponent(trimmed);
-}
-} // namespace
-
 QString imageSource(const QString &url)
 {
-    // A chat repeats the same few emoji: their addresses are read once (on each thread that draws).
-    thread_local QHash<QString, QString> known;
-    if (const auto hit = known.constFind(url); hit != known.cend())
-        return *hit;
-    if (known.size() >= 512)
-        known.clear();
-    return known.insert(url, uncachedSource(url)).value();
+    return pictureOf(url).source;
 }
 
 } // namespace ChatRichText

@@ -144,7 +144,9 @@ QCoro::Task<> ChatService::stop()
         socket->close();
     }
     m_messages.clear();
-    m_seenIds.clear();
+    m_newestId = 0;
+    m_deletedIds.clear();
+    m_deletedAt = 0;
     m_afterId = 0;
     m_channelId = 0;
     co_return;
@@ -308,9 +310,9 @@ bool ChatService::ingest(const ChatMessage &m, bool onItsWay)
             return false;
         m_messages.append(m);
     } else {
-        if (m_seenIds.contains(m.id()))
+        if (seen(m.id()))
             return false;
-        m_seenIds.insert(m.id());
+        m_newestId = std::max(m_newestId, m.id());
         // Rows on their way sit in the tail only.
         qsizetype tail = m_messages.size();
         while (tail > 0 && m_messages.at(tail - 1).id() < 1)
@@ -324,14 +326,26 @@ bool ChatService::ingest(const ChatMessage &m, bool onItsWay)
         insertSorted(m);
     }
     if (m_messages.size() > capTrigger) {
-        const qsizetype cut = m_messages.size() - capKeep;
-        for (qsizetype i = 0; i < cut; ++i) {
-            if (m_messages.at(i).id() >= 1)
-                m_seenIds.remove(m_messages.at(i).id());
-        }
-        m_messages.remove(0, cut);
+        // The ids cut away are forgotten with their rows.
+        m_messages.remove(0, m_messages.size() - capKeep);
     }
     return true;
+}
+
+bool ChatService::seen(qint64 id) const
+{
+    // The usual line is newer than any before it.
+    if (id > m_newestId)
+        return false;
+    qsizetype boundary = m_messages.size();
+    while (boundary > 0 && m_messages.at(boundary - 1).id() < 1)
+        --boundary;
+    const auto end = m_messages.cbegin() + boundary;
+    const auto at = std::lower_bound(m_messages.cbegin(), end, id,
+                                     [](const ChatMessage &row, qint64 id) { return row.id() < id; });
+    if (at != end && at->id() == id)
+        return true;
+    return m_deletedIds.contains(id);
 }
 
 void ChatService::insertSorted(const ChatMessage &m)
@@ -379,8 +393,25 @@ void ChatService::applyPinned(const QJsonValue &value)
 void ChatService::removeWhere(const std::function<bool(const ChatMessage &)> &drop)
 {
     // Removed ids stay seen: a later poll cannot bring a deleted message back.
-    if (m_messages.removeIf(drop) > 0)
+    const qsizetype removed = m_messages.removeIf([this, &drop](const ChatMessage &m) {
+        if (!drop(m))
+            return false;
+        if (m.id() >= 1)
+            rememberDeleted(m.id());
+        return true;
+    });
+    if (removed > 0)
         scheduleUpdate();
+}
+
+void ChatService::rememberDeleted(qint64 id)
+{
+    if (m_deletedIds.size() < keptDeletions) {
+        m_deletedIds.append(id);
+        return;
+    }
+    m_deletedIds[m_deletedAt] = id;
+    m_deletedAt = (m_deletedAt + 1) % keptDeletions;
 }
 
 void ChatService::removeMessage(qint64 id)

@@ -72,6 +72,7 @@ public:
 
     static constexpr int capTrigger = 250;
     static constexpr int capKeep = 200;
+    static constexpr int keptDeletions = 1024;
     static constexpr int fullPage = 50;
     static constexpr int maxPollRequests = 4;
     static constexpr std::chrono::milliseconds pollWhileDown{4000};
@@ -97,6 +98,9 @@ private:
     // from the service without an id of 1 or more can't be ordered or told apart and is dropped.
     bool ingest(const ChatMessage &m, bool onItsWay = false);
     void insertSorted(const ChatMessage &m);
+    // A line of this id is shown, or was deleted.
+    bool seen(qint64 id) const;
+    void rememberDeleted(qint64 id);
     void scheduleUpdate();
     void flushUpdate();
     void applyPinned(const QJsonValue &value);
@@ -123,6 +127,11 @@ private:
     qint64 m_channelId = 0;
     qint64 m_afterId = 0;
     QList<ChatMessage> m_messages;
-    QSet<qint64> m_seenIds;
+    // The newest id taken in; a line past it is new without looking further.
+    qint64 m_newestId = 0;
+    // The ids of the last deleted lines (oldest overwritten first at m_deletedAt), so that a poll or
+    // a second push cannot bring them back. Bounded: it never grows with the chat.
+    QList<qint64> m_deletedIds;
+    qsizetype m_deletedAt = 0;
     std::optional<ChatMessage> m_pinned;
 };

@@ -1,5 +1,6 @@
 #include "chat/chatrichtext.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -32,6 +33,71 @@ QString describe(const QList<ChatRichPiece> &pieces)
         out << one;
     }
     return out.join(QStringLiteral(" | "));
+}
+
+// The chat's tokens as patterns, the way they were first written: the reading by hand must find
+// exactly these.
+QList<ChatRichPiece> patternPieces(const QString &text, const EmojiMap &emojis)
+{
+    static const QRegularExpression emojiToken(QStringLiteral("(:[\\w_-]+:)"));
+    static const QRegularExpression tokens([] {
+        const QString space = QStringLiteral(
+            "\\s\\x{00A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}");
+        const QString stop = QStringLiteral("[^") + space + QStringLiteral("<>\\[\\]{}|\\\\^`\"]+");
+        const QString emoji = QStringLiteral("[\\x{1F300}-\\x{1FAFF}\\x{2600}-\\x{27BF}]");
+        return QStringLiteral("(https?:\\/\\/") + stop + QStringLiteral(")|(www\\.") + stop
+             + QStringLiteral(")|(@[A-Za-z0-9_]{2,30})|(#[\\w\\x{0600}-\\x{06FF}]{2,40})|(") + emoji
+             + QStringLiteral("(?:\\x{FE0F})?(?:\\x{200D}") + emoji + QStringLiteral("(?:\\x{FE0F})?)*)");
+    }());
+    QList<ChatRichPiece> out;
+    const auto chunks = [&](QStringView chunk) {
+        qsizetype at = 0;
+        auto it = tokens.globalMatch(chunk);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            if (m.capturedStart() > at)
+                out.append({ChatRichPiece::Kind::Plain, chunk.mid(at, m.capturedStart() - at).toString(), {}, {}});
+            const QString matched = m.captured(0);
+            if (m.capturedStart(1) >= 0 || m.capturedStart(2) >= 0)
+                out.append({ChatRichPiece::Kind::Link, matched, matched, {}});
+            else if (m.capturedStart(3) >= 0)
+                out.append({ChatRichPiece::Kind::Mention, matched, matched.mid(1), {}});
+            else if (m.capturedStart(4) >= 0)
+                out.append({ChatRichPiece::Kind::Hashtag, matched, matched.mid(1), {}});
+            else
+                out.append({ChatRichPiece::Kind::EmojiRun, matched, {}, {}});
+            at = m.capturedEnd();
+        }
+        if (at < chunk.size())
+            out.append({ChatRichPiece::Kind::Plain, chunk.mid(at).toString(), {}, {}});
+    };
+    const QStringView view(text);
+    qsizetype at = 0;
+    auto it = emojiToken.globalMatch(view);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        chunks(view.mid(at, m.capturedStart() - at));
+        const QString token = m.captured(0);
+        const auto entry = emojis.constFind(token.mid(1, token.size() - 2));
+        const QString source = entry == emojis.cend() ? QString() : ChatRichText::imageSource(entry->url);
+        if (source.isEmpty())
+            out.append({ChatRichPiece::Kind::Plain, token, {}, {}});
+        else
+            out.append({ChatRichPiece::Kind::Image, token, {}, entry->url, entry->animated(), source});
+        at = m.capturedEnd();
+    }
+    chunks(view.mid(at));
+    return out;
+}
+
+bool samePieces(const QList<ChatRichPiece> &a, const QList<ChatRichPiece> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (!(a.at(i) == b.at(i)) || a.at(i).animated != b.at(i).animated || a.at(i).source != b.at(i).source)
+            return false;
+    return true;
 }
 
 } // namespace
@@ -82,6 +148,50 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, expected);
         QCOMPARE(describe(ChatRichText::parse(text, sampleEmojis())), expected);
+    }
+
+    // Lines made of the pieces the rules turn on (scheme and "www." starts, colons, word and address
+    // stops, both kinds of white space, the Arabic block and its edges, emoji, joiners, selectors,
+    // unpaired surrogates), read by hand and by the patterns.
+    void piecesAreThoseOfThePatterns()
+    {
+        const QStringList parts{
+            QStringLiteral("a"), QStringLiteral("Z"), QStringLiteral("0"), QStringLiteral("_"), QStringLiteral("-"),
+            QStringLiteral(":"), QStringLiteral("@"), QStringLiteral("#"), QStringLiteral("w"), QStringLiteral("."),
+            QStringLiteral("/"), QStringLiteral("h"), QStringLiteral("s"), QStringLiteral(" "), QStringLiteral("\t"),
+            QStringLiteral("\r"), QStringLiteral("\u000B"), QStringLiteral("\u0085"), QStringLiteral("\u00A0"),
+            QStringLiteral("\u2005"), QStringLiteral("\u200B"), QStringLiteral("\u3000"), QStringLiteral("<"),
+            QStringLiteral("\""), QStringLiteral("\\"), QStringLiteral("`"), QStringLiteral("^"), QStringLiteral(")"),
+            QStringLiteral("\u00E9"), QStringLiteral("\u00AA"), QStringLiteral("\u0633"), QStringLiteral("\u0600"),
+            QStringLiteral("\u06FF"), QStringLiteral("\u0700"), QStringLiteral("\u0660"), QStringLiteral("\uFE0F"),
+            QStringLiteral("\u200D"), QStringLiteral("\U0001F525"), QStringLiteral("\u2764"), QStringLiteral("\u27BF"),
+            QStringLiteral("\u27C0"), QStringLiteral("\u25FF"), QStringLiteral("\U0001F2FF"), QStringLiteral("\U0001FAFF"),
+            QStringLiteral("\U0001FB00"), QStringLiteral("http://"),
+            QStringLiteral("https://"), QStringLiteral("HTTP://"), QStringLiteral("www."), QStringLiteral("WWW."),
+            QStringLiteral(":wave:"), QStringLiteral(":party:"), QStringLiteral(":bad:"), QStringLiteral("sara_1"),
+            QStringLiteral("\u0628\u0627\u0632\u06CC"), QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyz"),
+        };
+        const EmojiMap emojis = sampleEmojis();
+        quint32 seed = 20261216;
+        const auto next = [&seed](quint32 below) {
+            seed = seed * 1664525u + 1013904223u;
+            return (seed >> 8) % below;
+        };
+        for (int round = 0; round < 30000; ++round) {
+            QString text;
+            const quint32 count = next(14);
+            for (quint32 i = 0; i < count; ++i)
+                text += parts.at(next(quint32(parts.size())));
+            // Unpaired surrogates are rare in chat text: one line in eight has one.
+            if (round % 8 == 0)
+                text.insert(next(quint32(text.size()) + 1), QChar(round % 16 == 0 ? 0xD83D : 0xDC00));
+            const QList<ChatRichPiece> mine = ChatRichText::parse(text, emojis);
+            const QList<ChatRichPiece> theirs = patternPieces(text, emojis);
+            if (!samePieces(mine, theirs))
+                QFAIL(qPrintable(QStringLiteral("%1\n  by hand:  %2\n  patterns: %3")
+                                     .arg(QString::fromLatin1(text.toUtf8().toPercentEncoding(" :@#/."))
+                                          , describe(mine), describe(theirs))));
+        }
     }
 
     void directionAndIsolates_data()
