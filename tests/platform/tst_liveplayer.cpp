@@ -298,7 +298,8 @@ private Q_SLOTS:
             player.playAhead();
         QVERIFY(runSync(player.initialize(20s)));
         QVERIFY(media->playbackState() != QMediaPlayer::PlayingState);
-        QCOMPARE(media->position(), 0);
+        // Paused where the pictures begin (running, it is stopped at the first ones it decoded).
+        QVERIFY2(media->position() < 500, qPrintable(QString::number(media->position())));
         QVERIFY(!player.isPlaying());
         // Played, it is heard from its start.
         player.setLooping(true);

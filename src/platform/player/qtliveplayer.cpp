@@ -208,6 +208,8 @@ void QtLivePlayer::syncSound()
     m_audio->setMuted(m_unseen);
 }
 
+// Paused, not rewound: it is stopped at its first pictures, and a seek in the middle of the start
+// leaves GStreamer's pipeline "playing" without ever moving again.
 void QtLivePlayer::stopRunningAhead()
 {
     if (!m_unseen || !m_player)
@@ -217,8 +219,6 @@ void QtLivePlayer::stopRunningAhead()
     if (m_playWanted)
         return;
     m_player->pause();
-    if (m_player->position() > 0)
-        m_player->setPosition(0);
 }
 
 bool QtLivePlayer::isPlaying() const
