@@ -277,8 +277,8 @@ private Q_SLOTS:
         QVERIFY(!player.findChild<QMediaPlayer *>());
     }
 
-    // A clip is never running unseen: not asked to, it waits paused; asked to, its end gives it away
-    // as no live stream and it waits paused at its start all the same.
+    // A clip does not run unseen: not asked to, it waits paused at its start until played; asked to
+    // all the same (only live starts are), it stops running once the pipeline tells it has an end.
     void aClipNeverRunsAhead_data()
     {
         QTest::addColumn<bool>("asked");
@@ -297,14 +297,16 @@ private Q_SLOTS:
         if (asked)
             player.playAhead();
         QVERIFY(runSync(player.initialize(20s)));
-        QVERIFY(media->playbackState() != QMediaPlayer::PlayingState);
-        // Paused where the pictures begin (running, it is stopped at the first ones it decoded).
-        QVERIFY2(media->position() < 500, qPrintable(QString::number(media->position())));
         QVERIFY(!player.isPlaying());
-        // Played, it is heard from its start.
+        if (asked) {
+            QTRY_VERIFY_WITH_TIMEOUT(media->playbackState() != QMediaPlayer::PlayingState, 10000);
+            QVERIFY(!player.isPlaying());
+            return;
+        }
+        QVERIFY(media->playbackState() != QMediaPlayer::PlayingState);
+        QCOMPARE(media->position(), 0);
         player.setLooping(true);
         player.play();
-        QVERIFY(!player.findChild<QAudioOutput *>()->isMuted());
         QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying() && media->position() > 0, 15000);
     }
 

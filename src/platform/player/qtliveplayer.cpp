@@ -408,6 +408,14 @@ void QtLivePlayer::onFrame(const QVideoFrame &frame)
     // The playlist's RESOLUTION does not reach the player's metadata; the decoded frames tell. An
     // empty frame (a stop) keeps the size the stream had.
     const QSize size = frame.size();
+    // Running ahead, the first decoded picture is the proof it plays: "Loaded" comes only once the
+    // pipeline has buffered on, most of a second later.
+    if (m_wait && m_unseen && frame.isValid()) {
+        StepTrace::mark("player first picture");
+        if (m_player && m_player->duration() > 0)
+            stopRunningAhead();
+        m_wait->settle(true);
+    }
     if (!size.isEmpty() && size != m_frameSize) {
         m_frameSize = size;
         announce();
