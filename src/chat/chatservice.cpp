@@ -314,9 +314,7 @@ bool ChatService::ingest(const ChatMessage &m, bool onItsWay)
             return false;
         m_newestId = std::max(m_newestId, m.id());
         // Rows on their way sit in the tail only.
-        qsizetype tail = m_messages.size();
-        while (tail > 0 && m_messages.at(tail - 1).id() < 1)
-            --tail;
+        const qsizetype tail = sortedEnd();
         const auto twin = std::find_if(m_messages.cbegin() + tail, m_messages.cend(), [&m](const ChatMessage &row) {
             return row.id() < 0 && row.message() == m.message()
                 && (row.userId() == 0 || m.userId() == 0 || row.userId() == m.userId());
@@ -337,10 +335,7 @@ bool ChatService::seen(qint64 id) const
     // The usual line is newer than any before it.
     if (id > m_newestId)
         return false;
-    qsizetype boundary = m_messages.size();
-    while (boundary > 0 && m_messages.at(boundary - 1).id() < 1)
-        --boundary;
-    const auto end = m_messages.cbegin() + boundary;
+    const auto end = m_messages.cbegin() + sortedEnd();
     const auto at = std::lower_bound(m_messages.cbegin(), end, id,
                                      [](const ChatMessage &row, qint64 id) { return row.id() < id; });
     if (at != end && at->id() == id)
@@ -348,13 +343,19 @@ bool ChatService::seen(qint64 id) const
     return m_deletedIds.contains(id);
 }
 
+qsizetype ChatService::sortedEnd() const
+{
+    qsizetype end = m_messages.size();
+    while (end > 0 && m_messages.at(end - 1).id() < 1)
+        --end;
+    return end;
+}
+
 void ChatService::insertSorted(const ChatMessage &m)
 {
     // Rows without a server id (the optimistic ones) stay in the tail in the order they came; the
     // sorted rows end before them.
-    qsizetype boundary = m_messages.size();
-    while (boundary > 0 && m_messages.at(boundary - 1).id() < 1)
-        --boundary;
+    const qsizetype boundary = sortedEnd();
     if (boundary == 0 || m_messages.at(boundary - 1).id() < m.id()) {
         m_messages.insert(boundary, m);
         return;

@@ -98,6 +98,8 @@ private:
     // from the service without an id of 1 or more can't be ordered or told apart and is dropped.
     bool ingest(const ChatMessage &m, bool onItsWay = false);
     void insertSorted(const ChatMessage &m);
+    // Where the rows with a server id end: the ones on their way follow them.
+    qsizetype sortedEnd() const;
     // A line of this id is shown, or was deleted.
     bool seen(qint64 id) const;
     void rememberDeleted(qint64 id);
