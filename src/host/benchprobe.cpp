@@ -103,7 +103,9 @@ void BenchProbe::installIfAsked(QQuickWindow *window)
             return;
         }
         QQuickItem *video = find(root, QStringLiteral("liveVideo"), false);
-        auto *sink = video ? video->property("videoSink").value<QVideoSink *>() : nullptr;
+        QVideoSink *sink = nullptr;
+        if (video)
+            QMetaObject::invokeMethod(video, "videoSink", Qt::DirectConnection, Q_RETURN_ARG(QVideoSink *, sink));
         if (!sink)
             return;
         poll->stop();

@@ -1,6 +1,7 @@
 // The Qt Multimedia player against real live HLS from the dev service (and a scripted service for the
 // ways a stream fails). Frames are counted in a video sink of the test's own, so "playing" here means
 // pictures were decoded, not only that a state flag flipped.
+#include "design/video/zvvideosurface.h"
 #include "platform/player/qtliveplayer.h"
 #include "support/fakeservice.h"
 #include "support/testenv.h"
@@ -14,7 +15,6 @@
 #include <QRegularExpression>
 #include <QVideoFrame>
 #include <QVideoSink>
-#include <QQmlComponent>
 #include <QtTest>
 #include <algorithm>
 #include <cstdlib>
@@ -215,24 +215,31 @@ private Q_SLOTS:
         QVERIFY(!player.hasFailed());
     }
 
-    void qmlVideoOutputShowsThePicture()
+    // The app's video surface draws the stream's frames (on OpenGL: this test runs under Xvfb).
+    void videoSurfaceShowsThePicture()
     {
         QQuickView view;
+        view.setColor(Qt::black);
         view.resize(320, 180);
-        QQmlComponent component(view.engine());
-        component.setData("import QtQuick\nimport QtMultimedia\nVideoOutput { anchors.fill: parent }", QUrl());
-        std::unique_ptr<QQuickItem> output(qobject_cast<QQuickItem *>(component.create()));
-        QVERIFY2(output, qPrintable(component.errorString()));
-        output->setParentItem(view.contentItem());
+        auto output = std::make_unique<ZvVideoSurface>(view.contentItem());
+        output->setSize(QSizeF(320, 180));
         view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
 
         QtLivePlayer player(live());
         player.setVideoOutput(output.get());
         QVERIFY(runSync(player.initialize(20s)));
         player.play();
-        QTRY_VERIFY_WITH_TIMEOUT(output->property("sourceRect").toRectF().width() > 0, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(output->frameSize().width() > 0, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(player.aspectRatio() > 0, 5000);
         QVERIFY(qAbs(player.aspectRatio() - 16.0 / 9.0) < 0.02);
+        // A picture, not the window's black: the stream's frames carry more than one colour.
+        const QImage shown = view.grabWindow();
+        QSet<QRgb> colours;
+        for (int y = 0; y < shown.height(); y += 9)
+            for (int x = 0; x < shown.width(); x += 16)
+                colours.insert(shown.pixel(x, y));
+        QVERIFY2(colours.size() > 4, qPrintable(QString::number(colours.size())));
 
         // It shows in one place at a time: moved on, the picture follows.
         player.setVideoOutput(nullptr);

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic as T
 import QtQuick.Templates as Tpl
-import QtMultimedia
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Chat
@@ -104,11 +103,11 @@ T.Popup {
                 LayoutMirroring.enabled: false
                 LayoutMirroring.childrenInherit: true
 
-                VideoOutput {
+                ZvVideoSurface {
                     id: video
                     objectName: "fullscreenVideo"
                     anchors.fill: parent
-                    fillMode: VideoOutput.PreserveAspectFit
+                    fillMode: ZvVideoSurface.PreserveAspectFit
                 }
                 readonly property LivePlayer player: fs.player
                 onPlayerChanged: if (player) player.setVideoOutput(video)

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic as T
-import QtMultimedia
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Live
@@ -13,27 +12,19 @@ Item {
     readonly property bool showsVideo: !model.loading && !model.hasError && model.playerReady
     readonly property LivePlayer player: model.player
 
-    // The video stays in place so each new player can draw into it at once. It is made just after
-    // the page's first frame: a video output joining a GL window sets up GStreamer's GL display and
-    // context (a few hundred ms on the GUI thread here), which the page need not wait for. The
-    // player's frames are handed over through the output's sink, so none is lost meanwhile that
-    // could have been shown.
-    Loader {
-        id: videoSlot
+    // The video stays in place so each new player can draw into it at once.
+    ZvVideoSurface {
+        id: video
+        objectName: "liveVideo"
         anchors.fill: parent
-        asynchronous: true
-        sourceComponent: VideoOutput {
-            objectName: "liveVideo"
-            fillMode: VideoOutput.PreserveAspectFit
-            visible: root.showsVideo
-        }
-        onLoaded: root.showPicture()
+        fillMode: ZvVideoSurface.PreserveAspectFit
+        visible: root.showsVideo
     }
     // While the fullscreen view is open the picture is there; it comes back here when it closes.
     readonly property bool ownsPicture: !model.fullscreen
     function showPicture() {
-        if (player && ownsPicture && videoSlot.item)
-            player.setVideoOutput(videoSlot.item)
+        if (player && ownsPicture)
+            player.setVideoOutput(video)
     }
     onPlayerChanged: showPicture()
     onOwnsPictureChanged: showPicture()

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic as T
-import QtMultimedia
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Live
@@ -66,9 +65,9 @@ Item {
                     id: thumbVideo
                     anchors.fill: parent
                     active: root.player !== null
-                    sourceComponent: VideoOutput {
+                    sourceComponent: ZvVideoSurface {
                         objectName: "miniPlayerVideo"
-                        fillMode: VideoOutput.PreserveAspectCrop
+                        fillMode: ZvVideoSurface.PreserveAspectCrop
                     }
                     onLoaded: if (root.player) root.player.setVideoOutput(item)
                 }

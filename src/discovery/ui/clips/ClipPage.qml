@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic as T
-import QtMultimedia
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Discovery
@@ -45,14 +44,14 @@ Item {
         sourceSize.width: Math.max(240, Math.min(720, Math.round(root.width * Screen.devicePixelRatio)))
     }
 
-    VideoOutput {
+    ZvVideoSurface {
         id: video
         objectName: "clipVideo"
         anchors.centerIn: parent
         readonly property real ratio: root.player && root.player.aspectRatio > 0 ? root.player.aspectRatio : 0.5625
         width: Math.min(parent.width, parent.height * ratio)
         height: width / ratio
-        fillMode: VideoOutput.PreserveAspectFit
+        fillMode: ZvVideoSurface.PreserveAspectFit
         visible: root.ready
     }
     onPlayerChanged: if (player) player.setVideoOutput(video)

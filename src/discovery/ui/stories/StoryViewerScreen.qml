@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic as T
-import QtMultimedia
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Discovery
@@ -77,11 +76,11 @@ Rectangle {
         asynchronous: true
         onStatusChanged: if (status === Image.Ready) Qt.callLater(() => { if (page.st) page.st.photoShown() })
     }
-    VideoOutput {
+    ZvVideoSurface {
         id: videoOut
         objectName: "storyVideo"
         anchors.fill: parent
-        fillMode: VideoOutput.PreserveAspectCrop
+        fillMode: ZvVideoSurface.PreserveAspectCrop
         visible: page.st && page.st.isVideo && page.st.mediaReady
     }
     Connections {

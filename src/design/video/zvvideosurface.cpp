@@ -1,0 +1,132 @@
+#include "zvvideosurface.h"
+
+#include "videoframeimage.h"
+#include "videoframenode.h"
+
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGRendererInterface>
+
+namespace {
+
+// The picture of a frame on the software renderer; the node owns each picture's texture.
+struct SoftwareFrameNode : QSGNode
+{
+    explicit SoftwareFrameNode(QSGImageNode *image)
+        : image(image)
+    {
+        image->setFiltering(QSGTexture::Linear);
+        appendChildNode(image);
+    }
+    void show(QSGTexture *next)
+    {
+        image->setTexture(next);
+        texture.reset(next);
+    }
+    void place(const QRectF &target, const QRectF &source)
+    {
+        const QSizeF size = texture->textureSize();
+        image->setRect(target);
+        image->setSourceRect(QRectF(source.x() * size.width(), source.y() * size.height(),
+                                    source.width() * size.width(), source.height() * size.height()));
+    }
+
+    QSGImageNode *image;
+    std::unique_ptr<QSGTexture> texture;
+};
+
+} // namespace
+
+ZvVideoSurface::ZvVideoSurface(QQuickItem *parent)
+    : QQuickItem(parent)
+    , m_sink(new QVideoSink(this))
+{
+    setFlag(ItemHasContents);
+    // From a player the frames come on this thread; from a capture session on its streaming thread
+    // (queued here then).
+    connect(m_sink, &QVideoSink::videoFrameChanged, this, &ZvVideoSurface::takeFrame);
+}
+
+ZvVideoSurface::~ZvVideoSurface() = default;
+
+void ZvVideoSurface::setFillMode(FillMode mode)
+{
+    if (m_fillMode == mode)
+        return;
+    m_fillMode = mode;
+    update();
+    Q_EMIT fillModeChanged();
+}
+
+void ZvVideoSurface::takeFrame(const QVideoFrame &frame)
+{
+    m_frame = frame;
+    m_frameChanged = true;
+    update();
+    if (frame.isValid() && frame.size() != m_frameSize) {
+        m_frameSize = frame.size();
+        Q_EMIT frameSizeChanged();
+    }
+}
+
+void ZvVideoSurface::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        update();
+}
+
+ZvVideoSurface::Placement ZvVideoSurface::place(QSizeF frame, const QRectF &bounds, FillMode mode)
+{
+    const QRectF whole(0, 0, 1, 1);
+    if (frame.isEmpty() || bounds.isEmpty() || mode == Stretch)
+        return {bounds, whole};
+    const QSizeF scaled = frame.scaled(bounds.size(), mode == PreserveAspectFit ? Qt::KeepAspectRatio
+                                                                               : Qt::KeepAspectRatioByExpanding);
+    if (mode == PreserveAspectFit) {
+        QRectF target(QPointF(), scaled);
+        target.moveCenter(bounds.center());
+        return {target, whole};
+    }
+    // Cropped: the middle of the frame that fills the bounds.
+    const double w = bounds.width() / scaled.width();
+    const double h = bounds.height() / scaled.height();
+    return {bounds, QRectF((1 - w) / 2, (1 - h) / 2, w, h)};
+}
+
+QSGNode *ZvVideoSurface::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    const bool changed = std::exchange(m_frameChanged, false);
+    if (!m_frame.isValid() || width() <= 0 || height() <= 0 || !window()) {
+        delete old;
+        return nullptr;
+    }
+    const Placement placement = place(QSizeF(m_frame.size()), boundingRect(), m_fillMode);
+
+    if (!QSGRendererInterface::isApiRhiBased(window()->rendererInterface()->graphicsApi())) {
+        // The software renderer: the frame as a picture.
+        auto *node = static_cast<SoftwareFrameNode *>(old);
+        if (!node)
+            node = new SoftwareFrameNode(window()->createImageNode());
+        if (changed || !node->texture) {
+            const QImage picture = videoFrameImage(m_frame);
+            if (picture.isNull()) {
+                delete node;
+                return nullptr;
+            }
+            node->show(window()->createTextureFromImage(picture));
+        }
+        node->place(placement.target, placement.source);
+        return node;
+    }
+
+    auto *node = static_cast<VideoFrameNode *>(old);
+    if (!node) {
+        node = new VideoFrameNode;
+        node->setFrame(m_frame);
+    } else if (changed) {
+        node->setFrame(m_frame);
+    }
+    node->place(placement.target, placement.source);
+    return node;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QQuickItem>
+#include <QVideoFrame>
+#include <QtQml/qqmlregistration.h>
+
+#include <QVideoSink>
+
+// Shows the frames handed to its sink (`videoSink()`, which a player or capture session draws
+// into), drawn by the window's own renderer. Unlike Qt's VideoOutput it brings nothing of the media
+// stack into the window: no GL display or context of GStreamer's joins the window's, no thread of
+// theirs touches its display connection.
+class ZvVideoSurface : public QQuickItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(FillMode fillMode READ fillMode WRITE setFillMode NOTIFY fillModeChanged)
+    // The size of the last frame (empty before the first).
+    Q_PROPERTY(QSize frameSize READ frameSize NOTIFY frameSizeChanged)
+
+public:
+    enum FillMode { Stretch, PreserveAspectFit, PreserveAspectCrop };
+    Q_ENUM(FillMode)
+
+    explicit ZvVideoSurface(QQuickItem *parent = nullptr);
+    ~ZvVideoSurface() override;
+
+    Q_INVOKABLE QVideoSink *videoSink() const { return m_sink; }
+
+    FillMode fillMode() const { return m_fillMode; }
+    void setFillMode(FillMode mode);
+    QSize frameSize() const { return m_frameSize; }
+
+    // Where the frame's `source` part (0..1) is drawn inside `bounds`, for a frame of `frame` pixels.
+    struct Placement
+    {
+        QRectF target;
+        QRectF source;
+    };
+    static Placement place(QSizeF frame, const QRectF &bounds, FillMode mode);
+
+Q_SIGNALS:
+    void fillModeChanged();
+    void frameSizeChanged();
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+
+private:
+    void takeFrame(const QVideoFrame &frame);
+
+    QVideoSink *m_sink;
+    QVideoFrame m_frame;
+    bool m_frameChanged = false;
+    FillMode m_fillMode = PreserveAspectFit;
+    QSize m_frameSize;
+};
