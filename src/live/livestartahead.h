@@ -11,9 +11,9 @@
 #include <optional>
 
 // The player of a live stream started at the tap that opens its screen, while that screen is still
-// being made: the network and the pipeline's preroll run meanwhile, and the screen's boot takes the
-// player over as its first start. It is never asked to play here, so it makes no sound before its
-// screen shows it.
+// being made: the network and the pipeline run meanwhile (it runs ahead, silent and unseen), and the
+// screen's boot takes the player over as its first start. It is never asked to play here, so it makes
+// no sound before its screen shows it.
 //
 // One start is held at a time. A start nobody takes is disposed: when another one is held, when a
 // screen of another channel asks, when its screen goes before it booted, after `heldAtMost`, and with

@@ -245,6 +245,9 @@ private Q_SLOTS:
         QVERIFY(current->anyPlayer()->isPlaying());
         QVERIFY(next->ready());
         QVERIFY(!next->anyPlayer()->isPlaying());
+        // A clip waits paused at its start: none of them runs ahead unseen.
+        for (const QPointer<FakePlayer> &player : std::as_const(m_players))
+            QVERIFY(player && !player->ranAhead);
         QVERIFY(static_cast<FakePlayer *>(current->anyPlayer())->looping);
         QCOMPARE(reels->pageFor(0), current);
         QCOMPARE(reels->pageFor(1), next);

@@ -284,6 +284,7 @@ private Q_SLOTS:
         QCOMPARE(player->volume(), 1.0);
         QVERIFY(!player->looping);
         QCOMPARE(player->timeouts, QList<ms>{18s});
+        QVERIFY(player->ranAhead);
 
         // The overlay shows and hides 3 s after the last touch.
         QVERIFY(model.controlsVisible());
@@ -676,6 +677,8 @@ private Q_SLOTS:
         QCOMPARE(startedUrls(), QStringList{address("card")});
         QPointer<FakePlayer> ahead = m_players.first();
         QCOMPARE(ahead->timeouts, QList<ms>{LiveScreenModel::firstTryTimeout});
+        // It runs ahead, silent and unseen; played only once its screen has it.
+        QVERIFY(ahead->ranAhead);
         QVERIFY(!ahead->isPlaying());
         m_starts.remove(address("card"));
 
@@ -700,6 +703,8 @@ private Q_SLOTS:
         QCOMPARE(*m_disposals.first(), start == "failed" ? 1 : 0);
         if (start == "failed")
             QCOMPARE(m_players.last()->timeouts, QList<ms>{LiveScreenModel::secondTryTimeout});
+        // The boot's own start runs ahead as well.
+        QVERIFY(m_players.last()->ranAhead);
     }
 
     // A start from the tap that no screen takes goes within its bound, once, without a sound.
@@ -717,6 +722,7 @@ private Q_SLOTS:
         m_starts.insert(address("card"), FakePlayer::Start::Hold);
         LiveScreenModel::startAhead(placeholder("sara", 42, address("card")), deps());
         QPointer<FakePlayer> ahead = m_players.first();
+        QVERIFY(ahead->ranAhead);
         bool played = false;
         connect(ahead, &LivePlayer::changed, this, [&] { played = played || ahead->isPlaying(); });
         std::unique_ptr<LiveScreenModel> screen;

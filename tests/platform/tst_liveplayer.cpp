@@ -6,6 +6,7 @@
 #include "support/fakeservice.h"
 #include "support/testenv.h"
 
+#include <QAudioOutput>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMediaPlayer>
@@ -178,30 +179,143 @@ private Q_SLOTS:
         QCOMPARE(log.seen.size(), told);
     }
 
+    // Asked to play before it is ready, it plays once ready, not before; running ahead or not.
+    void playAskedEarlyStartsOnceReady_data()
+    {
+        QTest::addColumn<bool>("ahead");
+        QTest::newRow("waiting paused") << false;
+        QTest::newRow("running ahead") << true;
+    }
+
     void playAskedEarlyStartsOnceReady()
     {
+        QFETCH(bool, ahead);
         QtLivePlayer player(live());
         FrameCounter counter;
+        if (ahead)
+            player.playAhead();
         player.play();
         QVERIFY(!player.isPlaying());
-        QVERIFY(runSync(player.initialize(20s)));
+        const auto answer = startInitialize(&player, 20s);
+        bool playedUnready = false;
+        connect(&player, &LivePlayer::changed, this, [&] { playedUnready = playedUnready || (player.isPlaying() && !player.isInitialized()); });
+        QTRY_VERIFY_WITH_TIMEOUT(answer->has_value(), 20000);
+        QVERIFY(answer->value());
+        QVERIFY(!playedUnready);
         // Attached after the start: the picture moves to wherever it is shown.
         player.setVideoOutput(&counter.sink);
         QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying() && counter.frames > 0 && player.aspectRatio() > 0, 15000);
+    }
+
+    // A live start runs from its source on, so its first pictures are decoded before anyone shows
+    // it: silent and not playing for anyone until asked, heard once played, and a place that takes it
+    // then shows its latest picture at once.
+    void aLiveStartRunsAheadSilentUntilPlayed()
+    {
+        QtLivePlayer player(live());
+        auto *media = player.findChild<QMediaPlayer *>();
+        auto *audio = player.findChild<QAudioOutput *>();
+        QVERIFY(media && audio);
+        player.playAhead();
+        QVERIFY(audio->isMuted());
+        QSignalSpy sound(audio, &QAudioOutput::mutedChanged);
+        QVERIFY(runSync(player.initialize(20s)));
+
+        // Running, not playing for anyone; the volume the screen sets is its own.
+        QTRY_VERIFY_WITH_TIMEOUT(media->position() > 0, 15000);
+        QCOMPARE(media->playbackState(), QMediaPlayer::PlayingState);
+        QVERIFY(!player.isPlaying());
+        QVERIFY(!player.isBuffering());
+        QVERIFY(audio->isMuted());
+        QCOMPARE(player.volume(), 1.0);
+        QCOMPARE(sound.count(), 0);
+
+        player.play();
+        QVERIFY(!audio->isMuted());
+        QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying(), 5000);
+        FrameCounter shown;
+        player.setVideoOutput(&shown.sink);
+        QVERIFY(shown.sink.videoFrame().isValid());
+        QTRY_VERIFY_WITH_TIMEOUT(shown.frames > 1 && player.aspectRatio() > 0, 10000);
+
+        // Paused and played again, it is heard: running ahead was once.
+        player.pause();
+        QVERIFY(!audio->isMuted());
+        QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), 5000);
+    }
+
+    // A start nobody played goes without ever having been heard, waiting or ready.
+    void anUnplayedStartGoesSilent_data()
+    {
+        QTest::addColumn<bool>("ready");
+        QTest::newRow("ready, running") << true;
+        QTest::newRow("still starting") << false;
+    }
+
+    void anUnplayedStartGoesSilent()
+    {
+        QFETCH(bool, ready);
+        QtLivePlayer player(live());
+        auto *audio = player.findChild<QAudioOutput *>();
+        QVERIFY(audio);
+        player.playAhead();
+        QSignalSpy sound(audio, &QAudioOutput::mutedChanged);
+        const auto answer = startInitialize(&player, 20s);
+        if (ready) {
+            QTRY_VERIFY_WITH_TIMEOUT(answer->has_value() && answer->value(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(player.findChild<QMediaPlayer *>()->position() > 0, 15000);
+        }
+        QVERIFY(audio->isMuted());
+        QCOMPARE(sound.count(), 0);
+        QVERIFY(!player.isPlaying());
+        player.dispose();
+        QCOMPARE(sound.count(), 0);
+        QVERIFY(!player.isPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(answer->has_value(), boundedMs);
+        QCOMPARE(answer->value(), ready);
+        // Its media objects went to be taken apart, muted.
+        QVERIFY(!player.findChild<QMediaPlayer *>());
+    }
+
+    // A clip does not run unseen: not asked to, it waits paused at its start until played; asked to
+    // all the same (only live starts are), it stops running once the pipeline tells it has an end.
+    void aClipNeverRunsAhead_data()
+    {
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("not asked") << false;
+        QTest::newRow("asked") << true;
+    }
+
+    void aClipNeverRunsAhead()
+    {
+        QFETCH(bool, asked);
+        FakeService service;
+        serveClip(service);
+        QtLivePlayer player(QUrl(service.baseUrl() + QStringLiteral("/clip/index.m3u8")));
+        auto *media = player.findChild<QMediaPlayer *>();
+        QVERIFY(media);
+        if (asked)
+            player.playAhead();
+        QVERIFY(runSync(player.initialize(20s)));
+        QVERIFY(!player.isPlaying());
+        if (asked) {
+            QTRY_VERIFY_WITH_TIMEOUT(media->playbackState() != QMediaPlayer::PlayingState, 10000);
+            QVERIFY(!player.isPlaying());
+            return;
+        }
+        QVERIFY(media->playbackState() != QMediaPlayer::PlayingState);
+        QCOMPARE(media->position(), 0);
+        player.setLooping(true);
+        player.play();
+        QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying() && media->position() > 0, 15000);
     }
 
     // A clip served as a VOD playlist plays again from its start when it ends, and its end is not
     // taken for a failure.
     void aLoopingClipStartsAgainAtItsEnd()
     {
-        QFile segment(QStringLiteral(ZV_HLS_CACHE "/360p/seg_000.ts"));
-        QVERIFY(segment.open(QIODevice::ReadOnly));
         FakeService service;
-        service.on("GET", QStringLiteral("/clip/index.m3u8"),
-                   ScriptedReply::text("#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXT-X-PLAYLIST-TYPE:VOD\n"
-                                       "#EXT-X-MEDIA-SEQUENCE:0\n#EXTINF:2.0,\nseg.ts\n#EXT-X-ENDLIST\n",
-                                       200, "application/vnd.apple.mpegurl"));
-        service.on("GET", QStringLiteral("/clip/seg.ts"), ScriptedReply::text(segment.readAll(), 200, "video/mp2t"));
+        serveClip(service);
         QtLivePlayer player(QUrl(service.baseUrl() + QStringLiteral("/clip/index.m3u8")));
         FrameCounter counter;
         player.setVideoOutput(&counter.sink);
@@ -279,23 +393,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<ScriptedReply>("reply");
         QTest::addColumn<int>("timeoutMs");
+        QTest::addColumn<bool>("ahead");
         const QByteArray hlsType = "application/vnd.apple.mpegurl";
-        QTest::newRow("not found") << QStringLiteral("/hls/gone/master.m3u8") << ScriptedReply::json({}, 404) << int(patient.count());
-        QTest::newRow("json, not a playlist") << QStringLiteral("/live.m3u8")
-                                              << ScriptedReply::json({{QStringLiteral("success"), false}}) << int(patient.count());
+        // Each waiting paused, and running ahead as a live start does.
+        auto row = [](const char *name, const QString &path, const ScriptedReply &reply, int timeoutMs) {
+            QTest::addRow("%s", name) << path << reply << timeoutMs << false;
+            QTest::addRow("%s, running ahead", name) << path << reply << timeoutMs << true;
+        };
+        row("not found", QStringLiteral("/hls/gone/master.m3u8"), ScriptedReply::json({}, 404), int(patient.count()));
+        row("json, not a playlist", QStringLiteral("/live.m3u8"), ScriptedReply::json({{QStringLiteral("success"), false}}),
+            int(patient.count()));
         // GStreamer calls a page "buffered" before it gives up on it.
-        QTest::newRow("web page") << QStringLiteral("/live.m3u8")
-                                  << ScriptedReply::text("<!doctype html><html><body>offline</body></html>", 200, "text/html")
-                                  << int(patient.count());
+        row("web page", QStringLiteral("/live.m3u8"),
+            ScriptedReply::text("<!doctype html><html><body>offline</body></html>", 200, "text/html"), int(patient.count()));
         const QByteArray missingSegments = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:7\n"
                                            "#EXTINF:2.0,\nseg7.ts\n#EXTINF:2.0,\nseg8.ts\n";
-        QTest::newRow("ended playlist of missing segments")
-            << QStringLiteral("/live.m3u8") << ScriptedReply::text(missingSegments + "#EXT-X-ENDLIST\n", 200, hlsType)
-            << int(patient.count());
+        row("ended playlist of missing segments", QStringLiteral("/live.m3u8"),
+            ScriptedReply::text(missingSegments + "#EXT-X-ENDLIST\n", 200, hlsType), int(patient.count()));
         // A live window may get its segments yet: only the time-out ends these.
-        QTest::newRow("live playlist of missing segments")
-            << QStringLiteral("/live.m3u8") << ScriptedReply::text(missingSegments, 200, hlsType) << 1500;
-        QTest::newRow("never answers") << QStringLiteral("/live.m3u8") << ScriptedReply::stall() << 1500;
+        row("live playlist of missing segments", QStringLiteral("/live.m3u8"), ScriptedReply::text(missingSegments, 200, hlsType), 1500);
+        row("never answers", QStringLiteral("/live.m3u8"), ScriptedReply::stall(), 1500);
     }
 
     void failuresAnswerFalse()
@@ -303,9 +420,12 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(ScriptedReply, reply);
         QFETCH(int, timeoutMs);
+        QFETCH(bool, ahead);
         FakeService service;
         service.on("GET", path, reply);
         auto player = std::make_unique<QtLivePlayer>(QUrl(service.baseUrl() + path));
+        if (ahead)
+            player->playAhead();
         player->play();
 
         QElapsedTimer clock;
@@ -437,6 +557,18 @@ private Q_SLOTS:
     }
 
 private:
+    // A two-second clip as a VOD playlist at /clip/index.m3u8.
+    static void serveClip(FakeService &service)
+    {
+        QFile segment(QStringLiteral(ZV_HLS_CACHE "/360p/seg_000.ts"));
+        QVERIFY(segment.open(QIODevice::ReadOnly));
+        service.on("GET", QStringLiteral("/clip/index.m3u8"),
+                   ScriptedReply::text("#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXT-X-PLAYLIST-TYPE:VOD\n"
+                                       "#EXT-X-MEDIA-SEQUENCE:0\n#EXTINF:2.0,\nseg.ts\n#EXT-X-ENDLIST\n",
+                                       200, "application/vnd.apple.mpegurl"));
+        service.on("GET", QStringLiteral("/clip/seg.ts"), ScriptedReply::text(segment.readAll(), 200, "video/mp2t"));
+    }
+
     // Starts the dev service on free ports; its address, or empty when it did not come up.
     static QString startDevService(QProcess &process)
     {

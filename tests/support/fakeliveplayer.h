@@ -34,6 +34,7 @@ public:
         Q_EMIT changed();
         co_return ok;
     }
+    void playAhead() override { ranAhead = true; }
     bool isInitialized() const override { return m_initialized && !disposed; }
     bool isPlaying() const override { return m_playing; }
     bool isBuffering() const override { return m_buffering; }
@@ -87,6 +88,8 @@ public:
     // How often it was disposed; outlives the player, so a test can count after it was deleted.
     std::shared_ptr<int> disposals = std::make_shared<int>(0);
     bool looping = true;
+    // Asked to run ahead of its screen (silent, unseen until played).
+    bool ranAhead = false;
 
 Q_SIGNALS:
     void settled();

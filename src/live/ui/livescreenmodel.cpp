@@ -106,6 +106,8 @@ void LiveScreenModel::startAhead(const StreamPreview &preview, Dependencies depe
     if (!player)
         return;
     StepTrace::mark("start ahead");
+    // Live: it runs from its source on, silent and unseen until the boot plays it.
+    player->playAhead();
     QCoro::Task<bool> ready = player->initialize(firstTryTimeout);
     holder->hold({.username = preview.username(), .url = *card, .player = std::move(player), .ready = std::move(ready)});
 }
@@ -435,8 +437,12 @@ QCoro::Task<LivePlayerHandle> LiveScreenModel::tryInitPlayer(QString url, millis
         started.emplace(std::move(ahead->ready));
     }
     ahead.reset();
-    if (!made)
+    if (!made) {
         made = LivePlayerHandle(players ? players(QUrl(url)) : nullptr);
+        // Every start here is of a live stream and is played once ready: it runs meanwhile, silent.
+        if (made)
+            made->playAhead();
+    }
     if (!made)
         co_return LivePlayerHandle();
     bool ready = false;

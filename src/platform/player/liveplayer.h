@@ -37,6 +37,11 @@ public:
     // Opens the stream and waits until it can play: true when it can, false on any failure or when
     // `timeout` passes first. Called once; afterwards `initialized` tells the same.
     virtual QCoro::Task<bool> initialize(std::chrono::milliseconds timeout) = 0;
+    // Asked before `initialize`: the stream runs from the moment its source is set instead of waiting
+    // paused, so its first picture is at hand when its screen takes it. Until `play()` it makes no
+    // sound and reads as not playing. Only for live streams: what runs unseen moves on, and a clip
+    // would be past its start by the time it shows. A player that cannot run ahead just waits paused.
+    virtual void playAhead() {}
 
     virtual bool isInitialized() const = 0;
     virtual bool isPlaying() const = 0;

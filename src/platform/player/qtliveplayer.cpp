@@ -161,6 +161,12 @@ QCoro::Task<bool> QtLivePlayer::initialize(std::chrono::milliseconds timeout)
     m_wait = &wait;
     StepTrace::mark("player setSource");
     m_player->setSource(m_source);
+    // Running from here, the first picture is decoded while the screen that shows it is still being
+    // made, as a player asked to play with its source would have it.
+    if (m_unseen && !m_playWanted) {
+        StepTrace::mark("player runs ahead");
+        m_player->play();
+    }
     // An answer given while the source was being set has no listener yet.
     if (!wait.isSettled())
         co_await qCoro(&wait, &PlayerReadyWait::settled);
@@ -179,13 +185,46 @@ QCoro::Task<bool> QtLivePlayer::initialize(std::chrono::milliseconds timeout)
         startPipeline();
         watchProgress();
     }
+    syncSound();
     announce();
     co_return true;
 }
 
+void QtLivePlayer::playAhead()
+{
+    // Only before the source is set: what started paused stays so.
+    if (m_disposed || m_initialized || m_wait || !m_player)
+        return;
+    m_unseen = true;
+    syncSound();
+}
+
+void QtLivePlayer::syncSound()
+{
+    if (!m_audio)
+        return;
+    if (m_unseen && m_initialized && m_playWanted)
+        m_unseen = false;
+    m_audio->setMuted(m_unseen);
+}
+
+// Paused, not rewound: it is stopped at its first pictures, and a seek in the middle of the start
+// leaves GStreamer's pipeline "playing" without ever moving again.
+void QtLivePlayer::stopRunningAhead()
+{
+    if (!m_unseen || !m_player)
+        return;
+    m_unseen = false;
+    syncSound();
+    if (m_playWanted)
+        return;
+    m_player->pause();
+}
+
 bool QtLivePlayer::isPlaying() const
 {
-    return m_player && m_player->playbackState() == QMediaPlayer::PlayingState;
+    // A pipeline running ahead unseen is not playing for anyone yet.
+    return m_player && m_initialized && m_playWanted && m_player->playbackState() == QMediaPlayer::PlayingState;
 }
 
 void QtLivePlayer::startPipeline()
@@ -233,6 +272,7 @@ void QtLivePlayer::play()
         startPipeline();
         watchProgress();
     }
+    syncSound();
     announce();
 }
 
@@ -242,8 +282,11 @@ void QtLivePlayer::pause()
     m_progressWatch.stop();
     m_starved = false;
     keepStillFrame();
-    if (m_initialized && !m_disposed && m_player)
+    // A pause before it ever played ends its running ahead too: it waits paused for its answer.
+    const bool ranAhead = std::exchange(m_unseen, false);
+    if ((m_initialized || (ranAhead && m_wait)) && !m_disposed && m_player)
         m_player->pause();
+    syncSound();
     announce();
 }
 
@@ -281,9 +324,15 @@ void QtLivePlayer::setVideoOutput(QObject *output)
     if (output)
         StepTrace::mark("player video output");
     m_output = sinkOf(output);
+    if (!m_output)
+        return;
     // Moved while paused (to the mini bar and back): the new place shows the picture it stopped on.
-    if (!m_playWanted && m_output && m_stillFrame)
+    if (!m_playWanted && m_stillFrame)
         m_output->setVideoFrame(*m_stillFrame);
+    // Playing (or run ahead to its first pictures): the new place shows the latest one at once
+    // rather than from the next frame on.
+    else if (m_playWanted && m_sink && m_sink->videoFrame().isValid())
+        m_output->setVideoFrame(m_sink->videoFrame());
 }
 
 void QtLivePlayer::dispose()
@@ -292,6 +341,7 @@ void QtLivePlayer::dispose()
         return;
     m_disposed = true;
     m_playWanted = false;
+    m_unseen = false;
     m_initialized = false;
     m_progressWatch.stop();
     m_starved = false;
@@ -326,6 +376,9 @@ void QtLivePlayer::onStatus()
     const QMediaPlayer::MediaStatus status = m_player->mediaStatus();
     if (StepTrace::enabled())
         StepTrace::note(QStringLiteral("player status %1").arg(int(status)));
+    // A stream with an end is no live one: it does not run on unseen.
+    if (status == QMediaPlayer::LoadedMedia && m_player->duration() > 0)
+        stopRunningAhead();
     if (m_wait && status == QMediaPlayer::LoadedMedia)
         m_wait->settle(true);
     else if (m_wait && status == QMediaPlayer::InvalidMedia)
@@ -355,6 +408,14 @@ void QtLivePlayer::onFrame(const QVideoFrame &frame)
     // The playlist's RESOLUTION does not reach the player's metadata; the decoded frames tell. An
     // empty frame (a stop) keeps the size the stream had.
     const QSize size = frame.size();
+    // Running ahead, the first decoded picture is the proof it plays: "Loaded" comes only once the
+    // pipeline has buffered on, most of a second later.
+    if (m_wait && m_unseen && frame.isValid()) {
+        StepTrace::mark("player first picture");
+        if (m_player && m_player->duration() > 0)
+            stopRunningAhead();
+        m_wait->settle(true);
+    }
     if (!size.isEmpty() && size != m_frameSize) {
         m_frameSize = size;
         announce();

@@ -28,6 +28,7 @@ public:
 
     QUrl source() const override { return m_source; }
     QCoro::Task<bool> initialize(std::chrono::milliseconds timeout) override;
+    void playAhead() override;
 
     bool isInitialized() const override { return m_initialized; }
     bool isPlaying() const override;
@@ -62,6 +63,10 @@ private:
     void restart();
     void onError();
     void onFrame(const QVideoFrame &frame);
+    // Silent while it runs ahead unseen; heard from the moment it plays for its screen.
+    void syncSound();
+    // What runs ahead turned out to have an end: it waits paused at its start like any other.
+    void stopRunningAhead();
     // Hands the media objects to a thread of their own to be taken apart; the player plays no more.
     void letGo();
     // The stream moved on: a new frame or a new position.
@@ -84,6 +89,8 @@ private:
     bool m_initialized = false;
     bool m_failed = false;
     bool m_playWanted = false;
+    // Asked to run ahead and not yet played for anyone: the pipeline may be running, without a sound.
+    bool m_unseen = false;
     bool m_disposed = false;
     // A clip plays again from its start at its end. Qt's own loop needs a source it calls seekable,
     // which a VOD playlist may not be to every backend: the end of one is a restart, not a failure.
