@@ -35,9 +35,10 @@ inline QQuickItem *lastItem(QQuickItem *under, const QString &name)
     return found.isEmpty() ? nullptr : found.last();
 }
 
+// A StackView, or a QML type made from one (whose class name is its own, such as the app's navigator).
 inline bool isPageStack(const QQuickItem *item)
 {
-    return QByteArray(item->metaObject()->className()).contains("StackView");
+    return item->inherits("QQuickStackView");
 }
 
 // Whether a page stack under `under` still moves its pages (it takes no clicks meanwhile).
