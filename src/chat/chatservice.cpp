@@ -449,6 +449,8 @@ void ChatService::onSocketEvent(ChatEventReader::Event e, QByteArrayView json)
     case ChatEventReader::Kind::Moderation: {
         // Rare, and read from the whole event as the socket would have handed it.
         QJsonArray args = QJsonDocument::fromJson(json.toByteArray()).array();
+        if (args.isEmpty() || !args.first().isString())
+            return;
         const QString name = args.takeAt(0).toString();
         onSocketEvent(name, args);
         return;
