@@ -35,7 +35,7 @@ const char *const texts[] = {
     "just a plain line of chat text, nothing else in it",
 };
 
-// `count` socket events as JSON text, ids from `firstId`.
+// `count` socket events as their JSON text (the event's name and its line), ids from `firstId`.
 QList<QByteArray> events(int count, qint64 firstId)
 {
     QList<QByteArray> out;
@@ -56,7 +56,7 @@ QList<QByteArray> events(int count, qint64 firstId)
             row.insert("reply_message", "the line before");
             row.insert("reply_username", "bot_1");
         }
-        out << QJsonDocument(row).toJson(QJsonDocument::Compact);
+        out << QJsonDocument(QJsonArray{"zv", row}).toJson(QJsonDocument::Compact);
     }
     return out;
 }
@@ -150,14 +150,14 @@ void chatIntake(benchmark::State &state)
     World world;
     // A full list from the start: the cost of a busy chat that runs at the cap.
     for (const QByteArray &text : events(ChatService::capKeep, world.nextId))
-        world.socket->push(QJsonDocument::fromJson(text).object());
+        world.socket->pushText(text);
     world.nextId += ChatService::capKeep;
     world.clock.advance(std::chrono::milliseconds(100));
     Feed feed(world.nextId);
     qint64 lines = 0;
     for (auto _ : state) {
         for (const QByteArray &text : feed.take(state, perBatch))
-            world.socket->push(QJsonDocument::fromJson(text).object());
+            world.socket->pushText(text);
         world.clock.advance(std::chrono::milliseconds(100));
         readShown(*world.model, perBatch);
         lines += perBatch;
@@ -175,7 +175,7 @@ void parseOnly(benchmark::State &state)
     qint64 lines = 0;
     for (auto _ : state) {
         for (const QByteArray &text : feed.take(state, perBatch))
-            benchmark::DoNotOptimize(QJsonDocument::fromJson(text).object().size());
+            benchmark::DoNotOptimize(QJsonDocument::fromJson(text).array().size());
         lines += perBatch;
     }
     state.SetItemsProcessed(lines);

@@ -6,40 +6,66 @@
 
 #include <QRegularExpression>
 #include <limits>
+#include <string_view>
 
 namespace {
 
-using JsonReader::absent;
+using Key = ChatMessage::Key;
+using Value = ChatMessage::Value;
+
+// The service's name of every key, in the order of Key.
+constexpr std::array<std::string_view, ChatMessage::keyCount> keyNames{
+    "id", "message_id", "message", "username", "external_nickname", "display_name", "user_id", "avatar",
+    "is_streamer", "is_mod", "show_admin_badge", "is_vip", "is_subscriber", "sub_badge_filename",
+    "channel_sub_badge", "site_badges", "created_at", "reply_to_id", "reply_message", "reply_username",
+    "reply_display_name", "message_type", "type",
+};
+
+QLatin1String nameOf(Key key)
+{
+    const std::string_view name = keyNames[size_t(key)];
+    return QLatin1String(name.data(), qsizetype(name.size()));
+}
+
+bool absent(const Value &v)
+{
+    return v.kind == Value::Absent || (v.kind == Value::Other && JsonReader::absent(v.other));
+}
 
 // The first key when it is present and not null, else the second: a present but empty first key wins.
-QJsonValue firstPresent(const QJsonObject &json, QLatin1String first, QLatin1String second)
+Value &firstPresent(ChatMessage::Values &values, Key first, Key second)
 {
-    const QJsonValue v = json.value(first);
-    return absent(v) ? json.value(second) : v;
+    Value &v = values[size_t(first)];
+    return absent(v) ? values[size_t(second)] : v;
 }
 
 // Only the boolean true and the number 1: the chat's flags never come as texts.
-bool chatFlag(const QJsonObject &json, QLatin1String key)
+bool chatFlag(const Value &v)
 {
-    const QJsonValue v = json.value(key);
-    return (v.isBool() && v.toBool()) || (v.isDouble() && v.toDouble() == 1.0);
+    return v.kind == Value::Other
+        && ((v.other.isBool() && v.other.toBool()) || (v.other.isDouble() && v.other.toDouble() == 1.0));
 }
 
-// A text key read strictly, from a value already picked out of the map.
-std::optional<QString> strictText(const QJsonValue &v, QLatin1String key)
+// A text key read strictly.
+std::optional<QString> strictText(Value &v, Key key)
 {
     if (absent(v))
         return std::nullopt;
-    if (!v.isString())
-        throw JsonReader::TypeError(key, "a text");
-    return v.toString();
+    if (v.kind != Value::Text)
+        throw JsonReader::TypeError(nameOf(key), "a text");
+    return std::move(v.text);
 }
 
-std::optional<QString> trimmedText(const QJsonObject &json, QLatin1String key)
+std::optional<QString> strictText(ChatMessage::Values &values, Key key)
 {
-    auto text = strictText(json.value(key), key);
+    return strictText(values[size_t(key)], key);
+}
+
+std::optional<QString> trimmedText(ChatMessage::Values &values, Key key)
+{
+    auto text = strictText(values, key);
     if (text)
-        *text = text->trimmed();
+        *text = std::move(*text).trimmed();
     return text;
 }
 
@@ -51,14 +77,28 @@ std::optional<QString> nonBlank(const std::optional<QString> &text)
     return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
 }
 
-QString lineType(const QJsonValue &value)
+QString lineType(Value &value)
 {
     if (absent(value))
         return QStringLiteral("chat");
-    const QString t = JsonReader::textForm(value).trimmed().toLower();
-    if (t.isEmpty() || t == QLatin1String("message") || t == QLatin1String("chat_message"))
+    QString t = value.kind == Value::Text ? std::move(value.text) : JsonReader::textForm(value.other);
+    t = std::move(t).trimmed().toLower();
+    if (t.isEmpty() || t == QLatin1String("message") || t == QLatin1String("chat_message")
+        || t == QLatin1String("chat"))
         return QStringLiteral("chat");
     return t;
+}
+
+// An id written as a text: decimal digits (with a sign), 0 otherwise.
+qint64 intOfText(const QString &value)
+{
+    static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
+    const QString text = value.trimmed();
+    if (!digits.match(text).hasMatch())
+        return 0;
+    bool ok = false;
+    const qint64 n = text.toLongLong(&ok);
+    return ok ? n : 0;
 }
 
 } // namespace
@@ -75,6 +115,16 @@ ChatMessage::ChatMessage(Fields fields)
 {
 }
 
+std::optional<ChatMessage::Key> ChatMessage::keyOf(QByteArrayView name)
+{
+    const std::string_view n(name.data(), size_t(name.size()));
+    for (size_t i = 0; i < keyNames.size(); ++i) {
+        if (keyNames[i] == n)
+            return Key(i);
+    }
+    return std::nullopt;
+}
+
 qint64 ChatMessage::readInt(const QJsonValue &value)
 {
     if (value.isDouble()) {
@@ -84,47 +134,68 @@ qint64 ChatMessage::readInt(const QJsonValue &value)
             return exact;
         return JsonReader::truncate(value.toDouble());
     }
-    if (absent(value))
+    if (JsonReader::absent(value))
         return 0;
-    static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
-    const QString text = JsonReader::textForm(value).trimmed();
-    if (!digits.match(text).hasMatch())
+    return intOfText(JsonReader::textForm(value));
+}
+
+qint64 ChatMessage::readInt(const Value &value)
+{
+    switch (value.kind) {
+    case Value::Absent:
         return 0;
-    bool ok = false;
-    const qint64 n = text.toLongLong(&ok);
-    return ok ? n : 0;
+    case Value::Text:
+        return intOfText(value.text);
+    case Value::Other:
+        break;
+    }
+    return readInt(value.other);
+}
+
+ChatMessage ChatMessage::fromValues(Values &&v)
+{
+    auto at = [&v](Key key) -> Value & { return v[size_t(key)]; };
+    Fields f;
+    f.id = readInt(firstPresent(v, Key::Id, Key::MessageId));
+    f.message = trimmedText(v, Key::Message).value_or(QString());
+    const auto author = absent(at(Key::Username)) ? strictText(v, Key::ExternalNickname)
+                                                  : strictText(v, Key::Username);
+    f.username = author ? author->trimmed() : QStringLiteral("user");
+    f.displayName = trimmedText(v, Key::DisplayName).value_or(QString());
+    f.userId = readInt(at(Key::UserId));
+    f.avatar = strictText(v, Key::Avatar);
+    f.isStreamer = chatFlag(at(Key::IsStreamer));
+    f.isMod = chatFlag(at(Key::IsMod));
+    f.showAdminBadge = chatFlag(at(Key::ShowAdminBadge));
+    f.isVip = chatFlag(at(Key::IsVip));
+    f.isSubscriber = chatFlag(at(Key::IsSubscriber));
+    f.subBadgeFilename = trimmedText(v, Key::SubBadgeFilename);
+    f.channelSubBadge = trimmedText(v, Key::ChannelSubBadge);
+    f.siteBadges = trimmedText(v, Key::SiteBadges);
+    f.createdAt = strictText(v, Key::CreatedAt);
+    f.replyToId = readInt(at(Key::ReplyToId));
+    f.replyMessage = trimmedText(v, Key::ReplyMessage);
+    f.replyUsername = trimmedText(v, Key::ReplyUsername);
+    f.replyDisplayName = trimmedText(v, Key::ReplyDisplayName);
+    f.type = lineType(firstPresent(v, Key::MessageType, Key::Type));
+    return ChatMessage(std::move(f));
 }
 
 ChatMessage ChatMessage::fromJson(const QJsonObject &json)
 {
-    const QLatin1String usernameKey("username");
-    const QLatin1String nicknameKey("external_nickname");
-    const QJsonValue username = json.value(usernameKey);
-
-    Fields f;
-    f.id = readInt(firstPresent(json, QLatin1String("id"), QLatin1String("message_id")));
-    f.message = trimmedText(json, QLatin1String("message")).value_or(QString());
-    const auto author = absent(username) ? strictText(json.value(nicknameKey), nicknameKey)
-                                         : strictText(username, usernameKey);
-    f.username = author ? author->trimmed() : QStringLiteral("user");
-    f.displayName = trimmedText(json, QLatin1String("display_name")).value_or(QString());
-    f.userId = readInt(json.value(QLatin1String("user_id")));
-    f.avatar = strictText(json.value(QLatin1String("avatar")), QLatin1String("avatar"));
-    f.isStreamer = chatFlag(json, QLatin1String("is_streamer"));
-    f.isMod = chatFlag(json, QLatin1String("is_mod"));
-    f.showAdminBadge = chatFlag(json, QLatin1String("show_admin_badge"));
-    f.isVip = chatFlag(json, QLatin1String("is_vip"));
-    f.isSubscriber = chatFlag(json, QLatin1String("is_subscriber"));
-    f.subBadgeFilename = trimmedText(json, QLatin1String("sub_badge_filename"));
-    f.channelSubBadge = trimmedText(json, QLatin1String("channel_sub_badge"));
-    f.siteBadges = trimmedText(json, QLatin1String("site_badges"));
-    f.createdAt = strictText(json.value(QLatin1String("created_at")), QLatin1String("created_at"));
-    f.replyToId = readInt(json.value(QLatin1String("reply_to_id")));
-    f.replyMessage = trimmedText(json, QLatin1String("reply_message"));
-    f.replyUsername = trimmedText(json, QLatin1String("reply_username"));
-    f.replyDisplayName = trimmedText(json, QLatin1String("reply_display_name"));
-    f.type = lineType(firstPresent(json, QLatin1String("message_type"), QLatin1String("type")));
-    return ChatMessage(std::move(f));
+    Values values;
+    for (int i = 0; i < keyCount; ++i) {
+        const QJsonValue v = json.value(nameOf(Key(i)));
+        Value &to = values[size_t(i)];
+        if (v.isString()) {
+            to.kind = Value::Text;
+            to.text = v.toString();
+        } else if (!v.isUndefined()) {
+            to.kind = Value::Other;
+            to.other = v;
+        }
+    }
+    return fromValues(std::move(values));
 }
 
 ChatMessage ChatMessage::optimistic(const QString &text, const std::optional<ZvUser> &viewer,

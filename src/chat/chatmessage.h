@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QMetaType>
 #include <QQmlEngine>
 #include <QString>
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -77,8 +79,32 @@ public:
     ChatMessage &operator=(const ChatMessage &) = default;
     ~ChatMessage() = default;
 
-    // Reads a line of the chat endpoint, the push socket or the send reply. Throws
-    // JsonReader::TypeError when a text key holds anything but a text; ids and flags never fail.
+    // The keys of a line the chat reads, in the order the service documents them.
+    enum class Key : quint8 {
+        Id, MessageId, Message, Username, ExternalNickname, DisplayName, UserId, Avatar, IsStreamer,
+        IsMod, ShowAdminBadge, IsVip, IsSubscriber, SubBadgeFilename, ChannelSubBadge, SiteBadges,
+        CreatedAt, ReplyToId, ReplyMessage, ReplyUsername, ReplyDisplayName, MessageType, Type,
+    };
+    static constexpr int keyCount = int(Key::Type) + 1;
+    // The key of this name (UTF-8), none for a key the chat does not read.
+    static std::optional<Key> keyOf(QByteArrayView name);
+
+    // One key's value as a reader of the line found it: none, a text, or any other JSON value (null,
+    // a number, a flag, a list or an object).
+    struct Value
+    {
+        enum Kind : quint8 { Absent, Text, Other };
+        Kind kind = Absent;
+        QString text;
+        QJsonValue other;
+    };
+    using Values = std::array<Value, keyCount>;
+
+    // Makes the line of the values found for its keys, by the line's rules: the one reading of a line,
+    // whatever read its JSON. Throws JsonReader::TypeError when a text key holds anything but a text;
+    // ids and flags never fail.
+    static ChatMessage fromValues(Values &&values);
+    // Reads a line of the chat endpoint, the push socket or the send reply (fromValues of its keys).
     static ChatMessage fromJson(const QJsonObject &json);
 
     // The copy shown while a message is on its way: a negative id (minus `nowMs`), the viewer as
@@ -88,6 +114,7 @@ public:
 
     // An id as the service writes it: a number (cut toward zero) or a text of decimal digits; 0 otherwise.
     static qint64 readInt(const QJsonValue &value);
+    static qint64 readInt(const Value &value);
 
     qint64 id() const { return m_d->id; }
     const QString &message() const { return m_d->message; }

@@ -9,6 +9,7 @@
 #include "core/json/jsonreader.h"
 #include "core/async/lateguard.h"
 #include "platform/socket/socketioclient.h"
+#include "chateventreader.h"
 #include "chattokens.h"
 
 #include <QJsonDocument>
@@ -211,6 +212,15 @@ void ChatService::connectSocket()
         connect(m_socket.get(), &PushSocket::event, this, [this, g](const QString &name, const QJsonArray &args) {
             if (g == m_generation)
                 onSocketEvent(name, args);
+        });
+        // The events' text is read here, straight into the lines, not parsed into a tree first.
+        m_socket->setEventReader([this, g](QByteArrayView json) {
+            ChatEventReader::Event e = ChatEventReader::read(json);
+            if (e.kind == ChatEventReader::Kind::Refused)
+                return false;
+            if (g == m_generation)
+                onSocketEvent(std::move(e), json);
+            return true;
         });
         m_socket->open();
     } catch (...) {
@@ -426,6 +436,29 @@ void ChatService::takePinned(const std::optional<QJsonObject> &pinned)
     try {
         applyPinned(pinned ? QJsonValue(*pinned) : QJsonValue());
     } catch (const JsonReader::TypeError &) {
+    }
+}
+
+void ChatService::onSocketEvent(ChatEventReader::Event e, QByteArrayView json)
+{
+    switch (e.kind) {
+    case ChatEventReader::Kind::Line:
+        if (ingest(*e.line))
+            scheduleUpdate();
+        return;
+    case ChatEventReader::Kind::Moderation: {
+        // Rare, and read from the whole event as the socket would have handed it.
+        QJsonArray args = QJsonDocument::fromJson(json.toByteArray()).array();
+        if (args.isEmpty() || !args.first().isString())
+            return;
+        const QString name = args.takeAt(0).toString();
+        onSocketEvent(name, args);
+        return;
+    }
+    case ChatEventReader::Kind::Refused:
+    case ChatEventReader::Kind::Ignored:
+    case ChatEventReader::Kind::BadLine:
+        return;
     }
 }
 

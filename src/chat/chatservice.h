@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/net/apireply.h"
+#include "chateventreader.h"
 #include "chatmessage.h"
 #include "platform/socket/pushsocket.h"
 #include "core/async/zvtimer.h"
@@ -107,6 +108,8 @@ private:
     void flushUpdate();
     void applyPinned(const QJsonValue &value);
     void onSocketEvent(const QString &name, const QJsonArray &args);
+    // An event as the chat's reader found it in the socket's text `json`.
+    void onSocketEvent(ChatEventReader::Event e, QByteArrayView json);
     void removeWhere(const std::function<bool(const ChatMessage &)> &drop);
     QueryParams messagesQuery(bool history) const;
     QCoro::Task<ApiReply> fetchMessagesOf(ApiClient *client, bool history);

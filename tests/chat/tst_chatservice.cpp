@@ -496,6 +496,44 @@ private Q_SLOTS:
         QCOMPARE(m_updates, (after == QList<qint64>{1, 2, 3, 4, -80} ? 0 : 1));
     }
 
+    // Events as the socket hands them, as text: one that is no JSON event is refused whole (nothing of
+    // its line is taken, and the socket does not answer it); one that is, is taken with its escapes.
+    void pushedEventTexts_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("taken");
+
+        QTest::newRow("escapes and a surrogate pair")
+            << QByteArray("[\"zv\",{\"type\":\"chat\",\"id\":6,\"message\":\" a\\\"b\\nc \\ud83d\\ude00\"}]")
+            << false << QStringLiteral("a\"b\nc \U0001F600");
+        QTest::newRow("id beyond 2^53, white space")
+            << QByteArray(" [ \"zv\" , { \"message\" : \"big\" , \"id\" : 9007199254740993 } ] ") << false
+            << QStringLiteral("big");
+        QTest::newRow("cut short") << QByteArray("[\"zv\",{\"type\":\"chat\",\"id\":6,\"message\":\"x\"}") << true
+                                   << QString();
+        QTest::newRow("bad UTF-8 after the line") << QByteArray("[\"zv\",{\"type\":\"chat\",\"id\":6,\"message\":\"x\"},\"\xff\"]")
+                                                  << true << QString();
+        QTest::newRow("garbage after") << QByteArray("[\"zv\",{\"type\":\"chat\",\"id\":6,\"message\":\"x\"}]]") << true
+                                       << QString();
+        QTest::newRow("another event") << QByteArray("[\"viewers\",{\"type\":\"chat\",\"id\":6,\"message\":\"x\"}]") << false
+                                       << QString();
+    }
+
+    void pushedEventTexts()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, refused);
+        QFETCH(QString, taken);
+        startWith(rows({row(1, "a", 3)}));
+        socket().pushText(json);
+        QCOMPARE(socket().refused, refused ? 1 : 0);
+        const QList<ChatMessage> &messages = chat().messages();
+        QCOMPARE(messages.size(), taken.isNull() ? 1 : 2);
+        if (!taken.isNull())
+            QCOMPARE(messages.last().message(), taken);
+    }
+
     void deletedRowsStayDeleted()
     {
         startWith(rows({row(1, "a"), row(2, "b")}));

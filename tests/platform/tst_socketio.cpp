@@ -223,6 +223,51 @@ private Q_SLOTS:
         QCOMPARE(log.count("question"), 1);
     }
 
+    // With a reader, events reach it as their text, unparsed, and none reaches the signal; an event
+    // that wants an answer gets one when the reader took it, none when it refused it.
+    void eventTextsGoToTheReader_data()
+    {
+        QTest::addColumn<bool>("takes");
+        QTest::newRow("taken") << true;
+        QTest::newRow("refused") << false;
+    }
+
+    void eventTextsGoToTheReader()
+    {
+        QFETCH(bool, takes);
+        SocketIoClient client(options());
+        EventLog log;
+        log.attach(client);
+        QList<QJsonArray> texts;
+        client.setEventReader([&texts, takes](QByteArrayView json) {
+            texts.append(QJsonDocument::fromJson(json.toByteArray()).array());
+            return takes;
+        });
+        auto named = [&texts](const char *name) {
+            return int(std::count_if(texts.cbegin(), texts.cend(),
+                                     [name](const QJsonArray &a) { return a.first().toString() == QLatin1String(name); }));
+        };
+        QSignalSpy up(&client, &PushSocket::connected);
+        client.open();
+        QTRY_COMPARE_WITH_TIMEOUT(up.size(), 1, 10000);
+        client.emitEvent("echo", {QStringLiteral("سلام"), 3});
+        QTRY_COMPARE(named("echoed"), 1);
+        const auto echoed = std::find_if(texts.cbegin(), texts.cend(),
+                                         [](const QJsonArray &a) { return a.first().toString() == QLatin1String("echoed"); });
+        QCOMPARE(*echoed, (QJsonArray{QStringLiteral("echoed"), QStringLiteral("سلام"), 3}));
+        client.emitEvent("ask");
+        QTRY_COMPARE(named("question"), 1);
+        if (takes) {
+            QTRY_COMPARE(named("answered"), 1);
+        } else {
+            // The answer would come back as "answered" before this echo does.
+            client.emitEvent("echo", {1});
+            QTRY_COMPARE(named("echoed"), 2);
+            QCOMPARE(named("answered"), 0);
+        }
+        QCOMPARE(log.events.size(), 0);
+    }
+
     void reconnectsAfterTheLinkDrops()
     {
         SocketIoClient client(options({{"channel", "7"}}));

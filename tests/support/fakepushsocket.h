@@ -2,6 +2,7 @@
 
 #include "platform/socket/pushsocket.h"
 
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <functional>
 
@@ -33,11 +34,37 @@ public:
         up = false;
         Q_EMIT disconnected(QStringLiteral("transport close"));
     }
-    void push(const QJsonObject &payload) { Q_EMIT event(QStringLiteral("zv"), QJsonArray{payload}); }
+    // A "zv" event with `payload`, as JSON text to the event reader when there is one.
+    void push(const QJsonObject &payload)
+    {
+        if (eventReader())
+            pushText(QJsonDocument(QJsonArray{QStringLiteral("zv"), payload}).toJson(QJsonDocument::Compact));
+        else
+            Q_EMIT event(QStringLiteral("zv"), QJsonArray{payload});
+    }
+    // An event as the server's JSON text (the list of its name and arguments), taken as the socket
+    // takes it: by the event reader, else parsed; `refused` counts those that were no event.
+    void pushText(const QByteArray &json)
+    {
+        if (eventReader()) {
+            if (!eventReader()(json))
+                ++refused;
+            return;
+        }
+        const QJsonDocument doc = QJsonDocument::fromJson(json);
+        QJsonArray args = doc.array();
+        if (!doc.isArray() || args.isEmpty() || !args.first().isString()) {
+            ++refused;
+            return;
+        }
+        const QString name = args.takeAt(0).toString();
+        Q_EMIT event(name, args);
+    }
 
     PushSocketOptions options;
     int opened = 0;
     int closed = 0;
+    int refused = 0;
     bool up = false;
     std::function<void()> onClose;
 };

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QJsonArray>
 #include <QObject>
 #include <QString>
 #include <QUrlQuery>
 #include <chrono>
+#include <functional>
 
 // How a push socket connects and reconnects.
 struct PushSocketOptions
@@ -35,10 +37,20 @@ public:
     virtual void close() = 0;
     virtual bool isConnected() const = 0;
 
+    // A reader of the events' JSON text (UTF-8: the list of the name and the arguments). With one,
+    // every event goes to it as it came, unparsed, instead of to `event`; it answers whether the text
+    // was an event (a well-formed list led by a name), as the socket would have found by parsing it.
+    using EventReader = std::function<bool(QByteArrayView json)>;
+    void setEventReader(EventReader reader) { m_eventReader = std::move(reader); }
+    const EventReader &eventReader() const { return m_eventReader; }
+
 Q_SIGNALS:
     void connected();
     void disconnected(const QString &reason);
     void connectError(const QString &message);
     // One event from the server: its name and its arguments.
     void event(const QString &name, const QJsonArray &args);
+
+private:
+    EventReader m_eventReader;
 };

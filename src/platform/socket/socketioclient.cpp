@@ -1,6 +1,7 @@
 #include "socketioclient.h"
 
 #include <QJsonDocument>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QUrlQuery>
 #include <QWebSocket>
@@ -202,6 +203,16 @@ void SocketIoClient::onSocketPacket(QStringView packet)
         ++digits;
     const std::optional<int> ackId = digits > 0 ? std::optional<int>(rest.left(digits).toInt()) : std::nullopt;
     const QStringView payload = rest.mid(digits);
+    if (type == QLatin1Char('2') && eventReader()) {
+        // The reader parses the event itself; the answer waits for its word that it was one.
+        if (m_state != State::Connected)
+            return;
+        const QPointer<SocketIoClient> self(this);
+        const bool wasEvent = eventReader()(payload.toUtf8());
+        if (self && wasEvent && ackId && m_state == State::Connected)
+            sendRaw(QStringLiteral("43") + nspPrefix() + QString::number(*ackId) + QStringLiteral("[]"));
+        return;
+    }
     const std::optional<QJsonValue> json = payload.isEmpty() ? std::optional<QJsonValue>(QJsonValue()) : parseJson(payload);
     if (!json)
         return;
