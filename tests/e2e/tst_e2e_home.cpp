@@ -335,6 +335,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(state->property("isVideo").toBool() ? state->property("mediaReady").toBool()
                                                                      : findItem(viewer, QStringLiteral("storyPhoto"))->property("status").toInt() == 1,
                                  15000);
+        QVERIFY(m_app.waitForStacksAtRest(E2eApp::patience));
         QVERIFY(m_view->grabWindow().save(QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_story_viewer_dark-en.png")));
         QTest::keyClick(m_view.get(), Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(findItem(root, QStringLiteral("storyViewer")) == nullptr, E2eApp::patience);
