@@ -82,12 +82,6 @@ qint64 rowId(const QJsonObject &o)
     return ChatMessage::readInt(absent(id) ? o.value(QLatin1String("message_id")) : id);
 }
 
-// A message object as the socket sends it: a text and an id.
-bool looksLikeMessage(const QJsonObject &o)
-{
-    return o.value(QLatin1String("message")).isString() && !absent(o.value(QLatin1String("id")));
-}
-
 } // namespace
 
 ChatService::ChatService(ApiClient &client, std::shared_ptr<ChatTokens> auth, Dependencies deps, QObject *parent)
@@ -209,11 +203,8 @@ void ChatService::connectSocket()
         };
         connect(m_socket.get(), &PushSocket::disconnected, this, down);
         connect(m_socket.get(), &PushSocket::connectError, this, down);
-        connect(m_socket.get(), &PushSocket::event, this, [this, g](const QString &name, const QJsonArray &args) {
-            if (g == m_generation)
-                onSocketEvent(name, args);
-        });
-        // The events' text is read here, straight into the lines, not parsed into a tree first.
+        // The events' text is read here, straight into the lines, not parsed into a tree first; the
+        // socket hands every event to the reader, none to its `event` signal.
         m_socket->setEventReader([this, g](QByteArrayView json) {
             ChatEventReader::Event e = ChatEventReader::read(json);
             if (e.kind == ChatEventReader::Kind::Refused)
@@ -447,12 +438,10 @@ void ChatService::onSocketEvent(ChatEventReader::Event e, QByteArrayView json)
             scheduleUpdate();
         return;
     case ChatEventReader::Kind::Moderation: {
-        // Rare, and read from the whole event as the socket would have handed it.
-        QJsonArray args = QJsonDocument::fromJson(json.toByteArray()).array();
-        if (args.isEmpty() || !args.first().isString())
-            return;
-        const QString name = args.takeAt(0).toString();
-        onSocketEvent(name, args);
+        // Rare, and read from the whole event: ["zv", {...}].
+        const QJsonArray event = QJsonDocument::fromJson(json.toByteArray()).array();
+        if (event.size() >= 2 && event.at(1).isObject())
+            applyModeration(event.at(1).toObject());
         return;
     }
     case ChatEventReader::Kind::Refused:
@@ -462,23 +451,10 @@ void ChatService::onSocketEvent(ChatEventReader::Event e, QByteArrayView json)
     }
 }
 
-void ChatService::onSocketEvent(const QString &name, const QJsonArray &args)
+void ChatService::applyModeration(const QJsonObject &o)
 {
-    if (name != QLatin1String("zv") || args.isEmpty() || !args.first().isObject())
-        return;
-    const QJsonObject o = args.first().toObject();
     const QJsonValue typeValue = o.value(QLatin1String("type"));
     const QString type = absent(typeValue) ? QString() : JsonReader::textForm(typeValue);
-
-    auto ingestOne = [this](const QJsonObject &json) {
-        try {
-            if (ingest(ChatMessage::fromJson(json)))
-                scheduleUpdate();
-        } catch (const JsonReader::TypeError &) {
-            // A line of the wrong shape changes nothing.
-        }
-    };
-
     if (type == QLatin1String("pin_message")) {
         try {
             applyPinned(o.value(QLatin1String("pinned")));
@@ -503,14 +479,6 @@ void ChatService::onSocketEvent(const QString &name, const QJsonArray &args)
             if (userId >= 1)
                 removeWhere([userId](const ChatMessage &m) { return m.userId() == userId && m.id() >= 1; });
         }
-    } else if (type == QLatin1String("message") || type == QLatin1String("chat")) {
-        ingestOne(o);
-    } else if (type.isNull() && looksLikeMessage(o)) {
-        ingestOne(o);
-    } else {
-        const QJsonValue data = o.value(QLatin1String("data"));
-        if (data.isObject() && looksLikeMessage(data.toObject()))
-            ingestOne(data.toObject());
     }
 }
 

@@ -107,9 +107,10 @@ private:
     void scheduleUpdate();
     void flushUpdate();
     void applyPinned(const QJsonValue &value);
-    void onSocketEvent(const QString &name, const QJsonArray &args);
     // An event as the chat's reader found it in the socket's text `json`.
     void onSocketEvent(ChatEventReader::Event e, QByteArrayView json);
+    // A pin, a deletion or a purge (the event's first argument).
+    void applyModeration(const QJsonObject &event);
     void removeWhere(const std::function<bool(const ChatMessage &)> &drop);
     QueryParams messagesQuery(bool history) const;
     QCoro::Task<ApiReply> fetchMessagesOf(ApiClient *client, bool history);
