@@ -4,8 +4,9 @@
 # against the dev service. At the end of the sample it prints each one's CPU over the sample, its
 # resident memory (anonymous / file / shared) and bench/rss_breakdown.sh side by side, and keeps each
 # process's smaps in the output folder.
-# With a tool, the app runs under it: `heaptrack` (the heap held at the end: heaptrack_print -f
-# <out>/app.heaptrack.zst) or `perf` (perf record -g of both processes over the sample, attached once
+# With a tool, the app runs under it: `heaptrack` (the bare player too; at the end the heap of both at
+# its peak by kind of memory, bench/heap_kinds.py, and the recordings <out>/app.heaptrack.zst and
+# <out>/bare.heaptrack.zst for heaptrack_print) or `perf` (perf record -g of both processes over the sample, attached once
 # both play: <out>/perf-app.data and <out>/perf-bare.data; perf report --sort comm,dso splits it by thread).
 # usage: bench/play_breakdown.sh <out folder> [sample seconds] [heaptrack|perf]
 #        (after building with -DZELVANE_BUILD_BENCH=ON)
@@ -18,8 +19,9 @@ mkdir -p "$out"
 . bench/devscene.sh
 
 app_tool=()
+bare_tool=()
 case "$tool" in
-  heaptrack) app_tool=(heaptrack -o "$out/app.heaptrack") ;;
+  heaptrack) app_tool=(heaptrack -o "$out/app.heaptrack"); bare_tool=(heaptrack -o "$out/bare.heaptrack") ;;
   perf | "") ;;
   *) echo "unknown tool: $tool" >&2; exit 2 ;;
 esac
@@ -44,7 +46,7 @@ XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache XDG_CONFIG_HOME=$home/config
   >"$out/app.log" 2>&1 &
 app_started=$!
 wait_for_line "$out/app.log" "live frame on screen" 180 || { echo "the app showed no picture" >&2; exit 1; }
-"$build/bin/bench_bare_player" "$playlist" >"$out/bare.log" 2>&1 &
+"${bare_tool[@]}" "$build/bin/bench_bare_player" "$playlist" >"$out/bare.log" 2>&1 &
 bare_started=$!
 wait_for_line "$out/bare.log" "bare: first video frame" 90 || { echo "the bare player showed no picture" >&2; exit 1; }
 app=$(program $app_started zelvane)
@@ -79,8 +81,15 @@ cp "/proc/$bare/smaps" "$out/bare.smaps"
   paste -d'|' <(bench/rss_breakdown.sh "$app" 30 | awk '{ printf "%-41s\n", $0 }') <(bench/rss_breakdown.sh "$bare" 30)
 } | tee "$out/breakdown.txt"
 
-# A tool writes its file when its program ends normally.
-kill -INT "$app" "$bare" 2>/dev/null || true
+# A tool writes its file when its program ends normally: the app quits on an interrupt. The bare
+# player, started in the background of a script, ignores interrupts; a termination ends it (heaptrack
+# has recorded it up to there).
+kill -INT "$app" 2>/dev/null || true
+kill -TERM "$bare" 2>/dev/null || true
 for _ in $(seq 300); do kill -0 "$app_started" 2>/dev/null || kill -0 "$bare_started" 2>/dev/null || break; sleep 0.1; done
 kill "$app_started" "$bare_started" 2>/dev/null || true
 wait "$app_started" "$bare_started" 2>/dev/null || true
+if [ "$tool" = heaptrack ]; then
+  echo
+  bench/heap_kinds.py "$out/app.heaptrack.zst" "$out/bare.heaptrack.zst" | tee -a "$out/breakdown.txt"
+fi
