@@ -2,6 +2,8 @@
 // window's renderer (OpenGL under Xvfb) and on the software renderer.
 #include "design/video/zvvideosurface.h"
 
+#include <QMediaCaptureSession>
+#include <QMediaPlayer>
 #include <QQuickView>
 #include <QSGRendererInterface>
 #include <QTest>
@@ -56,6 +58,43 @@ QVideoFrame solidFrame(Format pixelFormat, QSize size, QList<uchar> sample,
         fill(0, sample);
     }
     frame.unmap();
+    return frame;
+}
+
+// A frame whose top left quarter (as stored: the first rows, the first columns) is red and the rest
+// green, in I420 or BGRA, turned as asked.
+QVideoFrame markedFrame(Format pixelFormat, bool formatMirrored, bool bottomUp, bool frameMirrored, int rotation)
+{
+    const QSize size(64, 32);
+    QVideoFrameFormat format(size, pixelFormat);
+    format.setMirrored(formatMirrored);
+    format.setScanLineDirection(bottomUp ? QVideoFrameFormat::BottomToTop : QVideoFrameFormat::TopToBottom);
+    QVideoFrame frame(format);
+    if (!frame.map(QVideoFrame::WriteOnly))
+        return {};
+    const auto marked = [&](int x, int y) { return x < size.width() / 2 && y < size.height() / 2; };
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const bool red = marked(x, y);
+            if (pixelFormat == Format::Format_BGRA8888) {
+                uchar *p = frame.bits(0) + y * frame.bytesPerLine(0) + 4 * x;
+                p[0] = 0;
+                p[1] = red ? 0 : 255;
+                p[2] = red ? 255 : 0;
+                p[3] = 255;
+                continue;
+            }
+            // BT.709 video range: red Y 63, U 102, V 240; green Y 173, U 42, V 26.
+            frame.bits(0)[y * frame.bytesPerLine(0) + x] = red ? 63 : 173;
+            if (x % 2 == 0 && y % 2 == 0) {
+                frame.bits(1)[y / 2 * frame.bytesPerLine(1) + x / 2] = red ? 102 : 42;
+                frame.bits(2)[y / 2 * frame.bytesPerLine(2) + x / 2] = red ? 240 : 26;
+            }
+        }
+    }
+    frame.unmap();
+    frame.setMirrored(frameMirrored);
+    frame.setRotationAngle(QVideoFrame::RotationAngle(rotation));
     return frame;
 }
 
@@ -185,6 +224,62 @@ private Q_SLOTS:
         m_surface->setFillMode(ZvVideoSurface::PreserveAspectCrop);
         shown = m_view->grabWindow();
         QVERIFY(near(shown.pixelColor(5, 45), Qt::red, 4));
+    }
+
+    // A frame is shown upright: rotated clockwise by its rotation, then mirrored as shown by its own
+    // mirroring or its format's (both: not at all), its rows read in their order. `quarter` is where the frame's top
+    // left quarter shows: 0 top left, 1 top right, 2 bottom left, 3 bottom right.
+    void turnedUpright_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("formatMirrored");
+        QTest::addColumn<bool>("bottomUp");
+        QTest::addColumn<bool>("frameMirrored");
+        QTest::addColumn<int>("rotation");
+        QTest::addColumn<int>("quarter");
+        for (const int format : {int(Format::Format_YUV420P), int(Format::Format_BGRA8888)}) {
+            const QByteArray name = format == int(Format::Format_YUV420P) ? "I420 " : "BGRA ";
+            QTest::newRow(name + "as stored") << format << false << false << false << 0 << 0;
+            QTest::newRow(name + "turned 90") << format << false << false << false << 90 << 1;
+            QTest::newRow(name + "turned 180") << format << false << false << false << 180 << 3;
+            QTest::newRow(name + "turned 270") << format << false << false << false << 270 << 2;
+            QTest::newRow(name + "frame mirrored") << format << false << false << true << 0 << 1;
+            QTest::newRow(name + "format mirrored") << format << true << false << false << 0 << 1;
+            QTest::newRow(name + "mirrored twice") << format << true << false << true << 0 << 0;
+            QTest::newRow(name + "bottom up") << format << false << true << false << 0 << 2;
+            QTest::newRow(name + "mirrored, turned 90") << format << false << false << true << 90 << 0;
+        }
+        // Not for the layouts Qt converts: its conversion on the GPU reverses the rows after turning
+        // the picture, its conversion on the CPU before (such frames are rare: stored bottom up and turned).
+        QTest::newRow("I420 bottom up, turned 90") << int(Format::Format_YUV420P) << false << true << false << 90 << 0;
+    }
+    void turnedUpright()
+    {
+        QFETCH(int, format);
+        QFETCH(bool, formatMirrored);
+        QFETCH(bool, bottomUp);
+        QFETCH(bool, frameMirrored);
+        QFETCH(int, rotation);
+        QFETCH(int, quarter);
+        m_surface->setFillMode(ZvVideoSurface::Stretch);
+        const QImage shown = show(markedFrame(Format(format), formatMirrored, bottomUp, frameMirrored, rotation));
+        QCOMPARE(m_surface->frameSize(), rotation % 180 ? QSize(32, 64) : QSize(64, 32));
+        for (int q = 0; q < 4; ++q) {
+            const QColor seen = shown.pixelColor(q % 2 ? 120 : 40, q / 2 ? 68 : 22);
+            const QColor wanted = q == quarter ? QColor(255, 0, 0) : QColor(0, 255, 0);
+            QVERIFY2(near(seen, wanted, 12), qPrintable(QStringLiteral("quarter %1: ").arg(q) + describe(seen)));
+        }
+    }
+
+    // Players and capture sessions (the story camera's preview) find the surface's sink.
+    void takenByPlayersAndCaptureSessions()
+    {
+        QMediaPlayer player;
+        player.setVideoOutput(m_surface);
+        QCOMPARE(player.videoSink(), m_surface->videoSink());
+        QMediaCaptureSession session;
+        session.setVideoOutput(m_surface);
+        QCOMPARE(session.videoSink(), m_surface->videoSink());
     }
 
     // A frame bigger than the last (a quality step-up) is drawn whole at its new size; an empty

@@ -1,16 +1,33 @@
 #include "videoframeimage.h"
 
 #include "videoframeshape.h"
+#include "videoorientation.h"
 
+#include <QTransform>
 #include <QVideoFrame>
 
 #include <algorithm>
+
+namespace {
+
+QImage upright(QImage image, const VideoOrientation &o)
+{
+    if (o.bottomUp)
+        image.mirror(false, true);
+    if (o.rotation != 0)
+        image = image.transformed(QTransform().rotate(o.rotation));
+    if (o.mirrored)
+        image.mirror(true, false);
+    return image;
+}
+
+} // namespace
 
 QImage videoFrameImage(const QVideoFrame &frame)
 {
     const std::optional<VideoFrameShape> shape = videoFrameShape(frame.pixelFormat());
     if (!shape)
-        return frame.toImage();
+        return upright(frame.toImage(), VideoOrientation::afterToImage(frame));
     QVideoFrame mapped = frame;
     if (!mapped.map(QVideoFrame::ReadOnly))
         return {};
@@ -38,5 +55,5 @@ QImage videoFrameImage(const QVideoFrame &frame)
         }
     }
     mapped.unmap();
-    return image;
+    return upright(std::move(image), VideoOrientation::of(frame));
 }

@@ -188,8 +188,7 @@ void VideoFrameNode::setFrame(const QVideoFrame &frame)
     m_converted = {};
 
     const QVideoFrameFormat format = frame.surfaceFormat();
-    m_mirrored = format.isMirrored();
-    m_bottomUp = format.scanLineDirection() == QVideoFrameFormat::BottomToTop;
+    m_orientation = VideoOrientation::of(frame);
     const std::optional<VideoFrameShape> shape = videoFrameShape(frame.pixelFormat());
     const Layout layout = shape ? shape->layout : Layout::Packed;
     if (!m_material || m_material->layout != layout) {
@@ -218,18 +217,23 @@ void VideoFrameNode::setFrame(const QVideoFrame &frame)
             m_converted.convertTo(QImage::Format_ARGB32_Premultiplied);
         m_material->planes[0].setData(QRhiTexture::BGRA8, m_converted.size(), m_converted.constBits(),
                                       int(m_converted.bytesPerLine()), int(m_converted.sizeInBytes()));
-        m_mirrored = m_bottomUp = false; // the picture is already the right way round
+        m_orientation = VideoOrientation::afterToImage(frame);
     }
     markDirty(DirtyMaterial);
 }
 
 void VideoFrameNode::place(const QRectF &target, const QRectF &source)
 {
-    QRectF texture = source;
-    if (m_mirrored)
-        texture = QRectF(texture.right(), texture.top(), -texture.width(), texture.height());
-    if (m_bottomUp)
-        texture = QRectF(texture.left(), texture.bottom(), texture.width(), -texture.height());
-    QSGGeometry::updateTexturedRectGeometry(&m_geometry, target, texture);
+    // The rectangle's corners in the order of a triangle strip, each with the frame's point that
+    // lands there.
+    const QPointF corners[4][2] = {{target.topLeft(), source.topLeft()},
+                                   {target.bottomLeft(), source.bottomLeft()},
+                                   {target.topRight(), source.topRight()},
+                                   {target.bottomRight(), source.bottomRight()}};
+    QSGGeometry::TexturedPoint2D *vertices = m_geometry.vertexDataAsTexturedPoint2D();
+    for (int i = 0; i < 4; ++i) {
+        const QPointF texture = m_orientation.framePoint(corners[i][1]);
+        vertices[i].set(float(corners[i][0].x()), float(corners[i][0].y()), float(texture.x()), float(texture.y()));
+    }
     markDirty(DirtyGeometry);
 }

@@ -4,6 +4,8 @@
 #include <QSGGeometryNode>
 #include <QVideoFrame>
 
+#include "videoorientation.h"
+
 class VideoFrameMaterial;
 
 // A video frame drawn by the scene graph's renderer (not the software one): the frame's planes are
@@ -15,8 +17,8 @@ public:
     ~VideoFrameNode() override;
 
     void setFrame(const QVideoFrame &frame);
-    // `target` in item coordinates; `source` the part of the frame shown, 0..1 (a mirrored frame is
-    // turned round here).
+    // `target` in item coordinates; `source` the part of the picture shown, 0..1 across and down it
+    // as it is shown (the frame is turned upright here: rotated, mirrored, its rows' order).
     void place(const QRectF &target, const QRectF &source);
 
 private:
@@ -26,6 +28,5 @@ private:
     QVideoFrame m_mapped;
     // What a frame of a layout the shaders do not read becomes.
     QImage m_converted;
-    bool m_mirrored = false;
-    bool m_bottomUp = false;
+    VideoOrientation m_orientation;
 };

@@ -2,6 +2,7 @@
 
 #include "videoframeimage.h"
 #include "videoframenode.h"
+#include "videoorientation.h"
 
 #include <QQuickWindow>
 #include <QSGImageNode>
@@ -63,8 +64,9 @@ void ZvVideoSurface::takeFrame(const QVideoFrame &frame)
     m_frame = frame;
     m_frameChanged = true;
     update();
-    if (frame.isValid() && frame.size() != m_frameSize) {
-        m_frameSize = frame.size();
+    const QSize shown = VideoOrientation::of(frame).shownSize(frame.size());
+    if (frame.isValid() && shown != m_frameSize) {
+        m_frameSize = shown;
         Q_EMIT frameSizeChanged();
     }
 }
@@ -101,7 +103,7 @@ QSGNode *ZvVideoSurface::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         delete old;
         return nullptr;
     }
-    const Placement placement = place(QSizeF(m_frame.size()), boundingRect(), m_fillMode);
+    const Placement placement = place(QSizeF(m_frameSize), boundingRect(), m_fillMode);
 
     if (!QSGRendererInterface::isApiRhiBased(window()->rendererInterface()->graphicsApi())) {
         // The software renderer: the frame as a picture.

@@ -15,7 +15,7 @@ class ZvVideoSurface : public QQuickItem
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(FillMode fillMode READ fillMode WRITE setFillMode NOTIFY fillModeChanged)
-    // The size of the last frame (empty before the first).
+    // The size of the last frame as shown, turned upright (empty before the first).
     Q_PROPERTY(QSize frameSize READ frameSize NOTIFY frameSizeChanged)
 
 public:
@@ -31,7 +31,7 @@ public:
     void setFillMode(FillMode mode);
     QSize frameSize() const { return m_frameSize; }
 
-    // Where the frame's `source` part (0..1) is drawn inside `bounds`, for a frame of `frame` pixels.
+    // Where the `source` part (0..1) of a picture of `frame` pixels (as shown) is drawn inside `bounds`.
     struct Placement
     {
         QRectF target;

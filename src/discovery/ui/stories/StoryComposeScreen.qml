@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic as T
 import QtQuick.Dialogs
-import QtMultimedia
 import Zelvane.Core
 import Zelvane.Design
 
@@ -51,11 +50,11 @@ Rectangle {
                                       : cs.error
 
     // ---- Camera mode ----
-    VideoOutput {
+    ZvVideoSurface {
         id: preview
         objectName: "cameraPreview"
         anchors.fill: parent
-        fillMode: VideoOutput.PreserveAspectCrop
+        fillMode: ZvVideoSurface.PreserveAspectCrop
         visible: !cs.reviewing && cs.cameraReady
         Component.onCompleted: cs.camera.setVideoOutput(preview)
     }
