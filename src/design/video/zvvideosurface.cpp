@@ -64,8 +64,10 @@ void ZvVideoSurface::takeFrame(const QVideoFrame &frame)
     m_frame = frame;
     m_frameChanged = true;
     update();
+    if (!frame.isValid())
+        return;
     const QSize shown = VideoOrientation::of(frame).shownSize(frame.size());
-    if (frame.isValid() && shown != m_frameSize) {
+    if (shown != m_frameSize) {
         m_frameSize = shown;
         Q_EMIT frameSizeChanged();
     }
