@@ -287,6 +287,9 @@ private Q_SLOTS:
         QVERIFY(avatar);
         QTest::keyClick(m_view.get(), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(menu->property("shown").toBool(), E2eApp::patience);
+        // Made on this first open.
+        QQuickItem *panel = findItem(menu, QStringLiteral("glassAppMenuPanel"));
+        QVERIFY(panel);
         QQuickItem *row = nullptr;
         for (int i = 0; i < 4 && !row; ++i) {
             QTest::keyClick(m_view.get(), Qt::Key_Tab);
@@ -299,7 +302,7 @@ private Q_SLOTS:
         QVERIFY(m_view->grabWindow().save(QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_keyboard_menu_light-en.png")));
         QTest::keyClick(m_view.get(), Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(!menu->property("shown").toBool(), E2eApp::patience);
-        QTRY_VERIFY_WITH_TIMEOUT(!menu->isVisible(), E2eApp::patience);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->isVisible(), E2eApp::patience);
         // The focus is back on the button that opened it.
         QCOMPARE(focused(), avatar);
 

@@ -58,9 +58,30 @@ Item {
         }
     }
 
-    GlassAppMenu {
+    // The side menu, made the first time it opens (many runs never open it).
+    Item {
         id: appMenu
-        backdrop: navigation
+        objectName: "glassAppMenu"
+        anchors.fill: parent
+        readonly property bool shown: menuSlot.item ? menuSlot.item.shown : false
+        readonly property int section: menuSlot.item ? menuSlot.item.section : GlassMenu.None
+        function open(section) {
+            menuSlot.active = true
+            menuSlot.item.open(section)
+        }
+        function close() {
+            if (menuSlot.item)
+                menuSlot.item.close()
+        }
+        Loader {
+            id: menuSlot
+            anchors.fill: parent
+            active: false
+            sourceComponent: GlassAppMenu {
+                objectName: "glassAppMenuPanel"
+                backdrop: navigation
+            }
+        }
     }
 
     // The changelog and the update offer, over the shell.

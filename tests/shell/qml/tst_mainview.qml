@@ -198,7 +198,10 @@ Item {
         function test_menuOpensWithItsSectionAndCloses() {
             var app = appView()
             verify(app.menu)
+            // Made on its first open.
+            verify(!findChild(app.menu, "glassAppMenuPanel"))
             Navigator.openMenu(GlassMenu.Search)
+            verify(findChild(app.menu, "glassAppMenuPanel"))
             compare(app.menu.shown, true)
             compare(app.menu.section, GlassMenu.Search)
             Navigator.closeMenu()
