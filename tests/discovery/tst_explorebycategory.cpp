@@ -1,4 +1,4 @@
-#include "discovery/ui/exploresoonscreenmodel.h"
+#include "discovery/ui/explorescreenmodel.h"
 #include "support/fakeservice.h"
 #include "support/testenv.h"
 
@@ -17,7 +17,7 @@ QJsonObject category(const QString &name, int count)
     return {{"name", name}, {"count", count}, {"image", ""}};
 }
 
-QStringList shown(ExploreSoonScreenModel &model)
+QStringList shown(ExploreScreenModel &model)
 {
     QStringList names;
     for (const StreamPreview &p : model.cards()->items())
@@ -58,9 +58,9 @@ class TestExploreByCategory : public QObject
         return calls;
     }
 
-    std::unique_ptr<ExploreSoonScreenModel> make(const QString &openWith = {}, bool pushed = false)
+    std::unique_ptr<ExploreScreenModel> make(const QString &openWith = {}, bool pushed = false)
     {
-        auto model = std::make_unique<ExploreSoonScreenModel>();
+        auto model = std::make_unique<ExploreScreenModel>();
         model->setRandomSource([this] { return m_nextSeed++; });
         model->setCategory(openWith);
         model->setPushed(pushed);
@@ -90,33 +90,33 @@ private Q_SLOTS:
         QTest::addColumn<QJsonArray>("cards");
         QTest::addColumn<QJsonArray>("categories");
         QTest::addColumn<int>("status");
-        QTest::addColumn<ExploreSoonScreenModel::State>("state");
+        QTest::addColumn<ExploreScreenModel::State>("state");
         QTest::addColumn<int>("count");
         QTest::newRow("cards") << QJsonArray{card("a", 1), card("b", 2)} << QJsonArray{category("Music", 2)} << 200
-                               << ExploreSoonScreenModel::State::Loaded << 2;
+                               << ExploreScreenModel::State::Loaded << 2;
         // The strip and a header with 0 stay, so another category can be chosen.
         QTest::newRow("categories, no card") << QJsonArray{} << QJsonArray{category("Music", 0)} << 200
-                                             << ExploreSoonScreenModel::State::Loaded << 0;
-        QTest::newRow("nothing") << QJsonArray{} << QJsonArray{} << 200 << ExploreSoonScreenModel::State::Empty << 0;
-        QTest::newRow("server down") << QJsonArray{} << QJsonArray{} << 503 << ExploreSoonScreenModel::State::Failed << 0;
+                                             << ExploreScreenModel::State::Loaded << 0;
+        QTest::newRow("nothing") << QJsonArray{} << QJsonArray{} << 200 << ExploreScreenModel::State::Empty << 0;
+        QTest::newRow("server down") << QJsonArray{} << QJsonArray{} << 503 << ExploreScreenModel::State::Failed << 0;
     }
     void statesOfTheList()
     {
         QFETCH(QJsonArray, cards);
         QFETCH(QJsonArray, categories);
         QFETCH(int, status);
-        QFETCH(ExploreSoonScreenModel::State, state);
+        QFETCH(ExploreScreenModel::State, state);
         QFETCH(int, count);
         m_cards = cards;
         m_categories = categories;
         m_status = status;
-        ExploreSoonScreenModel model;
+        ExploreScreenModel model;
         QAbstractItemModelTester tester(model.cards());
-        QCOMPARE(model.state(), ExploreSoonScreenModel::State::Loading);
+        QCOMPARE(model.state(), ExploreScreenModel::State::Loading);
         runSync(model.start());
         QCOMPARE(model.state(), state);
         QCOMPARE(model.cards()->count(), count);
-        QCOMPARE(model.error().isNull(), state != ExploreSoonScreenModel::State::Failed);
+        QCOMPARE(model.error().isNull(), state != ExploreScreenModel::State::Failed);
         QCOMPARE(model.categoryItems().size(), categories.size());
     }
 
@@ -124,9 +124,9 @@ private Q_SLOTS:
     void reloadKeepsTheListButNotAnError()
     {
         auto model = make();
-        QCOMPARE(model->state(), ExploreSoonScreenModel::State::Loaded);
+        QCOMPARE(model->state(), ExploreScreenModel::State::Loaded);
         auto pending = model->reload();
-        QCOMPARE(model->state(), ExploreSoonScreenModel::State::Loaded);
+        QCOMPARE(model->state(), ExploreScreenModel::State::Loaded);
         QVERIFY(model->refreshing());
         QCOMPARE(model->cards()->count(), 5);
         runSync(std::move(pending));
@@ -134,12 +134,12 @@ private Q_SLOTS:
 
         m_status = 502;
         runSync(model->reload());
-        QCOMPARE(model->state(), ExploreSoonScreenModel::State::Failed);
+        QCOMPARE(model->state(), ExploreScreenModel::State::Failed);
         m_status = 200;
         auto retry = model->reload();
-        QCOMPARE(model->state(), ExploreSoonScreenModel::State::Loading);
+        QCOMPARE(model->state(), ExploreScreenModel::State::Loading);
         runSync(std::move(retry));
-        QCOMPARE(model->state(), ExploreSoonScreenModel::State::Loaded);
+        QCOMPARE(model->state(), ExploreScreenModel::State::Loaded);
     }
 
     void sortOrders_data()
@@ -175,10 +175,10 @@ private Q_SLOTS:
         auto model = make();
         const QStringList first = shown(*model);
         QCOMPARE(first.size(), 12);
-        QSignalSpy changed(model.get(), &ExploreSoonScreenModel::changed);
+        QSignalSpy changed(model.get(), &ExploreScreenModel::changed);
         for (int i = 0; i < 3; ++i)
             model->cycleSort(); // Low, High, back to Random
-        QCOMPARE(model->sortMode(), ExploreSoonScreenModel::SortMode::Random);
+        QCOMPARE(model->sortMode(), ExploreScreenModel::SortMode::Random);
         QCOMPARE(shown(*model), first);
 
         runSync(model->reload());

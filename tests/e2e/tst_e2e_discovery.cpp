@@ -47,7 +47,7 @@ private Q_SLOTS:
     {
         QQuickItem *root = m_view->rootObject();
         // Not made before its first visit.
-        QVERIFY(!findItem(root, "exploreSoonScreen"));
+        QVERIFY(!findItem(root, "exploreScreen"));
         Providers::get<ShellTabController>()->go(1);
         QQuickItem *list = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((list = findItem(root, "exploreList")) && list->isVisible(), E2eApp::patience);
@@ -186,7 +186,7 @@ private:
 
     static QQuickItem *pushedExplore(QQuickItem *root)
     {
-        for (QQuickItem *page : findItems(root, "exploreSoonScreen")) {
+        for (QQuickItem *page : findItems(root, "exploreScreen")) {
             if (page->property("pushed").toBool())
                 return page;
         }

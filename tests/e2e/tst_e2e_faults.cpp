@@ -97,7 +97,7 @@ private Q_SLOTS:
         const QString expected = fault == QLatin1String("wrongtype") ? QStringLiteral("Empty") : QStringLiteral("Failed");
         QTRY_COMPARE_WITH_TIMEOUT(stateName(home), expected, 20000);
         m_figures << QStringLiteral("home | %1 | error view after %2 ms").arg(fault).arg(took.elapsed());
-        QQuickItem *error = errorView(findItem(m_view->rootObject(), QStringLiteral("exploreScreen")));
+        QQuickItem *error = errorView(findItem(m_view->rootObject(), QStringLiteral("homeScreen")));
         if (expected == QLatin1String("Failed")) {
             QVERIFY(error && error->isVisible());
             QVERIFY(!error->property("message").toString().isEmpty());
@@ -412,11 +412,11 @@ private:
 
     QObject *exploreModel() const
     {
-        QQuickItem *page = findItem(m_view->rootObject(), QStringLiteral("exploreScreen"));
+        QQuickItem *page = findItem(m_view->rootObject(), QStringLiteral("homeScreen"));
         if (!page)
             return nullptr;
         for (QObject *child : page->children())
-            if (QByteArray(child->metaObject()->className()).startsWith("ExploreScreenModel"))
+            if (QByteArray(child->metaObject()->className()).startsWith("HomeScreenModel"))
                 return child;
         return nullptr;
     }

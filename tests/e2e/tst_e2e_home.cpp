@@ -211,7 +211,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(watched->count() > 0, E2eApp::patience);
         QQuickItem *strip = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((strip = findItem(root, QStringLiteral("continueWatchingStrip"))) && strip->isVisible(), E2eApp::patience);
-        QQuickItem *home = findItem(root, QStringLiteral("exploreScreen"));
+        QQuickItem *home = findItem(root, QStringLiteral("homeScreen"));
         QQuickItem *list = findItem(home, QStringLiteral("liveList"));
         const struct { const char *tag; bool persian; ThemeState::Mode mode; int width; } looks[] = {
             {"dark-en", false, ThemeState::Mode::Dark, 1280}, {"light-fa", true, ThemeState::Mode::Light, 1280},

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import QtQuick.Dialogs
 import Zelvane.Core
 import Zelvane.Design
@@ -11,8 +11,8 @@ Item {
     objectName: "editProfileScreen"
 
     readonly property alias model: vm
-    readonly property int stackIndex: T.StackView.index
-    readonly property var stackView: T.StackView.view
+    readonly property int stackIndex: Controls.StackView.index
+    readonly property var stackView: Controls.StackView.view
     readonly property bool persian: S.isPersian
 
     EditProfileScreenModel {
@@ -106,7 +106,7 @@ Item {
                 font.weight: AppTheme.iconWeight
                 font.pixelSize: 15
             }
-            T.TextArea {
+            Controls.TextArea {
                 id: input
                 objectName: field.objectName + "Input"
                 x: page.persian ? 8 : 36
@@ -150,7 +150,7 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             clip: true
             ZvScrollBehavior.enabled: true
-            T.ScrollBar.vertical: T.ScrollBar {}
+            Controls.ScrollBar.vertical: Controls.ScrollBar {}
 
             Column {
                 id: column
@@ -159,7 +159,7 @@ Item {
                 x: (flick.width - width) / 2
                 spacing: 14
 
-                T.AbstractButton {
+                Controls.AbstractButton {
                     id: bannerArea
                     objectName: "editBanner"
                     width: parent.width
@@ -213,7 +213,7 @@ Item {
                     }
                 }
 
-                T.AbstractButton {
+                Controls.AbstractButton {
                     objectName: "editAvatar"
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: avatar.outerSize
@@ -263,7 +263,7 @@ Item {
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 13
                     }
-                    T.ProgressBar {
+                    Controls.ProgressBar {
                         width: parent.width
                         from: 0; to: 1
                         value: vm.uploadProgress
@@ -384,7 +384,7 @@ Item {
         ]
     }
 
-    T.Dialog {
+    Controls.Dialog {
         id: discardDialog
         objectName: "discardDialog"
         anchors.centerIn: parent

@@ -1,8 +1,8 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Design
 // An outlined stadium button with an optional glyph.
-T.Button {
+Controls.Button {
     id: ob
     property string glyph: ""
     property color ink: AppTheme.text

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Account
@@ -11,7 +11,7 @@ Item {
 
     readonly property bool signedIn: AuthState.signedIn
     readonly property var user: AuthState.user
-    readonly property int stackIndex: T.StackView.index
+    readonly property int stackIndex: Controls.StackView.index
 
     OwnProfileScreenModel { id: vm }
 
@@ -71,7 +71,7 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             clip: true
             ZvScrollBehavior.enabled: true
-            T.ScrollBar.vertical: T.ScrollBar {}
+            Controls.ScrollBar.vertical: Controls.ScrollBar {}
 
             Column {
                 id: body

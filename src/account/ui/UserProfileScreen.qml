@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Account
@@ -340,7 +340,7 @@ Item {
                 }
                 Component {
                     id: watchButton
-                    T.Button {
+                    Controls.Button {
                         objectName: "liveButton"
                         text: S.watchLive
                         hoverEnabled: true

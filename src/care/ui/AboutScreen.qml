@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 // What the service is, what it does, what it is not, and how to reach support. No request, no state.
@@ -7,7 +7,7 @@ Item {
     id: page
     objectName: "aboutScreen"
 
-    readonly property int stackIndex: T.StackView.index
+    readonly property int stackIndex: Controls.StackView.index
 
     focus: true
     Component.onCompleted: forceActiveFocus()
@@ -94,7 +94,7 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             clip: true
             ZvScrollBehavior.enabled: true
-            T.ScrollBar.vertical: T.ScrollBar {}
+            Controls.ScrollBar.vertical: Controls.ScrollBar {}
 
             Column {
                 id: column

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Care
@@ -9,12 +9,12 @@ Item {
     objectName: "appStatusScreen"
 
     property alias model: vm
-    readonly property int stackIndex: T.StackView.index
+    readonly property int stackIndex: Controls.StackView.index
 
     AppStatusScreenModel { id: vm }
 
     function leave() {
-        if (T.StackView.view && T.StackView.view.currentItem === page)
+        if (Controls.StackView.view && Controls.StackView.view.currentItem === page)
             Navigator.back()
     }
     focus: true
@@ -55,7 +55,7 @@ Item {
             boundsBehavior: Flickable.DragOverBounds
             clip: true
             ZvScrollBehavior.enabled: true
-            T.ScrollBar.vertical: T.ScrollBar {}
+            Controls.ScrollBar.vertical: Controls.ScrollBar {}
             readonly property real pulled: Math.max(0, -contentY)
             onDragEnded: if (pulled >= 80 && !vm.loading) vm.refresh()
 

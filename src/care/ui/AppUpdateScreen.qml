@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Care
@@ -11,7 +11,7 @@ Item {
 
     property alias model: vm
     property bool panelOpen: false
-    readonly property int stackIndex: T.StackView.index
+    readonly property int stackIndex: Controls.StackView.index
     readonly property bool persian: S.isPersian
 
     AppUpdateScreenModel {
@@ -20,7 +20,7 @@ Item {
     }
 
     function leave() {
-        if (T.StackView.view && T.StackView.view.currentItem === page)
+        if (Controls.StackView.view && Controls.StackView.view.currentItem === page)
             Navigator.back()
     }
     focus: true
@@ -56,7 +56,7 @@ Item {
             anchors.fill: parent
             contentHeight: column.implicitHeight + appBar.height + 32
             boundsBehavior: Flickable.StopAtBounds
-            T.ScrollBar.vertical: T.ScrollBar {}
+            Controls.ScrollBar.vertical: Controls.ScrollBar {}
 
             Column {
                 id: column
@@ -201,7 +201,7 @@ Item {
                         width: parent.width - 12
                         spacing: 10
 
-                        T.AbstractButton {
+                        Controls.AbstractButton {
                             objectName: "publishHeader"
                             width: parent.width
                             height: 40
@@ -247,7 +247,7 @@ Item {
                                     { label: "Message", key: "messageField", lines: 3 },
                                     { label: "Download / Telegram URL", key: "urlField", lines: 1 }
                                 ]
-                                T.TextArea {
+                                Controls.TextArea {
                                     required property var modelData
                                     objectName: "publish_" + modelData.key
                                     width: publishColumn.width
@@ -263,7 +263,7 @@ Item {
                                     background: Rectangle { radius: 10; color: AppTheme.inputFill }
                                 }
                             }
-                            T.Switch {
+                            Controls.Switch {
                                 objectName: "publishForce"
                                 text: "Force update"
                                 checked: vm.force

@@ -1,10 +1,10 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 // The frame both update dialogs share: a dimmed barrier and a frosted card centred in the window that
 // fades in while it grows from 0.94 to full size. `dismissible` lets a tap outside and Escape close it.
-T.Popup {
+Controls.Popup {
     id: dialog
 
     property Item backdrop: null
@@ -22,7 +22,7 @@ T.Popup {
     height: Math.min(inner.implicitHeight, (parent ? parent.height : 800) * maxHeightRatio)
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? (parent.height - height) / 2 : 0
-    closePolicy: dismissible ? (T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside) : T.Popup.NoAutoClose
+    closePolicy: dismissible ? (Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside) : Controls.Popup.NoAutoClose
 
     enter: Transition {
         ParallelAnimation {

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Design
 // A time picker over the page: hours and minutes on two wheels. ask() opens it at a time; `picked`
 // answers, and a cancel answers nothing.
@@ -20,7 +20,7 @@ Item {
         picked(hours.currentIndex, minutes.currentIndex)
     }
 
-    component Wheel: T.Tumbler {
+    component Wheel: Controls.Tumbler {
         width: 64
         height: 150
         visibleItemCount: 5
@@ -30,7 +30,7 @@ Item {
                 required property var modelData
                 text: (modelData < 10 ? "0" : "") + modelData
                 color: AppTheme.text
-                opacity: 1.0 - Math.abs(T.Tumbler.displacement) / 3
+                opacity: 1.0 - Math.abs(Controls.Tumbler.displacement) / 3
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 font.family: AppTheme.fontFamily
@@ -40,7 +40,7 @@ Item {
         }
     }
 
-    T.Dialog {
+    Controls.Dialog {
         id: dialog
         objectName: "quietTimeDialog"
         anchors.centerIn: parent

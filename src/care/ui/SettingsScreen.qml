@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Care
@@ -11,7 +11,7 @@ Item {
     objectName: "settingsScreen"
 
     readonly property alias model: vm
-    readonly property int stackIndex: T.StackView.index
+    readonly property int stackIndex: Controls.StackView.index
     readonly property bool signedIn: AuthState.signedIn
     readonly property bool quietOn: LiveNotificationService.quietHoursEnabled
     readonly property real glass: GlassStyleState.intensity
@@ -92,7 +92,7 @@ Item {
             title: st.title
             subtitle: st.subtitle
         }
-        T.Switch {
+        Controls.Switch {
             id: sw
             objectName: st.objectName + "Switch"
             anchors.right: parent.right
@@ -117,7 +117,7 @@ Item {
         }
     }
 
-    component NavTile: T.ItemDelegate {
+    component NavTile: Controls.ItemDelegate {
         id: nt
         property int glyph: 0
         property string title: ""
@@ -223,7 +223,7 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             clip: true
             ZvScrollBehavior.enabled: true
-            T.ScrollBar.vertical: T.ScrollBar {}
+            Controls.ScrollBar.vertical: Controls.ScrollBar {}
 
             Column {
                 id: column
@@ -325,7 +325,7 @@ Item {
                                 title: S.glassIntensity
                                 subtitle: S.glassIntensitySub + "\n" + vm.percent(page.glass)
                             }
-                            T.Slider {
+                            Controls.Slider {
                                 id: glassSlider
                                 objectName: "settingsGlassSlider"
                                 width: parent.width

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Care
@@ -10,7 +10,7 @@ Item {
     objectName: "supportScreen"
 
     readonly property alias model: vm
-    readonly property int stackIndex: T.StackView.index
+    readonly property int stackIndex: Controls.StackView.index
     readonly property bool signedIn: vm.signedIn
     property bool shownOnce: false
 
@@ -21,7 +21,7 @@ Item {
     }
 
     // Back from a thread or from the sign-in page: the list loads again.
-    T.StackView.onActivated: {
+    Controls.StackView.onActivated: {
         if (shownOnce)
             vm.startReload()
         shownOnce = true
@@ -90,7 +90,7 @@ Item {
             boundsBehavior: Flickable.DragOverBounds
             clip: true
             ZvScrollBehavior.enabled: true
-            T.ScrollBar.vertical: T.ScrollBar {}
+            Controls.ScrollBar.vertical: Controls.ScrollBar {}
             onDragEnded: if (-contentY >= 80) vm.startReload()
 
             Column {
@@ -140,7 +140,7 @@ Item {
                         Row {
                             width: parent.width
                             spacing: 8
-                            T.TextField {
+                            Controls.TextField {
                                 id: question
                                 objectName: "supportQuestion"
                                 width: parent.width - send.width - 8
@@ -222,7 +222,7 @@ Item {
                         width: column.width
                         height: 64
                         radius: 20
-                        T.ItemDelegate {
+                        Controls.ItemDelegate {
                             anchors.fill: parent
                             background: null
                             onClicked: Navigator.open(Routes.SupportThread, { ticket: ticketRow.modelData })
@@ -281,14 +281,14 @@ Item {
                 objectName: "supportNewTicket"
                 glyph: String.fromCodePoint(0xF4AD) // comment-medical
                 onClicked: page.openCreate()
-                T.ToolTip.visible: hovered
-                T.ToolTip.text: S.newTicketTitle
+                Controls.ToolTip.visible: hovered
+                Controls.ToolTip.text: S.newTicketTitle
             }
         ]
     }
 
     // The new-ticket sheet: it rises from the bottom; only Submit creates a ticket.
-    T.Popup {
+    Controls.Popup {
         id: sheet
         objectName: "newTicketSheet"
         property string category: "other"
@@ -322,7 +322,7 @@ Item {
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 12
                 }
-                T.ComboBox {
+                Controls.ComboBox {
                     id: categoryBox
                     objectName: "newTicketCategory"
                     width: parent.width
@@ -335,7 +335,7 @@ Item {
                     palette.buttonText: AppTheme.text
                     palette.button: AppTheme.inputFill
                 }
-                T.TextField {
+                Controls.TextField {
                     id: subjectField
                     objectName: "newTicketSubject"
                     width: parent.width
@@ -346,7 +346,7 @@ Item {
                     font.pixelSize: 14
                     background: Rectangle { radius: 12; color: AppTheme.inputFill }
                 }
-                T.TextArea {
+                Controls.TextArea {
                     id: messageField
                     objectName: "newTicketMessage"
                     width: parent.width

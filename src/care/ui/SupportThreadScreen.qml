@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Care
@@ -11,7 +11,7 @@ Item {
     // {id, subject, status, category}
     required property var ticket
     readonly property alias model: vm
-    readonly property int stackIndex: T.StackView.index
+    readonly property int stackIndex: Controls.StackView.index
 
     SupportThreadModel {
         id: vm
@@ -49,7 +49,7 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             clip: true
             ZvScrollBehavior.enabled: true
-            T.ScrollBar.vertical: T.ScrollBar {}
+            Controls.ScrollBar.vertical: Controls.ScrollBar {}
 
             Column {
                 id: messages
@@ -81,7 +81,7 @@ Item {
                 x: (parent.width - width) / 2
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 8
-                T.TextField {
+                Controls.TextField {
                     id: reply
                     objectName: "threadReply"
                     width: parent.width - sendButton.width - 8

@@ -1,11 +1,11 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Chat
 // The chat settings dialog: text size, text colour, message times and the moderation buttons, with
 // a preview that follows every change. Changes apply (and are kept) at once.
-T.Popup {
+Controls.Popup {
     id: dialog
     objectName: "chatPrefsDialog"
 
@@ -20,7 +20,7 @@ T.Popup {
     height: parent ? Math.min(scroller.y + panelColumn.implicitHeight + 14, parent.height * 0.88) : 400
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? (parent.height - height) / 2 : 0
-    closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
+    closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
     background: Item {}
 
     enter: Transition {

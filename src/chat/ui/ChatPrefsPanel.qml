@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Chat
@@ -34,13 +34,13 @@ Column {
             font.pixelSize: 14
             font.weight: Font.ExtraBold
         }
-        T.Slider {
+        Controls.Slider {
             objectName: "chatPrefsSize"
             width: parent.width - 32
             from: 11
             to: 20
             stepSize: 1
-            snapMode: T.Slider.SnapAlways
+            snapMode: Controls.Slider.SnapAlways
             value: ChatPrefsState.fontSize
             onMoved: ChatPrefsState.setFontSize(value)
         }
@@ -61,7 +61,7 @@ Column {
         spacing: 8
         Repeater {
             model: ChatPrefsState.swatches
-            T.AbstractButton {
+            Controls.AbstractButton {
                 required property var modelData
                 required property int index
                 objectName: "chatPrefsSwatch" + index

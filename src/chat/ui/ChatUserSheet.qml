@@ -1,12 +1,12 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Chat
 // The card about a chat line's author, from the bottom of the window: picture, names, badges and
 // followers, profile and follow, and for a viewer who may moderate the author the time-outs, the
 // chat ban, the site ban and the line's pin and delete.
-T.Popup {
+Controls.Popup {
     id: sheet
     objectName: "chatUserSheet"
 
@@ -31,7 +31,7 @@ T.Popup {
     height: Math.min(card.implicitHeight + 24, parent ? parent.height - 24 : 600)
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? parent.height - height - 12 : 0
-    closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
+    closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
     background: Item {}
     onClosed: vm.close()
 
@@ -220,8 +220,8 @@ T.Popup {
                             text: ""
                             width: 48
                             enabled: !vm.busy
-                            T.ToolTip.visible: hovered
-                            T.ToolTip.text: S.pinMessage
+                            Controls.ToolTip.visible: hovered
+                            Controls.ToolTip.text: S.pinMessage
                             onClicked: vm.act("pin_message")
                         }
                         ModButton {
@@ -231,8 +231,8 @@ T.Popup {
                             text: ""
                             width: 48
                             enabled: !vm.busy
-                            T.ToolTip.visible: hovered
-                            T.ToolTip.text: S.deleteMessage
+                            Controls.ToolTip.visible: hovered
+                            Controls.ToolTip.text: S.deleteMessage
                             onClicked: vm.act("delete_message")
                         }
                     }

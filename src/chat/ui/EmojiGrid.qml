@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Chat
@@ -29,7 +29,7 @@ Item {
         cellWidth: width / root.columns
         cellHeight: cellWidth
         model: root.items
-        delegate: T.AbstractButton {
+        delegate: Controls.AbstractButton {
             required property var modelData
             objectName: "emoji_" + modelData.name
             width: GridView.view.cellWidth

@@ -1,12 +1,12 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Chat
 // The emoji picker over the whole app: Unicode emoji, the site's emoji, GIFs (for viewers with
 // access) and the subscriber packs. `picked(text)` with the emoji itself or its ":name:" token; the
 // catalogues are read once, when the sheet opens.
-T.Popup {
+Controls.Popup {
     id: sheet
     objectName: "emojiPicker"
 
@@ -31,7 +31,7 @@ T.Popup {
     x: parent ? parent.width - width - 12 : 12
     height: Math.min(420, parent ? parent.height - 24 : 420)
     y: parent ? parent.height - height - 12 : 0
-    closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
+    closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
     background: Item {}
 
     onAboutToShow: {
@@ -64,7 +64,7 @@ T.Popup {
             padding: 0
         }
 
-        T.TabBar {
+        Controls.TabBar {
             id: tabBar
             objectName: "emojiTabs"
             x: 12
@@ -73,7 +73,7 @@ T.Popup {
             background: Item {}
             Repeater {
                 model: sheet.tabs
-                T.TabButton {
+                Controls.TabButton {
                     required property string modelData
                     objectName: "emojiTab_" + modelData
                     width: Math.max(72, implicitWidth)
@@ -119,7 +119,7 @@ T.Popup {
             cellWidth: width / 8
             cellHeight: 46
             model: sheet.chat ? sheet.chat.unicodeEmojis : []
-            delegate: T.AbstractButton {
+            delegate: Controls.AbstractButton {
                 required property string modelData
                 width: GridView.view.cellWidth
                 height: 46
@@ -197,7 +197,7 @@ T.Popup {
                             readonly property real cell: (parent.width - 12 - 5 * spacing) / 6
                             Repeater {
                                 model: modelData.emojis
-                                T.AbstractButton {
+                                Controls.AbstractButton {
                                     required property var modelData
                                     width: packGrid.cell
                                     height: packGrid.cell

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Chat
@@ -107,8 +107,8 @@ Rectangle {
             glyph: ZvGlyphs.xmark
             glyphSize: 14
             foreground: root.colours.text
-            T.ToolTip.visible: hovered && moderator.canModerate
-            T.ToolTip.text: S.unpinMessage
+            Controls.ToolTip.visible: hovered && moderator.canModerate
+            Controls.ToolTip.text: S.unpinMessage
             onClicked: moderator.dismissPinned()
         }
     }
@@ -192,7 +192,7 @@ Rectangle {
         anchors.centerIn: list
         spacing: 10
 
-        T.BusyIndicator {
+        Controls.BusyIndicator {
             anchors.horizontalCenter: parent.horizontalCenter
             visible: root.chat === null || !root.chat.hasService || !root.chat.ready
             running: visible

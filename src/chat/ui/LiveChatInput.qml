@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Chat
@@ -88,7 +88,7 @@ Column {
                 contentHeight: paletteColumn.implicitHeight
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
-                T.ScrollBar.vertical: T.ScrollBar {}
+                Controls.ScrollBar.vertical: Controls.ScrollBar {}
                 Column {
                     id: paletteColumn
                     width: parent.width
@@ -103,7 +103,7 @@ Column {
                     }
                     Repeater {
                         model: palette.rows
-                        T.ItemDelegate {
+                        Controls.ItemDelegate {
                             required property var modelData
                             objectName: "slashRow_" + modelData.command
                             width: paletteColumn.width
@@ -145,7 +145,7 @@ Column {
         backdrop: root.backdrop
         padding: 0
 
-        T.TextArea {
+        Controls.TextArea {
             id: field
             objectName: "liveChatField"
             // On the reading side of the language, clear of the buttons (anchors follow the mirroring).
@@ -188,8 +188,8 @@ Column {
             glyph: String.fromCodePoint(0xF013) // gear
             glyphSize: 15
             foreground: root.colours.muted
-            T.ToolTip.visible: hovered
-            T.ToolTip.text: S.chatSettings
+            Controls.ToolTip.visible: hovered
+            Controls.ToolTip.text: S.chatSettings
             onClicked: {
                 if (root.moderator && root.moderator.canModerate)
                     root.modToolsRequested()
@@ -198,7 +198,7 @@ Column {
             }
         }
 
-        T.AbstractButton {
+        Controls.AbstractButton {
             id: emojiButton
             objectName: "liveChatEmoji"
             anchors.right: sendButton.left
@@ -208,8 +208,8 @@ Column {
             height: 34
             hoverEnabled: true
             enabled: !root.chat.emojiLoading
-            T.ToolTip.visible: hovered
-            T.ToolTip.text: S.emojiTab
+            Controls.ToolTip.visible: hovered
+            Controls.ToolTip.text: S.emojiTab
             onClicked: root.chat.openEmojiPicker()
             background: Rectangle { radius: width / 2; color: root.colours.text; opacity: emojiButton.hovered ? 0.07 : 0 }
             contentItem: Item {
@@ -223,7 +223,7 @@ Column {
                     font.weight: AppTheme.iconWeight
                     font.pixelSize: 17
                 }
-                T.BusyIndicator {
+                Controls.BusyIndicator {
                     anchors.centerIn: parent
                     visible: root.chat.emojiLoading
                     running: visible
@@ -233,7 +233,7 @@ Column {
             }
         }
 
-        T.AbstractButton {
+        Controls.AbstractButton {
             id: sendButton
             objectName: "liveChatSend"
             anchors.right: parent.right
@@ -258,7 +258,7 @@ Column {
                     font.weight: AppTheme.iconWeight
                     font.pixelSize: 15
                 }
-                T.BusyIndicator {
+                Controls.BusyIndicator {
                     anchors.centerIn: parent
                     visible: root.chat.sendingChat
                     running: visible

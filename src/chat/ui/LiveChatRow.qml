@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Chat
@@ -131,8 +131,8 @@ Item {
                     glyph: String.fromCodePoint(0xF2ED) // trash can
                     glyphSize: 15
                     foreground: modRow.tone
-                    T.ToolTip.visible: hovered
-                    T.ToolTip.text: S.deleteMessage
+                    Controls.ToolTip.visible: hovered
+                    Controls.ToolTip.text: S.deleteMessage
                     onClicked: row.moderator.modAction("delete_message", row.message)
                 }
                 ZvIconButton {
@@ -141,8 +141,8 @@ Item {
                     glyph: String.fromCodePoint(0xF08D) // thumbtack
                     glyphSize: 15
                     foreground: modRow.tone
-                    T.ToolTip.visible: hovered
-                    T.ToolTip.text: S.pinMessage
+                    Controls.ToolTip.visible: hovered
+                    Controls.ToolTip.text: S.pinMessage
                     onClicked: row.moderator.modAction("pin_message", row.message)
                 }
                 ZvIconButton {
@@ -152,8 +152,8 @@ Item {
                     glyph: String.fromCodePoint(0xF2F2) // stopwatch
                     glyphSize: 15
                     foreground: modRow.tone
-                    T.ToolTip.visible: hovered && !(timeoutMenu.item && timeoutMenu.item.visible)
-                    T.ToolTip.text: S.timeout
+                    Controls.ToolTip.visible: hovered && !(timeoutMenu.item && timeoutMenu.item.visible)
+                    Controls.ToolTip.text: S.timeout
                     onClicked: row.made(timeoutMenu).popup(timeoutButton, 0, timeoutButton.height)
                 }
                 ZvIconButton {
@@ -162,8 +162,8 @@ Item {
                     glyph: String.fromCodePoint(0xF05E) // ban
                     glyphSize: 15
                     foreground: Qt.rgba(0xE9 / 255, 0x19 / 255, 0x16 / 255, 0.85)
-                    T.ToolTip.visible: hovered
-                    T.ToolTip.text: S.banFromChat
+                    Controls.ToolTip.visible: hovered
+                    Controls.ToolTip.text: S.banFromChat
                     onClicked: row.moderator.modAction("ban", row.message)
                 }
             }
@@ -275,8 +275,8 @@ Item {
             glyph: String.fromCodePoint(0xF3E5) // reply
             glyphSize: 12
             foreground: "#5280FF"
-            T.ToolTip.visible: hovered
-            T.ToolTip.text: S.reply
+            Controls.ToolTip.visible: hovered
+            Controls.ToolTip.text: S.reply
             onClicked: row.replyRequested(row.message)
         }
     }
@@ -286,13 +286,13 @@ Item {
     Loader {
         id: menu
         active: false
-        sourceComponent: T.Menu {
+        sourceComponent: Controls.Menu {
             objectName: "chatRowMenu"
-            T.MenuItem {
+            Controls.MenuItem {
                 text: S.reply
                 onTriggered: row.replyRequested(row.message)
             }
-            T.MenuItem {
+            Controls.MenuItem {
                 text: S.copyText
                 onTriggered: if (row.chat) row.chat.copyText(row.message)
             }
@@ -301,11 +301,11 @@ Item {
     Loader {
         id: timeoutMenu
         active: false
-        sourceComponent: T.Menu {
+        sourceComponent: Controls.Menu {
             objectName: "chatRowTimeoutMenu"
             Repeater {
                 model: ModChoices.timeouts
-                T.MenuItem {
+                Controls.MenuItem {
                     required property var modelData
                     objectName: "chatRowTimeout" + modelData.minutes
                     text: modelData.label

@@ -1,10 +1,10 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 // The buttons of the moderation sheets: filled, tonal (a tint of its colour) or outlined, with an
 // optional glyph before the label.
-T.AbstractButton {
+Controls.AbstractButton {
     id: root
 
     property string kind: "filled" // "filled", "tonal" or "outlined"

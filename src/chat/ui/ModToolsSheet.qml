@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Chat
@@ -8,7 +8,7 @@ import Zelvane.Chat
 // runs the site): the stream's title and category, time-outs and bans by name or id with the recent
 // bans, the chat's lock and subscribers-only and followers-only settings, and the viewer's own chat
 // display settings.
-T.Popup {
+Controls.Popup {
     id: dialog
     objectName: "modToolsSheet"
 
@@ -39,7 +39,7 @@ T.Popup {
     height: parent ? Math.min(620, parent.height * 0.86) : 560
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? (parent.height - height) / 2 : 0
-    closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
+    closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
     background: Item {}
     onClosed: vm.close()
 
@@ -68,7 +68,7 @@ T.Popup {
         font.pixelSize: 12
         font.bold: true
     }
-    component Field: T.TextField {
+    component Field: Controls.TextField {
         color: AppTheme.text
         placeholderTextColor: AppTheme.muted
         font.family: AppTheme.fontFamily
@@ -87,7 +87,7 @@ T.Popup {
         contentHeight: pageColumn.implicitHeight + 16
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        T.ScrollBar.vertical: T.ScrollBar {}
+        Controls.ScrollBar.vertical: Controls.ScrollBar {}
         Column {
             id: pageColumn
             x: 16
@@ -150,7 +150,7 @@ T.Popup {
             }
         }
 
-        T.TabBar {
+        Controls.TabBar {
             id: tabs
             objectName: "modToolsTabs"
             x: 14
@@ -159,7 +159,7 @@ T.Popup {
             background: Rectangle { color: "transparent"; Rectangle { width: parent.width; height: 1; anchors.bottom: parent.bottom; color: AppTheme.divider } }
             Repeater {
                 model: vm.ownerOrAdmin ? [S.streamTab, S.chatTab, S.settings, S.chatSettings] : [S.streamTab, S.chatTab, S.chatSettings]
-                T.TabButton {
+                Controls.TabButton {
                     required property string modelData
                     required property int index
                     objectName: "modToolsTab" + index
@@ -230,7 +230,7 @@ T.Popup {
                     rightPadding: 36
                     placeholderText: S.searchCategoryHint
                     onTextChanged: if (following) vm.categoryTyped(text)
-                    T.BusyIndicator {
+                    Controls.BusyIndicator {
                         anchors.right: parent.right
                         anchors.rightMargin: 8
                         anchors.verticalCenter: parent.verticalCenter
@@ -260,7 +260,7 @@ T.Popup {
                     clip: true
                     model: vm.categories
                     boundsBehavior: Flickable.StopAtBounds
-                    delegate: T.ItemDelegate {
+                    delegate: Controls.ItemDelegate {
                         required property var modelData
                         required property int index
                         width: ListView.view.width
@@ -421,7 +421,7 @@ T.Popup {
                             font.pixelSize: 11
                         }
                     }
-                    T.ComboBox {
+                    Controls.ComboBox {
                         id: followOnly
                         objectName: "modToolsFollowOnly"
                         anchors.right: parent.right

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 // The side menu over the whole app: a dark frosted panel at the right edge (in both languages)
@@ -177,7 +177,7 @@ Item {
                     { section: GlassMenu.About, glyph: 0xF05A, en: "About Zelvane", fa: "دربارهٔ زلوان", ready: true },
                     { section: GlassMenu.Settings, glyph: 0xF013, en: "Settings", fa: "تنظیمات", ready: true }
                 ]
-                delegate: T.ItemDelegate {
+                delegate: Controls.ItemDelegate {
                     id: entry
                     required property var modelData
                     readonly property bool marked: modelData.section === menu.section

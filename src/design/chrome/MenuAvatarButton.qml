@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 // The app bar's last button: the signed-in user's avatar (red ring while their own channel is live)
@@ -19,7 +19,7 @@ Item {
     implicitWidth: 2 + 40 + 10
     implicitHeight: 40
 
-    T.AbstractButton {
+    Controls.AbstractButton {
         id: button
         objectName: "menuAvatarButton"
         x: root.LayoutMirroring.enabled ? 10 : 2
@@ -35,9 +35,9 @@ Item {
         property bool usedSinceHover: false
         onHoveredChanged: if (!hovered) usedSinceHover = false
         onPressed: usedSinceHover = true
-        T.ToolTip.visible: hovered && !usedSinceHover
-        T.ToolTip.text: S.menu
-        T.ToolTip.delay: 600
+        Controls.ToolTip.visible: hovered && !usedSinceHover
+        Controls.ToolTip.text: S.menu
+        Controls.ToolTip.delay: 600
 
         onClicked: Navigator.openMenu(root.section)
 

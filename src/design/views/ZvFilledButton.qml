@@ -1,10 +1,10 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 // The theme's filled button: brand blue, white label, stadium shape. `glyph` is an optional Font
 // Awesome solid glyph drawn before the label (after it in right-to-left layouts).
-T.Button {
+Controls.Button {
     id: root
 
     property string glyph: ""

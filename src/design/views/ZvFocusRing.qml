@@ -4,7 +4,7 @@ import Zelvane.Design
 // The one keyboard focus ring of the app: a 2 px outline in the theme's focus colour just outside its parent, shown while
 // the parent holds focus that came from the keyboard (a Control's visualFocus; plain items pass
 // their activeFocus). Put it inside the control it rings.
-//   T.AbstractButton { id: b; ZvFocusRing { shown: b.visualFocus; radius: b.height / 2 } }
+//   Controls.AbstractButton { id: b; ZvFocusRing { shown: b.visualFocus; radius: b.height / 2 } }
 Rectangle {
     id: ring
     objectName: "focusRing"

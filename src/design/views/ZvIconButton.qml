@@ -1,9 +1,9 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 // A compact round icon button with a Font Awesome solid glyph in the theme's text colour.
-T.AbstractButton {
+Controls.AbstractButton {
     id: root
 
     property string glyph: ""

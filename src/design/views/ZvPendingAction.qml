@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 // A header button whose page isn't part of the app yet: drawn disabled (faded, no hover, no focus)
@@ -30,9 +30,9 @@ Item {
     // The disabled button takes no hover; this item, still enabled, does.
     HoverHandler { id: hover }
 
-    T.ToolTip.text: root.tooltip
-    T.ToolTip.visible: hover.hovered && root.tooltip.length > 0
-    T.ToolTip.delay: 600
+    Controls.ToolTip.text: root.tooltip
+    Controls.ToolTip.visible: hover.hovered && root.tooltip.length > 0
+    Controls.ToolTip.delay: 600
     Accessible.role: Accessible.Button
     Accessible.name: root.tooltip
 }

@@ -1,9 +1,9 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 // The theme's text button: accent label, no fill, stadium-shaped press highlight.
-T.Button {
+Controls.Button {
     id: root
 
     property int labelWeight: AppTheme.metrics.buttonLabelWeight

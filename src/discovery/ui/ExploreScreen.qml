@@ -1,158 +1,214 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Discovery
-// The home tab: the channels live on the service's own platform.
+// Explore by category: the live channels of every platform, filtered by the category strip and
+// ordered by the sort chip. The shell's Explore tab, and the page a stream's category opens.
 Item {
     id: page
     objectName: "exploreScreen"
 
+    // What the page opens with: the category to choose, and whether it was pushed over the shell.
+    property string category: ""
+    property bool pushed: true
+    property alias model: vm
+
     ExploreScreenModel {
-        id: model
+        id: vm
+        category: page.category
+        pushed: page.pushed
         onOpenLive: (preview) => Navigator.open(Routes.Live, { preview: preview })
+        // A new list starts at its top, once it is laid out.
+        onLoaded: Qt.callLater(list.toTop)
     }
 
     readonly property real barHeight: appBar.height
+
+    // Escape and the mouse's back button close the pushed page.
+    focus: pushed
+    Keys.onEscapePressed: (event) => { if (page.pushed) { event.accepted = true; Navigator.back() } }
 
     Item {
         id: body
         anchors.fill: parent
 
         ZvSkeletonList {
-            objectName: "homeSkeleton"
+            objectName: "exploreSkeleton"
             anchors.fill: parent
-            // The cards' grid, as the loaded list will lay them out.
-            columns: list.columns
             anchors.topMargin: page.barHeight
-            visible: model.state === ExploreScreenModel.Loading
+            columns: list.columns
+            visible: vm.state === ExploreScreenModel.Loading
         }
 
-        // The pull's indicator under the bar: it follows the pull and turns to its full circle
-        // where a release reloads.
-        Rectangle {
-            id: pullIndicator
-            objectName: "pullIndicator"
-            readonly property real progress: Math.min(1, list.pulled / list.pullToReload)
-            readonly property bool armed: list.pulled >= list.pullToReload
-            visible: list.visible && list.pulled > 1
-            z: 1
-            width: 40
-            height: 40
-            radius: 20
-            anchors.horizontalCenter: parent.horizontalCenter
-            y: page.barHeight + Math.min(list.pulled, list.pullToReload) / 2 - 8
-            color: AppTheme.surface
-            border.width: 1
-            border.color: AppTheme.divider
-            opacity: 0.3 + 0.7 * progress
-            Text {
-                anchors.centerIn: parent
-                text: String.fromCodePoint(0xF2F9) // rotate-right
-                rotation: 270 * pullIndicator.progress
-                color: pullIndicator.armed ? AppTheme.focusedOutline : AppTheme.muted
-                font.family: AppTheme.iconFamily
-                font.weight: AppTheme.iconWeight
-                font.pixelSize: 18
-            }
-        }
+        PullIndicator { view: list; topOffset: page.barHeight }
 
         ZvNetworkErrorView {
             anchors.fill: parent
             anchors.topMargin: page.barHeight
-            visible: model.state === ExploreScreenModel.Failed
-            error: model.error
-            onRetry: model.refresh()
+            visible: vm.state === ExploreScreenModel.Failed
+            error: vm.error
+            onRetry: vm.refresh()
         }
 
-        // One column of cards on a narrow window; on a wide one as many columns of at least 360 px as fit.
         GridView {
             id: list
-            objectName: "liveList"
+            objectName: "exploreList"
             anchors.fill: parent
             anchors.leftMargin: 8
             anchors.rightMargin: 8
-            visible: model.state === ExploreScreenModel.Loaded || model.state === ExploreScreenModel.Empty
+            visible: vm.state === ExploreScreenModel.Loaded || vm.state === ExploreScreenModel.Empty
             topMargin: page.barHeight + 8
             bottomMargin: 110
             readonly property int columns: Math.max(1, Math.floor(width / 360))
             cellWidth: width / columns
-            cellHeight: (cellWidth - 16) / 1.7777777777777777 + 96 + 20
+            cellHeight: (cellWidth - 16) / 1.7777777777777777 + 96 + 16
             cacheBuffer: 800
             boundsBehavior: Flickable.DragOverBounds
             reuseItems: true
-            model: model.state === ExploreScreenModel.Loaded ? model.cards : null
+            model: vm.state === ExploreScreenModel.Loaded ? vm.cards : null
 
-            // How far the list is pulled past its top (the header included); past `pullToReload` a
-            // release reloads.
+            // The header's top right under the bar (positionViewAtBeginning leaves the margin out).
+            function toTop() { contentY = originY - topMargin }
+
             readonly property real pullToReload: 80
             readonly property real pulled: Math.max(0, originY - topMargin - contentY)
-            onDragEnded: if (pulled >= pullToReload) model.refresh()
-
-            // A header that grows or shrinks (the continue-watching row coming back from a live, the
-            // stories) moves the list's origin but not its position: a list at its top stays at its
-            // top, so the header's top never ends up under the bar.
-            property real headerShown: 0
-            function headerResized(height) {
-                const atTop = contentY <= -headerShown - topMargin + 1
-                headerShown = height
-                if (atTop && !moving)
-                    contentY = -height - topMargin
-            }
+            onDragEnded: if (pulled >= pullToReload) vm.refresh()
 
             header: Item {
                 width: list.width
-                height: stories.height + (model.state === ExploreScreenModel.Empty ? 280 : headerColumn.height + 16)
-                onHeightChanged: list.headerResized(height)
-                Component.onCompleted: list.headerResized(height)
-                // The first row: the stories.
-                StoriesStrip {
-                    id: stories
-                    width: parent.width
-                    height: implicitHeight
-                    onSnack: (text) => homeSnack.show(text, page.barHeight)
-                }
+                // The strip arrives with the first list and the view keeps its offset: without this
+                // the header would stand half under the bar.
+                onHeightChanged: if (!list.dragging && !list.flicking) Qt.callLater(list.toTop)
+                height: vm.state === ExploreScreenModel.Empty ? Math.max(280, list.height - list.topMargin - list.bottomMargin)
+                                                                  : headerColumn.height + 12
+
+                // Nobody live and no category to choose from.
                 Column {
-                    id: headerColumn
-                    y: stories.height
-                    visible: model.state === ExploreScreenModel.Loaded
-                    x: 8
-                    width: parent.width - 16
-                    spacing: 2
-                    ContinueWatchingStrip {
-                        width: parent.width
-                        bottomPadding: shown ? 16 : 0
+                    objectName: "exploreEmpty"
+                    anchors.centerIn: parent
+                    visible: vm.state === ExploreScreenModel.Empty
+                    spacing: 12
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: String.fromCodePoint(0xF26C) // tv
+                        color: AppTheme.muted
+                        font.family: AppTheme.iconFamily
+                        font.weight: AppTheme.iconWeight
+                        font.pixelSize: 48
                     }
                     Text {
-                        width: parent.width
-                        text: S.liveNow
-                        textFormat: Text.PlainText
-                        color: AppTheme.text
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: 18
-                        font.weight: Font.Bold
-                    }
-                    Text {
-                        width: parent.width
-                        objectName: "liveCount"
-                        text: S.channelsLiveOnZelvane(model.cards.count)
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: S.noOneLive
                         textFormat: Text.PlainText
                         color: AppTheme.muted
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 13
+                        font.pixelSize: 15
                     }
                 }
-                ZvEmptyState {
-                    anchors.fill: parent
-                    anchors.topMargin: stories.height
-                    visible: model.state === ExploreScreenModel.Empty
-                    icon: String.fromCodePoint(0xF26C) // tv
-                    title: S.noOneLive
-                    subtitle: S.noOneLiveHint
-                    primaryLabel: S.refresh
-                    secondaryLabel: S.explore
-                    onPrimary: model.refresh()
-                    onSecondary: ShellTabController.go(1)
+
+                Column {
+                    id: headerColumn
+                    visible: vm.state === ExploreScreenModel.Loaded
+                    width: parent.width
+                    spacing: 8
+
+                    ListView {
+                        id: strip
+                        objectName: "categoryStrip"
+                        width: parent.width
+                        height: vm.categories.length > 0 ? 108 : 0
+                        visible: height > 0
+                        orientation: ListView.Horizontal
+                        spacing: 10
+                        leftMargin: 8
+                        rightMargin: 8
+                        clip: true
+                        boundsBehavior: Flickable.StopAtBounds
+                        model: vm.categories.length > 0 ? [""].concat(vm.categories) : []
+                        delegate: CategoryChip {
+                            required property var modelData
+                            required property int index
+                            readonly property bool all: index === 0
+                            objectName: all ? "chipAll" : "categoryChip"
+                            label: all ? S.filterAll : modelData.name
+                            imageUrl: all ? "" : modelData.imageUrl
+                            count: all ? 0 : modelData.count
+                            icon: all ? String.fromCodePoint(0xF00A) /* grid */ : String.fromCodePoint(0xF11B) /* gamepad */
+                            selected: vm.selected.length >= 0 && vm.isSelected(all ? "" : modelData.name)
+                            onTapped: vm.selectCategory(all ? "" : modelData.name)
+                        }
+                    }
+
+                    Item {
+                        x: 8
+                        width: parent.width - 16
+                        height: Math.max(titles.height, sortChip.height)
+                        Column {
+                            id: titles
+                            anchors.left: parent.left
+                            anchors.right: sortChip.left
+                            anchors.rightMargin: 12
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 2
+                            Text {
+                                width: parent.width
+                                text: S.liveNow
+                                textFormat: Text.PlainText
+                                color: AppTheme.text
+                                font.family: AppTheme.fontFamily
+                                font.pixelSize: 18
+                                font.weight: Font.Bold
+                            }
+                            Text {
+                                objectName: "exploreCount"
+                                width: parent.width
+                                text: S.channelsLiveOnZelvane(vm.cards.count)
+                                textFormat: Text.PlainText
+                                color: AppTheme.muted
+                                font.family: AppTheme.fontFamily
+                                font.pixelSize: 13
+                            }
+                        }
+                        Item {
+                            id: sortChip
+                            objectName: "sortChip"
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: sortRow.implicitWidth + 24
+                            height: 36
+                            activeFocusOnTab: true
+                            Accessible.role: Accessible.Button
+                            Accessible.name: vm.sortLabel
+                            Keys.onReturnPressed: vm.cycleSort()
+                            Keys.onSpacePressed: vm.cycleSort()
+                            ZvGlassBox { anchors.fill: parent; radius: 20 }
+                            ZvFocusRing { shown: sortChip.activeFocus; radius: 20 }
+                            Row {
+                                id: sortRow
+                                anchors.centerIn: parent
+                                spacing: 6
+                                Text {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: String.fromCodePoint(0xF0DC) // sort
+                                    color: "#5280FF"
+                                    font.family: AppTheme.iconFamily
+                                    font.weight: AppTheme.iconWeight
+                                    font.pixelSize: 16
+                                }
+                                Text {
+                                    objectName: "sortLabel"
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: vm.sortLabel
+                                    color: AppTheme.text
+                                    font.family: AppTheme.fontFamily
+                                    font.pixelSize: 13
+                                    font.weight: Font.Bold
+                                }
+                            }
+                            TapHandler { onTapped: vm.cycleSort() }
+                        }
+                    }
                 }
             }
 
@@ -166,40 +222,20 @@ Item {
                     x: 8
                     width: cell.width - 16
                     preview: cell.preview
-                    onPressedDown: model.prefetch(cell.preview.username)
-                    onTapped: model.open(cell.index)
+                    onPressedDown: vm.prefetch(cell.preview.username)
+                    onTapped: vm.open(cell.index)
                     onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(cell.index, GridView.Contain)
                 }
             }
         }
     }
 
-    ZvTopSnackBar { id: homeSnack; anchors.fill: parent; z: 2 }
-
     ZvGlassAppBar {
         id: appBar
         width: parent.width
         backdrop: body
-        title: BrandTitle { compact: true }
-        actions: [
-            // The pages these open aren't part of the app yet.
-            ZvPendingAction {
-                objectName: "actionMembership"
-                glyph: String.fromCodePoint(0xF3A5) // gem: membership
-                tooltip: S.zeloMembership
-            },
-            ZvPendingAction {
-                objectName: "actionWheel"
-                glyph: String.fromCodePoint(0xF522) // dice: lucky wheel
-                tooltip: S.wheelOfFortune
-            },
-            ZvPendingAction {
-                objectName: "actionBuyZelo"
-                glyph: String.fromCodePoint(0xF0E7) // bolt: buy Zelo
-                foreground: "#FFB020"
-                tooltip: S.buyZelo
-            },
-            MenuAvatarButton { section: GlassMenu.Home }
-        ]
+        stackIndex: page.pushed ? page.Controls.StackView.index : -1
+        title: BrandTitle { title: vm.title }
+        actions: [ MenuAvatarButton { visible: !page.pushed; section: GlassMenu.Explore } ]
     }
 }

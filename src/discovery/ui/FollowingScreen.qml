@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Discovery
@@ -198,7 +198,7 @@ Item {
                     width: parent.width
                     Repeater {
                         model: vm.state === FollowingScreenModel.Loaded ? vm.offline : null
-                        T.ItemDelegate {
+                        Controls.ItemDelegate {
                             id: row
                             required property int index
                             required property var preview
@@ -289,9 +289,9 @@ Item {
                 objectName: "followingRefresh"
                 glyph: String.fromCodePoint(0xF2F9) // rotate-right
                 onClicked: vm.refresh()
-                T.ToolTip.visible: hovered
-                T.ToolTip.text: S.refresh
-                T.ToolTip.delay: 400
+                Controls.ToolTip.visible: hovered
+                Controls.ToolTip.text: S.refresh
+                Controls.ToolTip.delay: 400
             },
             MenuAvatarButton { section: GlassMenu.Following }
         ]

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Discovery
@@ -66,7 +66,7 @@ Item {
                 width: list.width
                 spacing: 8
 
-                T.TextField {
+                Controls.TextField {
                     id: field
                     objectName: "searchField"
                     width: parent.width
@@ -313,7 +313,7 @@ Item {
         id: appBar
         width: parent.width
         backdrop: body
-        stackIndex: page.asTab ? -1 : page.T.StackView.index
+        stackIndex: page.asTab ? -1 : page.Controls.StackView.index
         title: BrandTitle { title: S.search }
         actions: [ MenuAvatarButton { visible: page.asTab } ]
     }

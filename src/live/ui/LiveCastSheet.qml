@@ -1,11 +1,11 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Live
 // Sending the live elsewhere: AirPlay where the host offers it, the live link to share, the live page
 // in the browser, and the playlist address to copy. `notice(text)` is for the page's snack bar.
-T.Popup {
+Controls.Popup {
     id: sheet
     objectName: "castSheet"
 
@@ -24,7 +24,7 @@ T.Popup {
     height: Math.min(inner.implicitHeight, parent ? parent.height : inner.implicitHeight)
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? parent.height - height : 0
-    closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
+    closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
     background: Item {}
 
     enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 160 } }

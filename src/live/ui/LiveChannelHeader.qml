@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Live
@@ -117,7 +117,7 @@ Item {
         signal clicked()
         width: box
         height: box
-        T.BusyIndicator {
+        Controls.BusyIndicator {
             anchors.centerIn: parent
             width: 22
             height: 22
@@ -132,14 +132,14 @@ Item {
             glyphSize: btn.box < 40 ? 16 : 22
             foreground: btn.tint
             onClicked: btn.clicked()
-            T.ToolTip.visible: hovered && btn.tooltip !== ""
-            T.ToolTip.text: btn.tooltip
-            T.ToolTip.delay: 400
+            Controls.ToolTip.visible: hovered && btn.tooltip !== ""
+            Controls.ToolTip.text: btn.tooltip
+            Controls.ToolTip.delay: 400
         }
     }
 
     // A stadium button with an icon and a label; blue while active, a spinner while busy.
-    component ActionChip: T.AbstractButton {
+    component ActionChip: Controls.AbstractButton {
         id: chip
         property string glyph: ""
         property string label: ""
@@ -162,7 +162,7 @@ Item {
             }
         }
         contentItem: Item {
-            T.BusyIndicator {
+            Controls.BusyIndicator {
                 anchors.centerIn: parent
                 width: 16
                 height: 16
@@ -409,7 +409,7 @@ Item {
                 busy: root.channel ? root.channel.followBusy : false
                 onClicked: root.channel.follow()
             }
-            T.AbstractButton {
+            Controls.AbstractButton {
                 objectName: "collapseHeader"
                 width: 44
                 height: 44
@@ -433,9 +433,9 @@ Item {
                     font.weight: AppTheme.iconWeight
                     font.pixelSize: 16
                 }
-                T.ToolTip.visible: hovered
-                T.ToolTip.text: S.collapse
-                T.ToolTip.delay: 400
+                Controls.ToolTip.visible: hovered
+                Controls.ToolTip.text: S.collapse
+                Controls.ToolTip.delay: 400
                 onClicked: root.channel.collapse()
             }
         }

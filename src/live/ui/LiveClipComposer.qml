@@ -1,11 +1,11 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Live
 // The clip-from-live composer: a title, the clip's length and where it ends. `submitted` with the
 // choice from its button; closing it any other way is `dismissed`.
-T.Popup {
+Controls.Popup {
     id: sheet
     objectName: "clipComposer"
 
@@ -26,7 +26,7 @@ T.Popup {
 
     ClipComposerModel { id: composer }
 
-    component StepButton: T.Button {
+    component StepButton: Controls.Button {
         id: step
         property string glyph
         property string label
@@ -68,7 +68,7 @@ T.Popup {
     width: Math.min(parent ? parent.width : 480, 520)
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? parent.height - height : 0
-    closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
+    closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
     onClosed: if (!answered) dismissed()
 
     background: Rectangle {
@@ -107,7 +107,7 @@ T.Popup {
             font.family: AppTheme.fontFamily
             font.pixelSize: 12
         }
-        T.TextField {
+        Controls.TextField {
             id: titleField
             objectName: "clipTitleField"
             width: parent.width
@@ -144,18 +144,18 @@ T.Popup {
             font.family: AppTheme.fontFamily
             font.pixelSize: 14
         }
-        T.Slider {
+        Controls.Slider {
             id: durationSlider
             objectName: "clipDurationSlider"
             width: parent.width
             from: 15
             to: 60
             stepSize: 5
-            snapMode: T.Slider.SnapAlways
+            snapMode: Controls.Slider.SnapAlways
             value: composer.duration
             onMoved: composer.duration = value
-            T.ToolTip.visible: pressed
-            T.ToolTip.text: composer.durationText
+            Controls.ToolTip.visible: pressed
+            Controls.ToolTip.text: composer.durationText
         }
         Item { width: 1; height: 4 }
 
@@ -182,17 +182,17 @@ T.Popup {
                 onClicked: composer.forward5()
             }
         }
-        T.Slider {
+        Controls.Slider {
             objectName: "clipPositionSlider"
             width: parent.width
             from: 0
             to: 180
             stepSize: 5
-            snapMode: T.Slider.SnapAlways
+            snapMode: Controls.Slider.SnapAlways
             value: composer.offset
             onMoved: composer.offset = value
-            T.ToolTip.visible: pressed
-            T.ToolTip.text: composer.positionText
+            Controls.ToolTip.visible: pressed
+            Controls.ToolTip.text: composer.positionText
         }
         Item { width: 1; height: 8 }
 

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import QtQuick.Templates as Tpl
 import Zelvane.Core
 import Zelvane.Design
@@ -8,7 +8,7 @@ import Zelvane.Live
 // The live over the whole window with the chat beside it. The window itself goes fullscreen while
 // this is open and comes back as it was. The picture is the live screen's current player, whichever
 // that is now; the chat is the screen's own chat column.
-T.Popup {
+Controls.Popup {
     id: view
     objectName: "liveFullscreen"
 
@@ -25,7 +25,7 @@ T.Popup {
     modal: true
     dim: false
     focus: true
-    closePolicy: T.Popup.NoAutoClose
+    closePolicy: Controls.Popup.NoAutoClose
 
     // The picture and the chat beside it are made the first time the view opens, then kept: a
     // viewer who never goes fullscreen pays for neither (the chat column is a whole second one).
@@ -148,7 +148,7 @@ T.Popup {
                     }
                 }
 
-                T.BusyIndicator {
+                Controls.BusyIndicator {
                     anchors.centerIn: parent
                     visible: fs.player === null
                     running: visible

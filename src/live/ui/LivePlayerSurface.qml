@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Live
@@ -54,7 +54,7 @@ Item {
         anchors.centerIn: parent
         spacing: 12
 
-        T.BusyIndicator {
+        Controls.BusyIndicator {
             id: preparingSpinner
             anchors.horizontalCenter: parent.horizontalCenter
             width: 36

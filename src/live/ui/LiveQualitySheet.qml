@@ -1,11 +1,11 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Live
 // The quality choice: a glass panel rising from the bottom with one row per label, the current one
 // checked. `picked(label)` when a row is tapped; dismissing picks nothing.
-T.Popup {
+Controls.Popup {
     id: sheet
     objectName: "qualitySheet"
 
@@ -25,7 +25,7 @@ T.Popup {
     height: Math.min(innerSlot.implicitHeight, parent ? parent.height : innerSlot.implicitHeight)
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? parent.height - height : 0
-    closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
+    closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
 
     background: Item {}
 
@@ -40,8 +40,8 @@ T.Popup {
         contentHeight: innerSlot.implicitHeight
         boundsBehavior: Flickable.StopAtBounds
         interactive: contentHeight > height
-        T.ScrollBar.vertical: T.ScrollBar {
-            policy: scroller.interactive ? T.ScrollBar.AsNeeded : T.ScrollBar.AlwaysOff
+        Controls.ScrollBar.vertical: Controls.ScrollBar {
+            policy: scroller.interactive ? Controls.ScrollBar.AsNeeded : Controls.ScrollBar.AlwaysOff
         }
 
         // The rows are made the first time the sheet opens, then kept.

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Chat
@@ -68,8 +68,8 @@ Item {
     }
 
     function leave() {
-        if (T.StackView.view && T.StackView.view.currentItem === page)
-            T.StackView.view.pop()
+        if (Controls.StackView.view && Controls.StackView.view.currentItem === page)
+            Controls.StackView.view.pop()
     }
 
     // Back requests go through the screen, which decides where its player goes.

@@ -1,11 +1,11 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Live
 // The app's share dialog, in place of a system share sheet the desktop does not have: the text as it
 // would be shared, with Copy and, when the text ends in a web address, Open.
-T.Popup {
+Controls.Popup {
     id: dialog
     objectName: "shareDialog"
 
@@ -28,7 +28,7 @@ T.Popup {
     height: body.implicitHeight + 40
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? (parent.height - height) / 2 : 0
-    closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
+    closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
     background: Item {}
 
     enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 160 } }

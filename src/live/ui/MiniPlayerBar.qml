@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Live
@@ -144,9 +144,9 @@ Item {
                 objectName: "miniPlayerPlayPause"
                 glyph: root.playing ? ZvGlyphs.pause : ZvGlyphs.play
                 glyphSize: 28
-                T.ToolTip.text: root.playing ? S.pause : S.miniPlayerResume
-                T.ToolTip.visible: hovered
-                T.ToolTip.delay: 600
+                Controls.ToolTip.text: root.playing ? S.pause : S.miniPlayerResume
+                Controls.ToolTip.visible: hovered
+                Controls.ToolTip.delay: 600
                 onClicked: {
                     if (root.player === null)
                         root.openLive(MiniPlayerState.preview)
@@ -158,9 +158,9 @@ Item {
                 objectName: "miniPlayerClose"
                 glyph: ZvGlyphs.xmark
                 glyphSize: 20
-                T.ToolTip.text: S.close
-                T.ToolTip.visible: hovered
-                T.ToolTip.delay: 600
+                Controls.ToolTip.text: S.close
+                Controls.ToolTip.visible: hovered
+                Controls.ToolTip.delay: 600
                 onClicked: MiniPlayerState.clear()
             }
         }

@@ -33,6 +33,6 @@ public:
     virtual void release() = 0;
     // Takes a photo into a file of its own; answers its path.
     virtual QCoro::Task<QString> capture() = 0;
-    // A QML VideoOutput for the preview; null detaches.
+    // Where the preview goes: a ZvVideoSurface (or a QVideoSink); null detaches.
     Q_INVOKABLE virtual void setVideoOutput(QObject *output) = 0;
 };

@@ -56,7 +56,7 @@ public:
     virtual void setVolume(double volume) = 0;
     virtual void setLooping(bool looping) = 0;
 
-    // Where the picture goes: a QML VideoOutput (or anything Qt Multimedia takes as a video output);
+    // Where the picture goes: a ZvVideoSurface, or a QVideoSink or anything with a videoSink();
     // null detaches it. A player shows in one place at a time.
     Q_INVOKABLE virtual void setVideoOutput(QObject *output) = 0;
 

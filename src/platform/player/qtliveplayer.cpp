@@ -20,7 +20,7 @@ namespace {
 
 // GStreamer 1.22 prefers its new hlsdemux2, which misbehaves on sliding live playlists; ranked out,
 // playbin takes the older hlsdemux. It has to be in the environment before GStreamer starts, which is
-// the first media object of any kind (a QML VideoOutput counts), so it is done when the library
+// the first media object of any kind (a video sink counts), so it is done when the library
 // loads. A rank the user gave hlsdemux2 wins; other ranks they gave stay.
 void rankOutNewHlsDemuxer()
 {
@@ -31,8 +31,8 @@ void rankOutNewHlsDemuxer()
 }
 [[maybe_unused]] const bool rankedAtLoad = (rankOutNewHlsDemuxer(), true);
 
-// The sink a video output draws from: the output itself, or what its videoSink() hands out (a QML
-// VideoOutput).
+// The sink a video output draws from: the output itself, or what its videoSink() hands out (our
+// ZvVideoSurface).
 QVideoSink *sinkOf(QObject *output)
 {
     if (!output)

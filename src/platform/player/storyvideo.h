@@ -26,7 +26,7 @@ public:
     virtual void setLooping(bool looping) = 0;
     virtual void play() = 0;
     virtual void pause() = 0;
-    // A QML VideoOutput; null detaches.
+    // Where the picture goes: a ZvVideoSurface (or a QVideoSink); null detaches.
     Q_INVOKABLE virtual void setVideoOutput(QObject *output) = 0;
     // Stops and lets go of the file. Safe to call twice.
     virtual void dispose() = 0;

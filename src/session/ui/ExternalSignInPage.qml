@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import QtWebEngine
 import Zelvane.Core
 import Zelvane.Design
@@ -67,7 +67,7 @@ Item {
         anchors.fill: web
         visible: vm.loading || vm.claiming
         color: "#66000000"
-        T.BusyIndicator {
+        Controls.BusyIndicator {
             anchors.centerIn: parent
             running: parent.visible
         }

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Session
@@ -26,8 +26,8 @@ Item {
 
     // Closes the page and shows `confirmation` at the top of the page below, which outlives this one.
     function finish(confirmation) {
-        var view = T.StackView.view
-        var below = view && T.StackView.index > 0 ? view.get(T.StackView.index - 1, T.StackView.DontLoad) : null
+        var view = Controls.StackView.view
+        var below = view && Controls.StackView.index > 0 ? view.get(Controls.StackView.index - 1, Controls.StackView.DontLoad) : null
         leave()
         if (!below)
             return
@@ -38,7 +38,7 @@ Item {
 
     // Back to where the sign-in was asked from. A page that is no longer on top has already gone.
     function leave() {
-        if (T.StackView.view && T.StackView.view.currentItem === page)
+        if (Controls.StackView.view && Controls.StackView.view.currentItem === page)
             Navigator.back()
     }
 
@@ -74,7 +74,7 @@ Item {
 
     // One labelled line of input. The label sits in the empty field and moves to its top edge once the
     // field has focus or text, so what a field is for stays readable; `hint` shows in the focused empty field.
-    component Field: T.TextField {
+    component Field: Controls.TextField {
         id: field
         property string label: ""
         property string hint: ""
@@ -170,7 +170,7 @@ Item {
     }
 
     // The external sign-in page, in login or registration mode by the selected segment.
-    component GoogleButton: T.Button {
+    component GoogleButton: Controls.Button {
         id: gb
         objectName: "googleButton"
         width: parent.width
@@ -274,7 +274,7 @@ Item {
                             { tab: LoginScreenModel.Login, label: page.persian ? "ورود" : "Sign in", name: "segLogin" },
                             { tab: LoginScreenModel.Register, label: S.register, name: "segRegister" }
                         ]
-                        delegate: T.AbstractButton {
+                        delegate: Controls.AbstractButton {
                             required property var modelData
                             readonly property bool selected: vm.tab === modelData.tab
                             objectName: modelData.name
@@ -470,7 +470,7 @@ Item {
                             onClicked: vm.submitRegisterStep2(codeField.text)
                         }
                         Gap { height: 10 }
-                        T.Button {
+                        Controls.Button {
                             id: back
                             objectName: "codeBack"
                             width: parent.width
@@ -542,7 +542,7 @@ Item {
 
     // Resetting a forgotten password with an SMS code, as a sheet from the bottom. It signs nobody in:
     // afterwards the user signs in here as usual.
-    T.Popup {
+    Controls.Popup {
         id: resetSheet
         objectName: "resetSheet"
         parent: page
@@ -555,7 +555,7 @@ Item {
         height: Math.min(resetColumn.implicitHeight + 16 + 20, page.height)
         x: (page.width - width) / 2
         y: page.height - height
-        closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
+        closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
         onAboutToShow: {
             resetPhone.text = ""
             resetCode.text = ""

@@ -29,8 +29,7 @@ Item {
                 required property int index
                 objectName: "tabSlot" + index
                 active: model.visited.indexOf(index) >= 0
-                sourceComponent: index === 0 ? homePage : index === 1 ? explorePage : index === 2 ? clipsPage : index === 3 ? followingPage : index === 4 ? searchPage : placeholderPage
-                property int tab: index
+                sourceComponent: index === 0 ? homePage : index === 1 ? explorePage : index === 2 ? clipsPage : index === 3 ? followingPage : searchPage
             }
         }
     }
@@ -57,11 +56,11 @@ Item {
 
     Component {
         id: homePage
-        ExploreScreen {}
+        HomeScreen {}
     }
     Component {
         id: explorePage
-        ExploreSoonScreen { pushed: false }
+        ExploreScreen { pushed: false }
     }
     Component {
         id: searchPage
@@ -76,32 +75,5 @@ Item {
     Component {
         id: clipsPage
         ClipsReelsScreen {}
-    }
-
-    // Tabs whose screens aren't part of the app yet.
-    Component {
-        id: placeholderPage
-        Item {
-            id: placeholder
-            property int tab: parent ? parent.tab : 0
-            Item {
-                id: placeholderBody
-                anchors.fill: parent
-                Text {
-                    anchors.centerIn: parent
-                    text: S.comingSoon
-                    color: AppTheme.muted
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 18
-                }
-            }
-            ZvGlassAppBar {
-                id: appBar
-                width: parent.width
-                backdrop: placeholderBody
-                titleText: [S.home, S.explore, S.clips, S.followed, S.search][placeholder.tab]
-                actions: [ MenuAvatarButton {} ]
-            }
-        }
     }
 }

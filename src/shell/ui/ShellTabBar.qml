@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane
@@ -48,7 +48,7 @@ Item {
             height: 56
             Repeater {
                 model: bar.tabs
-                T.AbstractButton {
+                Controls.AbstractButton {
                     id: tab
                     required property int index
                     required property var modelData

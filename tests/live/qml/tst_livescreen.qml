@@ -332,7 +332,7 @@ Item {
             live.model.channel.openCategoryLives()
             tryCompare(stack, "busy", false)
             compare(stack.depth, 3)
-            compare(stack.currentItem.objectName, "exploreSoonScreen")
+            compare(stack.currentItem.objectName, "exploreScreen")
             compare(stack.currentItem.category, "Just Chatting")
             verify(Navigator.back())
             tryCompare(stack, "depth", 2)

@@ -1,11 +1,11 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Discovery
 // The comments of a clip, over the playing clip: the list and, for a signed-in viewer, a line to
 // post one. Its count goes back to the clip.
-T.Drawer {
+Controls.Drawer {
     id: sheet
     objectName: "clipCommentsSheet"
 
@@ -22,7 +22,7 @@ T.Drawer {
     edge: Qt.BottomEdge
     width: parent ? parent.width : 0
     height: parent ? Math.round(parent.height * 0.62) : 0
-    parent: T.Overlay.overlay
+    parent: Controls.Overlay.overlay
     modal: true
     dim: true
     onClosed: loader.active = false
@@ -88,7 +88,7 @@ T.Drawer {
                 anchors.left: parent.left
                 anchors.right: parent.right
 
-                T.BusyIndicator {
+                Controls.BusyIndicator {
                     anchors.centerIn: parent
                     running: sheetModel.loading
                     visible: running
@@ -174,7 +174,7 @@ T.Drawer {
                 anchors.bottom: parent.bottom
                 anchors.margins: 12
                 spacing: 8
-                T.TextField {
+                Controls.TextField {
                     id: input
                     objectName: "commentInput"
                     width: parent.width - send.width - parent.spacing
@@ -192,7 +192,7 @@ T.Drawer {
                     }
                     onAccepted: sheetModel.submit(text)
                 }
-                T.RoundButton {
+                Controls.RoundButton {
                     id: send
                     objectName: "commentSend"
                     width: 40

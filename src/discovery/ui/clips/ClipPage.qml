@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Discovery
@@ -56,7 +56,7 @@ Item {
     }
     onPlayerChanged: if (player) player.setVideoOutput(video)
 
-    T.BusyIndicator {
+    Controls.BusyIndicator {
         objectName: "clipSpinner"
         anchors.centerIn: parent
         width: 40
@@ -158,7 +158,7 @@ Item {
                 HoverHandler { cursorShape: Qt.PointingHandCursor }
             }
 
-            T.Button {
+            Controls.Button {
                 id: followButton
                 objectName: "clipFollow"
                 anchors.verticalCenter: parent.verticalCenter

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 // One button of a clip's rail: an icon, and under it a small count when there is one.
@@ -39,9 +39,9 @@ Item {
             gesturePolicy: TapHandler.ReleaseWithinBounds
             onTapped: if (root.enabled) root.tap()
         }
-        T.ToolTip.visible: root.tooltip !== "" && hover.hovered
-        T.ToolTip.text: root.tooltip
-        T.ToolTip.delay: 600
+        Controls.ToolTip.visible: root.tooltip !== "" && hover.hovered
+        Controls.ToolTip.text: root.tooltip
+        Controls.ToolTip.delay: 600
     }
     Text {
         id: count

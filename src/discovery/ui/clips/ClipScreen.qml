@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Discovery
@@ -61,7 +61,7 @@ FocusScope {
         }
     }
 
-    T.BusyIndicator {
+    Controls.BusyIndicator {
         objectName: "clipScreenSpinner"
         anchors.centerIn: parent
         running: vm.loading

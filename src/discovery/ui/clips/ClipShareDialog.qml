@@ -1,10 +1,10 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Discovery
 // Sharing a clip: its address to copy, or to open in the browser.
-T.Popup {
+Controls.Popup {
     id: dialog
     objectName: "clipShareDialog"
 
@@ -18,7 +18,7 @@ T.Popup {
         open()
     }
 
-    parent: T.Overlay.overlay
+    parent: Controls.Overlay.overlay
     anchors.centerIn: parent
     width: Math.min(parent ? parent.width - 32 : 360, 420)
     modal: true
@@ -48,7 +48,7 @@ T.Popup {
             font.bold: true
             font.pixelSize: 16
         }
-        T.TextField {
+        Controls.TextField {
             objectName: "clipShareAddress"
             width: parent.width
             text: dialog.address

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Discovery
@@ -49,7 +49,7 @@ FocusScope {
         id: body
         anchors.fill: parent
 
-        T.BusyIndicator {
+        Controls.BusyIndicator {
             objectName: "clipsSpinner"
             anchors.centerIn: parent
             running: !reels.started || (reels.loading && reels.count === 0)

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 
@@ -155,7 +155,7 @@ Item {
                 anchors.leftMargin: 12
                 width: parent.width - 24
                 spacing: 8
-                T.TextField {
+                Controls.TextField {
                     id: input
                     objectName: "commentInput"
                     width: parent.width - send.width - 8

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import QtQuick.Dialogs
 import Zelvane.Core
 import Zelvane.Design
@@ -58,7 +58,7 @@ Rectangle {
         visible: !cs.reviewing && cs.cameraReady
         Component.onCompleted: cs.camera.setVideoOutput(preview)
     }
-    T.BusyIndicator {
+    Controls.BusyIndicator {
         anchors.centerIn: parent
         running: !cs.reviewing && !cs.cameraReady && cs.error === ""
         visible: running
@@ -108,7 +108,7 @@ Rectangle {
             anchors.centerIn: parent
             spacing: 14
             width: Math.min(parent.width - 48, 280)
-            T.BusyIndicator { anchors.horizontalCenter: parent.horizontalCenter; running: cs.uploading }
+            Controls.BusyIndicator { anchors.horizontalCenter: parent.horizontalCenter; running: cs.uploading }
             Rectangle {
                 objectName: "uploadProgress"
                 width: parent.width
@@ -204,7 +204,7 @@ Rectangle {
         width: Math.min(parent.width - 48, 480)
         spacing: 12
         layoutDirection: S.isPersian ? Qt.RightToLeft : Qt.LeftToRight
-        T.Button {
+        Controls.Button {
             id: retakeButton
             objectName: "retakeButton"
             width: (parent.width - 12) / 3
@@ -224,7 +224,7 @@ Rectangle {
             background: Rectangle { radius: 24; color: "transparent"; border.color: "white"; border.width: 1.5 }
             onClicked: cs.retake()
         }
-        T.Button {
+        Controls.Button {
             id: publishButton
             objectName: "publishButton"
             width: 2 * (parent.width - 12) / 3

@@ -1,10 +1,10 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 
 // A white icon with its caption under it, beside the shutter.
-T.AbstractButton {
+Controls.AbstractButton {
     id: root
     property string glyph: ""
     property string label: ""

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Discovery
@@ -92,7 +92,7 @@ Rectangle {
                 Qt.callLater(() => { if (page.st) page.st.photoShown() })
         }
     }
-    T.BusyIndicator {
+    Controls.BusyIndicator {
         anchors.centerIn: parent
         running: page.st && ((page.st.isVideo && !page.st.mediaReady) || (!page.st.isVideo && photo.status === Image.Loading))
         visible: running
@@ -240,8 +240,8 @@ Rectangle {
             glyph: String.fromCodePoint(0xF075) // comment
             foreground: "white"
             glyphSize: 22
-            T.ToolTip.visible: hovered
-            T.ToolTip.text: S.clipComments
+            Controls.ToolTip.visible: hovered
+            Controls.ToolTip.text: S.clipComments
             onClicked: page.st.openComments()
         }
     }

@@ -1,4 +1,4 @@
-#include "discovery/ui/explorescreenmodel.h"
+#include "discovery/ui/homescreenmodel.h"
 #include "discovery/streamsservice.h"
 #include "support/fakeservice.h"
 #include "support/testenv.h"
@@ -13,7 +13,7 @@ QJsonObject card(const QString &username)
 }
 } // namespace
 
-class TestExploreScreen : public QObject
+class TestHomeScreen : public QObject
 {
     Q_OBJECT
 
@@ -46,52 +46,52 @@ private Q_SLOTS:
     {
         QTest::addColumn<QJsonArray>("cards");
         QTest::addColumn<int>("status");
-        QTest::addColumn<ExploreScreenModel::State>("state");
+        QTest::addColumn<HomeScreenModel::State>("state");
         QTest::addColumn<int>("count");
-        QTest::newRow("cards") << QJsonArray{card("a"), card("b"), card("c")} << 200 << ExploreScreenModel::State::Loaded << 3;
-        QTest::newRow("nobody live") << QJsonArray{} << 200 << ExploreScreenModel::State::Empty << 0;
-        QTest::newRow("server down") << QJsonArray{} << 502 << ExploreScreenModel::State::Failed << 0;
+        QTest::newRow("cards") << QJsonArray{card("a"), card("b"), card("c")} << 200 << HomeScreenModel::State::Loaded << 3;
+        QTest::newRow("nobody live") << QJsonArray{} << 200 << HomeScreenModel::State::Empty << 0;
+        QTest::newRow("server down") << QJsonArray{} << 502 << HomeScreenModel::State::Failed << 0;
     }
 
     void showsWhatTheListHolds()
     {
         QFETCH(QJsonArray, cards);
         QFETCH(int, status);
-        QFETCH(ExploreScreenModel::State, state);
+        QFETCH(HomeScreenModel::State, state);
         QFETCH(int, count);
         serveLive(cards, status);
-        ExploreScreenModel model;
+        HomeScreenModel model;
         QAbstractItemModelTester tester(model.cards());
-        QCOMPARE(model.state(), ExploreScreenModel::State::Loading);
+        QCOMPARE(model.state(), HomeScreenModel::State::Loading);
         runSync(model.reload());
         QCOMPARE(model.state(), state);
         QCOMPARE(model.cards()->count(), count);
-        QCOMPARE(model.error().isNull(), state != ExploreScreenModel::State::Failed);
+        QCOMPARE(model.error().isNull(), state != HomeScreenModel::State::Failed);
     }
 
     void reloadShowsLoadingAndDropsStaleResults()
     {
         serveLive({card("a")});
-        ExploreScreenModel model;
+        HomeScreenModel model;
         runSync(model.reload());
-        QCOMPARE(model.state(), ExploreScreenModel::State::Loaded);
+        QCOMPARE(model.state(), HomeScreenModel::State::Loaded);
 
         // Two reloads in a row: the first one's answer must not land after the second began.
         serveLive({card("x"), card("y")});
         auto first = model.reload();
-        QCOMPARE(model.state(), ExploreScreenModel::State::Loading);
+        QCOMPARE(model.state(), HomeScreenModel::State::Loading);
         runSync(model.reload());
         runSync(std::move(first));
-        QCOMPARE(model.state(), ExploreScreenModel::State::Loaded);
+        QCOMPARE(model.state(), HomeScreenModel::State::Loaded);
         QCOMPARE(model.cards()->count(), 2);
     }
 
     void tapPrefetchesThenOpens()
     {
         serveLive({card("a"), card("b")});
-        ExploreScreenModel model;
+        HomeScreenModel model;
         runSync(model.reload());
-        QSignalSpy opened(&model, &ExploreScreenModel::openLive);
+        QSignalSpy opened(&model, &HomeScreenModel::openLive);
         model.open(1);
         QCOMPARE(opened.count(), 1);
         QCOMPARE(opened.first().first().value<StreamPreview>().username(), QStringLiteral("b"));
@@ -101,5 +101,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestExploreScreen)
-#include "tst_explorescreen.moc"
+QTEST_GUILESS_MAIN(TestHomeScreen)
+#include "tst_homescreen.moc"
