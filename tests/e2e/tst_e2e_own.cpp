@@ -54,6 +54,9 @@ private Q_SLOTS:
 
     void editTheProfileWithANewAvatar()
     {
+        // Opened from the own profile, as the user does: the confirmation shows over it.
+        QQuickItem *profile = open(Routes::OwnProfile, QStringLiteral("profileScreen"));
+        QVERIFY(profile);
         QQuickItem *page = open(Routes::EditProfile, QStringLiteral("editProfileScreen"));
         QVERIFY(page);
         QObject *vm = page->property("model").value<QObject *>();
@@ -78,6 +81,17 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(vm, "startSave");
         QTRY_VERIFY_WITH_TIMEOUT(findItem(m_view->rootObject(), QStringLiteral("editProfileScreen")) == nullptr, E2eApp::patience);
         QCOMPARE(Providers::get<AuthState>()->user()->displayName(), QStringLiteral("Sara of the night"));
+        // The editor's confirmation over the profile, until the navigator ends it.
+        Navigator *navigator = Providers::get<Navigator>();
+        QCOMPARE(navigator->notice(), S::profileUpdated());
+        QQuickItem *notice = findItem(m_view->rootObject(), QStringLiteral("navigatorNotice"));
+        QVERIFY(notice && notice->property("showing").toBool());
+        QCOMPARE(notice->property("text").toString(), S::profileUpdated());
+        QVERIFY(m_app.waitForStacksAtRest());
+        shoot(QStringLiteral("profile_updated"));
+        QTRY_VERIFY_WITH_TIMEOUT(!notice->property("showing").toBool(), E2eApp::patience);
+        QCOMPARE(navigator->notice(), QString());
+        navigator->popToShell();
     }
 
     void openAndAnswerATicket()

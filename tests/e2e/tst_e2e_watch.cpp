@@ -271,6 +271,47 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!auth->signedIn(), E2eApp::patience);
     }
 
+    // Signing in on the form: the page closes and "Signed in as …" shows over the page below, under
+    // its header (whose buttons still take clicks), and goes by itself.
+    void signInLeavesItsConfirmationOverTheShell()
+    {
+        AuthState *auth = Providers::get<AuthState>();
+        Navigator *navigator = Providers::get<Navigator>();
+        for (const bool persian : {false, true}) {
+            const QString tag = persian ? QStringLiteral("light-fa") : QStringLiteral("dark-en");
+            look(persian, persian ? ThemeState::Mode::Light : ThemeState::Mode::Dark);
+            QVERIFY(!auth->signedIn());
+            navigator->open(Routes::SignIn, {{QStringLiteral("from"), QStringLiteral("menu")}});
+            QTRY_VERIFY_WITH_TIMEOUT(find(m_view.get(), QStringLiteral("identifierField")) != nullptr, E2eApp::patience);
+            pageInPlace(QStringLiteral("loginScreen"));
+            QTRY_VERIFY_WITH_TIMEOUT(find(m_view.get(), QStringLiteral("loginSubmit"))->isEnabled(), E2eApp::patience);
+            find(m_view.get(), QStringLiteral("identifierField"))->setProperty("text", QStringLiteral("sara_dev"));
+            find(m_view.get(), QStringLiteral("loginPassword"))->setProperty("text", QStringLiteral("zelvane-sara"));
+            click(QStringLiteral("loginSubmit"));
+            QTRY_VERIFY_WITH_TIMEOUT(find(m_view.get(), QStringLiteral("loginScreen")) == nullptr, E2eApp::patience);
+            QVERIFY(auth->signedIn());
+
+            QQuickItem *notice = find(m_view.get(), QStringLiteral("navigatorNotice"));
+            QVERIFY(notice && notice->property("showing").toBool());
+            QCOMPARE(notice->property("text").toString(), S::signedInAs(QStringLiteral("sara_dev")));
+            QCOMPARE(navigator->depth(), 0);
+            shot(QStringLiteral("e2e_signed_in_notice_%1").arg(tag));
+            // The header under it answers: the menu opens from its avatar button.
+            QVERIFY(m_app.clickShownUntil(QStringLiteral("menuAvatarButton"), [this] {
+                QQuickItem *menu = find(m_view.get(), QStringLiteral("glassAppMenu"));
+                return menu && menu->property("shown").toBool();
+            }));
+            navigator->closeMenu();
+            QTRY_VERIFY_WITH_TIMEOUT(!notice->property("showing").toBool(), E2eApp::patience);
+            QCOMPARE(navigator->notice(), QString());
+            shot(QStringLiteral("e2e_signed_in_after_%1").arg(tag));
+
+            auth->startLogout();
+            QTRY_VERIFY_WITH_TIMEOUT(!auth->signedIn(), E2eApp::patience);
+        }
+        look(false, ThemeState::Mode::Dark);
+    }
+
     // "Continue with Google": the site sends the browser to the provider's origin, an account is
     // picked there, and the site's finish page is caught: the session takes the user, the page closes.
     void externalSignIn()

@@ -12,18 +12,14 @@ Item {
 
     readonly property alias model: vm
     readonly property int stackIndex: Controls.StackView.index
-    readonly property var stackView: Controls.StackView.view
     readonly property bool persian: S.isPersian
 
     EditProfileScreenModel {
         id: vm
+        // The message shows over the page that opened the editor, once this one has closed.
         onSaved: (message) => {
-            // The page that opened the editor shows the message once this one has closed.
-            var view = page.stackView
-            var below = view && page.stackIndex > 0 ? view.get(page.stackIndex - 1) : null
-            page.close()
-            if (below && below.showSnack)
-                below.showSnack(message)
+            if (Navigator.close(page))
+                Navigator.showNotice(message)
         }
     }
 
@@ -51,15 +47,11 @@ Item {
         onRejected: if (!answeredElsewhere) vm.picker.cancel()
     }
 
-    function close() {
-        if (page.stackView && page.stackView.currentItem === page)
-            Navigator.back()
-    }
     function leave() {
         if (vm.dirty && !vm.saving)
             discardDialog.open()
         else
-            close()
+            Navigator.close(page)
     }
 
     focus: true
@@ -425,7 +417,7 @@ Item {
                     text: S.discard
                     onClicked: {
                         discardDialog.close()
-                        page.close()
+                        Navigator.close(page)
                     }
                 }
             }

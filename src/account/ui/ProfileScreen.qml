@@ -15,8 +15,6 @@ Item {
 
     OwnProfileScreenModel { id: vm }
 
-    function showSnack(text) { snack.show(text, appBar.height) }
-
     focus: true
     Keys.onEscapePressed: Navigator.back()
     Keys.onBackPressed: Navigator.back()
@@ -277,6 +275,4 @@ Item {
             }
         ]
     }
-
-    ZvTopSnackBar { id: snack; anchors.fill: parent; z: 1000 }
 }

@@ -14,8 +14,7 @@ Item {
     AppStatusScreenModel { id: vm }
 
     function leave() {
-        if (Controls.StackView.view && Controls.StackView.view.currentItem === page)
-            Navigator.back()
+        Navigator.close(page)
     }
     focus: true
     Component.onCompleted: forceActiveFocus()

@@ -20,8 +20,7 @@ Item {
     }
 
     function leave() {
-        if (Controls.StackView.view && Controls.StackView.view.currentItem === page)
-            Navigator.back()
+        Navigator.close(page)
     }
     focus: true
     Component.onCompleted: forceActiveFocus()

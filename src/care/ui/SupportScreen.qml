@@ -21,7 +21,9 @@ Item {
     }
 
     // Back from a thread or from the sign-in page: the list loads again.
-    Controls.StackView.onActivated: {
+    NavigatorPage.onIsTopChanged: {
+        if (!NavigatorPage.isTop)
+            return
         if (shownOnce)
             vm.startReload()
         shownOnce = true

@@ -4,12 +4,16 @@ import Zelvane.Design
 // A page's host for short confirmations: show(text, topInset) floats a snack bar near the top of
 // the page for 3 s, replacing the one shown before. A swipe upwards dismisses it early.
 //   ZvTopSnackBar { id: snack; anchors.fill: parent }  ...  snack.show(S.signedInAs(name), 0)
+// `held`: its owner keeps the time and hides it; the bar only says when a swipe dismissed it.
 Item {
     id: root
 
     property int duration: 3000
+    property bool held: false
     readonly property bool showing: bar.message !== ""
     readonly property string text: bar.message
+
+    signal dismissed()
 
     function show(text, topInset) {
         // The previous confirmation goes at once; the new one gets its full time.
@@ -17,7 +21,8 @@ Item {
         bar.topInset = topInset === undefined ? 0 : topInset
         bar.message = text
         bar.dragOffset = 0
-        timer.restart()
+        if (!root.held)
+            timer.restart()
     }
 
     function hide() {
@@ -78,8 +83,10 @@ Item {
             onActiveChanged: {
                 if (active)
                     return
-                if (bar.dragOffset < -bar.height / 3)
+                if (bar.dragOffset < -bar.height / 3) {
                     root.hide()
+                    root.dismissed()
+                }
                 bar.dragOffset = 0
             }
         }

@@ -68,8 +68,7 @@ Item {
     }
 
     function leave() {
-        if (Controls.StackView.view && Controls.StackView.view.currentItem === page)
-            Controls.StackView.view.pop()
+        Navigator.close(page)
     }
 
     // Back requests go through the screen, which decides where its player goes.

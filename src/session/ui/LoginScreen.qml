@@ -5,7 +5,7 @@ import Zelvane.Design
 import Zelvane.Session
 // The page for signing in or creating an account (two steps, the second with the SMS code). The
 // logic lives in LoginScreenModel; this page lays it out, keeps the typed texts and closes itself
-// on success, leaving the confirmation on the page below.
+// on success, leaving the confirmation to the navigator's notice over the page below.
 Item {
     id: page
     objectName: "loginScreen"
@@ -24,22 +24,15 @@ Item {
         onCodeSent: codeField.text = ""
     }
 
-    // Closes the page and shows `confirmation` at the top of the page below, which outlives this one.
+    // Closes the page; `confirmation` shows over whatever page comes next, for its own time.
     function finish(confirmation) {
-        var view = Controls.StackView.view
-        var below = view && Controls.StackView.index > 0 ? view.get(Controls.StackView.index - 1, Controls.StackView.DontLoad) : null
-        leave()
-        if (!below)
-            return
-        var snack = snackComponent.createObject(below)
-        snack.show(confirmation, 0)
-        snack.showingChanged.connect(function() { if (!snack.showing) snack.destroy() })
+        if (Navigator.close(page))
+            Navigator.showNotice(confirmation)
     }
 
-    // Back to where the sign-in was asked from. A page that is no longer on top has already gone.
+    // Back to where the sign-in was asked from. A page already closing stays as it is.
     function leave() {
-        if (Controls.StackView.view && Controls.StackView.view.currentItem === page)
-            Navigator.back()
+        Navigator.close(page)
     }
 
     // The ways back of a desktop page: Escape, Alt+Left, the Back key and the mouse's back button.
@@ -56,11 +49,6 @@ Item {
     TapHandler {
         acceptedButtons: Qt.BackButton
         onTapped: page.leave()
-    }
-
-    Component {
-        id: snackComponent
-        ZvTopSnackBar { objectName: "loginConfirmation"; anchors.fill: parent; z: 1000 }
     }
 
     Rectangle {

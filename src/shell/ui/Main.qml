@@ -95,7 +95,7 @@ Item {
         SplashScreen {
             onDone: {
                 ZelvaneApp.markSplashDone()
-                navigation.replace(null, shellPage, {}, StackView.Immediate)
+                navigation.showRoot(shellPage)
             }
         }
     }

@@ -6,22 +6,77 @@ import Zelvane
 
 // The page stack that carries out the Navigator's requests: the shell at the bottom, the routes' pages
 // over it, and the side menu (`menu`, with open(section) and close()) opened and closed on request.
-// It reports its depth back, so the Navigator knows whether a page is over the shell. One per app view.
+// It tells the Navigator what it shows (the pages over the shell, the item made for each opening,
+// the top item) and shows the Navigator's notice over every page. The only code that moves the
+// stack: pages ask the Navigator. One per app view.
 StackView {
     id: stack
 
     property Item menu: null
 
-    onDepthChanged: Navigator.setDepth(depth - 1)
-    Component.onCompleted: Navigator.setDepth(depth - 1)
+    // Pages closed under others: gone, yet the stack keeps their place until a pop passes it.
+    property var discarded: []
+
+    function shown(item) {
+        return item !== null && stack.discarded.indexOf(item) < 0
+    }
+    // The page a pop from `index` shows: the first one below still shown (the shell at the bottom).
+    function below(index) {
+        for (var i = index - 1; i > 0; --i) {
+            var item = stack.get(i, StackView.DontLoad)
+            if (stack.shown(item))
+                return item
+        }
+        return stack.get(0, StackView.DontLoad)
+    }
+    function report() {
+        var pages = 0
+        for (var i = 1; i < stack.depth; ++i)
+            if (stack.shown(stack.get(i, StackView.DontLoad)))
+                ++pages
+        stack.discarded = stack.discarded.filter(function(item) { return item !== null })
+        Navigator.setDepth(pages)
+    }
+    function popTop() {
+        // Always to a given page: a plain pop would make a discarded page anew.
+        if (stack.depth > 1)
+            stack.pop(stack.below(stack.depth - 1))
+    }
+    // The first page of the stack (the splash, then the shell), replacing whatever it holds.
+    function showRoot(component) {
+        stack.replace(null, component, {}, StackView.Immediate)
+    }
+
+    onDepthChanged: report()
+    onCurrentItemChanged: Navigator.setTopPage(currentItem)
+    Component.onCompleted: {
+        report()
+        Navigator.setTopPage(currentItem)
+    }
 
     Connections {
         target: Navigator
-        function onPushRequested(page, properties) { stack.push(page.toString(), properties) }
-        function onBackRequested() {
-            if (stack.depth > 1)
-                stack.pop()
+        function onPushRequested(page, properties, token) {
+            Navigator.pageMade(token, stack.push(page.toString(), properties))
         }
+        function onCloseRequested(page) {
+            if (page === stack.currentItem) {
+                stack.popTop()
+                return
+            }
+            // Under other pages: it goes now, they stay as they are.
+            var index = -1
+            for (var i = 1; i < stack.depth; ++i)
+                if (stack.get(i, StackView.DontLoad) === page)
+                    index = i
+            if (index < 0 || !stack.shown(page))
+                return
+            stack.discarded = stack.discarded.concat([page])
+            page.visible = false
+            Navigator.release(page)
+            stack.report()
+        }
+        function onBackRequested() { stack.popTop() }
         function onPopToShellRequested() {
             if (stack.depth > 1)
                 stack.pop(null)
@@ -34,5 +89,24 @@ StackView {
             if (stack.menu)
                 stack.menu.close()
         }
+        function onNoticeChanged() {
+            if (Navigator.notice !== "")
+                notice.show(Navigator.notice, stack.noticeInset)
+            else
+                notice.hide()
+        }
+    }
+
+    // Below a page's app bar, so the header stays in reach.
+    readonly property real noticeInset: 60
+
+    // The Navigator's notice: it keeps the time, the bar only shows it; a swipe dismisses it.
+    ZvTopSnackBar {
+        id: notice
+        objectName: "navigatorNotice"
+        anchors.fill: parent
+        z: 1000
+        held: true
+        onDismissed: Navigator.dismissNotice()
     }
 }

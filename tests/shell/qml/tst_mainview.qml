@@ -116,16 +116,64 @@ Item {
             compare(Navigator.depth, 1)
         }
 
+        // The confirmation is the app view's notice over the page below, not a part of either page,
+        // and it goes when the navigator ends it.
         function test_signInSuccessReturnsWithTheConfirmation() {
             var app = signInOverLive()
             var live = app.stack.get(1)
+            var notice = findChild(app.stack, "navigatorNotice")
+            verify(notice)
             app.login.model.done("Signed in as sara_dev")
             tryCompare(app.stack, "depth", 2)
             compare(app.stack.currentItem, live)
-            var confirmation = findChild(live, "loginConfirmation")
-            verify(confirmation)
-            tryCompare(confirmation, "showing", true)
-            compare(confirmation.text, "Signed in as sara_dev")
+            compare(Navigator.notice, "Signed in as sara_dev")
+            compare(notice.showing, true)
+            compare(notice.text, "Signed in as sara_dev")
+            // Below the page's header, so the header takes its clicks.
+            verify(findChild(notice, "snackBar").y >= 60)
+            Navigator.dismissNotice()
+            compare(notice.showing, false)
+        }
+
+        // A page under others closes where it is: the page on top stays as it was, and back then
+        // goes past the closed page's place.
+        function test_closingAPageUnderOthersLeavesTheTopAlone() {
+            var app = signInOverLive()
+            var live = app.stack.get(1)
+            verify(Navigator.open(Routes.About, {}))
+            tryCompare(app.stack, "busy", false)
+            var about = app.stack.currentItem
+            compare(about.objectName, "aboutScreen")
+            compare(Navigator.depth, 3)
+
+            verify(Navigator.close(live))
+            verify(!app.stack.busy)
+            compare(app.stack.currentItem, about)
+            compare(about.visible, true)
+            compare(Navigator.depth, 2)
+            tryVerify(function() { return findChild(app.stack, "liveScreen") === null })
+            // Closed already: a second close, or the page's own leave, does nothing.
+            verify(!Navigator.close(live))
+
+            verify(Navigator.back())
+            tryCompare(app.stack, "busy", false)
+            compare(app.stack.currentItem, app.login)
+            compare(Navigator.depth, 1)
+            verify(Navigator.back())
+            tryCompare(app.stack, "busy", false)
+            compare(app.stack.currentItem.objectName, "mainShell")
+            compare(Navigator.depth, 0)
+        }
+
+        // A page knows from the navigator whether it is the one on top.
+        function test_pagesKnowWhetherTheyAreOnTop() {
+            var app = signInOverLive()
+            var live = app.stack.get(1)
+            compare(app.login.NavigatorPage.isTop, true)
+            compare(live.NavigatorPage.isTop, false)
+            Navigator.close(app.login)
+            compare(app.login.NavigatorPage.isTop, false)
+            compare(live.NavigatorPage.isTop, true)
         }
 
         // What a field is for stays on it once something is typed in; the phone's hint shows only in the empty field.
