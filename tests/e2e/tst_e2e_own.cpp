@@ -88,9 +88,26 @@ private Q_SLOTS:
         QVERIFY(notice && notice->property("showing").toBool());
         QCOMPARE(notice->property("text").toString(), S::profileUpdated());
         QVERIFY(m_app.waitForStacksAtRest());
-        shoot(QStringLiteral("profile_updated"));
+        shoot(QStringLiteral("profile_updated_dark-en"));
         QTRY_VERIFY_WITH_TIMEOUT(!notice->property("showing").toBool(), E2eApp::patience);
         QCOMPARE(navigator->notice(), QString());
+
+        // Once more in Persian, on the light theme: the notice in the language's direction.
+        Providers::get<LocaleState>()->setPersianNow(true);
+        Providers::get<ThemeState>()->setModeNow(ThemeState::Mode::Light);
+        page = open(Routes::EditProfile, QStringLiteral("editProfileScreen"));
+        QVERIFY(page);
+        vm = page->property("model").value<QObject *>();
+        QTRY_COMPARE_WITH_TIMEOUT(vm->property("name").toString(), QStringLiteral("Sara of the night"), E2eApp::patience);
+        vm->setProperty("bio", QStringLiteral("گفت‌وگوهای شبانه"));
+        QMetaObject::invokeMethod(vm, "startSave");
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(m_view->rootObject(), QStringLiteral("editProfileScreen")) == nullptr, E2eApp::patience);
+        QCOMPARE(notice->property("text").toString(), S::profileUpdated());
+        QVERIFY(m_app.waitForStacksAtRest());
+        shoot(QStringLiteral("profile_updated_light-fa"));
+        QTRY_VERIFY_WITH_TIMEOUT(!notice->property("showing").toBool(), E2eApp::patience);
+        Providers::get<LocaleState>()->setPersianNow(false);
+        Providers::get<ThemeState>()->setModeNow(ThemeState::Mode::Dark);
         navigator->popToShell();
     }
 
