@@ -47,6 +47,9 @@ function(zv_screen_module target uri)
     URI ${uri}
     VERSION 1.0
     RESOURCE_PREFIX /qt/qml
+    # No plugin: the program links every module's library, whose loading registers its types, and the
+    # engine reads the qmldir from the resources (qrc:/qt/qml); a plugin would never be loaded.
+    NO_PLUGIN
     QML_FILES ${qml}
     DEPENDENCIES Zelvane.Core Zelvane.Design ${ARG_DEPENDS})
   zv_library_includes(${target} ${sources})
