@@ -47,8 +47,57 @@ function(zv_screen_module target uri)
     URI ${uri}
     VERSION 1.0
     RESOURCE_PREFIX /qt/qml
+    # No plugin: the program links every module's library, whose loading registers its types, and the
+    # engine reads the qmldir from the resources (qrc:/qt/qml); a plugin would never be loaded.
+    NO_PLUGIN
     QML_FILES ${qml}
     DEPENDENCIES Zelvane.Core Zelvane.Design ${ARG_DEPENDS})
   zv_library_includes(${target} ${sources})
   target_link_libraries(${target} PUBLIC ${ARG_LINKS} Qt6::Quick)
+endfunction()
+
+# zv_linked_libraries(<var> <target>): every shared library of this tree that <target> links, directly
+# or through another library of ours (a static one included), found in the link graph.
+function(zv_linked_libraries var target)
+  set(seen)
+  set(queue ${target})
+  set(found)
+  while(queue)
+    list(POP_FRONT queue current)
+    foreach(kind LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      get_target_property(links ${current} ${kind})
+      if(NOT links)
+        continue()
+      endif()
+      foreach(link ${links})
+        # A static library's private links read $<LINK_ONLY:name>.
+        string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
+        if(NOT TARGET ${link} OR link IN_LIST seen)
+          continue()
+        endif()
+        list(APPEND seen ${link})
+        get_target_property(imported ${link} IMPORTED)
+        if(imported)
+          continue()
+        endif()
+        get_target_property(type ${link} TYPE)
+        if(type STREQUAL "SHARED_LIBRARY")
+          list(APPEND found ${link})
+        endif()
+        list(APPEND queue ${link})
+      endforeach()
+    endforeach()
+  endwhile()
+  set(${var} ${found} PARENT_SCOPE)
+endfunction()
+
+# zv_install_program(<target>): installs the program into bin/ and every library of ours it needs (see
+# zv_linked_libraries) into ZV_INSTALL_LIBDIR (the top level sets it), with run paths that find them
+# there from any prefix.
+function(zv_install_program target)
+  zv_linked_libraries(libraries ${target})
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/../${ZV_INSTALL_LIBDIR}")
+  set_target_properties(${libraries} PROPERTIES INSTALL_RPATH "$ORIGIN")
+  install(TARGETS ${target} RUNTIME DESTINATION bin)
+  install(TARGETS ${libraries} LIBRARY DESTINATION ${ZV_INSTALL_LIBDIR})
 endfunction()

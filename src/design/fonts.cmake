@@ -54,4 +54,3 @@ function(zv_design_fonts target)
     OPTIONS --no-compress
     FILES ${ZV_FONT_FILES})
 endfunction()
-list(APPEND ZV_TARGET_HOOKS zv_design_fonts)

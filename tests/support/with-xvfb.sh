@@ -34,4 +34,10 @@ set +e
 DISPLAY=":$number" XAUTHORITY="$dir/auth" "$@"
 status=$?
 set -e
+# Said in words, since the wrappers around this one only pass the status on: scripts/test counts a
+# crash (a segfault, an abort) as a failure even when a second run passes.
+if [ "$status" -gt 128 ]; then
+  for program; do :; done
+  echo "with-xvfb.sh: $program ended by signal $((status - 128))" >&2
+fi
 exit "$status"
