@@ -112,8 +112,11 @@ QCoro::Task<QString> refreshFromSite(Shared s)
 
 QCoro::Task<QString> bootstrap(Shared s, bool forceRefresh)
 {
-    if (!forceRefresh && s->csrfToken && !s->csrfToken->isEmpty())
-        co_return *s->csrfToken;
+    if (!forceRefresh && s->csrfToken && !s->csrfToken->isEmpty()) {
+        // A copy: QCoro moves from whatever lvalue is co_returned, which would empty the held token.
+        const QString held = *s->csrfToken;
+        co_return held;
+    }
     ApiClient *client = s->client;
     try {
         QString action = QStringLiteral("bootstrap");
