@@ -476,7 +476,7 @@ QCoro::Task<ApiReply> ApiClient::mobileGet(QString action, QueryParams query)
             params << entry;
     }
     ApiRequest request;
-    request.path = QStringLiteral("/api/mobile.php");
+    request.path = QLatin1String(mobilePath);
     request.query = params;
     request.headers = SiteRequest::headers();
     co_return co_await send(std::move(request));
@@ -486,15 +486,9 @@ QCoro::Task<ApiReply> ApiClient::mobilePost(QString action, QJsonObject body)
 {
     ApiRequest request;
     request.method = "POST";
-    request.path = QStringLiteral("/api/mobile.php");
+    request.path = QLatin1String(mobilePath);
     request.query = {{QStringLiteral("action"), action}};
     request.headers = SiteRequest::headers();
-    const QJsonValue csrf = body.value(QLatin1String("csrf_token"));
-    const QJsonValue zelvaneCsrf = body.value(QLatin1String("zelvane_csrf"));
-    if (!JsonReader::absent(csrf))
-        request.headers << std::make_pair(QByteArray("X-CSRF-Token"), JsonReader::textForm(csrf).toUtf8());
-    else if (!JsonReader::absent(zelvaneCsrf))
-        request.headers << std::make_pair(QByteArray("X-CSRF-Token"), JsonReader::textForm(zelvaneCsrf).toUtf8());
     request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
     request.contentType = "application/json";
     co_return co_await send(std::move(request));

@@ -79,6 +79,7 @@ public:
     // "a=1&b=2", every name and value fully percent-encoded ('+' and ' ' included).
     static QString encodeQuery(const QueryParams &query);
 
+    static constexpr const char *mobilePath = "/api/mobile.php";
     static constexpr const char *accessTokenKey = "zv_mobile_access_token";
     static constexpr const char *cookieBackupKey = "zv_cookie_backup_v1";
     static constexpr const char *cookieDirName = "zv_cookies_v2";
