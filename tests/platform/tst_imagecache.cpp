@@ -1,5 +1,6 @@
 #include "platform/imagecache/decodedimagecache.h"
 #include "platform/imagecache/networkimageprovider.h"
+#include "core/net/imageaddress.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -204,6 +205,21 @@ private Q_SLOTS:
         QCOMPARE(image.size(), QSize(40, 20));
         QCOMPARE(image.pixel(5, 5), qRgb(10, 120, 240));
         QCOMPARE(m_service->requestsTo(QStringLiteral("/a.png")).size(), 1);
+    }
+
+    // The views' picture addresses (ImageAddress, set up when this library loads) are this provider's.
+    void viewsAddressThisProvider()
+    {
+        const QImage source = square(qRgb(10, 120, 240), {40, 20});
+        m_service->on("GET", QStringLiteral("/a b?.png"), ScriptedReply::text(png(source), 200, "image/png"));
+        const QString url = m_service->baseUrl() + QStringLiteral("/a%20b%3F.png");
+        const QString address = ImageAddress::of(QStringLiteral(" ") + url);
+        const QString prefix = QStringLiteral("image://") + QLatin1String(NetworkImageProvider::name) + QLatin1Char('/');
+        QVERIFY(address.startsWith(prefix));
+        std::unique_ptr<QQuickImageResponse> response(m_provider->requestImageResponse(address.mid(prefix.size()), QSize()));
+        QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
+        QVERIFY(finished.wait());
+        QCOMPARE(imageOf(response.get()).pixel(5, 5), qRgb(10, 120, 240));
     }
 
     // The disk cache's folder is the user's alone, a folder that was left open by an older build too;

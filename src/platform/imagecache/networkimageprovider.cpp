@@ -1,5 +1,7 @@
 #include "networkimageprovider.h"
 
+#include "core/config/appconfig.h"
+#include "core/net/imageaddress.h"
 #include "core/net/webaddress.h"
 #include "core/storage/appdirs.h"
 
@@ -15,6 +17,11 @@
 #include <algorithm>
 
 namespace {
+
+// The views below this library build their picture addresses through ImageAddress: they get this
+// provider's as soon as the library is loaded, before any view is made.
+[[maybe_unused]] const bool addressesSet = (ImageAddress::setBuilder(&NetworkImageProvider::sourceOf), true);
+
 QImage decode(const QByteArray &bytes, const QSize &requestedSize)
 {
     QBuffer buffer;
@@ -157,6 +164,11 @@ void NetworkImageResponse::failWith(const QString &error)
         return;
     m_error = error;
     Q_EMIT finished();
+}
+
+QString NetworkImageProvider::sourceOf(const QString &address)
+{
+    return QStringLiteral("image://") + QLatin1String(name) + QLatin1Char('/') + AppConfig::encodeComponent(address);
 }
 
 NetworkImageProvider::NetworkImageProvider(NetworkImageLoader *loader)

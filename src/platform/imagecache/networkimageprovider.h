@@ -12,9 +12,10 @@ class QNetworkAccessManager;
 class QNetworkDiskCache;
 class NetworkImageResponse;
 
-// Network images for QML: `source: "image://net/" + encodeURIComponent(url)`. The bytes go through
-// a disk cache, the decoded images through the app's bounded DecodedImageCache. Only http and https
-// addresses are fetched, and never with the session's credentials.
+// Network images for QML: `source: ZvWidgets.imageSource(url)` (in C++ ImageAddress::of, which this
+// library sets up with NetworkImageProvider::sourceOf). The bytes go through a disk cache, the decoded
+// images through the app's bounded DecodedImageCache. Only http and https addresses are fetched, and
+// never with the session's credentials.
 class NetworkImageLoader : public QObject
 {
     Q_OBJECT
@@ -69,6 +70,11 @@ private:
 class NetworkImageProvider : public QQuickAsyncImageProvider
 {
 public:
+    // The provider's name in the engine: its images are "image://net/<the address, percent-encoded>".
+    static constexpr const char *name = "net";
+    // That address of `address`, an http(s) address already checked.
+    static QString sourceOf(const QString &address);
+
     explicit NetworkImageProvider(NetworkImageLoader *loader);
     QQuickImageResponse *requestImageResponse(const QString &id, const QSize &requestedSize) override;
 
