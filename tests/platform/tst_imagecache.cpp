@@ -399,6 +399,30 @@ private Q_SLOTS:
         QCOMPARE(m_loader->cache().count(), 0);
     }
 
+    // A picture server that takes the request and never answers, or answers too slowly, fails the
+    // picture by the loader's time-outs (the API client's, here shortened) instead of holding it.
+    void stalledServerFailsThePicture_data()
+    {
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::newRow("no answer") << ScriptedReply::stall();
+        QTest::newRow("an answer that trickles past the whole limit")
+            << ScriptedReply::trickle(png(square()), std::chrono::milliseconds(50));
+    }
+
+    void stalledServerFailsThePicture()
+    {
+        QFETCH(ScriptedReply, reply);
+        QCOMPARE(ReplyTimeouts::Limits{}.connect, std::chrono::milliseconds(12000));
+        QCOMPARE(ReplyTimeouts::Limits{}.receive, std::chrono::milliseconds(20000));
+        m_loader->setTimeouts({std::chrono::milliseconds(3000), std::chrono::milliseconds(300), std::chrono::milliseconds(600)});
+        m_service->on("GET", QStringLiteral("/slow.png"), reply);
+        const auto response = request(m_service->baseUrl() + QStringLiteral("/slow.png"));
+        QVERIFY(response);
+        QCOMPARE(response->errorString(), QStringLiteral("the image server did not answer in time"));
+        QVERIFY(imageOf(response.get()).isNull());
+        QCOMPARE(m_loader->cache().count(), 0);
+    }
+
     // The engine deletes a response only once it has finished, cancelled or not.
     void cancelledResponseStillFinishes()
     {

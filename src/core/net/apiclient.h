@@ -1,6 +1,7 @@
 #pragma once
 
 #include "apireply.h"
+#include "replytimeouts.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -121,7 +122,7 @@ private:
     // Moves on with every clearSessionLocal: a reply to a request sent before it belongs to the
     // session that was cleared and must not bring that session back.
     quint64 m_sessionGeneration = 0;
-    std::chrono::milliseconds m_connectTimeout{12000};
-    std::chrono::milliseconds m_receiveTimeout{20000};
-    std::chrono::milliseconds m_totalTimeout{32000};
+    std::chrono::milliseconds m_connectTimeout = ReplyTimeouts::Limits{}.connect;
+    std::chrono::milliseconds m_receiveTimeout = ReplyTimeouts::Limits{}.receive;
+    std::chrono::milliseconds m_totalTimeout = ReplyTimeouts::Limits{}.total;
 };

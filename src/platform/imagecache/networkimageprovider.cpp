@@ -103,16 +103,21 @@ void NetworkImageLoader::load(NetworkImageResponse *response, const QUrl &url, c
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply *reply = m_network->get(request);
+    auto *timeouts = new ReplyTimeouts(reply, m_timeouts, reply);
     // A response that finished early (cancelled) or went away no longer needs the bytes.
     connect(response, &QQuickImageResponse::finished, reply, [reply] {
         if (!reply->isFinished())
             reply->abort();
     });
     connect(response, &QObject::destroyed, reply, &QNetworkReply::abort);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, target, key, requestedSize] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, timeouts, target, key, requestedSize] {
         reply->deleteLater();
         if (!target || target->isCancelled())
             return;
+        if (timeouts->expired()) {
+            target->failWith(QStringLiteral("the image server did not answer in time"));
+            return;
+        }
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() != QNetworkReply::NoError || status >= 400) {
             target->failWith(reply->errorString());
