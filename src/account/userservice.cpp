@@ -5,6 +5,7 @@
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
 #include "core/net/replyreader.h"
+#include "core/net/servicewrite.h"
 #include "core/net/siterequest.h"
 #include "core/net/webaddress.h"
 #include "session/authservice.h"
@@ -12,11 +13,9 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QMimeDatabase>
-#include <QRandomGenerator>
 
-// Every call runs as a free coroutine holding the client by pointer and its token request, never
+// Every call runs as a free coroutine holding the client by pointer and its token source, never
 // the service: a service is made per use and may be gone before the replies come.
 
 namespace {
@@ -65,11 +64,15 @@ std::optional<ChannelProfile> profileOf(const ApiReply &reply)
     return ChannelProfile::ofUser(ZvUser::fromJson(user.toObject()));
 }
 
-HttpHeaders writeHeaders(const QString &token)
+// A write to the user endpoint's `action`.
+ServiceWrite userWrite(const QString &action, WriteBody body)
 {
-    HttpHeaders headers = SiteRequest::headers();
-    headers << std::make_pair(QByteArray("X-CSRF-Token"), token.toUtf8());
-    return headers;
+    ServiceWrite write;
+    write.path = userPath;
+    write.action = action;
+    write.headers = SiteRequest::headers();
+    write.body = std::move(body);
+    return write;
 }
 
 QCoro::Task<std::optional<ChannelProfile>> fetchChannelOn(ApiClient *client, QString username)
@@ -167,20 +170,10 @@ QCoro::Task<SubStatus> subStatusOn(ApiClient *client, qint64 streamerId)
     co_return SubStatus::fromReply(reply.body);
 }
 
-QCoro::Task<bool> followOn(ApiClient *client, QCoro::Task<QString> tokenRequest, QString action, qint64 userId)
+QCoro::Task<bool> followOn(ApiClient *client, std::shared_ptr<TokenSource> tokens, QString action, qint64 userId)
 {
-    const QString token = co_await std::move(tokenRequest);
-    ApiRequest request;
-    request.method = "POST";
-    request.path = userPath;
-    request.query = {{QStringLiteral("action"), action}};
-    request.headers = writeHeaders(token);
-    request.contentType = "application/json";
-    const QJsonObject body{{QStringLiteral("user_id"), userId},
-                           {QStringLiteral("csrf_token"), token},
-                           {QStringLiteral("zelvane_csrf"), token}};
-    request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    const ApiReply reply = co_await client->send(std::move(request));
+    ServiceWrite write = userWrite(action, WriteBody::json().add(QStringLiteral("user_id"), userId));
+    const ApiReply reply = co_await ServiceWrite::send(client, std::move(tokens), std::move(write));
     const std::optional<QJsonObject> answer = ReplyReader::object(reply);
     co_return answer && ReplyReader::success(*answer);
 }
@@ -192,19 +185,9 @@ struct UploadKind
     QString failure;
 };
 
-// A form field's name or a file name inside the multipart header: quotes and line breaks would end
-// the header early, so they are escaped the way browsers do.
-QByteArray headerSafe(const QString &text)
+QCoro::Task<std::optional<QString>> uploadOn(ApiClient *client, std::shared_ptr<TokenSource> tokens, UploadKind kind,
+                                             QString path, QPointer<RequestCanceller> canceller)
 {
-    QByteArray bytes = text.toUtf8();
-    bytes.replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
-    return bytes;
-}
-
-QCoro::Task<std::optional<QString>> uploadOn(ApiClient *client, QCoro::Task<QString> tokenRequest, UploadKind kind, QString path,
-                                             QPointer<RequestCanceller> canceller)
-{
-    const QString token = co_await std::move(tokenRequest);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw ApiException(kind.failure);
@@ -213,25 +196,9 @@ QCoro::Task<std::optional<QString>> uploadOn(ApiClient *client, QCoro::Task<QStr
     const QMimeType mime = QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
     const QByteArray type = mime.isDefault() ? QByteArray("application/octet-stream") : mime.name().toLatin1();
 
-    const QByteArray boundary = "----zelvane" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
-    QByteArray body;
-    auto field = [&](const QString &name, const QByteArray &value) {
-        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + headerSafe(name) + "\"\r\n\r\n" + value + "\r\n";
-    };
-    body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + headerSafe(kind.field) + "\"; filename=\""
-          + headerSafe(fileName) + "\"\r\nContent-Type: " + type + "\r\n\r\n" + content + "\r\n";
-    field(QStringLiteral("csrf_token"), token.toUtf8());
-    field(QStringLiteral("zelvane_csrf"), token.toUtf8());
-    body += "--" + boundary + "--\r\n";
-
-    ApiRequest request;
-    request.method = "POST";
-    request.path = userPath;
-    request.query = {{QStringLiteral("action"), kind.action}};
-    request.headers = writeHeaders(token);
-    request.contentType = "multipart/form-data; boundary=" + boundary;
-    request.body = body;
-    const ApiReply reply = co_await client->send(std::move(request), canceller);
+    ServiceWrite write = userWrite(kind.action, WriteBody::multipart().addFile(kind.field, fileName, type, content));
+    write.canceller = canceller;
+    const ApiReply reply = co_await ServiceWrite::send(client, std::move(tokens), std::move(write));
     const std::optional<QJsonObject> answer = ReplyReader::object(reply);
     if (answer && ReplyReader::success(*answer)) {
         for (const QString &key : {QStringLiteral("url"), kind.field}) {
@@ -244,19 +211,10 @@ QCoro::Task<std::optional<QString>> uploadOn(ApiClient *client, QCoro::Task<QStr
     throw ApiException(answer ? ReplyReader::error(*answer, kind.failure) : kind.failure);
 }
 
-QCoro::Task<> updateProfileOn(ApiClient *client, QCoro::Task<QString> tokenRequest, QJsonObject fields)
+QCoro::Task<> updateProfileOn(ApiClient *client, std::shared_ptr<TokenSource> tokens, QJsonObject fields)
 {
-    const QString token = co_await std::move(tokenRequest);
-    fields.insert(QStringLiteral("csrf_token"), token);
-    fields.insert(QStringLiteral("zelvane_csrf"), token);
-    ApiRequest request;
-    request.method = "POST";
-    request.path = userPath;
-    request.query = {{QStringLiteral("action"), QStringLiteral("update")}};
-    request.headers = writeHeaders(token);
-    request.contentType = "application/json";
-    request.body = QJsonDocument(fields).toJson(QJsonDocument::Compact);
-    const ApiReply reply = co_await client->send(std::move(request));
+    ServiceWrite write = userWrite(QStringLiteral("update"), WriteBody::json(fields));
+    const ApiReply reply = co_await ServiceWrite::send(client, std::move(tokens), std::move(write));
     const QString fallback = QStringLiteral("Update failed");
     const std::optional<QJsonObject> answer = ReplyReader::object(reply);
     if (answer && ReplyReader::refused(*answer))
@@ -291,29 +249,29 @@ QCoro::Task<SubStatus> UserService::subStatus(qint64 streamerId)
 
 QCoro::Task<bool> UserService::follow(qint64 userId)
 {
-    return followOn(m_client, m_auth->bootstrapCsrf(true), QStringLiteral("follow"), userId);
+    return followOn(m_client, m_auth->tokenSource(), QStringLiteral("follow"), userId);
 }
 
 QCoro::Task<bool> UserService::unfollow(qint64 userId)
 {
-    return followOn(m_client, m_auth->bootstrapCsrf(true), QStringLiteral("unfollow"), userId);
+    return followOn(m_client, m_auth->tokenSource(), QStringLiteral("unfollow"), userId);
 }
 
 QCoro::Task<std::optional<QString>> UserService::uploadAvatar(QString path, QPointer<RequestCanceller> canceller)
 {
     UploadKind kind{QStringLiteral("upload-avatar"), QStringLiteral("avatar"), QStringLiteral("Avatar upload failed")};
-    return uploadOn(m_client, m_auth->bootstrapCsrf(true), std::move(kind), std::move(path), std::move(canceller));
+    return uploadOn(m_client, m_auth->tokenSource(), std::move(kind), std::move(path), std::move(canceller));
 }
 
 QCoro::Task<std::optional<QString>> UserService::uploadBanner(QString path, QPointer<RequestCanceller> canceller)
 {
     UploadKind kind{QStringLiteral("upload-banner"), QStringLiteral("banner"), QStringLiteral("Banner upload failed")};
-    return uploadOn(m_client, m_auth->bootstrapCsrf(true), std::move(kind), std::move(path), std::move(canceller));
+    return uploadOn(m_client, m_auth->tokenSource(), std::move(kind), std::move(path), std::move(canceller));
 }
 
 QCoro::Task<> UserService::updateProfile(QJsonObject fields)
 {
-    return updateProfileOn(m_client, m_auth->bootstrapCsrf(true), std::move(fields));
+    return updateProfileOn(m_client, m_auth->tokenSource(), std::move(fields));
 }
 
 StreamPreview UserService::followedRow(const QJsonObject &row)

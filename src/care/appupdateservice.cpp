@@ -3,6 +3,7 @@
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
 #include "core/net/replyreader.h"
+#include "core/net/servicewrite.h"
 #include "core/json/jsonreader.h"
 #include "core/storage/preferences.h"
 
@@ -69,18 +70,17 @@ void AppUpdateService::markNotified()
         throw ApiException(QStringLiteral("Could not save the update notice"));
 }
 
-QCoro::Task<std::optional<AppReleaseInfo>> AppUpdateService::publishAsAdmin(Publication p)
+QCoro::Task<std::optional<AppReleaseInfo>> AppUpdateService::publishAsAdmin(Publication p, std::shared_ptr<TokenSource> tokens)
 {
-    const QJsonObject body{{QStringLiteral("csrf_token"), p.token},
-                           {QStringLiteral("zelvane_csrf"), p.token},
-                           {QStringLiteral("version"), p.version},
+    const QJsonObject body{{QStringLiteral("version"), p.version},
                            {QStringLiteral("version_code"), p.versionCode},
                            {QStringLiteral("min_version_code"), 1},
                            {QStringLiteral("title"), p.title},
                            {QStringLiteral("message"), p.message},
                            {QStringLiteral("url"), p.url},
                            {QStringLiteral("force"), p.force}};
-    const ApiReply reply = co_await m_client.mobilePost(QStringLiteral("app_update_publish"), body);
+    ServiceWrite write = ServiceWrite::mobile(QStringLiteral("app_update_publish"), WriteBody::json(body));
+    const ApiReply reply = co_await ServiceWrite::send(&m_client, std::move(tokens), std::move(write));
     const std::optional<QJsonObject> answer = ReplyReader::object(reply);
     if (answer && answer->value(QLatin1String("success")) == QJsonValue(true)) {
         const QJsonValue release = answer->value(QLatin1String("release"));

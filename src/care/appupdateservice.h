@@ -4,9 +4,11 @@
 #include "platform/packageinfo/packageinfo.h"
 
 #include <QCoroTask>
+#include <memory>
 #include <optional>
 
 class ApiClient;
+class TokenSource;
 
 // The latest published release against the installed build, and which release broadcast the user
 // was told about. Made per use.
@@ -35,11 +37,10 @@ public:
     bool shouldNotify() const;
     void markNotified();
 
-    // Publishes a release (administrators only; the service decides). Raises ApiException with the
-    // service's error, or "Publish failed".
+    // Publishes a release (administrators only; the service decides), with a token from `tokens`.
+    // Raises ApiException with the service's error, or "Publish failed".
     struct Publication
     {
-        QString token;
         bool force = false;
         QString message;
         QString title;
@@ -47,7 +48,7 @@ public:
         QString version;
         int versionCode = 1;
     };
-    QCoro::Task<std::optional<AppReleaseInfo>> publishAsAdmin(Publication publication);
+    QCoro::Task<std::optional<AppReleaseInfo>> publishAsAdmin(Publication publication, std::shared_ptr<TokenSource> tokens);
 
 private:
     ApiClient &m_client;

@@ -4,44 +4,35 @@
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
 #include "core/net/replyreader.h"
+#include "core/net/servicewrite.h"
 #include "core/net/siterequest.h"
 #include "session/authservice.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 
-// Every call runs as a free coroutine holding the client by pointer and its token request, never the
+// Every call runs as a free coroutine holding the client by pointer and its token source, never the
 // service: the screens make a service per use and may drop it while the reply is on its way.
 
 namespace {
 
-ApiRequest supportRequest(QByteArray method, QString action)
+ApiRequest readRequest(QString action)
 {
     ApiRequest request;
-    request.method = std::move(method);
     request.path = QString::fromLatin1(SupportService::path);
     request.query = {{QStringLiteral("action"), std::move(action)}};
     request.headers = SiteRequest::headers();
-    return request;
-}
-
-ApiRequest readRequest(QString action)
-{
-    ApiRequest request = supportRequest("GET", std::move(action));
     request.headers << std::make_pair(QByteArray("Accept"), QByteArray("application/json"));
     return request;
 }
 
-// A write carries the fresh token in the body (twice) and in a header.
-ApiRequest writeRequest(QString action, QJsonObject body, const QString &token)
+ServiceWrite writeOf(QString action, QJsonObject body)
 {
-    ApiRequest request = supportRequest("POST", std::move(action));
-    request.headers << std::make_pair(QByteArray("X-CSRF-Token"), token.toUtf8());
-    body.insert(QStringLiteral("csrf_token"), token);
-    body.insert(QStringLiteral("zelvane_csrf"), token);
-    request.contentType = "application/json";
-    request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    return request;
+    ServiceWrite write;
+    write.path = QString::fromLatin1(SupportService::path);
+    write.action = std::move(action);
+    write.headers = SiteRequest::headers();
+    write.body = WriteBody::json(body);
+    return write;
 }
 
 bool staffWord(const QJsonValue &value)
@@ -94,21 +85,20 @@ QCoro::Task<QList<SupportThreadMessage>> threadOn(ApiClient *client, qint64 id)
     co_return messages;
 }
 
-QCoro::Task<> writeOn(ApiClient *client, QCoro::Task<QString> tokenRequest, QString action, QJsonObject body, QString fallback)
+QCoro::Task<> writeOn(ApiClient *client, std::shared_ptr<TokenSource> tokens, QString action, QJsonObject body,
+                      QString fallback)
 {
-    const QString token = co_await std::move(tokenRequest);
-    const ApiReply reply = co_await client->send(writeRequest(std::move(action), std::move(body), token));
+    const ApiReply reply = co_await ServiceWrite::send(client, std::move(tokens), writeOf(std::move(action), std::move(body)));
     const std::optional<QJsonObject> answer = ReplyReader::object(reply);
     if (answer && ReplyReader::success(*answer))
         co_return;
     throw ApiException(answer ? ReplyReader::error(*answer, fallback) : fallback);
 }
 
-QCoro::Task<std::optional<QString>> askOn(ApiClient *client, QCoro::Task<QString> tokenRequest, QString question)
+QCoro::Task<std::optional<QString>> askOn(ApiClient *client, std::shared_ptr<TokenSource> tokens, QString question)
 {
-    const QString token = co_await std::move(tokenRequest);
     const QJsonObject body{{QStringLiteral("question"), question}};
-    const ApiReply reply = co_await client->send(writeRequest(QStringLiteral("assistant_ask"), body, token));
+    const ApiReply reply = co_await ServiceWrite::send(client, std::move(tokens), writeOf(QStringLiteral("assistant_ask"), body));
     const std::optional<QJsonObject> answer = ReplyReader::object(reply);
     if (!answer)
         co_return std::nullopt;
@@ -166,7 +156,7 @@ QCoro::Task<> SupportService::createTicket(QString category, QString subject, QS
     QJsonObject body{{QStringLiteral("category"), category},
                      {QStringLiteral("subject"), subject},
                      {QStringLiteral("message"), message}};
-    return writeOn(m_client, m_auth->bootstrapCsrf(true), QStringLiteral("create"), std::move(body),
+    return writeOn(m_client, m_auth->tokenSource(), QStringLiteral("create"), std::move(body),
                    QStringLiteral("Could not create ticket"));
 }
 
@@ -175,11 +165,11 @@ QCoro::Task<> SupportService::reply(qint64 ticketId, QString message)
     QJsonObject body{{QStringLiteral("ticket_id"), ticketId},
                      {QStringLiteral("id"), ticketId},
                      {QStringLiteral("message"), message}};
-    return writeOn(m_client, m_auth->bootstrapCsrf(true), QStringLiteral("reply"), std::move(body),
+    return writeOn(m_client, m_auth->tokenSource(), QStringLiteral("reply"), std::move(body),
                    QStringLiteral("Reply failed"));
 }
 
 QCoro::Task<std::optional<QString>> SupportService::assistantAsk(QString question)
 {
-    return askOn(m_client, m_auth->bootstrapCsrf(true), std::move(question));
+    return askOn(m_client, m_auth->tokenSource(), std::move(question));
 }

@@ -1,6 +1,6 @@
 #include "chatrichtext.h"
 
-#include "core/config/appconfig.h"
+#include "core/net/imageaddress.h"
 #include "core/net/webaddress.h"
 
 #include <QRegularExpression>
@@ -17,10 +17,10 @@ struct Picture
 
 Picture pictureFor(const QString &url)
 {
-    const QString trimmed = url.trimmed();
-    if (!WebAddress::isWebAddress(trimmed) || !WebAddress::isWebAddress(QUrl(trimmed)))
+    QString source = ImageAddress::of(url);
+    if (source.isEmpty())
         return {};
-    return {QStringLiteral("image://net/") + AppConfig::encodeComponent(trimmed), EmojiInfo{QString(), url}.animated()};
+    return {std::move(source), EmojiInfo{QString(), url}.animated()};
 }
 
 // A chat repeats the same few emoji: their addresses are read once (on each thread that draws). The
@@ -427,11 +427,9 @@ ChatRichLine build(const QString &input, const EmojiMap &emojis, bool preferRtl,
 
 QUrl linkUrl(const QString &input)
 {
-    QString text = input.trimmed();
+    QString text = WebAddress::withScheme(input);
     if (text.isEmpty())
         return {};
-    if (!text.startsWith(QLatin1String("http://")) && !text.startsWith(QLatin1String("https://")))
-        text.prepend(QLatin1String("https://"));
     static const QRegularExpression trailing(QStringLiteral("[)\\],.!?;:]+$"));
     text.remove(trailing);
     const QUrl url(text, QUrl::StrictMode);

@@ -3,8 +3,8 @@
 #include "core/config/appconfig.h"
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
-#include "core/net/networkerror.h"
 #include "core/net/replyreader.h"
+#include "core/net/servicewrite.h"
 #include "core/net/siterequest.h"
 #include "core/json/jsonreader.h"
 #include "core/async/lateguard.h"
@@ -39,35 +39,14 @@ QCoro::Task<ApiReply> getChat(ApiClient *client, QueryParams query, QPointer<Req
     co_return co_await client->send(std::move(request), canceller);
 }
 
-QByteArray jsonString(const QString &text)
+// The send's fields, in the order the service reads them; the token's come last.
+WriteBody sendBody(qint64 channelId, const QString &text, qint64 replyToId)
 {
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return array.mid(1, array.size() - 2);
-}
-
-// The send body, written by hand because the service reads its keys in this order.
-QByteArray sendBody(qint64 channelId, const QString &text, qint64 replyToId, const QString &token)
-{
-    QByteArray body = "{\"channel_id\":" + QByteArray::number(channelId) + ",\"message\":" + jsonString(text);
+    WriteBody body = WriteBody::json();
+    body.add(QStringLiteral("channel_id"), channelId).add(QStringLiteral("message"), text);
     if (replyToId > 0)
-        body += ",\"reply_to_id\":" + QByteArray::number(replyToId);
-    const QByteArray t = jsonString(token);
-    body += ",\"csrf_token\":" + t + ",\"zelvane_csrf\":" + t + '}';
+        body.add(QStringLiteral("reply_to_id"), replyToId);
     return body;
-}
-
-QCoro::Task<ApiReply> postChat(ApiClient *client, QByteArray body, QString token)
-{
-    ApiRequest request;
-    request.method = "POST";
-    request.path = chatPath;
-    request.query = {{QStringLiteral("action"), QStringLiteral("send")}};
-    request.headers = chatHeaders();
-    request.headers.append(std::pair<QByteArray, QByteArray>("X-CSRF-Token", token.toUtf8()));
-    request.headers.append(std::pair<QByteArray, QByteArray>("X-Requested-With", "XMLHttpRequest"));
-    request.body = std::move(body);
-    request.contentType = "application/json";
-    co_return co_await client->send(std::move(request));
 }
 
 QJsonObject objectOf(const ApiReply &reply)
@@ -506,32 +485,19 @@ QCoro::Task<> ChatService::send(QString text, ChatMessage optimistic, qint64 rep
 QCoro::Task<> ChatService::sendRequest(QString text, qint64 replyToId)
 {
     const LateGuard guard(this);
-    ApiClient *client = &m_client;
-    // Held by the coroutine: the service may go while a token is on its way.
-    const std::shared_ptr<ChatTokens> auth = m_auth;
-    const qint64 channelId = m_channelId;
+    ServiceWrite write;
+    write.path = chatPath;
+    write.action = QStringLiteral("send");
+    write.headers = chatHeaders();
+    write.headers.append(std::pair<QByteArray, QByteArray>("X-Requested-With", "XMLHttpRequest"));
+    write.body = sendBody(m_channelId, text, replyToId);
+    write.token = ServiceWrite::Token::Held;
     // Once the service has gone nobody waits for the message: it is not posted.
-    auto abandonIfGone = [&guard] {
-        if (!guard)
-            throw NetworkError(NetworkError::Kind::Cancelled, QStringLiteral("The chat was closed"));
-    };
-
-    QString token = co_await auth->bootstrapCsrf(false);
-    abandonIfGone();
-    if (token.isEmpty()) {
-        token = co_await auth->bootstrapCsrf(true);
-        abandonIfGone();
-    }
-    QByteArray body = sendBody(channelId, text, replyToId, token);
-    ApiReply reply = co_await postChat(client, body, token);
+    write.guard = guard;
+    // The token source is held by the write: the service may go while a token is on its way.
+    const ApiReply reply = co_await ServiceWrite::send(&m_client, m_auth, std::move(write));
     if (reply.status == 401)
         throw ApiException(QStringLiteral("Sign in to chat"), 401);
-    if (reply.status == 403 && objectOf(reply).value(QLatin1String("csrf_refresh")) == QJsonValue(true)) {
-        const QString fresh = co_await auth->refreshCsrfFromSite();
-        abandonIfGone();
-        QByteArray again = sendBody(channelId, text, replyToId, fresh);
-        reply = co_await postChat(client, again, fresh);
-    }
     if (!guard) {
         // Nobody is left to show the row; the outcome still reaches the caller.
         raiseIfRefused(reply.status, objectOf(reply));

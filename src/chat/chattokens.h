@@ -1,21 +1,15 @@
 #pragma once
 
-#include <QCoroTask>
-#include <QString>
+#include "core/net/tokensource.h"
 
-// The anti-forgery tokens a chat send needs. The session's sign-in service provides them; the chat
-// sees only this, so it can be built and tested before and apart from the session.
-class ChatTokens
+// The token source a chat sends with. The session's sign-in service provides it; the chat sees only
+// this, so it can be built and tested before and apart from the session.
+class ChatTokens : public TokenSource
 {
-public:
-    virtual ~ChatTokens() = default;
-    // The token for the next write: the one held unless `forceRefresh`, else a fresh one.
-    virtual QCoro::Task<QString> bootstrapCsrf(bool forceRefresh) = 0;
-    // A token read from the site's own pages.
-    virtual QCoro::Task<QString> refreshCsrfFromSite() = 0;
 };
 
-// Any object with those two calls (the sign-in service) as a ChatTokens.
+// Any object with those two calls (the sign-in service) as a token source. The object must outlive
+// the chat's sends.
 template<typename Auth>
 class ChatTokensOf final : public ChatTokens
 {

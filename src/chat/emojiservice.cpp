@@ -1,11 +1,11 @@
 #include "emojiservice.h"
 
 #include "core/async/lateguard.h"
-#include "core/config/appconfig.h"
 #include "core/json/jsonreader.h"
 #include "core/net/apiclient.h"
 #include "core/net/replyreader.h"
 #include "core/net/siterequest.h"
+#include "core/net/webaddress.h"
 
 #include <QLoggingCategory>
 #include <algorithm>
@@ -88,7 +88,7 @@ std::optional<EmojiInfo> EmojiService::rowEntry(const QJsonObject &row) const
     if (url.isEmpty()) {
         const QString file = trimmedText(row, "filename");
         if (!file.isEmpty())
-            url = AppConfig::siteUrl() + QStringLiteral("/uploads/emojis/") + AppConfig::encodeComponent(file);
+            url = WebAddress::upload(file, QStringLiteral("emojis"));
         else
             url = m_emojiMap.value(name).url;
     }

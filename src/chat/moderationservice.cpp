@@ -4,12 +4,12 @@
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
 #include "core/net/replyreader.h"
+#include "core/net/servicewrite.h"
 #include "core/net/siterequest.h"
 #include "core/net/webaddress.h"
 #include "session/authservice.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <utility>
 #include <vector>
 
@@ -33,20 +33,6 @@ HttpHeaders readHeaders()
 
 // The body's fields go in the order the service documents; QJsonObject would sort them.
 using Fields = std::vector<std::pair<QString, QJsonValue>>;
-
-QByteArray orderedJson(const Fields &fields)
-{
-    QByteArray out = "{";
-    for (const auto &[key, value] : fields) {
-        if (out.size() > 1)
-            out += ',';
-        // A one-element list is the simplest way to have Qt encode a lone value (and the key).
-        QByteArray k = QJsonDocument(QJsonArray{key}).toJson(QJsonDocument::Compact);
-        QByteArray v = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-        out += k.mid(1, k.size() - 2) + ':' + v.mid(1, v.size() - 2);
-    }
-    return out + '}';
-}
 
 QList<QJsonObject> objectsOf(const QJsonValue &list)
 {
@@ -82,29 +68,19 @@ QCoro::Task<ApiReply> readOn(ApiClient *client, QueryParams query)
     co_return co_await client->send(std::move(request));
 }
 
-ApiRequest writeRequest(const QString &action, const QString &token, Fields head, Fields tail)
+// A write: the head's fields, the token's, then the tail's.
+QCoro::Task<> writeOn(ApiClient *client, std::shared_ptr<TokenSource> tokens, QString action, Fields head, Fields tail)
 {
-    Fields fields = std::move(head);
-    fields.emplace_back(QStringLiteral("csrf_token"), token);
-    fields.emplace_back(QStringLiteral("zelvane_csrf"), token);
-    for (auto &field : tail)
-        fields.push_back(std::move(field));
-    ApiRequest request;
-    request.method = "POST";
-    request.path = modPath;
-    request.query = {{QStringLiteral("action"), action}};
-    request.headers = readHeaders();
-    request.headers << std::make_pair(QByteArray("X-CSRF-Token"), token.toUtf8());
-    request.contentType = "application/json";
-    request.body = orderedJson(fields);
-    return request;
-}
-
-QCoro::Task<> writeOn(ApiClient *client, QCoro::Task<QString> tokenRequest, QString action, Fields head, Fields tail)
-{
-    const QString token = co_await std::move(tokenRequest);
-    ApiRequest request = writeRequest(action, token, std::move(head), std::move(tail));
-    const ApiReply reply = co_await client->send(std::move(request));
+    ServiceWrite write;
+    write.path = modPath;
+    write.action = std::move(action);
+    write.headers = readHeaders();
+    for (const auto &[key, value] : head)
+        write.body.add(key, value);
+    write.body.addToken();
+    for (const auto &[key, value] : tail)
+        write.body.add(key, value);
+    const ApiReply reply = co_await ServiceWrite::send(client, std::move(tokens), std::move(write));
     const QJsonObject answer = ReplyReader::map(reply);
     if (!ReplyReader::success(answer))
         throw ApiException(ReplyReader::error(answer, QStringLiteral("Action failed")), reply.status);
@@ -290,7 +266,7 @@ QCoro::Task<> ModerationService::action(QString action, qint64 channelId, qint64
         tail.emplace_back(QStringLiteral("duration"), *durationMinutes);
     if (messageId && *messageId > 0)
         tail.emplace_back(QStringLiteral("message_id"), *messageId);
-    return writeOn(m_client, m_auth->bootstrapCsrf(true), std::move(action), std::move(head), std::move(tail));
+    return writeOn(m_client, m_auth->tokenSource(), std::move(action), std::move(head), std::move(tail));
 }
 
 QCoro::Task<> ModerationService::unpinMessage(qint64 channelId)
@@ -308,18 +284,18 @@ QCoro::Task<> ModerationService::updateChatSettings(qint64 channelId, std::optio
         tail.emplace_back(QStringLiteral("chat_sub_only"), *chatSubOnly);
     if (const auto *minutes = std::get_if<std::optional<int>>(&followOnlyMinutes))
         tail.emplace_back(QStringLiteral("follow_only_minutes"), *minutes ? QJsonValue(**minutes) : QJsonValue(QJsonValue::Null));
-    return writeOn(m_client, m_auth->bootstrapCsrf(true), QStringLiteral("update_chat_settings"),
+    return writeOn(m_client, m_auth->tokenSource(), QStringLiteral("update_chat_settings"),
                    {{QStringLiteral("channel_id"), channelId}}, std::move(tail));
 }
 
 QCoro::Task<> ModerationService::changeTitle(qint64 channelId, QString title)
 {
-    return writeOn(m_client, m_auth->bootstrapCsrf(true), QStringLiteral("change_title"),
+    return writeOn(m_client, m_auth->tokenSource(), QStringLiteral("change_title"),
                    {{QStringLiteral("channel_id"), channelId}, {QStringLiteral("title"), title.trimmed()}}, {});
 }
 
 QCoro::Task<> ModerationService::changeCategory(qint64 categoryId, qint64 channelId)
 {
-    return writeOn(m_client, m_auth->bootstrapCsrf(true), QStringLiteral("change_category"),
+    return writeOn(m_client, m_auth->tokenSource(), QStringLiteral("change_category"),
                    {{QStringLiteral("channel_id"), channelId}, {QStringLiteral("category_id"), categoryId}}, {});
 }

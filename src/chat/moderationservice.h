@@ -66,8 +66,8 @@ struct KeepFollowOnly
 };
 
 // The client of /api/moderation.php, made per use on the shared client and a sign-in service. It keeps
-// nothing between calls. Reads wait for the client; writes fetch a fresh anti-forgery token each time
-// and raise ApiException (the service's `error`, else "Action failed", with the status) unless the
+// nothing between calls. Reads wait for the client; writes go through ServiceWrite with a fresh
+// anti-forgery token each time and raise ApiException (the service's `error`, else "Action failed", with the status) unless the
 // answer is `success` true.
 class ModerationService
 {

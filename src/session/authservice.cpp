@@ -3,6 +3,8 @@
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
 #include "core/net/replyreader.h"
+#include "core/net/servicewrite.h"
+#include "core/net/tokensource.h"
 #include "core/net/siterequest.h"
 #include "core/json/jsonreader.h"
 
@@ -58,16 +60,6 @@ std::optional<int> bodyStatus(const QJsonObject &body)
     return int(v.toInteger());
 }
 
-// The service blames the token in words like these; only then is a write tried again.
-bool blamesToken(const QJsonObject &body)
-{
-    const QString error = body.contains(QLatin1String("error"))
-        ? JsonReader::textForm(body.value(QLatin1String("error"))).toLower()
-        : QString();
-    return error.contains(QLatin1String("token")) || error.contains(QLatin1String("csrf"))
-        || error.contains(QLatin1String("security"));
-}
-
 void takeReplyToken(const Shared &s, const QJsonObject &body)
 {
     const QJsonValue token = body.value(QLatin1String("csrf_token"));
@@ -112,8 +104,11 @@ QCoro::Task<QString> refreshFromSite(Shared s)
 
 QCoro::Task<QString> bootstrap(Shared s, bool forceRefresh)
 {
-    if (!forceRefresh && s->csrfToken && !s->csrfToken->isEmpty())
-        co_return *s->csrfToken;
+    if (!forceRefresh && s->csrfToken && !s->csrfToken->isEmpty()) {
+        // A copy: QCoro moves from whatever lvalue is co_returned, which would empty the held token.
+        const QString held = *s->csrfToken;
+        co_return held;
+    }
     ApiClient *client = s->client;
     try {
         QString action = QStringLiteral("bootstrap");
@@ -179,53 +174,57 @@ QCoro::Task<ZvUser> enrichProfile(ApiClient *client, ZvUser user)
     co_return user;
 }
 
-QCoro::Task<QJsonObject> postWithToken(ApiClient *client, QString path, QString action, QString page,
-                                       QJsonObject fields, QString token)
+// The shared record as the write helper's token source: it lives as long as a write that holds it.
+class SharedTokens final : public TokenSource
 {
-    fields.insert(QStringLiteral("csrf_token"), token);
-    fields.insert(QStringLiteral("zelvane_csrf"), token);
-    HttpHeaders headers{{"Origin", siteHeader()},
-                        {"Referer", pageHeader(page)},
-                        {"X-CSRF-Token", token.toUtf8()},
-                        {"X-ZV-App", appHeader()}};
-    QueryParams query{{QStringLiteral("action"), action}};
-    const QJsonObject reply = co_await client->postJson(std::move(path), std::move(fields), std::move(headers), std::move(query));
-    co_return reply;
+public:
+    explicit SharedTokens(Shared s)
+        : m_shared(std::move(s))
+    {
+    }
+    QCoro::Task<QString> bootstrapCsrf(bool forceRefresh) override { return bootstrap(m_shared, forceRefresh); }
+    QCoro::Task<QString> refreshCsrfFromSite() override { return refreshFromSite(m_shared); }
+
+private:
+    Shared m_shared;
+};
+
+std::shared_ptr<TokenSource> tokensOf(const Shared &s) { return std::make_shared<SharedTokens>(s); }
+
+// A write to the older endpoints, answered as a map. `page` is the site page it is made from.
+QCoro::Task<QJsonObject> siteWrite(Shared s, QString path, QString action, QString page, QJsonObject fields,
+                                   ServiceWrite::Token token)
+{
+    ServiceWrite write;
+    write.path = std::move(path);
+    write.action = std::move(action);
+    write.headers = {{"Origin", siteHeader()}, {"Referer", pageHeader(page)}, {"X-ZV-App", appHeader()}};
+    write.body = WriteBody::json(fields);
+    write.token = token;
+    const ApiReply reply = co_await ServiceWrite::send(s->client, tokensOf(s), std::move(write));
+    co_return mapOf(reply);
 }
 
-// Registration and password reset: one write with a fresh token, repeated once with a newer token
-// when the service blames the token.
-QCoro::Task<QJsonObject> tokenRetryingWrite(Shared s, QString path, QString action, QString page, QJsonObject fields)
+// Sign-in and sign-out through the mobile API. Their callers have just fetched a fresh token (its
+// bootstrap also tells which road the site has): the write goes with that token in hand.
+QCoro::Task<ApiReply> mobileWrite(Shared s, QString action, QJsonObject fields)
 {
-    ApiClient *client = s->client;
-    QString token = co_await bootstrap(s, true);
-    QString firstPath = path, firstAction = action, firstPage = page;
-    QJsonObject firstFields = fields;
-    QJsonObject reply = co_await postWithToken(client, std::move(firstPath), std::move(firstAction), std::move(firstPage),
-                                               std::move(firstFields), std::move(token));
-    if (!ReplyReader::success(reply) && blamesToken(reply)) {
-        QString fresh = co_await bootstrap(s, true);
-        QJsonObject again = co_await postWithToken(client, std::move(path), std::move(action), std::move(page),
-                                                   std::move(fields), std::move(fresh));
-        reply = again;
-    }
-    co_return reply;
+    ServiceWrite write = ServiceWrite::mobile(action, WriteBody::json(fields));
+    write.token = ServiceWrite::Token::Held;
+    co_return co_await ServiceWrite::send(s->client, tokensOf(s), std::move(write));
 }
 
 QCoro::Task<ZvUser> login(Shared s, QString username, QString password)
 {
     ApiClient *client = s->client;
-    const QString token = co_await bootstrap(s, true);
+    co_await bootstrap(s, true);
     QJsonObject body{{QStringLiteral("username"), username.trimmed()},
                      {QStringLiteral("password"), password},
-                     {QStringLiteral("csrf_token"), token},
-                     {QStringLiteral("zelvane_csrf"), token},
                      {QStringLiteral("remember"), true}};
     const QString failed = QStringLiteral("Login failed");
 
     if (client->mobileApi()) {
-        QString action = QStringLiteral("login");
-        const ApiReply reply = co_await client->mobilePost(std::move(action), std::move(body));
+        const ApiReply reply = co_await mobileWrite(s, QStringLiteral("login"), std::move(body));
         const QJsonObject answer = mapOf(reply);
         if (!signedIn(reply, answer))
             throw ApiException(errorOr(answer, failed), reply.status);
@@ -235,13 +234,8 @@ QCoro::Task<ZvUser> login(Shared s, QString username, QString password)
         co_return ZvUser::fromJson(answer.value(userKey).toObject());
     }
 
-    QString path = QStringLiteral("/api/auth.php");
-    HttpHeaders headers{{"Origin", siteHeader()},
-                        {"Referer", pageHeader(QStringLiteral("/login"))},
-                        {"X-CSRF-Token", token.toUtf8()},
-                        {"X-ZV-App", appHeader()}};
-    QueryParams query{{QStringLiteral("action"), QStringLiteral("login")}};
-    const QJsonObject answer = co_await client->postJson(std::move(path), std::move(body), std::move(headers), std::move(query));
+    const QJsonObject answer = co_await siteWrite(s, QStringLiteral("/api/auth.php"), QStringLiteral("login"),
+                                                  QStringLiteral("/login"), std::move(body), ServiceWrite::Token::Held);
     if (!ReplyReader::success(answer) || !hasUser(answer))
         throw ApiException(errorOr(answer, failed), bodyStatus(answer));
     co_await adoptAccessToken(client, answer);
@@ -253,23 +247,20 @@ QCoro::Task<> logout(Shared s)
 {
     ApiClient *client = s->client;
     std::exception_ptr failure;
-    std::optional<QString> token;
+    bool haveToken = false;
     try {
-        QString fresh = co_await bootstrap(s, true);
-        token = fresh;
+        co_await bootstrap(s, true);
+        haveToken = true;
     } catch (...) {
         failure = std::current_exception();
     }
-    if (token) {
-        const QJsonObject body{{QStringLiteral("csrf_token"), *token}, {QStringLiteral("zelvane_csrf"), *token}};
+    if (haveToken) {
         // The older endpoint ends the session wherever the mobile one cannot: known to be absent,
         // answering 404, or failing outright. Otherwise the service would keep a session we forgot.
         bool mobileFailed = !client->mobileApi();
         if (!mobileFailed) {
             try {
-                QString action = QStringLiteral("logout");
-                QJsonObject mobileBody = body;
-                const ApiReply reply = co_await client->mobilePost(std::move(action), std::move(mobileBody));
+                const ApiReply reply = co_await mobileWrite(s, QStringLiteral("logout"), QJsonObject());
                 mobileFailed = reply.status == 404;
             } catch (...) {
                 mobileFailed = true;
@@ -277,11 +268,8 @@ QCoro::Task<> logout(Shared s)
         }
         if (mobileFailed) {
             try {
-                QString path = QStringLiteral("/api/auth.php");
-                QJsonObject olderBody = body;
-                HttpHeaders headers{{"Origin", siteHeader()}, {"Referer", siteHeader()}, {"X-CSRF-Token", token->toUtf8()}};
-                QueryParams query{{QStringLiteral("action"), QStringLiteral("logout")}};
-                co_await client->postJson(std::move(path), std::move(olderBody), std::move(headers), std::move(query));
+                co_await siteWrite(s, QStringLiteral("/api/auth.php"), QStringLiteral("logout"), QString(), QJsonObject(),
+                                   ServiceWrite::Token::Held);
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -356,7 +344,7 @@ QCoro::Task<> registerSendOtp(Shared s, QString username, QString phone, QString
                        {QStringLiteral("phone"), phone.trimmed()},
                        {QStringLiteral("password"), password},
                        {QStringLiteral("email"), email.trimmed()}};
-    const QJsonObject reply = co_await tokenRetryingWrite(s, std::move(path), std::move(action), std::move(page), std::move(fields));
+    const QJsonObject reply = co_await siteWrite(s, std::move(path), std::move(action), std::move(page), std::move(fields), ServiceWrite::Token::Fresh);
     if (!ReplyReader::success(reply))
         throw ApiException(errorOr(reply, QStringLiteral("Registration failed")), bodyStatus(reply));
 }
@@ -366,7 +354,7 @@ QCoro::Task<ZvUser> registerComplete(Shared s, QString phone, QString code)
     ApiClient *client = s->client;
     QString path = authPath, action = QStringLiteral("register_complete"), page = registerPage;
     QJsonObject fields{{QStringLiteral("phone"), phone.trimmed()}, {QStringLiteral("code"), code.trimmed()}};
-    const QJsonObject reply = co_await tokenRetryingWrite(s, std::move(path), std::move(action), std::move(page), std::move(fields));
+    const QJsonObject reply = co_await siteWrite(s, std::move(path), std::move(action), std::move(page), std::move(fields), ServiceWrite::Token::Fresh);
     if (!ReplyReader::success(reply) || !hasUser(reply))
         throw ApiException(errorOr(reply, QStringLiteral("Registration failed")), bodyStatus(reply));
     co_await adoptAccessToken(client, reply);
@@ -380,7 +368,7 @@ QCoro::Task<> passwordResetSmsRequest(Shared s, QString phone)
 {
     QString path = resetPath, action = QStringLiteral("sms_request"), page = resetPage;
     QJsonObject fields{{QStringLiteral("phone"), phone.trimmed()}};
-    const QJsonObject reply = co_await tokenRetryingWrite(s, std::move(path), std::move(action), std::move(page), std::move(fields));
+    const QJsonObject reply = co_await siteWrite(s, std::move(path), std::move(action), std::move(page), std::move(fields), ServiceWrite::Token::Fresh);
     if (!ReplyReader::success(reply))
         throw ApiException(errorOr(reply, QStringLiteral("SMS failed")), bodyStatus(reply));
 }
@@ -389,7 +377,7 @@ QCoro::Task<QString> passwordResetSmsVerify(Shared s, QString phone, QString cod
 {
     QString path = resetPath, action = QStringLiteral("sms_verify"), page = resetPage;
     QJsonObject fields{{QStringLiteral("phone"), phone.trimmed()}, {QStringLiteral("code"), code.trimmed()}};
-    const QJsonObject reply = co_await tokenRetryingWrite(s, std::move(path), std::move(action), std::move(page), std::move(fields));
+    const QJsonObject reply = co_await siteWrite(s, std::move(path), std::move(action), std::move(page), std::move(fields), ServiceWrite::Token::Fresh);
     const QJsonValue token = reply.value(QLatin1String("token"));
     if (!ReplyReader::success(reply) || !token.isString() || token.toString().trimmed().isEmpty())
         throw ApiException(errorOr(reply, QStringLiteral("Invalid code")), bodyStatus(reply));
@@ -402,7 +390,7 @@ QCoro::Task<> passwordResetWithToken(Shared s, QString token, QString password)
     QJsonObject fields{{QStringLiteral("token"), token},
                        {QStringLiteral("password"), password},
                        {QStringLiteral("confirm_password"), password}};
-    const QJsonObject reply = co_await tokenRetryingWrite(s, std::move(path), std::move(action), std::move(page), std::move(fields));
+    const QJsonObject reply = co_await siteWrite(s, std::move(path), std::move(action), std::move(page), std::move(fields), ServiceWrite::Token::Fresh);
     if (!ReplyReader::success(reply))
         throw ApiException(errorOr(reply, QStringLiteral("Reset failed")), bodyStatus(reply));
 }
@@ -420,6 +408,8 @@ AuthService::~AuthService() = default;
 ApiClient &AuthService::client() const { return *m_shared->client; }
 
 std::optional<QString> AuthService::csrfToken() const { return m_shared->csrfToken; }
+
+std::shared_ptr<TokenSource> AuthService::tokenSource() const { return tokensOf(m_shared); }
 
 QCoro::Task<QString> AuthService::bootstrapCsrf(bool forceRefresh) { return bootstrap(m_shared, forceRefresh); }
 

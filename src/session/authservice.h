@@ -8,6 +8,7 @@
 #include <optional>
 
 class ApiClient;
+class TokenSource;
 
 // The account side of the service: the anti-forgery token every changing request carries, sign-in
 // (mobile API or the older auth endpoint), sign-out, the current user, the external sign-in claim,
@@ -27,6 +28,9 @@ public:
 
     ApiClient &client() const;
     std::optional<QString> csrfToken() const;
+    // This service's token as the write helper takes it; it lives on with the writes that hold it,
+    // whether or not the service does.
+    std::shared_ptr<TokenSource> tokenSource() const;
 
     // The cached token unless forced or empty; else the mobile bootstrap, else the site pages.
     QCoro::Task<QString> bootstrapCsrf(bool forceRefresh = false);

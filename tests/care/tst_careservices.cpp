@@ -7,6 +7,7 @@
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
 #include "core/storage/preferences.h"
+#include "session/authservice.h"
 #include "support/servicefixture.h"
 
 #include <QJsonDocument>
@@ -160,33 +161,40 @@ private Q_SLOTS:
     void publishes()
     {
         AppUpdateService service(m_fx->client());
+        AuthService auth(m_fx->client());
+        m_fx->freshTokenPerBootstrap();
         m_fx->mobile("app_update_publish", ScriptedReply::json({{"success", true}, {"release", QJsonObject{{"version", "0.8.0"}}}}));
-        const auto published = runSync(service.publishAsAdmin({"tok", true, "m", "t", "https://u.example", "0.8.0", 40}));
+        const auto published = runSync(service.publishAsAdmin({true, "m", "t", "https://u.example", "0.8.0", 40}, auth.tokenSource()));
         QCOMPARE(published->version(), QStringLiteral("0.8.0"));
         const RecordedRequest sent = m_fx->mobileCalls("app_update_publish").last();
         QCOMPARE(sent.method, QByteArray("POST"));
-        QCOMPARE(sent.header("X-CSRF-Token"), QByteArray("tok"));
+        QCOMPARE(sent.header("X-CSRF-Token"), QByteArray("t1"));
         const QJsonObject body = sent.json();
         QCOMPARE(body.keys().size(), 9);
         QCOMPARE(body.value("version_code").toInt(), 40);
         QCOMPARE(body.value("min_version_code").toInt(), 1);
-        QCOMPARE(body.value("zelvane_csrf").toString(), QStringLiteral("tok"));
+        QCOMPARE(body.value("zelvane_csrf").toString(), QStringLiteral("t1"));
         QCOMPARE(body.value("force").toBool(), true);
 
         m_fx->mobile("app_update_publish", ScriptedReply::json({{"success", false}}, 403));
         try {
-            runSync(service.publishAsAdmin({}));
+            runSync(service.publishAsAdmin({}, auth.tokenSource()));
             QFAIL("a refusal must raise");
         } catch (const ApiException &e) {
             QCOMPARE(e.error(), QStringLiteral("Publish failed"));
         }
+        QCOMPARE(m_fx->mobileCalls("app_update_publish").size(), 2);
+        // A stale token is worth one more try with a fresh one, and only one.
         m_fx->mobile("app_update_publish", ScriptedReply::json({{"success", false}, {"error", "Invalid security token"}}, 403));
         try {
-            runSync(service.publishAsAdmin({}));
+            runSync(service.publishAsAdmin({}, auth.tokenSource()));
             QFAIL("a refusal must raise");
         } catch (const ApiException &e) {
             QCOMPARE(e.error(), QStringLiteral("Invalid security token"));
         }
+        const QList<RecordedRequest> publishes = m_fx->mobileCalls("app_update_publish");
+        QCOMPARE(publishes.size(), 4);
+        QCOMPARE(publishes.at(3).header("X-CSRF-Token"), QByteArray("t4"));
     }
 
     void listsPendingNotes_data()

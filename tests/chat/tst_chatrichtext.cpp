@@ -1,4 +1,6 @@
 #include "chat/chatrichtext.h"
+#include "core/config/appconfig.h"
+#include "core/net/imageaddress.h"
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -107,6 +109,14 @@ class TestChatRichText : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The App library's image loader is not linked here: a loader of the test's names the pictures.
+    void initTestCase()
+    {
+        ImageAddress::setBuilder([](const QString &address) {
+            return QStringLiteral("image://test/") + AppConfig::encodeComponent(address);
+        });
+    }
+
     void pieces_data()
     {
         QTest::addColumn<QString>("text");
@@ -245,7 +255,7 @@ private Q_SLOTS:
     void pictures()
     {
         const ChatRichLine line = ChatRichText::build(QStringLiteral("a<b :wave::party:"), sampleEmojis(), false, 13.5);
-        QCOMPARE(line.markup.count(QLatin1String("<img src=\"image://net/https%3A%2F%2Fcdn.example%2Fe%2F")), 2);
+        QCOMPARE(line.markup.count(QLatin1String("<img src=\"image://test/https%3A%2F%2Fcdn.example%2Fe%2F")), 2);
         QCOMPARE(line.pictures.size(), 2);
         QVERIFY(!line.pictures.first().toMap().value(QStringLiteral("animated")).toBool());
         const QVariantMap party = line.pictures.at(1).toMap();

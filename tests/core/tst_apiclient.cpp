@@ -247,25 +247,13 @@ private Q_SLOTS:
         QCOMPARE(post.header("Origin"), m_site->baseUrl().toUtf8());
     }
 
-    void antiForgeryHeader_data()
+    // The anti-forgery header is the write helper's (ServiceWrite) to set: a plain post copies nothing
+    // from its body.
+    void plainMobilePostSetsNoTokenHeader()
     {
-        QTest::addColumn<QJsonObject>("body");
-        QTest::addColumn<QByteArray>("header"); // empty: no such header
-        QTest::newRow("both: csrf_token wins") << QJsonObject{{"csrf_token", "A"}, {"zelvane_csrf", "B"}} << QByteArray("A");
-        QTest::newRow("only zelvane_csrf") << QJsonObject{{"zelvane_csrf", "B"}} << QByteArray("B");
-        QTest::newRow("csrf_token null") << QJsonObject{{"csrf_token", QJsonValue()}, {"zelvane_csrf", "B"}} << QByteArray("B");
-        QTest::newRow("neither") << QJsonObject{{"x", 1}} << QByteArray();
-    }
-
-    void antiForgeryHeader()
-    {
-        QFETCH(QJsonObject, body);
-        QFETCH(QByteArray, header);
         m_site->on("POST", "/api/mobile.php", ScriptedReply::json({{"success", true}}));
-        runSync(m_client->mobilePost(QStringLiteral("logout"), body));
-        const RecordedRequest sent = m_site->last();
-        QCOMPARE(sent.headerCount("X-CSRF-Token"), header.isEmpty() ? 0 : 1);
-        QCOMPARE(sent.header("X-CSRF-Token"), header);
+        runSync(m_client->mobilePost(QStringLiteral("logout"), {{"csrf_token", "A"}, {"zelvane_csrf", "B"}}));
+        QCOMPARE(m_site->last().headerCount("X-CSRF-Token"), 0);
     }
 
     void queryOrderAndEncoding_data()

@@ -1,4 +1,5 @@
 #include "core/config/appconfig.h"
+#include "core/net/imageaddress.h"
 #include "core/net/replyreader.h"
 #include "core/net/siterequest.h"
 #include "core/net/webaddress.h"
@@ -116,6 +117,59 @@ private Q_SLOTS:
     void uploadWithoutFolder()
     {
         QCOMPARE(WebAddress::upload(QStringLiteral("a b.png")), QStringLiteral("https://zv.example/uploads/a%20b.png"));
+    }
+
+    // A link as people type it gets "https://" in front unless it has a web scheme already.
+    void links_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("bare host") << "instagram.com/sara" << "https://instagram.com/sara" << true;
+        QTest::newRow("www, padded") << "  www.x.ir/a  " << "https://www.x.ir/a" << true;
+        QTest::newRow("https kept") << "https://t.me/sara" << "https://t.me/sara" << true;
+        QTest::newRow("http kept") << "http://a.example" << "http://a.example" << true;
+        QTest::newRow("scheme in capitals kept") << "HTTPS://A.example/x" << "HTTPS://A.example/x" << true;
+        QTest::newRow("a name starting with http") << "httpfoo.example" << "https://httpfoo.example" << true;
+        QTest::newRow("another scheme is no host") << "javascript:alert(1)" << "https://javascript:alert(1)" << false;
+        QTest::newRow("blank") << "   " << "" << false;
+    }
+
+    void links()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, link);
+        QFETCH(bool, followed);
+        QCOMPARE(WebAddress::withScheme(typed), link);
+        QCOMPARE(WebAddress::isWebAddress(QUrl(link, QUrl::StrictMode)), followed);
+    }
+
+    // Picture addresses for the image loader: only what the loader follows, in the loader's own form.
+    void imageAddresses_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("source");
+        QTest::newRow("https, padded") << " https://cdn.example/a.png?s=1&t=2 " << "loader:https://cdn.example/a.png?s=1&t=2";
+        QTest::newRow("http in capitals") << "HTTP://cdn.example/a" << "loader:HTTP://cdn.example/a";
+        QTest::newRow("an upload, encoded") << "https://zv.example/uploads/emojis/my%20file.png"
+                                            << "loader:https://zv.example/uploads/emojis/my%20file.png";
+        QTest::newRow("blank inside") << "https://cdn.example/a b.png" << "";
+        QTest::newRow("line break inside") << "https://cdn.example/a\nb.png" << "";
+        QTest::newRow("relative") << "/uploads/a.png" << "";
+        QTest::newRow("file") << "file:///etc/passwd" << "";
+        QTest::newRow("no host") << "https:///a.png" << "";
+        QTest::newRow("blank") << "  " << "";
+    }
+
+    void imageAddresses()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, source);
+        // Until a loader says how it names its pictures, nothing is drawn from the network.
+        QCOMPARE(ImageAddress::of(address), QString());
+        ImageAddress::setBuilder([](const QString &a) { return QStringLiteral("loader:") + a; });
+        QCOMPARE(ImageAddress::of(address), source);
+        ImageAddress::setBuilder(nullptr);
     }
 
     void siteHeaders()

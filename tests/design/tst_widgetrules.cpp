@@ -1,6 +1,8 @@
 #include "design/views/brandmeta.h"
 #include "design/views/zvlinks.h"
 #include "design/views/zvwidgets.h"
+#include "core/config/appconfig.h"
+#include "core/net/imageaddress.h"
 
 #include <QtTest>
 
@@ -87,8 +89,14 @@ private Q_SLOTS:
 
     void avatarPicture()
     {
-        QCOMPARE(ZvWidgets::imageSource(QStringLiteral(" https://cdn.example/a b.png?s=1&t=2 ")),
-                 QStringLiteral("image://net/https%3A%2F%2Fcdn.example%2Fa%20b.png%3Fs%3D1%26t%3D2"));
+        // The App library's loader names the pictures when it loads; this test does not load it.
+        ImageAddress::setBuilder([](const QString &address) {
+            return QStringLiteral("image://test/") + AppConfig::encodeComponent(address);
+        });
+        QCOMPARE(ZvWidgets::imageSource(QStringLiteral(" https://cdn.example/a%20b.png?s=1&t=2 ")),
+                 QStringLiteral("image://test/https%3A%2F%2Fcdn.example%2Fa%2520b.png%3Fs%3D1%26t%3D2"));
+        // The loader refuses a blank inside an address: no picture is asked for that it would not fetch.
+        QCOMPARE(ZvWidgets::imageSource(QStringLiteral("https://cdn.example/a b.png")), QString());
         QCOMPARE(ZvWidgets::imageSource(QStringLiteral("file:///etc/passwd")), QString());
         QCOMPARE(ZvWidgets::imageSource(QStringLiteral("/uploads/a.png")), QString());
         QCOMPARE(ZvWidgets::imageSource(QStringLiteral("   ")), QString());

@@ -86,6 +86,12 @@ private Q_SLOTS:
                                                        << "mina" << "" << false << qint64(0);
         QTest::newRow("bare avatar gets the site") << QByteArray("{'channel_avatar': 'm.png'}") << "" << "SITE/uploads/avatars/m.png"
                                                    << false << qint64(0);
+        QTest::newRow("a name starting with http is a name") << QByteArray("{'channel_avatar': 'httpfoo.png'}") << ""
+                                                             << "SITE/uploads/avatars/httpfoo.png" << false << qint64(0);
+        QTest::newRow("a name is encoded as a path") << QByteArray("{'channel_avatar': 'my pic?.png'}") << ""
+                                                     << "SITE/uploads/avatars/my%20pic%3F.png" << false << qint64(0);
+        QTest::newRow("a name that climbs out is none") << QByteArray("{'channel_avatar': '../../logout'}") << "" << ""
+                                                        << false << qint64(0);
         QTest::newRow("empty avatar is none") << QByteArray("{'channel_avatar': '  ', 'liked': 1}") << "" << "" << false << qint64(0);
         QTest::newRow("liked as text is not liked") << QByteArray("{'liked': 'true', 'like_count': null}") << "" << "" << false << qint64(0);
     }

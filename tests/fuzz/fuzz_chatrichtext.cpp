@@ -25,7 +25,7 @@ bool onlyOurTags(const QString &markup)
     static const QStringList ours = {
         QStringLiteral("<div dir=\""), QStringLiteral("</div>"), QStringLiteral("<b>"), QStringLiteral("</b>"),
         QStringLiteral("<a href=\"zv:"), QStringLiteral("</a>"), QStringLiteral("<span style=\""),
-        QStringLiteral("</span>"), QStringLiteral("<img src=\"image://net/"),
+        QStringLiteral("</span>"), QStringLiteral("<img src=\"") + QLatin1String(Fuzz::imagePrefix),
     };
     for (qsizetype at = markup.indexOf(QLatin1Char('<')); at >= 0; at = markup.indexOf(QLatin1Char('<'), at + 1)) {
         const QStringView rest = QStringView(markup).mid(at);
@@ -40,6 +40,7 @@ bool onlyOurTags(const QString &markup)
 ZV_FUZZ_TARGET
 {
     Fuzz::ensureApp();
+    Fuzz::ensureImageAddresses();
     const QString text = QString::fromUtf8(Fuzz::bytes(data, size));
 
     // The pieces put back together are the text.
@@ -63,7 +64,7 @@ ZV_FUZZ_TARGET
                 __builtin_trap();
         }
         for (const QVariant &picture : line.pictures) {
-            if (!picture.toMap().value(QStringLiteral("cached")).toString().startsWith(QLatin1String("image://net/")))
+            if (!picture.toMap().value(QStringLiteral("cached")).toString().startsWith(QLatin1String(Fuzz::imagePrefix)))
                 __builtin_trap();
         }
         line.tapKind(QStringLiteral("zv:-1"));

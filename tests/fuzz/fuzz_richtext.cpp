@@ -31,6 +31,7 @@ bool webAddress(const QUrl &url)
 
 ZV_FUZZ_TARGET
 {
+    Fuzz::ensureImageAddresses();
     const QByteArray input = Fuzz::bytes(data, size);
     // The first line is the lead (a name), the rest the message.
     const qsizetype cut = input.indexOf('\n');

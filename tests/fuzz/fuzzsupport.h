@@ -4,7 +4,9 @@
 // input to one reader of outside data. A crash, a hang, unbounded memory or an exception other than
 // the reader's documented ones escaping it is a finding: the targets catch only those.
 
+#include "core/config/appconfig.h"
 #include "core/json/jsonreader.h"
+#include "core/net/imageaddress.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -32,6 +34,16 @@ inline void ensureApp()
     static char name[] = "zelvane-fuzz";
     static char *argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
+}
+
+// The App library's image loader is not linked into a target: pictures are named as it would name
+// them ("image://fuzz/" and the address percent-encoded), so the rich text still draws them.
+inline constexpr const char *imagePrefix = "image://fuzz/";
+inline void ensureImageAddresses()
+{
+    ImageAddress::setBuilder([](const QString &address) {
+        return QLatin1String(imagePrefix) + AppConfig::encodeComponent(address);
+    });
 }
 
 // The input as a JSON document (the service's replies are objects, some lists); none when it is not JSON.

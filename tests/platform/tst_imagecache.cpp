@@ -1,5 +1,6 @@
 #include "platform/imagecache/decodedimagecache.h"
 #include "platform/imagecache/networkimageprovider.h"
+#include "core/net/imageaddress.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -206,6 +207,21 @@ private Q_SLOTS:
         QCOMPARE(m_service->requestsTo(QStringLiteral("/a.png")).size(), 1);
     }
 
+    // The views' picture addresses (ImageAddress, set up when this library loads) are this provider's.
+    void viewsAddressThisProvider()
+    {
+        const QImage source = square(qRgb(10, 120, 240), {40, 20});
+        m_service->on("GET", QStringLiteral("/a b?.png"), ScriptedReply::text(png(source), 200, "image/png"));
+        const QString url = m_service->baseUrl() + QStringLiteral("/a%20b%3F.png");
+        const QString address = ImageAddress::of(QStringLiteral(" ") + url);
+        const QString prefix = QStringLiteral("image://") + QLatin1String(NetworkImageProvider::name) + QLatin1Char('/');
+        QVERIFY(address.startsWith(prefix));
+        std::unique_ptr<QQuickImageResponse> response(m_provider->requestImageResponse(address.mid(prefix.size()), QSize()));
+        QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
+        QVERIFY(finished.wait());
+        QCOMPARE(imageOf(response.get()).pixel(5, 5), qRgb(10, 120, 240));
+    }
+
     // The disk cache's folder is the user's alone, a folder that was left open by an older build too;
     // nothing in it can be reached by others.
     void diskCacheIsPrivate_data()
@@ -380,6 +396,30 @@ private Q_SLOTS:
         QVERIFY(!response->errorString().isEmpty());
         QVERIFY(imageOf(response.get()).isNull());
         QCOMPARE(m_service->requests().size(), requests);
+        QCOMPARE(m_loader->cache().count(), 0);
+    }
+
+    // A picture server that takes the request and never answers, or answers too slowly, fails the
+    // picture by the loader's time-outs (the API client's, here shortened) instead of holding it.
+    void stalledServerFailsThePicture_data()
+    {
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::newRow("no answer") << ScriptedReply::stall();
+        QTest::newRow("an answer that trickles past the whole limit")
+            << ScriptedReply::trickle(png(square()), std::chrono::milliseconds(50));
+    }
+
+    void stalledServerFailsThePicture()
+    {
+        QFETCH(ScriptedReply, reply);
+        QCOMPARE(ReplyTimeouts::Limits{}.connect, std::chrono::milliseconds(12000));
+        QCOMPARE(ReplyTimeouts::Limits{}.receive, std::chrono::milliseconds(20000));
+        m_loader->setTimeouts({std::chrono::milliseconds(3000), std::chrono::milliseconds(300), std::chrono::milliseconds(600)});
+        m_service->on("GET", QStringLiteral("/slow.png"), reply);
+        const auto response = request(m_service->baseUrl() + QStringLiteral("/slow.png"));
+        QVERIFY(response);
+        QCOMPARE(response->errorString(), QStringLiteral("the image server did not answer in time"));
+        QVERIFY(imageOf(response.get()).isNull());
         QCOMPARE(m_loader->cache().count(), 0);
     }
 

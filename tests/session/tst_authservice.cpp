@@ -129,6 +129,9 @@ private Q_SLOTS:
         m_fx->freshTokenPerBootstrap();
         QCOMPARE(runSync(auth().bootstrapCsrf()), QStringLiteral("t1"));
         QCOMPARE(runSync(auth().bootstrapCsrf()), QStringLiteral("t1"));
+        QCOMPARE(runSync(auth().bootstrapCsrf()), QStringLiteral("t1"));
+        // Handing the token out keeps it.
+        QCOMPARE(auth().csrfToken(), std::optional<QString>(QStringLiteral("t1")));
         QCOMPARE(mobileCalls(QStringLiteral("bootstrap")).size(), 1);
         QCOMPARE(runSync(auth().bootstrapCsrf(true)), QStringLiteral("t2"));
         QCOMPARE(mobileCalls(QStringLiteral("bootstrap")).size(), 2);

@@ -221,9 +221,7 @@ QCoro::Task<> EditProfileScreenModel::pick(Picture which)
         canceller->deleteLater();
         m_uploading = false;
         if (result && !result->isEmpty()) {
-            const QString address = result->startsWith(QLatin1String("http"))
-                ? *result
-                : WebAddress::upload(*result, avatar ? QStringLiteral("avatars") : QStringLiteral("banners"));
+            const QString address = WebAddress::upload(*result, avatar ? QStringLiteral("avatars") : QStringLiteral("banners"));
             (avatar ? m_avatarUrl : m_bannerUrl) = address;
             Q_EMIT changed();
         }

@@ -4,6 +4,7 @@
 #include "account/userservice.h"
 #include "core/async/lateguard.h"
 #include "core/net/apiclient.h"
+#include "core/net/webaddress.h"
 #include "core/registry/providers.h"
 #include "account/accountsession.h"
 #include "design/s.h"
@@ -207,11 +208,9 @@ void UserProfileScreenModel::openLive()
 
 QString UserProfileScreenModel::openableLink(const QString &text)
 {
-    QString link = text.trimmed();
+    const QString link = WebAddress::withScheme(text);
     if (link.isEmpty())
         return {};
-    if (!link.startsWith(QLatin1String("http://")) && !link.startsWith(QLatin1String("https://")))
-        link.prepend(QLatin1String("https://"));
     // Only a well-formed web address with a host leaves the app.
     return ZvLinks::isOpenable(link) ? link : QString();
 }

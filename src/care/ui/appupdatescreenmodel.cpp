@@ -96,43 +96,17 @@ QCoro::Task<> AppUpdateScreenModel::publishRelease()
     const LateGuard guard(this);
     m_publishing = true;
     Q_EMIT changed();
-    auto publication = [this](QString token) {
-        AppUpdateService::Publication p;
-        p.token = std::move(token);
-        p.force = m_force;
-        p.message = m_messageField.trimmed();
-        p.title = m_titleField.trimmed();
-        p.url = m_urlField.trimmed().isEmpty() ? ApkInstallService::defaultDownloadUrl() : m_urlField.trimmed();
-        p.version = m_versionField.trimmed();
-        bool ok = false;
-        const int code = m_versionCodeField.trimmed().toInt(&ok);
-        p.versionCode = ok ? code : 1;
-        return p;
-    };
+    AppUpdateService::Publication p;
+    p.force = m_force;
+    p.message = m_messageField.trimmed();
+    p.title = m_titleField.trimmed();
+    p.url = m_urlField.trimmed().isEmpty() ? ApkInstallService::defaultDownloadUrl() : m_urlField.trimmed();
+    p.version = m_versionField.trimmed();
+    bool ok = false;
+    const int code = m_versionCodeField.trimmed().toInt(&ok);
+    p.versionCode = ok ? code : 1;
     try {
-        AuthService &authService = auth->authService();
-        bool retry = false;
-        try {
-            const QString token = co_await authService.bootstrapCsrf(true);
-            if (!guard)
-                co_return;
-            const AppUpdateService::Publication first = publication(token);
-            co_await m_service->publishAsAdmin(first);
-        } catch (const ApiException &e) {
-            // A stale token is worth one more try with a fresh one.
-            if (!e.error().contains(QLatin1String("security")) && !e.error().contains(QLatin1String("token")))
-                throw;
-            retry = true;
-        }
-        if (retry) {
-            if (!guard)
-                co_return;
-            const QString token = co_await authService.bootstrapCsrf(true);
-            if (!guard)
-                co_return;
-            const AppUpdateService::Publication again = publication(token);
-            co_await m_service->publishAsAdmin(again);
-        }
+        co_await m_service->publishAsAdmin(p, auth->authService().tokenSource());
         if (!guard)
             co_return;
         Q_EMIT notice(S::updatePublished());

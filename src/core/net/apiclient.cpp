@@ -6,6 +6,7 @@
 #include "core/json/jsonreader.h"
 #include "networkerror.h"
 #include "persistentcookiejar.h"
+#include "replytimeouts.h"
 #include "replyreader.h"
 #include "siterequest.h"
 #include "webaddress.h"
@@ -20,7 +21,6 @@
 #include "core/diag/steptrace.h"
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTimer>
 #include <memory>
 
 QByteArray ApiReply::header(const QByteArray &name) const
@@ -393,36 +393,12 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request, QPointer<RequestCancel
     const quint64 generation = m_sessionGeneration;
     QNetworkReply *raw = reply.get();
 
-    // Our own timers: one until the connection carries the request, then one between data arrivals.
-    bool receiving = false;
-    std::optional<NetworkError::Kind> failure;
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(m_connectTimeout);
-    auto dataSeen = [&] {
-        receiving = true;
-        timer.start(m_receiveTimeout);
-    };
-    connect(raw, &QNetworkReply::requestSent, &timer, dataSeen);
-    connect(raw, &QNetworkReply::metaDataChanged, &timer, dataSeen);
-    connect(raw, &QNetworkReply::readyRead, &timer, dataSeen);
-    connect(raw, &QNetworkReply::uploadProgress, &timer, [&](qint64 sent, qint64) {
-        if (sent > 0 && !receiving)
-            dataSeen();
-    });
-    auto giveUp = [&] {
-        failure = receiving ? NetworkError::Kind::ReceiveTimeout : NetworkError::Kind::ConnectTimeout;
-        raw->abort();
-    };
-    connect(&timer, &QTimer::timeout, raw, giveUp);
-    // And one over the whole request: data that keeps trickling in restarts the other, not this one.
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    deadline.start(m_totalTimeout);
-    connect(&deadline, &QTimer::timeout, raw, giveUp);
+    // Our own time-outs, not Qt's transfer time-out: that one would also end an upload that is slow but moving.
+    ReplyTimeouts timeouts(raw, {m_connectTimeout, m_receiveTimeout, m_totalTimeout});
+    bool cancelled = false;
     if (canceller) {
         connect(canceller.data(), &RequestCanceller::cancelled, raw, [&] {
-            failure = NetworkError::Kind::Cancelled;
+            cancelled = true;
             raw->abort();
         });
         connect(raw, &QNetworkReply::uploadProgress, canceller.data(), &RequestCanceller::uploadProgress);
@@ -430,8 +406,8 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request, QPointer<RequestCancel
 
     if (!raw->isFinished())
         co_await qCoro(raw, &QNetworkReply::finished);
-    timer.stop();
-    deadline.stop();
+    timeouts.stop();
+    const std::optional<NetworkError::Kind> failure = cancelled ? NetworkError::Kind::Cancelled : timeouts.expired();
     if (StepTrace::enabled())
         StepTrace::note(QStringLiteral("request %1 %2 back").arg(url.path(), url.query()));
     const bool sameSession = generation == m_sessionGeneration;
@@ -476,7 +452,7 @@ QCoro::Task<ApiReply> ApiClient::mobileGet(QString action, QueryParams query)
             params << entry;
     }
     ApiRequest request;
-    request.path = QStringLiteral("/api/mobile.php");
+    request.path = QLatin1String(mobilePath);
     request.query = params;
     request.headers = SiteRequest::headers();
     co_return co_await send(std::move(request));
@@ -486,15 +462,9 @@ QCoro::Task<ApiReply> ApiClient::mobilePost(QString action, QJsonObject body)
 {
     ApiRequest request;
     request.method = "POST";
-    request.path = QStringLiteral("/api/mobile.php");
+    request.path = QLatin1String(mobilePath);
     request.query = {{QStringLiteral("action"), action}};
     request.headers = SiteRequest::headers();
-    const QJsonValue csrf = body.value(QLatin1String("csrf_token"));
-    const QJsonValue zelvaneCsrf = body.value(QLatin1String("zelvane_csrf"));
-    if (!JsonReader::absent(csrf))
-        request.headers << std::make_pair(QByteArray("X-CSRF-Token"), JsonReader::textForm(csrf).toUtf8());
-    else if (!JsonReader::absent(zelvaneCsrf))
-        request.headers << std::make_pair(QByteArray("X-CSRF-Token"), JsonReader::textForm(zelvaneCsrf).toUtf8());
     request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
     request.contentType = "application/json";
     co_return co_await send(std::move(request));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "apireply.h"
+#include "replytimeouts.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -79,6 +80,7 @@ public:
     // "a=1&b=2", every name and value fully percent-encoded ('+' and ' ' included).
     static QString encodeQuery(const QueryParams &query);
 
+    static constexpr const char *mobilePath = "/api/mobile.php";
     static constexpr const char *accessTokenKey = "zv_mobile_access_token";
     static constexpr const char *cookieBackupKey = "zv_cookie_backup_v1";
     static constexpr const char *cookieDirName = "zv_cookies_v2";
@@ -120,7 +122,7 @@ private:
     // Moves on with every clearSessionLocal: a reply to a request sent before it belongs to the
     // session that was cleared and must not bring that session back.
     quint64 m_sessionGeneration = 0;
-    std::chrono::milliseconds m_connectTimeout{12000};
-    std::chrono::milliseconds m_receiveTimeout{20000};
-    std::chrono::milliseconds m_totalTimeout{32000};
+    std::chrono::milliseconds m_connectTimeout = ReplyTimeouts::Limits{}.connect;
+    std::chrono::milliseconds m_receiveTimeout = ReplyTimeouts::Limits{}.receive;
+    std::chrono::milliseconds m_totalTimeout = ReplyTimeouts::Limits{}.total;
 };

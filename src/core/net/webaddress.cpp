@@ -64,3 +64,14 @@ QString WebAddress::upload(const QString &fileName, const QString &folder)
         path += folder + QLatin1Char('/');
     return path + parts.join(QLatin1Char('/'));
 }
+
+QString WebAddress::withScheme(const QString &text)
+{
+    const QString link = text.trimmed();
+    if (link.isEmpty())
+        return {};
+    if (link.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+        || link.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        return link;
+    return QStringLiteral("https://") + link;
+}

@@ -17,4 +17,9 @@ public:
     // "#" stay in the name); a name with a "." or ".." part, or an empty one, gives "". `folder` is
     // ours, never outside text.
     static QString upload(const QString &fileName, const QString &folder = {});
+
+    // A link as people write it ("example.com/x", "www.x.ir/a"): trimmed, with "https://" in front
+    // unless it starts with "http://" or "https://" (in any case); "" for a blank text. Whether the
+    // result is followed is still isWebAddress's to say.
+    static QString withScheme(const QString &text);
 };

@@ -1,9 +1,9 @@
 #include "zvwidgets.h"
 
 #include "core/config/appconfig.h"
+#include "core/net/imageaddress.h"
 #include "chatbadge.h"
 #include "sitebadge.h"
-#include "zvlinks.h"
 
 #include <QJSValue>
 #include <QTextBoundaryFinder>
@@ -27,10 +27,7 @@ QString ZvWidgets::avatarInitial(const QString &name)
 
 QString ZvWidgets::imageSource(const QString &url)
 {
-    const QUrl openable = ZvLinks::openableUrl(url);
-    if (!openable.isValid())
-        return {};
-    return QStringLiteral("image://net/") + AppConfig::encodeComponent(url.trimmed());
+    return ImageAddress::of(url);
 }
 
 int ZvWidgets::avatarDecodeWidth(qreal radius)

@@ -48,7 +48,7 @@ public:
         return mark + QStringLiteral("\u2068") + nameMarkup + QStringLiteral("\u2069") + mark + QStringLiteral(": ")
              + isolate + message.toHtmlEscaped() + QStringLiteral("\u2069");
     }
-    // The image provider's source for a network picture, or "" when `url` is not an http(s) address.
+    // The image loader's source for a network picture (ImageAddress::of), or "" when it would not follow `url`.
     Q_INVOKABLE static QString imageSource(const QString &url);
     // Pictures decode at twice their on-screen diameter: 4 · radius, to the nearest pixel.
     Q_INVOKABLE static int avatarDecodeWidth(qreal radius);

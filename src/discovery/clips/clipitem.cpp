@@ -2,6 +2,7 @@
 
 #include "core/config/appconfig.h"
 #include "core/json/jsonreader.h"
+#include "core/net/webaddress.h"
 
 namespace {
 
@@ -26,9 +27,11 @@ ClipItem ClipItem::fromJson(const QJsonObject &json)
     f.thumbnailUrl = text(json, u"thumbnail_url");
     f.channelUsername = text(json, u"channel_username");
     f.channelDisplayName = nonEmpty(json, u"channel_display_name").value_or(f.channelUsername);
-    f.channelAvatar = nonEmpty(json, u"channel_avatar");
-    if (f.channelAvatar && !f.channelAvatar->startsWith(QLatin1String("http")))
-        f.channelAvatar = AppConfig::siteUrl() + QStringLiteral("/uploads/avatars/") + *f.channelAvatar;
+    if (const std::optional<QString> avatar = nonEmpty(json, u"channel_avatar")) {
+        const QString address = WebAddress::upload(*avatar, QStringLiteral("avatars"));
+        if (!address.isEmpty())
+            f.channelAvatar = address;
+    }
     f.viewCount = integer(json, u"view_count");
     f.duration = integer(json, u"duration");
     f.likeCount = integer(json, u"like_count");

@@ -5,6 +5,7 @@
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
 #include "core/net/replyreader.h"
+#include "core/net/servicewrite.h"
 #include "core/net/siterequest.h"
 #include "session/authservice.h"
 
@@ -35,42 +36,19 @@ QCoro::Task<ApiReply> getClips(ApiClient *client, QueryParams query)
     co_return co_await client->send(std::move(request));
 }
 
-// A write: the action in the query, the fields form-encoded with the token twice, the token in the
-// header too.
-QCoro::Task<ApiReply> postClips(ApiClient *client, QString action, QueryParams fields, QString token)
+// A write: the action in the query, the fields form-encoded.
+QCoro::Task<ApiReply> postClips(ApiClient *client, std::shared_ptr<TokenSource> tokens, QString action, QueryParams fields,
+                                ServiceWrite::Token token)
 {
-    fields.append({QStringLiteral("csrf_token"), token});
-    fields.append({QStringLiteral("zelvane_csrf"), token});
-    ApiRequest request;
-    request.method = "POST";
-    request.path = clipsPath;
-    request.query = QueryParams{{QStringLiteral("action"), action}};
-    request.headers = clipsHeaders();
-    request.headers.append(std::pair<QByteArray, QByteArray>("X-CSRF-Token", token.toUtf8()));
-    request.body = ApiClient::encodeQuery(fields).toUtf8();
-    request.contentType = "application/x-www-form-urlencoded";
-    co_return co_await client->send(std::move(request));
-}
-
-bool blamesToken(const std::optional<QJsonObject> &body)
-{
-    if (!body)
-        return false;
-    const QJsonValue error = body->value(QLatin1String("error"));
-    return !JsonReader::absent(error) && JsonReader::textForm(error).toLower().contains(QLatin1String("token"));
-}
-
-// The like and the comment: a fresh token, and once more with another when the reply blames it.
-QCoro::Task<ApiReply> postWithTokenRetry(ApiClient *client, std::shared_ptr<AuthService> auth, QString action,
-                                         QueryParams fields)
-{
-    QString token = co_await auth->bootstrapCsrf(true);
-    ApiReply reply = co_await postClips(client, action, fields, token);
-    if (blamesToken(ReplyReader::object(reply))) {
-        token = co_await auth->bootstrapCsrf(true);
-        reply = co_await postClips(client, action, fields, token);
-    }
-    co_return reply;
+    ServiceWrite write;
+    write.path = clipsPath;
+    write.action = std::move(action);
+    write.headers = clipsHeaders();
+    write.body = WriteBody::form();
+    for (const auto &[name, value] : fields)
+        write.body.add(name, value);
+    write.token = token;
+    co_return co_await ServiceWrite::send(client, std::move(tokens), std::move(write));
 }
 
 QString errorOf(const std::optional<QJsonObject> &body, const QString &fallback)
@@ -165,7 +143,8 @@ QCoro::Task<> ClipsService::recordView(qint64 clipId)
 QCoro::Task<ClipLikeResult> ClipsService::toggleLike(qint64 clipId)
 {
     const QueryParams fields{{QStringLiteral("clip_id"), QString::number(clipId)}};
-    const ApiReply reply = co_await postWithTokenRetry(m_client, m_auth, QStringLiteral("like"), fields);
+    const ApiReply reply =
+        co_await postClips(m_client, m_auth->tokenSource(), QStringLiteral("like"), fields, ServiceWrite::Token::Fresh);
     const std::optional<QJsonObject> body = ReplyReader::object(reply);
     if (!succeeded(body))
         throw ApiException(errorOf(body, QStringLiteral("Like failed")), reply.status);
@@ -195,7 +174,8 @@ QCoro::Task<QList<ClipComment>> ClipsService::fetchComments(qint64 clipId)
 QCoro::Task<std::optional<ClipComment>> ClipsService::postComment(qint64 clipId, QString message)
 {
     const QueryParams fields{{QStringLiteral("clip_id"), QString::number(clipId)}, {QStringLiteral("message"), message}};
-    const ApiReply reply = co_await postWithTokenRetry(m_client, m_auth, QStringLiteral("comment"), fields);
+    const ApiReply reply =
+        co_await postClips(m_client, m_auth->tokenSource(), QStringLiteral("comment"), fields, ServiceWrite::Token::Fresh);
     const std::optional<QJsonObject> body = ReplyReader::object(reply);
     if (!succeeded(body))
         throw ApiException(errorOf(body, QStringLiteral("Comment failed")), reply.status);
@@ -211,14 +191,8 @@ QCoro::Task<qint64> ClipsService::createClip(int duration, int endOffset, qint64
                              {QStringLiteral("title"), title},
                              {QStringLiteral("duration"), QString::number(duration)},
                              {QStringLiteral("end_offset"), QString::number(endOffset)}};
-    const std::shared_ptr<AuthService> auth = m_auth;
-    ApiClient *client = m_client;
-    QString token = co_await auth->refreshCsrfFromSite();
-    ApiReply reply = co_await postClips(client, QStringLiteral("create"), fields, token);
-    if (reply.status == 403) {
-        token = co_await auth->refreshCsrfFromSite();
-        reply = co_await postClips(client, QStringLiteral("create"), fields, token);
-    }
+    const ApiReply reply =
+        co_await postClips(m_client, m_auth->tokenSource(), QStringLiteral("create"), fields, ServiceWrite::Token::Site);
     const std::optional<QJsonObject> body = ReplyReader::object(reply);
     if (!succeeded(body)) {
         QString message = QStringLiteral("Clip request failed");

@@ -4,6 +4,7 @@
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
 #include "core/net/replyreader.h"
+#include "core/net/servicewrite.h"
 #include "core/net/siterequest.h"
 #include "session/authservice.h"
 
@@ -14,7 +15,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMimeDatabase>
-#include <QRandomGenerator>
 
 const QString StoriesService::path = QStringLiteral("/api/stories.php");
 
@@ -29,7 +29,7 @@ QByteArray appHeader()
     return {};
 }
 
-HttpHeaders storyHeaders(bool referer, bool json, const QString &token = {})
+HttpHeaders storyHeaders(bool referer, bool json)
 {
     HttpHeaders headers{{"Origin", SiteRequest::origin()}};
     if (referer)
@@ -37,8 +37,6 @@ HttpHeaders storyHeaders(bool referer, bool json, const QString &token = {})
     headers.append(std::pair<QByteArray, QByteArray>("X-ZV-App", appHeader()));
     if (json)
         headers.append(std::pair<QByteArray, QByteArray>("Accept", "application/json"));
-    if (!token.isEmpty())
-        headers.append(std::pair<QByteArray, QByteArray>("X-CSRF-Token", token.toUtf8()));
     return headers;
 }
 
@@ -49,6 +47,16 @@ ApiRequest storyRequest(QByteArray method, const QString &action)
     request.path = StoriesService::path;
     request.query = {{QStringLiteral("action"), action}};
     return request;
+}
+
+ServiceWrite storyWrite(const QString &action, bool json, WriteBody body)
+{
+    ServiceWrite write;
+    write.path = StoriesService::path;
+    write.action = action;
+    write.headers = storyHeaders(true, json);
+    write.body = std::move(body);
+    return write;
 }
 
 // The reply when it meets the operation's rule; otherwise its `error`, or the fixed text.
@@ -65,45 +73,6 @@ QJsonObject acceptedOrThrow(const ApiReply &reply, bool successOptional, const Q
     if (JsonReader::absent(error))
         throw ApiException(fixed);
     throw ApiException(JsonReader::textForm(error));
-}
-
-QString formBody(const QueryParams &fields)
-{
-    return ApiClient::encodeQuery(fields);
-}
-
-// A multipart form: the text fields, then the file part.
-struct Multipart
-{
-    QByteArray body;
-    QByteArray contentType;
-};
-
-QByteArray quotedName(const QString &name)
-{
-    QByteArray out = name.toUtf8();
-    out.replace('\\', "\\\\").replace('"', "\\\"").replace('\r', "").replace('\n', "");
-    return out;
-}
-
-Multipart multipart(const QueryParams &fields, const QString &fileField, const QString &fileName,
-                    const QByteArray &fileType, const QByteArray &bytes)
-{
-    QByteArray boundary = "----zelvane" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
-    Multipart out;
-    for (const auto &[name, value] : fields) {
-        out.body += "--" + boundary + "\r\n";
-        out.body += "Content-Disposition: form-data; name=\"" + quotedName(name) + "\"\r\n\r\n";
-        out.body += value.toUtf8() + "\r\n";
-    }
-    out.body += "--" + boundary + "\r\n";
-    out.body += "Content-Disposition: form-data; name=\"" + quotedName(fileField) + "\"; filename=\""
-        + quotedName(fileName) + "\"\r\n";
-    out.body += "Content-Type: " + fileType + "\r\n\r\n";
-    out.body += bytes + "\r\n";
-    out.body += "--" + boundary + "--\r\n";
-    out.contentType = "multipart/form-data; boundary=" + boundary;
-    return out;
 }
 
 bool isImage(const QByteArray &bytes)
@@ -139,17 +108,11 @@ QCoro::Task<> markViewedOn(ApiClient *client, qint64 storyId)
     }
 }
 
-QCoro::Task<StoryLikeResult> likeOn(ApiClient *client, AuthService *auth, qint64 storyId)
+QCoro::Task<StoryLikeResult> likeOn(ApiClient *client, std::shared_ptr<TokenSource> tokens, qint64 storyId)
 {
-    const QString token = co_await auth->bootstrapCsrf(true);
-    ApiRequest request = storyRequest("POST", QStringLiteral("like"));
-    request.headers = storyHeaders(true, true, token);
-    request.contentType = "application/x-www-form-urlencoded";
-    request.body = formBody({{QStringLiteral("story_id"), QString::number(storyId)},
-                             {QStringLiteral("csrf_token"), token},
-                             {QStringLiteral("zelvane_csrf"), token}})
-                       .toUtf8();
-    const ApiReply reply = co_await client->send(std::move(request));
+    ServiceWrite write = storyWrite(QStringLiteral("like"), true,
+                                    WriteBody::form().add(QStringLiteral("story_id"), QString::number(storyId)));
+    const ApiReply reply = co_await ServiceWrite::send(client, std::move(tokens), std::move(write));
     const QJsonObject body = acceptedOrThrow(reply, false, QStringLiteral("Like failed"));
     StoryLikeResult result;
     result.liked = body.value(QLatin1String("liked")) == QJsonValue(true);
@@ -176,19 +139,13 @@ QCoro::Task<QList<StoryComment>> fetchCommentsOn(ApiClient *client, qint64 story
     co_return comments;
 }
 
-QCoro::Task<std::optional<StoryComment>> postCommentOn(ApiClient *client, AuthService *auth, QString message,
-                                                       qint64 storyId)
+QCoro::Task<std::optional<StoryComment>> postCommentOn(ApiClient *client, std::shared_ptr<TokenSource> tokens,
+                                                       QString message, qint64 storyId)
 {
-    const QString token = co_await auth->bootstrapCsrf(true);
-    ApiRequest request = storyRequest("POST", QStringLiteral("comment"));
-    request.headers = storyHeaders(true, true, token);
-    request.contentType = "application/x-www-form-urlencoded";
-    request.body = formBody({{QStringLiteral("story_id"), QString::number(storyId)},
-                             {QStringLiteral("message"), message},
-                             {QStringLiteral("csrf_token"), token},
-                             {QStringLiteral("zelvane_csrf"), token}})
-                       .toUtf8();
-    const ApiReply reply = co_await client->send(std::move(request));
+    WriteBody fields = WriteBody::form();
+    fields.add(QStringLiteral("story_id"), QString::number(storyId)).add(QStringLiteral("message"), message);
+    ServiceWrite write = storyWrite(QStringLiteral("comment"), true, std::move(fields));
+    const ApiReply reply = co_await ServiceWrite::send(client, std::move(tokens), std::move(write));
     const QJsonObject body = acceptedOrThrow(reply, false, QStringLiteral("Comment failed"));
     const QJsonValue comment = body.value(QLatin1String("comment"));
     if (!comment.isObject())
@@ -196,7 +153,8 @@ QCoro::Task<std::optional<StoryComment>> postCommentOn(ApiClient *client, AuthSe
     co_return StoryComment::fromJson(comment.toObject());
 }
 
-QCoro::Task<> uploadOn(ApiClient *client, AuthService *auth, QString filePath, QPointer<RequestCanceller> canceller)
+QCoro::Task<> uploadOn(ApiClient *client, std::shared_ptr<TokenSource> tokens, QString filePath,
+                       QPointer<RequestCanceller> canceller)
 {
     const QString failed = QStringLiteral("Upload failed");
     QFile file(filePath);
@@ -208,18 +166,15 @@ QCoro::Task<> uploadOn(ApiClient *client, AuthService *auth, QString filePath, Q
     if (!isImage(bytes))
         throw ApiException(failed);
 
-    const QString token = co_await auth->bootstrapCsrf(true);
     const QString fileName = QFileInfo(filePath).fileName();
     const QMimeType type = QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
     const QByteArray fileType = type.isDefault() ? QByteArray("application/octet-stream") : type.name().toUtf8();
-    Multipart form = multipart({{QStringLiteral("csrf_token"), token}, {QStringLiteral("zelvane_csrf"), token}},
-                               QStringLiteral("media"), fileName, fileType, bytes);
-
-    ApiRequest request = storyRequest("POST", QStringLiteral("upload"));
-    request.headers = storyHeaders(true, false, token);
-    request.contentType = form.contentType;
-    request.body = std::move(form.body);
-    const ApiReply reply = co_await client->send(std::move(request), canceller);
+    // The token's fields first, then the picture.
+    WriteBody form = WriteBody::multipart();
+    form.addToken().addFile(QStringLiteral("media"), fileName, fileType, bytes);
+    ServiceWrite write = storyWrite(QStringLiteral("upload"), false, std::move(form));
+    write.canceller = canceller;
+    const ApiReply reply = co_await ServiceWrite::send(client, std::move(tokens), std::move(write));
     acceptedOrThrow(reply, false, failed);
 }
 
@@ -243,7 +198,7 @@ QCoro::Task<> StoriesService::markViewed(qint64 storyId)
 
 QCoro::Task<StoryLikeResult> StoriesService::like(qint64 storyId)
 {
-    return likeOn(m_client, m_auth, storyId);
+    return likeOn(m_client, m_auth->tokenSource(), storyId);
 }
 
 QCoro::Task<QList<StoryComment>> StoriesService::fetchComments(qint64 storyId)
@@ -253,10 +208,10 @@ QCoro::Task<QList<StoryComment>> StoriesService::fetchComments(qint64 storyId)
 
 QCoro::Task<std::optional<StoryComment>> StoriesService::postComment(QString message, qint64 storyId)
 {
-    return postCommentOn(m_client, m_auth, std::move(message), storyId);
+    return postCommentOn(m_client, m_auth->tokenSource(), std::move(message), storyId);
 }
 
 QCoro::Task<> StoriesService::upload(QString filePath, QPointer<RequestCanceller> canceller)
 {
-    return uploadOn(m_client, m_auth, std::move(filePath), std::move(canceller));
+    return uploadOn(m_client, m_auth->tokenSource(), std::move(filePath), std::move(canceller));
 }

@@ -15,8 +15,8 @@ class RequestCanceller;
 //
 // Failures are raised as ApiException (the reply's `error`, or the operation's own text),
 // NetworkError, the token's error for the writes, or JsonReader::TypeError for a reply of the wrong
-// shape. A call may outlive its service: the work keeps the client and the auth service (both live
-// for the whole run), never the service.
+// shape. A call may outlive its service: the work keeps the client (it lives for the whole run) and
+// the sign-in's token source, never the service.
 class StoriesService
 {
 public:

@@ -1,5 +1,7 @@
 #include "networkimageprovider.h"
 
+#include "core/config/appconfig.h"
+#include "core/net/imageaddress.h"
 #include "core/net/webaddress.h"
 #include "core/storage/appdirs.h"
 
@@ -15,6 +17,11 @@
 #include <algorithm>
 
 namespace {
+
+// The views below this library build their picture addresses through ImageAddress: they get this
+// provider's as soon as the library is loaded, before any view is made.
+[[maybe_unused]] const bool addressesSet = (ImageAddress::setBuilder(&NetworkImageProvider::sourceOf), true);
+
 QImage decode(const QByteArray &bytes, const QSize &requestedSize)
 {
     QBuffer buffer;
@@ -96,16 +103,21 @@ void NetworkImageLoader::load(NetworkImageResponse *response, const QUrl &url, c
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply *reply = m_network->get(request);
+    auto *timeouts = new ReplyTimeouts(reply, m_timeouts, reply);
     // A response that finished early (cancelled) or went away no longer needs the bytes.
     connect(response, &QQuickImageResponse::finished, reply, [reply] {
         if (!reply->isFinished())
             reply->abort();
     });
     connect(response, &QObject::destroyed, reply, &QNetworkReply::abort);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, target, key, requestedSize] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, timeouts, target, key, requestedSize] {
         reply->deleteLater();
         if (!target || target->isCancelled())
             return;
+        if (timeouts->expired()) {
+            target->failWith(QStringLiteral("the image server did not answer in time"));
+            return;
+        }
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() != QNetworkReply::NoError || status >= 400) {
             target->failWith(reply->errorString());
@@ -157,6 +169,11 @@ void NetworkImageResponse::failWith(const QString &error)
         return;
     m_error = error;
     Q_EMIT finished();
+}
+
+QString NetworkImageProvider::sourceOf(const QString &address)
+{
+    return QStringLiteral("image://") + QLatin1String(name) + QLatin1Char('/') + AppConfig::encodeComponent(address);
 }
 
 NetworkImageProvider::NetworkImageProvider(NetworkImageLoader *loader)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/net/replytimeouts.h"
 #include "decodedimagecache.h"
 
 #include <QObject>
@@ -12,14 +13,18 @@ class QNetworkAccessManager;
 class QNetworkDiskCache;
 class NetworkImageResponse;
 
-// Network images for QML: `source: "image://net/" + encodeURIComponent(url)`. The bytes go through
-// a disk cache, the decoded images through the app's bounded DecodedImageCache. Only http and https
-// addresses are fetched, and never with the session's credentials.
+// Network images for QML: `source: ZvWidgets.imageSource(url)` (in C++ ImageAddress::of, which this
+// library sets up with NetworkImageProvider::sourceOf). The bytes go through a disk cache, the decoded
+// images through the app's bounded DecodedImageCache. Only http and https addresses are fetched, never
+// with the session's credentials, and with the API client's time-outs: a stalled picture server fails
+// the picture instead of holding its request for ever.
 class NetworkImageLoader : public QObject
 {
     Q_OBJECT
 public:
     explicit NetworkImageLoader(QString diskCacheDir, QObject *parent = nullptr);
+
+    void setTimeouts(const ReplyTimeouts::Limits &limits) { m_timeouts = limits; }
 
     DecodedImageCache &cache() { return m_cache; }
     QNetworkAccessManager *network() const { return m_network; }
@@ -45,6 +50,7 @@ private:
     DecodedImageCache m_cache;
     QNetworkAccessManager *m_network = nullptr;
     QNetworkDiskCache *m_diskCache = nullptr;
+    ReplyTimeouts::Limits m_timeouts;
 };
 
 class NetworkImageResponse : public QQuickImageResponse
@@ -69,6 +75,11 @@ private:
 class NetworkImageProvider : public QQuickAsyncImageProvider
 {
 public:
+    // The provider's name in the engine: its images are "image://net/<the address, percent-encoded>".
+    static constexpr const char *name = "net";
+    // That address of `address`, an http(s) address already checked.
+    static QString sourceOf(const QString &address);
+
     explicit NetworkImageProvider(NetworkImageLoader *loader);
     QQuickImageResponse *requestImageResponse(const QString &id, const QSize &requestedSize) override;
 

@@ -29,7 +29,7 @@ QCoro::Task<> appMain(QQuickView *view)
         loader = own.get();
         PlatformRegistry::instance().registerLayer(QStringLiteral("image_loader"), std::move(own));
     }
-    engine->addImageProvider(QStringLiteral("net"), new NetworkImageProvider(loader));
+    engine->addImageProvider(QLatin1String(NetworkImageProvider::name), new NetworkImageProvider(loader));
 
     // 2. Bound the decoded images before anything is drawn.
     loader->cache().setLimits(DecodedImageCache::defaultMaxImages, DecodedImageCache::defaultMaxBytes);

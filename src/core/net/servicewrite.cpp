@@ -1,0 +1,97 @@
+#include "servicewrite.h"
+
+#include "apiclient.h"
+#include "core/json/jsonreader.h"
+#include "networkerror.h"
+#include "replyreader.h"
+#include "siterequest.h"
+#include "tokensource.h"
+
+namespace {
+
+void dropIfGone(const ServiceWrite &write)
+{
+    if (write.guard && !*write.guard)
+        throw NetworkError(NetworkError::Kind::Cancelled, QStringLiteral("request cancelled"));
+}
+
+ApiRequest requestOf(const ServiceWrite &write, const QString &token)
+{
+    WriteBody::Encoded body = write.body.encode(token);
+    ApiRequest request;
+    request.method = "POST";
+    request.path = write.path;
+    if (!write.action.isEmpty())
+        request.query = {{QStringLiteral("action"), write.action}};
+    request.headers = ApiClient::mergeHeaders(write.headers, {{ServiceWrite::tokenHeader, token.toUtf8()}});
+    request.body = std::move(body.bytes);
+    request.contentType = std::move(body.contentType);
+    return request;
+}
+
+QCoro::Task<QString> firstToken(std::shared_ptr<TokenSource> tokens, ServiceWrite::Token use)
+{
+    switch (use) {
+    case ServiceWrite::Token::Fresh:
+        co_return co_await tokens->bootstrapCsrf(true);
+    case ServiceWrite::Token::Site:
+        co_return co_await tokens->refreshCsrfFromSite();
+    case ServiceWrite::Token::Held:
+        break;
+    }
+    const QString held = co_await tokens->bootstrapCsrf(false);
+    if (!held.isEmpty())
+        co_return held;
+    co_return co_await tokens->bootstrapCsrf(true);
+}
+
+QCoro::Task<QString> repeatToken(std::shared_ptr<TokenSource> tokens, ServiceWrite::Token use)
+{
+    if (use == ServiceWrite::Token::Fresh)
+        co_return co_await tokens->bootstrapCsrf(true);
+    co_return co_await tokens->refreshCsrfFromSite();
+}
+
+} // namespace
+
+ServiceWrite ServiceWrite::mobile(const QString &action, WriteBody body)
+{
+    ServiceWrite write;
+    write.path = QLatin1String(ApiClient::mobilePath);
+    write.action = action;
+    write.headers = SiteRequest::headers();
+    write.body = std::move(body);
+    return write;
+}
+
+QCoro::Task<ApiReply> ServiceWrite::send(ApiClient *client, std::shared_ptr<TokenSource> tokens, ServiceWrite write)
+{
+    QString token = co_await firstToken(tokens, write.token);
+    dropIfGone(write);
+    ApiReply reply = co_await client->send(requestOf(write, token), write.canceller);
+    if (!blamesToken(reply, write.token))
+        co_return reply;
+    token = co_await repeatToken(tokens, write.token);
+    dropIfGone(write);
+    co_return co_await client->send(requestOf(write, token), write.canceller);
+}
+
+bool ServiceWrite::blamesToken(const ApiReply &reply, Token token)
+{
+    const std::optional<QJsonObject> body = ReplyReader::object(reply);
+    // Never a write the service took: its repeat would be a second one.
+    if (body && ReplyReader::success(*body))
+        return false;
+    if (reply.status == 419 || (token == Token::Site && reply.status == 403))
+        return true;
+    if (!body)
+        return false;
+    if (body->value(QLatin1String("csrf_refresh")) == QJsonValue(true))
+        return true;
+    const QJsonValue error = body->value(QLatin1String("error"));
+    if (JsonReader::absent(error))
+        return false;
+    const QString text = JsonReader::textForm(error).toLower();
+    return text.contains(QLatin1String("token")) || text.contains(QLatin1String("csrf"))
+        || text.contains(QLatin1String("security"));
+}
