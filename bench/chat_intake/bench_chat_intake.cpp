@@ -149,9 +149,9 @@ void chatIntake(benchmark::State &state)
     const int perBatch = int(state.range(0));
     World world;
     // A full list from the start: the cost of a busy chat that runs at the cap.
-    for (const QByteArray &text : events(ChatService::capKeep, world.nextId))
+    for (const QByteArray &text : events(ChatMessageStore::capKeep, world.nextId))
         world.socket->pushText(text);
-    world.nextId += ChatService::capKeep;
+    world.nextId += ChatMessageStore::capKeep;
     world.clock.advance(std::chrono::milliseconds(100));
     Feed feed(world.nextId);
     qint64 lines = 0;

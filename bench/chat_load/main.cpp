@@ -126,7 +126,7 @@ int main(int argc, char **argv)
     }
     std::printf("rows added %lld (%.0f a second)\n", (long long)lines, double(lines) / seconds);
     std::printf("rows: most %d, at the end %d (the cap trims at %d to %d)\n", mostRows, chat->rowCount(),
-                ChatService::capTrigger, ChatService::capKeep);
+                ChatMessageStore::capTrigger, ChatMessageStore::capKeep);
     std::printf("rss: start %ld KiB, end %ld KiB, peak %ld KiB\n", startRss, residentKiB(), peakRss);
     std::printf("frames %lld: interval p50 %.2f ms, p95 %.2f ms, max %.2f ms\n", (long long)intervals.size(),
                 percentile(intervals, 0.5), percentile(intervals, 0.95), largest(intervals));

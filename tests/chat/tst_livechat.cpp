@@ -160,10 +160,10 @@ private Q_SLOTS:
         QTest::newRow("a line after the last") << span(1, 200) << row(201, "new") << idsOf(1, 201)
                                                << Ranges{{200, 200}} << Ranges{};
         QTest::newRow("a line over the cap trims the front")
-            << span(1, ChatService::capTrigger) << row(ChatService::capTrigger + 1, "new")
-            << idsOf(ChatService::capTrigger + 2 - ChatService::capKeep, ChatService::capTrigger + 1)
-            << Ranges{{ChatService::capKeep - 1, ChatService::capKeep - 1}}
-            << Ranges{{0, ChatService::capTrigger - ChatService::capKeep}};
+            << span(1, ChatMessageStore::capTrigger) << row(ChatMessageStore::capTrigger + 1, "new")
+            << idsOf(ChatMessageStore::capTrigger + 2 - ChatMessageStore::capKeep, ChatMessageStore::capTrigger + 1)
+            << Ranges{{ChatMessageStore::capKeep - 1, ChatMessageStore::capKeep - 1}}
+            << Ranges{{0, ChatMessageStore::capTrigger - ChatMessageStore::capKeep}};
         QTest::newRow("a late line before the first") << span(2, 5) << row(1, "late") << idsOf(1, 5)
                                                       << Ranges{{0, 0}} << Ranges{};
         QTest::newRow("a late line in between") << QJsonArray{row(1, "a"), row(3, "c")} << row(2, "b")

@@ -103,6 +103,8 @@ void LiveChatModel::rebuildPinned()
 
 void LiveChatModel::bind(ChatService *chat)
 {
+    if (m_chat)
+        disconnect(m_chat, nullptr, this, nullptr);
     m_chat = chat;
     if (!chat)
         return;
@@ -116,17 +118,11 @@ void LiveChatModel::bind(ChatService *chat)
             m_emoji->ensureLoaded();
         }
     }
-    QPointer<LiveChatModel> self(this);
-    chat->onUpdate = [self] {
-        if (self)
-            self->onUpdate();
-    };
-    chat->onPinned = [self](const std::optional<ChatMessage> &pinned) {
-        if (!self)
-            return;
-        self->m_pinned = pinned;
-        self->rebuildPinned();
-    };
+    connect(chat, &ChatService::updated, this, &LiveChatModel::onUpdate);
+    connect(chat, &ChatService::pinnedChanged, this, [this, chat] {
+        m_pinned = chat->pinned();
+        rebuildPinned();
+    });
     m_pinned = chat->pinned();
     sync(chat->messages());
     rebuildPinned();
