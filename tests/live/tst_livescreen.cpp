@@ -918,7 +918,7 @@ private Q_SLOTS:
         QVERIFY(!model.loading());
         QVERIFY(model.playerReady());
         QCOMPARE(startedUrls(), QStringList{address("card")});
-        QTRY_VERIFY(model.chatModel()->hasService());
+        QTRY_VERIFY(model.chatList()->hasService());
         QTRY_COMPARE(m_site->requestsTo(QStringLiteral("/api/chat.php")).size(), 1);
         QCOMPARE(m_site->requestsTo(QStringLiteral("/api/chat.php")).first().queryValue("channel_id"), QStringLiteral("42"));
     }
@@ -942,12 +942,12 @@ private Q_SLOTS:
         bootAndWait(model);
         QVERIFY(model.playerReady());
         m_clock.advance(LiveScreenModel::chatWaitsForPictureAtMost - 1ms);
-        QVERIFY(!model.chatModel()->hasService());
+        QVERIFY(!model.chatList()->hasService());
         if (pictureComes)
             m_players.last()->showFirstPicture();
         else
             m_clock.advance(1ms);
-        QVERIFY(model.chatModel()->hasService());
+        QVERIFY(model.chatList()->hasService());
         QTRY_COMPARE(m_site->requestsTo(QStringLiteral("/api/chat.php")).size(), 1);
         QCOMPARE(m_site->requestsTo(QStringLiteral("/api/chat.php")).first().queryValue("channel_id"), QStringLiteral("42"));
         // Once started, the other one does not start it again.
@@ -962,20 +962,20 @@ private Q_SLOTS:
         LiveScreenModel model(deps());
         model.setOpeningPreview(placeholder("sara"));
         bootAndWait(model);
-        QTRY_VERIFY(model.chatModel()->hasService());
+        QTRY_VERIFY(model.chatList()->hasService());
         QTRY_COMPARE(m_site->requestsTo(QStringLiteral("/api/chat.php")).size(), 1);
         QCOMPARE(m_site->requestsTo(QStringLiteral("/api/chat.php")).first().queryValue("channel_id"), QStringLiteral("42"));
 
         // The chat's sign-in request and notices go to the page.
         QSignalSpy login(&model, &LiveScreenModel::loginRequired);
-        QVERIFY(!model.chatModel()->sendChat("salam"));
+        QVERIFY(!model.chatComposer()->sendChat("salam"));
         QCOMPARE(login.count(), 1);
 
         m_viewer = ZvUser::fromJson(QJsonObject{{"id", 7}, {"username", "mina"}});
         m_sendReply = ScriptedReply::json({{"success", false}, {"error", "Slow mode is on"}}, 429);
         QSignalSpy snack(&model, &LiveScreenModel::snackBar);
-        QVERIFY(model.chatModel()->sendChat("salam"));
-        QTRY_VERIFY(!model.chatModel()->sendingChat());
+        QVERIFY(model.chatComposer()->sendChat("salam"));
+        QTRY_VERIFY(!model.chatComposer()->sendingChat());
         QCOMPARE(m_sends, 1);
         QCOMPARE(snack.count(), 1);
         QCOMPARE(snack.first().at(0).toString(), QStringLiteral("Slow mode is on"));
@@ -990,10 +990,10 @@ private Q_SLOTS:
         auto model = std::make_unique<LiveScreenModel>(deps());
         model->setOpeningPreview(placeholder("sara"));
         bootAndWait(*model);
-        QTRY_VERIFY(model->chatModel()->hasService());
+        QTRY_VERIFY(model->chatList()->hasService());
         const std::weak_ptr<NoTokens> tokens = m_tokens;
         m_tokens.reset(); // the chat service is its only owner from here on
-        QVERIFY(model->chatModel()->sendChat("salam"));
+        QVERIFY(model->chatComposer()->sendChat("salam"));
         QVERIFY(tokens.lock()->holding);
 
         model.reset();
@@ -1090,7 +1090,7 @@ private Q_SLOTS:
             model->setOpeningPreview(placeholder("sara", 42));
             bootAndWait(*model);
             QVERIFY(model->playerReady());
-            QTRY_VERIFY(model->chatModel()->hasService());
+            QTRY_VERIFY(model->chatList()->hasService());
             QTRY_VERIFY(!m_sockets.isEmpty() && m_sockets.last() && m_sockets.last()->opened == 1);
             if (i % 2 == 0)
                 model->closeLive();

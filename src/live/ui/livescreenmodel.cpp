@@ -125,7 +125,9 @@ LiveScreenModel::LiveScreenModel(QObject *parent)
 LiveScreenModel::LiveScreenModel(Dependencies dependencies, QObject *parent)
     : QObject(parent)
     , m_deps(completed(std::move(dependencies)))
-    , m_chatModel(LiveChatModel::Dependencies{.viewer = m_deps.viewer, .wallClock = {}})
+    , m_chatEmojis(EmojiCatalogue::Dependencies{.viewer = m_deps.viewer, .emojis = {}})
+    , m_chatList(LiveChatList::Dependencies{.viewer = m_deps.viewer, .emojis = &m_chatEmojis})
+    , m_chatComposer(m_chatList, LiveChatComposer::Dependencies{.viewer = m_deps.viewer, .wallClock = {}})
     , m_channelModel([this] {
         LiveChannelHeaderModel::Dependencies channel = m_deps.channel;
         channel.viewer = m_deps.viewer;
@@ -136,8 +138,9 @@ LiveScreenModel::LiveScreenModel(Dependencies dependencies, QObject *parent)
     connect(&m_channelModel, &LiveChannelHeaderModel::loginRequired, this, &LiveScreenModel::loginRequired);
     connect(&m_channelModel, &LiveChannelHeaderModel::snackBar, this,
             [this](const QString &text) { Q_EMIT snackBar(text, int(snackBarFor.count())); });
-    connect(&m_chatModel, &LiveChatModel::loginRequired, this, &LiveScreenModel::loginRequired);
-    connect(&m_chatModel, &LiveChatModel::snackBar, this, &LiveScreenModel::snackBar);
+    connect(&m_chatComposer, &LiveChatComposer::loginRequired, this, &LiveScreenModel::loginRequired);
+    connect(&m_chatComposer, &LiveChatComposer::snackBar, this, &LiveScreenModel::snackBar);
+    connect(&m_chatList, &LiveChatList::snackBar, this, &LiveScreenModel::snackBar);
     followPlayback();
 }
 
@@ -192,7 +195,8 @@ ChatService *LiveScreenModel::ensureChat()
 {
     if (!m_chat && m_deps.chats) {
         m_chat = m_deps.chats(this);
-        m_chatModel.bind(m_chat);
+        m_chatEmojis.bind(m_chat);
+        m_chatList.bind(m_chat);
     }
     return m_chat;
 }

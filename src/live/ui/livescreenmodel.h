@@ -5,7 +5,9 @@
 #include "discovery/streampreview.h"
 #include "platform/keepawake/keepawake.h"
 #include "platform/player/liveplayer.h"
-#include "chat/ui/livechatmodel.h"
+#include "chat/ui/emojicatalogue.h"
+#include "chat/ui/livechatcomposer.h"
+#include "chat/ui/livechatlist.h"
 #include "live/ui/livechannelheadermodel.h"
 #include "live/liveplayback.h"
 #include "live/miniplayerstate.h"
@@ -50,8 +52,11 @@ class LiveScreenModel : public QObject, public QQmlParserStatus
     Q_PROPERTY(QStringList qualityLabels READ qualityLabels NOTIFY changed)
     Q_PROPERTY(bool hasQualityChoice READ hasQualityChoice NOTIFY changed)
     Q_PROPERTY(bool controlsVisible READ controlsVisible NOTIFY changed)
-    // The chat column's view-model, sending included; the screen starts and stops its service.
-    Q_PROPERTY(LiveChatModel *chat READ chatModel CONSTANT)
+    // The chat column's view-models: its rows, its input and the emoji picker's catalogue; the screen
+    // starts and stops their service.
+    Q_PROPERTY(LiveChatList *chatList READ chatList CONSTANT)
+    Q_PROPERTY(LiveChatComposer *chatComposer READ chatComposer CONSTANT)
+    Q_PROPERTY(EmojiCatalogue *chatEmojis READ chatEmojis CONSTANT)
     // The channel header under the player: follow, alerts, moderation rights and its two forms.
     Q_PROPERTY(LiveChannelHeaderModel *channel READ channelModel CONSTANT)
     // The fullscreen view shows the picture meanwhile; the screen's own surface lets go of it.
@@ -122,7 +127,9 @@ public:
     LivePlayback &playback() { return m_playback; }
     const LivePlayback &playback() const { return m_playback; }
     bool closing() const { return m_closing; }
-    LiveChatModel *chatModel() { return &m_chatModel; }
+    LiveChatList *chatList() { return &m_chatList; }
+    LiveChatComposer *chatComposer() { return &m_chatComposer; }
+    EmojiCatalogue *chatEmojis() { return &m_chatEmojis; }
     LiveChannelHeaderModel *channelModel() { return &m_channelModel; }
     // The screen's chat service, made and bound on first need.
     void startChatOncePictureShows(qint64 channelId);
@@ -187,7 +194,9 @@ private:
 
     Dependencies m_deps;
     QPointer<MiniPlayerState> m_mini;
-    LiveChatModel m_chatModel;
+    EmojiCatalogue m_chatEmojis;
+    LiveChatList m_chatList;
+    LiveChatComposer m_chatComposer;
     LiveChannelHeaderModel m_channelModel;
     QPointer<ChatService> m_chat;
     StreamsService m_streams;
