@@ -3,7 +3,7 @@
 // frame intervals' median and 95th percentile, and how the frame splits: the scene graph's render pass
 // and what the GUI thread spends between frames (bindings, delegates, text layout, polish).
 // usage: bench/chat_frame.sh [rate] [seconds]
-#include "chat/ui/livechatmodel.h"
+#include "chat/ui/livechatlist.h"
 #include "core/config/appconfig.h"
 #include "core/registry/providers.h"
 #include "session/authstate.h"
@@ -72,7 +72,7 @@ int main(int argc, char **argv)
         qWarning("bench_chat_frame: the live screen did not open");
         return 1;
     }
-    auto *chat = live->property("model").value<QObject *>()->property("chat").value<LiveChatModel *>();
+    auto *chat = live->property("model").value<QObject *>()->property("chatList").value<LiveChatList *>();
     if (!waitFor([&] { return chat->rowCount() >= 12; }, 10000))
         return 1;
     waitFor([] { return false; }, 2000); // settle: pictures in, the list at its end

@@ -5,7 +5,8 @@
 #include "chat/chatservice.h"
 #include "chat/chattokens.h"
 #include "chat/emojiservice.h"
-#include "chat/ui/livechatmodel.h"
+#include "chat/ui/emojicatalogue.h"
+#include "chat/ui/livechatlist.h"
 #include "core/net/apiclient.h"
 #include "support/fakeclock.h"
 #include "support/fakepushsocket.h"
@@ -101,7 +102,8 @@ struct World
     FakeClock clock;
     FakePushSocket *socket = nullptr;
     std::unique_ptr<ChatService> chat;
-    std::unique_ptr<LiveChatModel> model;
+    std::unique_ptr<EmojiCatalogue> emojis;
+    std::unique_ptr<LiveChatList> model;
     qint64 nextId = 1;
 
     World()
@@ -120,9 +122,11 @@ struct World
             return s;
         };
         chat = std::make_unique<ChatService>(fx.client(), std::make_shared<NoTokens>(), deps);
-        model = std::make_unique<LiveChatModel>(LiveChatModel::Dependencies{});
+        emojis = std::make_unique<EmojiCatalogue>();
+        model = std::make_unique<LiveChatList>(LiveChatList::Dependencies{.emojis = emojis.get()});
+        emojis->bind(chat.get());
         model->bind(chat.get());
-        runSync(model->emojiService()->ensureLoaded());
+        runSync(emojis->emojiService()->ensureLoaded());
         runSync(chat->start(12));
         if (socket)
             socket->goUp();
@@ -133,7 +137,7 @@ struct World
 // rows that came into view. At its end the column shows the newest `shownRows` lines, so of a batch
 // only the newest ones are ever drawn.
 constexpr int shownRows = 20;
-void readShown(const LiveChatModel &model, int added)
+void readShown(const LiveChatList &model, int added)
 {
     static const QList<int> roles = model.roleNames().keys();
     const int count = model.rowCount();
@@ -149,9 +153,9 @@ void chatIntake(benchmark::State &state)
     const int perBatch = int(state.range(0));
     World world;
     // A full list from the start: the cost of a busy chat that runs at the cap.
-    for (const QByteArray &text : events(ChatService::capKeep, world.nextId))
+    for (const QByteArray &text : events(ChatMessageStore::capKeep, world.nextId))
         world.socket->pushText(text);
-    world.nextId += ChatService::capKeep;
+    world.nextId += ChatMessageStore::capKeep;
     world.clock.advance(std::chrono::milliseconds(100));
     Feed feed(world.nextId);
     qint64 lines = 0;

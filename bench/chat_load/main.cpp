@@ -5,7 +5,7 @@
 // thread's responsiveness).
 // usage: bench_chat_load [rate] [seconds]   (bench/chat_load.sh runs it under Xvfb, with the reference)
 #include "chat/chatservice.h"
-#include "chat/ui/livechatmodel.h"
+#include "chat/ui/livechatlist.h"
 #include "core/config/appconfig.h"
 #include "shell/ui/appmain.h"
 #include "shell/ui/zelvaneapp.h"
@@ -78,7 +78,7 @@ int main(int argc, char **argv)
     QQuickItem *live = nullptr;
     if (!waitFor([&] { return (live = QuickItems::findItem(view.rootObject(), QStringLiteral("liveScreen"))) != nullptr; }, 10000))
         return 1;
-    auto *chat = live->property("model").value<QObject *>()->property("chat").value<LiveChatModel *>();
+    auto *chat = live->property("model").value<QObject *>()->property("chatList").value<LiveChatList *>();
     if (!waitFor([&] { return chat->rowCount() >= 5; }, 15000))
         return 1;
     waitFor([] { return false; }, 2000); // settle: pictures in, the list at its end
@@ -126,7 +126,7 @@ int main(int argc, char **argv)
     }
     std::printf("rows added %lld (%.0f a second)\n", (long long)lines, double(lines) / seconds);
     std::printf("rows: most %d, at the end %d (the cap trims at %d to %d)\n", mostRows, chat->rowCount(),
-                ChatService::capTrigger, ChatService::capKeep);
+                ChatMessageStore::capTrigger, ChatMessageStore::capKeep);
     std::printf("rss: start %ld KiB, end %ld KiB, peak %ld KiB\n", startRss, residentKiB(), peakRss);
     std::printf("frames %lld: interval p50 %.2f ms, p95 %.2f ms, max %.2f ms\n", (long long)intervals.size(),
                 percentile(intervals, 0.5), percentile(intervals, 0.95), largest(intervals));

@@ -13,6 +13,7 @@
 #include "chattokens.h"
 
 #include <QJsonDocument>
+#include <QSet>
 #include <algorithm>
 
 using namespace std::chrono;
@@ -117,10 +118,7 @@ QCoro::Task<> ChatService::stop()
         socket->disconnect(this);
         socket->close();
     }
-    m_messages.clear();
-    m_newestId = 0;
-    m_deletedIds.clear();
-    m_deletedAt = 0;
+    m_store.clear();
     m_afterId = 0;
     m_channelId = 0;
     co_return;
@@ -219,9 +217,10 @@ QCoro::Task<> ChatService::pollOnce(quint64 g)
         co_return;
     const LateGuard guard(this, m_generation);
     if (m_afterId < 1) {
-        const auto first = std::find_if(m_messages.cbegin(), m_messages.cend(),
+        const QList<ChatMessage> &messages = m_store.messages();
+        const auto first = std::find_if(messages.cbegin(), messages.cend(),
                                         [](const ChatMessage &m) { return m.id() >= 1; });
-        if (first != m_messages.cend())
+        if (first != messages.cend())
             m_afterId = first->id();
     }
     m_pollInFlight = true;
@@ -275,74 +274,10 @@ int ChatService::ingestRows(const QJsonValue &rows)
         }
         // Rows that are not shown still move the anchor, so the poll does not ask for them again.
         m_afterId = std::max(m_afterId, m->id());
-        if (ingest(*m))
+        if (m_store.add(*m))
             ++count;
     }
     return count;
-}
-
-bool ChatService::ingest(const ChatMessage &m, bool onItsWay)
-{
-    if (m.message().trimmed().isEmpty())
-        return false;
-    if (m.id() < 1) {
-        if (!onItsWay)
-            return false;
-        m_messages.append(m);
-    } else {
-        if (seen(m.id()))
-            return false;
-        m_newestId = std::max(m_newestId, m.id());
-        // Rows on their way sit in the tail only.
-        const qsizetype tail = sortedEnd();
-        const auto twin = std::find_if(m_messages.cbegin() + tail, m_messages.cend(), [&m](const ChatMessage &row) {
-            return row.id() < 0 && row.message() == m.message()
-                && (row.userId() == 0 || m.userId() == 0 || row.userId() == m.userId());
-        });
-        if (twin != m_messages.cend())
-            m_messages.erase(twin);
-        insertSorted(m);
-    }
-    if (m_messages.size() > capTrigger) {
-        // The ids cut away are forgotten with their rows.
-        m_messages.remove(0, m_messages.size() - capKeep);
-    }
-    return true;
-}
-
-bool ChatService::seen(qint64 id) const
-{
-    // The usual line is newer than any before it.
-    if (id > m_newestId)
-        return false;
-    const auto end = m_messages.cbegin() + sortedEnd();
-    const auto at = std::lower_bound(m_messages.cbegin(), end, id,
-                                     [](const ChatMessage &row, qint64 id) { return row.id() < id; });
-    if (at != end && at->id() == id)
-        return true;
-    return m_deletedIds.contains(id);
-}
-
-qsizetype ChatService::sortedEnd() const
-{
-    qsizetype end = m_messages.size();
-    while (end > 0 && m_messages.at(end - 1).id() < 1)
-        --end;
-    return end;
-}
-
-void ChatService::insertSorted(const ChatMessage &m)
-{
-    // Rows without a server id (the optimistic ones) stay in the tail in the order they came; the
-    // sorted rows end before them.
-    const qsizetype boundary = sortedEnd();
-    if (boundary == 0 || m_messages.at(boundary - 1).id() < m.id()) {
-        m_messages.insert(boundary, m);
-        return;
-    }
-    const auto at = std::lower_bound(m_messages.cbegin(), m_messages.cbegin() + boundary, m.id(),
-                                     [](const ChatMessage &row, qint64 id) { return row.id() < id; });
-    m_messages.insert(at - m_messages.cbegin(), m);
 }
 
 void ChatService::scheduleUpdate()
@@ -355,44 +290,19 @@ void ChatService::scheduleUpdate()
 void ChatService::flushUpdate()
 {
     m_updateTimer.reset();
-    if (onUpdate)
-        onUpdate();
     Q_EMIT updated();
 }
 
 void ChatService::applyPinned(const QJsonValue &value)
 {
-    if (value.isObject())
-        m_pinned = ChatMessage::fromJson(value.toObject());
-    else
-        m_pinned.reset();
-    if (onPinned)
-        onPinned(m_pinned);
+    m_store.setPinned(value.isObject() ? std::optional(ChatMessage::fromJson(value.toObject())) : std::nullopt);
     Q_EMIT pinnedChanged();
 }
 
 void ChatService::removeWhere(const std::function<bool(const ChatMessage &)> &drop)
 {
-    // Removed ids stay seen: a later poll cannot bring a deleted message back.
-    const qsizetype removed = m_messages.removeIf([this, &drop](const ChatMessage &m) {
-        if (!drop(m))
-            return false;
-        if (m.id() >= 1)
-            rememberDeleted(m.id());
-        return true;
-    });
-    if (removed > 0)
+    if (m_store.removeWhere(drop) > 0)
         scheduleUpdate();
-}
-
-void ChatService::rememberDeleted(qint64 id)
-{
-    if (m_deletedIds.size() < keptDeletions) {
-        m_deletedIds.append(id);
-        return;
-    }
-    m_deletedIds[m_deletedAt] = id;
-    m_deletedAt = (m_deletedAt + 1) % keptDeletions;
 }
 
 void ChatService::removeMessage(qint64 id)
@@ -413,7 +323,7 @@ void ChatService::onSocketEvent(ChatEventReader::Event e, QByteArrayView json)
 {
     switch (e.kind) {
     case ChatEventReader::Kind::Line:
-        if (ingest(*e.line))
+        if (m_store.add(*e.line))
             scheduleUpdate();
         return;
     case ChatEventReader::Kind::Moderation: {
@@ -467,7 +377,7 @@ QCoro::Task<> ChatService::send(QString text, ChatMessage optimistic, qint64 rep
     if (trimmed.isEmpty() || m_channelId < 1)
         co_return;
     const LateGuard guard(this);
-    ingest(optimistic, true);
+    m_store.addOnItsWay(optimistic);
     flushUpdate();
     std::exception_ptr failure;
     try {
@@ -523,9 +433,9 @@ void ChatService::handleSendResponse(int status, const QJsonObject &reply)
     const QJsonValue stored = reply.value(QLatin1String("message"));
     try {
         if (stored.isObject())
-            ingest(ChatMessage::fromJson(stored.toObject()));
+            m_store.add(ChatMessage::fromJson(stored.toObject()));
         else if (!absent(reply.value(QLatin1String("id"))))
-            ingest(ChatMessage::fromJson(reply));
+            m_store.add(ChatMessage::fromJson(reply));
     } catch (const JsonReader::TypeError &) {
         // The server took the message; its copy comes again by the socket or the poll.
     }
@@ -534,8 +444,9 @@ void ChatService::handleSendResponse(int status, const QJsonObject &reply)
 
 void ChatService::dropOptimistic(const ChatMessage &m)
 {
+    // A row on its way has no server id: it is not remembered as deleted.
     const qint64 id = m.id();
-    if (m_messages.removeIf([id](const ChatMessage &row) { return row.id() == id; }) > 0)
+    if (m_store.removeWhere([id](const ChatMessage &row) { return row.id() == id; }) > 0)
         flushUpdate();
 }
 

@@ -3,6 +3,7 @@
 #include "core/net/apireply.h"
 #include "chateventreader.h"
 #include "chatmessage.h"
+#include "chatmessagestore.h"
 #include "platform/socket/pushsocket.h"
 #include "core/async/zvtimer.h"
 
@@ -10,7 +11,6 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,13 +20,13 @@ class RequestCanceller;
 class ChatTokens;
 
 // The live chat of one channel as the viewer sees it: the recent messages, new ones over the push
-// socket, gaps filled by polling (every 30 s while the socket is up, every 4 s while it is down), one
-// sorted, capped list free of duplicates, the pinned message, deletions and purges from the server,
-// and sending with an optimistic row that the stored message replaces.
+// socket, gaps filled by polling (every 30 s while the socket is up, every 4 s while it is down), the
+// pinned message, deletions and purges from the server, and sending with an optimistic row that the
+// stored message replaces. What it reads goes into its message store (ChatMessageStore: the sorted,
+// capped list free of duplicates); it says when that is news.
 //
 // The live screen owns one per open screen: start() with the channel id once the details are in,
-// reads messages() and pinned() from onUpdate / onPinned (or the matching signals), send()s, and
-// stop()s when it goes.
+// reads messages() and pinned() when `updated` / `pinnedChanged` tell, send()s, and stop()s when it goes.
 class ChatService : public QObject
 {
     Q_OBJECT
@@ -52,8 +52,8 @@ public:
     QCoro::Task<> send(QString text, ChatMessage optimistic, qint64 replyToId);
 
     // Server rows in ascending id, then the rows still on their way.
-    const QList<ChatMessage> &messages() const { return m_messages; }
-    const std::optional<ChatMessage> &pinned() const { return m_pinned; }
+    const QList<ChatMessage> &messages() const { return m_store.messages(); }
+    const std::optional<ChatMessage> &pinned() const { return m_store.pinned(); }
     qint64 channelId() const { return m_channelId; }
     // The client it talks through (the screen's other chat requests go the same way).
     ApiClient &client() const { return m_client; }
@@ -66,14 +66,6 @@ public:
     // shape changes nothing.
     void takePinned(const std::optional<QJsonObject> &pinned);
 
-    // Called when messages() changed (at most once per 100 ms for pushed and polled rows).
-    std::function<void()> onUpdate;
-    // Called when the pin was set or cleared.
-    std::function<void(const std::optional<ChatMessage> &)> onPinned;
-
-    static constexpr int capTrigger = 250;
-    static constexpr int capKeep = 200;
-    static constexpr int keptDeletions = 1024;
     static constexpr int fullPage = 50;
     static constexpr int maxPollRequests = 4;
     static constexpr std::chrono::milliseconds pollWhileDown{4000};
@@ -84,7 +76,9 @@ public:
     static PushSocketOptions socketOptions(const QString &chatUrl, qint64 channelId);
 
 Q_SIGNALS:
+    // messages() changed (at most once per 100 ms for pushed and polled rows).
     void updated();
+    // The pin was set or cleared.
     void pinnedChanged();
 
 private:
@@ -95,15 +89,6 @@ private:
     QCoro::Task<> pollOnce(quint64 generation);
     // Each row on its own: one of the wrong shape is skipped, and the rows after it still count.
     int ingestRows(const QJsonValue &rows);
-    // `onItsWay`: the optimistic row of a send, the only kind without a server id that is kept. A line
-    // from the service without an id of 1 or more can't be ordered or told apart and is dropped.
-    bool ingest(const ChatMessage &m, bool onItsWay = false);
-    void insertSorted(const ChatMessage &m);
-    // Where the rows with a server id end: the ones on their way follow them.
-    qsizetype sortedEnd() const;
-    // A line of this id is shown, or was deleted.
-    bool seen(qint64 id) const;
-    void rememberDeleted(qint64 id);
     void scheduleUpdate();
     void flushUpdate();
     void applyPinned(const QJsonValue &value);
@@ -132,12 +117,5 @@ private:
     quint64 m_generation = 0;
     qint64 m_channelId = 0;
     qint64 m_afterId = 0;
-    QList<ChatMessage> m_messages;
-    // The newest id taken in; a line past it is new without looking further.
-    qint64 m_newestId = 0;
-    // The ids of the last deleted lines (oldest overwritten first at m_deletedAt), so that a poll or
-    // a second push cannot bring them back. Bounded: it never grows with the chat.
-    QList<qint64> m_deletedIds;
-    qsizetype m_deletedAt = 0;
-    std::optional<ChatMessage> m_pinned;
+    ChatMessageStore m_store;
 };

@@ -195,8 +195,8 @@ private Q_SLOTS:
         m_updates = 0;
         m_closes = 0;
         m_pins.clear();
-        chat().onUpdate = [this] { ++m_updates; };
-        chat().onPinned = [this](const std::optional<ChatMessage> &pin) { m_pins << pin; };
+        connect(m_chat.get(), &ChatService::updated, this, [this] { ++m_updates; });
+        connect(m_chat.get(), &ChatService::pinnedChanged, this, [this] { m_pins << chat().pinned(); });
     }
 
     void cleanup()
@@ -351,32 +351,7 @@ private Q_SLOTS:
         QCOMPARE(ids(chat().messages()), (QList<qint64>{1, 2, 4, 8}));
     }
 
-    // ---- the list: order, duplicates, cap ----------------------------------------------------------
-
-    // A line of the service without a usable id can't be ordered or told from its next copy: were it
-    // kept, it would stand in the tail like a message still being sent and come again with every poll.
-    void rowsWithoutAnIdAreDropped_data()
-    {
-        QTest::addColumn<QJsonObject>("bad");
-        QTest::newRow("id 0") << QJsonObject{{"id", 0}, {"message", "zero"}};
-        QTest::newRow("no id") << QJsonObject{{"message", "none"}};
-        QTest::newRow("text id") << QJsonObject{{"id", "abc"}, {"message", "text"}};
-        QTest::newRow("negative id") << QJsonObject{{"id", -4}, {"message", "below"}};
-    }
-
-    void rowsWithoutAnIdAreDropped()
-    {
-        QFETCH(QJsonObject, bad);
-        startWith(rows({row(1, "a"), bad, row(3, "c")}));
-        QCOMPARE(ids(chat().messages()), (QList<qint64>{1, 3}));
-        // Every poll answers the same row again; pushes bring it too.
-        m_reads = {ScriptedReply::json(rows({bad, row(4, "d")})), ScriptedReply::json(rows({bad, row(2, "b")}))};
-        advance(4s, 2);
-        socket().push(bad);
-        advance(4s, 3);
-        socket().push(row(5, "e"));
-        QCOMPARE(ids(chat().messages()), (QList<qint64>{1, 2, 3, 4, 5}));
-    }
+    // ---- the store fed by every road -------------------------------------------------------------
 
     void oneRowWhateverRoadItCameBy()
     {
@@ -391,65 +366,6 @@ private Q_SLOTS:
         m_reads = {ScriptedReply::json(rows({row(2, "salam", 5), row(3, "next", 6)}))};
         advance(4s, 2);
         QCOMPARE(ids(chat().messages()), (QList<qint64>{1, 2, 3}));
-    }
-
-    void lateRowGoesBeforeTheOptimisticTail()
-    {
-        startWith(rows({row(10, "ten"), row(20, "twenty")}));
-        send("pending", mine("pending", 5, 777));
-        m_sends = {ScriptedReply::json({{"success", true}})};
-        socket().push(row(15, "fifteen", 3));
-        socket().push(row(25, "twenty-five", 3));
-        QCOMPARE(ids(chat().messages()), (QList<qint64>{10, 15, 20, 25, -777}));
-        // Later server rows still go in order before that tail.
-        socket().push(row(30, "thirty", 3));
-        socket().push(row(12, "twelve", 3));
-        QCOMPARE(ids(chat().messages()), (QList<qint64>{10, 12, 15, 20, 25, 30, -777}));
-    }
-
-    void optimisticTwins_data()
-    {
-        QTest::addColumn<qint64>("sender");
-        QTest::addColumn<qint64>("author");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("replaced");
-        QTest::newRow("same user") << qint64(5) << qint64(5) << "hi" << true;
-        QTest::newRow("other user") << qint64(5) << qint64(6) << "hi" << false;
-        QTest::newRow("no user on our side") << qint64(0) << qint64(6) << "hi" << true;
-        QTest::newRow("no user on theirs") << qint64(5) << qint64(0) << "hi" << true;
-        QTest::newRow("other text") << qint64(5) << qint64(5) << "hi!" << false;
-    }
-
-    void optimisticTwins()
-    {
-        QFETCH(qint64, sender);
-        QFETCH(qint64, author);
-        QFETCH(QString, text);
-        QFETCH(bool, replaced);
-        startWith(rows({}));
-        m_sends = {ScriptedReply::json({{"success", true}})};
-        send("hi", mine("hi", sender, 50));
-        socket().push(row(7, text, author));
-        QCOMPARE(ids(chat().messages()), (replaced ? QList<qint64>{7} : QList<qint64>{7, -50}));
-    }
-
-    void capKeepsTheNewest()
-    {
-        startWith(range(1, 249));
-        m_sends = {ScriptedReply::json({{"success", true}})};
-        send("mine", mine("mine", 5, 99));
-        QCOMPARE(chat().messages().size(), 250);
-        socket().push(row(250, "m250", 3)); // the 251st row
-        const QList<qint64> shown = ids(chat().messages());
-        QCOMPARE(shown.size(), 200);
-        QCOMPARE(shown.first(), 52);
-        QCOMPARE(shown.at(198), 250);
-        QCOMPARE(shown.last(), -99);
-        // Ids cut away are forgotten, those still shown are not.
-        socket().push(row(51, "m51", 3));
-        socket().push(row(52, "m52 again", 3));
-        QCOMPARE(ids(chat().messages()).mid(0, 2), (QList<qint64>{51, 52}));
-        QCOMPARE(chat().messages().size(), 201);
     }
 
     // ---- pushed events -----------------------------------------------------------------------------
@@ -532,15 +448,6 @@ private Q_SLOTS:
         QCOMPARE(messages.size(), taken.isNull() ? 1 : 2);
         if (!taken.isNull())
             QCOMPARE(messages.last().message(), taken);
-    }
-
-    void deletedRowsStayDeleted()
-    {
-        startWith(rows({row(1, "a"), row(2, "b")}));
-        socket().push(testJson("{'type': 'delete_message', 'message_id': 2}"));
-        m_reads = {ScriptedReply::json(rows({row(2, "b"), row(3, "c")}))};
-        advance(4s, 2);
-        QCOMPARE(ids(chat().messages()), (QList<qint64>{1, 3}));
     }
 
     void pinEvents()

@@ -3,7 +3,7 @@
 #include "chat/chattokens.h"
 #include "chat/ui/chatmoderator.h"
 #include "chat/ui/chatusersheetmodel.h"
-#include "chat/ui/livechatmodel.h"
+#include "chat/ui/livechatlist.h"
 #include "chat/ui/modtoolsmodel.h"
 #include "core/net/apiclient.h"
 #include "session/authservice.h"
@@ -47,11 +47,11 @@ QJsonObject row(qint64 id, qint64 userId)
     return {{"id", id}, {"message", QStringLiteral("line %1").arg(id)}, {"user_id", userId}, {"username", "u"}};
 }
 
-QList<qint64> ids(const LiveChatModel &model)
+QList<qint64> ids(const LiveChatList &model)
 {
     QList<qint64> out;
     for (int i = 0; i < model.rowCount(); ++i)
-        out << model.data(model.index(i), LiveChatModel::IdRole).toLongLong();
+        out << model.data(model.index(i), LiveChatList::IdRole).toLongLong();
     return out;
 }
 
@@ -168,11 +168,11 @@ private Q_SLOTS:
         QFETCH(QList<qint64>, rowsAfter);
         startChat({row(1, 9), row(2, 9), row(3, 4)});
         m_reads.insert("get_pinned", ScriptedReply::json({{"success", true}, {"pinned", row(2, 9)}}));
-        LiveChatModel chat;
+        LiveChatList chat;
         QAbstractItemModelTester tester(&chat);
         chat.bind(m_chat.get());
         ChatModerator mod({.viewer = viewer(), .auth = auth()});
-        mod.setChat(&chat);
+        mod.setList(&chat);
         mod.setChannelId(7);
         mod.setCanModerate(true);
         QSignalSpy told(&mod, &ChatModerator::snackBar);
@@ -195,10 +195,10 @@ private Q_SLOTS:
     void refusedRowActionSaysWhyAndChangesNothing()
     {
         startChat({row(1, 9), row(2, 9)});
-        LiveChatModel chat;
+        LiveChatList chat;
         chat.bind(m_chat.get());
         ChatModerator mod({.viewer = viewer(), .auth = auth()});
-        mod.setChat(&chat);
+        mod.setList(&chat);
         mod.setChannelId(7);
         mod.setCanModerate(true);
         QSignalSpy told(&mod, &ChatModerator::snackBar);
@@ -218,7 +218,7 @@ private Q_SLOTS:
     void pushedModerationReachesTheList()
     {
         startChat({row(1, 9), row(2, 4), row(3, 9), row(4, 5)});
-        LiveChatModel chat;
+        LiveChatList chat;
         QAbstractItemModelTester tester(&chat);
         chat.bind(m_chat.get());
         push(R"({"type":"delete_message","message_id":2})");
@@ -251,14 +251,14 @@ private Q_SLOTS:
         QFETCH(int, unpinsSent);
         QFETCH(bool, stillPinned);
         startChat({row(1, 9)});
-        LiveChatModel chat;
+        LiveChatList chat;
         chat.bind(m_chat.get());
         push(R"({"type":"pin_message","pinned":{"id":1,"message":"rules","user_id":9,"username":"u"}})");
         QVERIFY(chat.hasPinned());
         if (!signedIn)
             m_viewer.reset();
         ChatModerator mod({.viewer = viewer(), .auth = auth()});
-        mod.setChat(&chat);
+        mod.setList(&chat);
         mod.setChannelId(7);
         mod.setCanModerate(canModerate);
         mod.dismissPinned();
@@ -269,7 +269,9 @@ private Q_SLOTS:
         QCOMPARE(chat.hasPinned(), stillPinned);
     }
 
-    void slashPalette_data()
+    // The slash commands are offered to moderators, the channel's owner and site administrators, once
+    // signed in (the composer's palette then follows the typed line).
+    void whoIsOfferedTheCommands_data()
     {
         QTest::addColumn<bool>("signedIn");
         QTest::addColumn<bool>("admin");
@@ -283,7 +285,7 @@ private Q_SLOTS:
         QTest::newRow("signed out") << false << false << qint64(0) << true << false;
     }
 
-    void slashPalette()
+    void whoIsOfferedTheCommands()
     {
         QFETCH(bool, signedIn);
         QFETCH(bool, admin);
@@ -294,23 +296,7 @@ private Q_SLOTS:
         ChatModerator mod({.viewer = viewer(), .auth = auth()});
         mod.setChannelId(7);
         mod.setCanModerate(canModerate);
-        QSignalSpy changed(&mod, &ChatModerator::slashChanged);
-        mod.inputChanged(QStringLiteral("/b"));
-        QCOMPARE(mod.slashSuggestions().size(), shown ? 1 : 0);
-        mod.inputChanged(QStringLiteral("/ban u"));
-        QCOMPARE(changed.size(), 1); // the same rows again: nothing to redraw
-        if (!shown)
-            return;
-        QCOMPARE(mod.slashSuggestions().first().toMap().value("command").toString(), QStringLiteral("/ban"));
-        QCOMPARE(mod.slashSuggestions().first().toMap().value("description").toString(), QStringLiteral("Ban from chat"));
-        mod.inputChanged(QStringLiteral("/"));
-        QCOMPARE(mod.slashSuggestions().size(), 15);
-        // A pick: the input holds "/time " and the palette closes until the next edit.
-        mod.inputChanged(QStringLiteral("/time "));
-        mod.closePalette();
-        QCOMPARE(mod.slashSuggestions().size(), 0);
-        mod.inputChanged(QStringLiteral("/time 5"));
-        QCOMPARE(mod.slashSuggestions().size(), 1);
+        QCOMPARE(mod.canShowSlashPalette(), shown);
         QCOMPARE(ChatModerator::minutesLabel(60), QStringLiteral("1h"));
         QCOMPARE(ChatModerator::minutesLabel(30), QStringLiteral("30m"));
     }

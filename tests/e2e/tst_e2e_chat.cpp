@@ -2,7 +2,9 @@
 // links in both languages and themes at both widths; a reply sent to a line comes back quoting it;
 // the emoji picker and the chat settings open over the screen. Screenshots go to tests/screenshots/.
 #include "chat/chatprefsstate.h"
-#include "chat/ui/livechatmodel.h"
+#include "chat/ui/emojicatalogue.h"
+#include "chat/ui/livechatcomposer.h"
+#include "chat/ui/livechatlist.h"
 #include "core/settings/localestate.h"
 #include "core/settings/themestate.h"
 #include "session/authstate.h"
@@ -32,8 +34,11 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((card = findItem(root, QStringLiteral("streamCard"))) && card->width() > 0, E2eApp::patience);
         QVERIFY(m_app.click(card, QPointF(card->width() / 2, card->height() / 3)));
         QTRY_VERIFY_WITH_TIMEOUT((m_live = findItem(root, QStringLiteral("liveScreen"))) != nullptr, E2eApp::patience);
-        m_chat = m_live->property("model").value<QObject *>()->property("chat").value<LiveChatModel *>();
-        QVERIFY(m_chat);
+        QObject *model = m_live->property("model").value<QObject *>();
+        m_chat = model->property("chatList").value<LiveChatList *>();
+        m_composer = model->property("chatComposer").value<LiveChatComposer *>();
+        m_emojis = model->property("chatEmojis").value<EmojiCatalogue *>();
+        QVERIFY(m_chat && m_composer && m_emojis);
         QTRY_VERIFY_WITH_TIMEOUT(m_chat->rowCount() >= 12, E2eApp::patience);
 
         // The busy chat brings replies, custom emoji (the moving one too) and links.
@@ -63,9 +68,9 @@ private Q_SLOTS:
     {
         QVERIFY(m_chat && m_live);
         const int last = m_chat->rowCount() - 1;
-        const ChatMessage target = m_chat->data(m_chat->index(last), LiveChatModel::MessageRole).value<ChatMessage>();
+        const ChatMessage target = m_chat->data(m_chat->index(last), LiveChatList::MessageRole).value<ChatMessage>();
         QVERIFY(target.id() > 0);
-        m_chat->setReplyTarget(target);
+        m_composer->setReplyTarget(target);
         QQuickItem *banner = findItem(m_live, QStringLiteral("liveReplyBanner"));
         QTRY_VERIFY_WITH_TIMEOUT(banner && banner->isVisible(), E2eApp::patience);
         QQuickItem *field = findItem(m_live, QStringLiteral("liveChatField"));
@@ -78,7 +83,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(anyRow([&](const ChatMessage &m, const ChatRichLine &) {
             return m.id() > 0 && m.replyToId() == target.id() && m.message().startsWith(QLatin1String("thanks"));
         }), E2eApp::patience);
-        QVERIFY(!m_chat->hasReplyTarget());
+        QVERIFY(!m_composer->hasReplyTarget());
         QTest::qWait(300);
         QVERIFY(m_view->grabWindow().save(QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_chat_replied_dark-en.png")));
     }
@@ -94,7 +99,7 @@ private Q_SLOTS:
             QVERIFY(m_app.click(button));
             QQuickItem *tabs = nullptr;
             QTRY_VERIFY_WITH_TIMEOUT((tabs = findItem(m_view->contentItem(), QStringLiteral("emojiTabs"))) && tabs->isVisible(), E2eApp::patience);
-            QVERIFY(m_chat->showGifTab());
+            QVERIFY(m_emojis->showGifTab());
             QCOMPARE(tabs->property("count").toInt(), 4);
             QTest::qWait(400);
             QVERIFY(m_view->grabWindow().save(QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_chat_picker_dark-%1.png").arg(persian ? "fa" : "en")));
@@ -106,7 +111,7 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT((wave = findItem(m_view->contentItem(), QStringLiteral("emoji_zv_wave"))) != nullptr, E2eApp::patience);
             QVERIFY(m_app.click(wave));
             QTRY_VERIFY_WITH_TIMEOUT(!tabs->isVisible(), E2eApp::patience);
-            QTRY_VERIFY_WITH_TIMEOUT(!m_chat->emojiLoading(), E2eApp::patience);
+            QTRY_VERIFY_WITH_TIMEOUT(!m_emojis->loading(), E2eApp::patience);
         }
         QQuickItem *field = findItem(m_live, QStringLiteral("liveChatField"));
         QCOMPARE(field->property("text").toString(), QStringLiteral(":zv_wave::zv_wave:"));
@@ -153,8 +158,8 @@ private:
     {
         for (int i = 0; i < m_chat->rowCount(); ++i) {
             const QModelIndex at = m_chat->index(i);
-            if (test(m_chat->data(at, LiveChatModel::MessageRole).value<ChatMessage>(),
-                     m_chat->data(at, LiveChatModel::RichRole).value<ChatRichLine>()))
+            if (test(m_chat->data(at, LiveChatList::MessageRole).value<ChatMessage>(),
+                     m_chat->data(at, LiveChatList::RichRole).value<ChatRichLine>()))
                 return true;
         }
         return false;
@@ -163,7 +168,9 @@ private:
     E2eApp m_app;
     std::unique_ptr<QQuickView> &m_view = m_app.view;
     QQuickItem *m_live = nullptr;
-    LiveChatModel *m_chat = nullptr;
+    LiveChatList *m_chat = nullptr;
+    LiveChatComposer *m_composer = nullptr;
+    EmojiCatalogue *m_emojis = nullptr;
 };
 
 QTEST_MAIN(TestE2eChat)

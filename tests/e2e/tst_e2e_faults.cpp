@@ -6,7 +6,8 @@
 // lost. Nothing hangs, nothing crashes. The app's time-outs are shortened so that the slow and the
 // silent replies run them out in seconds; every wait is on a condition.
 #include "care/caredialogs.h"
-#include "chat/ui/livechatmodel.h"
+#include "chat/ui/livechatcomposer.h"
+#include "chat/ui/livechatlist.h"
 #include "core/config/appconfig.h"
 #include "core/net/apiclient.h"
 #include "core/registry/providers.h"
@@ -178,7 +179,7 @@ private Q_SLOTS:
         QFETCH(QString, fault);
         QObject *live = openFirstLive();
         QVERIFY(live);
-        auto *chat = live->property("chat").value<LiveChatModel *>();
+        auto *chat = live->property("chatList").value<LiveChatList *>();
         QVERIFY(chat);
         QTRY_VERIFY_WITH_TIMEOUT(chat->rowCount() >= 5, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(chatSockets().joined == 1, 20000);
@@ -250,7 +251,8 @@ private Q_SLOTS:
             QVERIFY(runSync(Providers::get<AuthState>()->login(QStringLiteral("sara_dev"), QStringLiteral("zelvane-sara"))));
         QObject *live = openFirstLive();
         QVERIFY(live);
-        auto *chat = live->property("chat").value<LiveChatModel *>();
+        auto *chat = live->property("chatList").value<LiveChatList *>();
+        auto *composer = live->property("chatComposer").value<LiveChatComposer *>();
         QTRY_VERIFY_WITH_TIMEOUT(chat->rowCount() >= 5, 20000);
         QQuickItem *screen = findItem(m_view->rootObject(), QStringLiteral("liveScreen"));
         QQuickItem *field = findItem(screen, QStringLiteral("liveChatField"));
@@ -264,7 +266,7 @@ private Q_SLOTS:
         QElapsedTimer took;
         took.start();
         click(send);
-        QTRY_VERIFY_WITH_TIMEOUT(!snack.isEmpty() && !chat->sendingChat() && field->property("text").toString() == typed, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!snack.isEmpty() && !composer->sendingChat() && field->property("text").toString() == typed, 20000);
         m_figures << QStringLiteral("chat send | %1 | reason in the snack bar, text back in the input after %2 ms")
                          .arg(fault).arg(took.elapsed());
         QVERIFY(!snack.isEmpty());
@@ -273,7 +275,7 @@ private Q_SLOTS:
 
         QVERIFY(clearFaults());
         click(send);
-        QTRY_VERIFY_WITH_TIMEOUT(field->property("text").toString().isEmpty() && !chat->sendingChat(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(field->property("text").toString().isEmpty() && !composer->sendingChat(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(storedCount(*chat, typed) == 1, 10000);
         closeLive(live);
     }
@@ -366,28 +368,28 @@ private:
         return found;
     }
 
-    static QList<qint64> ids(const LiveChatModel &chat)
+    static QList<qint64> ids(const LiveChatList &chat)
     {
         QList<qint64> found;
         for (int row = 0; row < chat.rowCount(); ++row) {
-            const qint64 id = chat.data(chat.index(row), LiveChatModel::IdRole).toLongLong();
+            const qint64 id = chat.data(chat.index(row), LiveChatList::IdRole).toLongLong();
             if (id > 0)
                 found << id;
         }
         return found;
     }
-    static qint64 lastId(const LiveChatModel &chat)
+    static qint64 lastId(const LiveChatList &chat)
     {
         const QList<qint64> all = ids(chat);
         return all.isEmpty() ? 0 : all.last();
     }
-    static bool containsMessage(const LiveChatModel &chat, const QString &text) { return storedCount(chat, text, false) > 0; }
+    static bool containsMessage(const LiveChatList &chat, const QString &text) { return storedCount(chat, text, false) > 0; }
     // Rows showing `text`: the stored ones only, or any (the optimistic one too).
-    static int storedCount(const LiveChatModel &chat, const QString &text, bool storedOnly = true)
+    static int storedCount(const LiveChatList &chat, const QString &text, bool storedOnly = true)
     {
         int found = 0;
         for (int row = 0; row < chat.rowCount(); ++row) {
-            const ChatMessage m = chat.data(chat.index(row), LiveChatModel::MessageRole).value<ChatMessage>();
+            const ChatMessage m = chat.data(chat.index(row), LiveChatList::MessageRole).value<ChatMessage>();
             if (m.message() == text && (!storedOnly || m.id() > 0))
                 ++found;
         }

@@ -5,7 +5,7 @@
 #include "chat/chatservice.h"
 #include "chat/chattokens.h"
 #include "chat/ui/chatusersheetmodel.h"
-#include "chat/ui/livechatmodel.h"
+#include "chat/ui/livechatlist.h"
 #include "chat/ui/modtoolsmodel.h"
 #include "core/config/appconfig.h"
 #include "core/navigation/navigator.h"
@@ -45,7 +45,7 @@ ChatMessage messageOf(QQuickItem *item)
 // A shown button of a row that is still in the chat (rows taken out wait in the list's pool).
 QQuickItem *shownButton(QQuickItem *live, const QString &name)
 {
-    auto *chat = live->property("model").value<QObject *>()->property("chat").value<LiveChatModel *>();
+    auto *chat = live->property("model").value<QObject *>()->property("chatList").value<LiveChatList *>();
     const QList<QQuickItem *> all = findItems(live, name);
     for (auto it = all.crbegin(); it != all.crend(); ++it) {
         const qint64 id = messageOf(*it).id();
@@ -91,7 +91,7 @@ private Q_SLOTS:
         const ChatMessage doomed = messageOf(remove);
         QTRY_VERIFY_WITH_TIMEOUT(holds(other, doomed.id()), E2eApp::patience);
         QMetaObject::invokeMethod(remove, "clicked");
-        auto *chat = live->property("model").value<QObject *>()->property("chat").value<LiveChatModel *>();
+        auto *chat = live->property("model").value<QObject *>()->property("chatList").value<LiveChatList *>();
         QTRY_VERIFY_WITH_TIMEOUT(!holds(*chat->chatService(), doomed.id()), E2eApp::patience);
         QTRY_VERIFY_WITH_TIMEOUT(!holds(other, doomed.id()), E2eApp::patience);
 

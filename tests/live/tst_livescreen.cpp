@@ -1,5 +1,5 @@
 #include "design/s.h"
-#include "live/livequalities.h"
+#include "live/liveplayback.h"
 #include "live/ui/livescreenmodel.h"
 #include "live/ui/fullscreenlivemodel.h"
 #include "live/ui/castservice.h"
@@ -207,55 +207,6 @@ private Q_SLOTS:
         m_site.reset();
     }
 
-    // ---- Quality labels ---------------------------------------------------------------------------
-
-    void qualityRules_data()
-    {
-        QTest::addColumn<QStringList>("labels");
-        QTest::addColumn<QString>("current");
-        QTest::addColumn<QString>("downgrade");
-        QTest::addColumn<QString>("lowest");
-        QTest::newRow("auto → 480") << QStringList{"1080p", "720p", "480p", "Auto"} << "Auto" << "480p" << "480p";
-        QTest::newRow("auto without 480 → below 720") << QStringList{"1080p", "720p", "360p", "Auto"} << "Auto" << "360p" << "360p";
-        QTest::newRow("auto not a key, nothing below 720") << QStringList{"1080p", "720p"} << "Auto" << "720p" << "720p";
-        QTest::newRow("auto → the last 480") << QStringList{"480p", "480p60", "Auto"} << "auto" << "480p60" << "480p";
-        QTest::newRow("720 → 480") << QStringList{"1080p", "720p", "480p"} << "720p" << "480p" << "480p";
-        QTest::newRow("at the lowest") << QStringList{"720p", "480p"} << "480p" << "" << "480p";
-        QTest::newRow("no digits → below the highest") << QStringList{"source", "1080p60", "720p", "480p"} << "source" << "720p" << "480p";
-        QTest::newRow("no heights") << QStringList{"source", "Auto"} << "Auto" << "" << "";
-    }
-
-    void qualityRules()
-    {
-        QFETCH(QStringList, labels);
-        QFETCH(QString, current);
-        QFETCH(QString, downgrade);
-        QFETCH(QString, lowest);
-        LiveQualities qualities;
-        for (const QString &label : labels)
-            qualities.insert(label, address(label));
-        QCOMPARE(qualities.downgradeTarget(current).value_or(QString()), downgrade);
-        QCOMPARE(qualities.lowestLabel().value_or(QString()), lowest);
-    }
-
-    void qualityHeightsAndAuto()
-    {
-        QCOMPARE(LiveQualities::height("1080p60"), std::optional<int>(1080));
-        QCOMPARE(LiveQualities::height("AUTO"), std::optional<int>(9999));
-        QCOMPARE(LiveQualities::height("hd"), std::nullopt);
-        QCOMPARE(LiveQualities::height("12p"), std::nullopt);
-        // The service's own auto label stands for the automatic quality; ours is not added beside it.
-        LiveQualities qualities;
-        qualities.insert("auto", address("svc"));
-        qualities.setOwnAuto(address("ours"));
-        QCOMPARE(qualities.labels(), QStringList{"auto"});
-        QCOMPARE(qualities.address("Auto"), std::optional<QString>(address("svc")));
-        // A label that is there again keeps its place.
-        qualities.insert("720p", address("a"));
-        qualities.insert("auto", address("b"));
-        QCOMPARE(qualities.labels(), (QStringList{"auto", "720p"}));
-    }
-
     // ---- Boot -------------------------------------------------------------------------------------
 
     void bootMergesTheDetailsAndPlays()
@@ -341,7 +292,7 @@ private Q_SLOTS:
             m_starts.insert(address("card"), FakePlayer::Start::Fail); // its second try fails too
         early->settle(cardPlays);
         if (!cardPlays) // the pause before its second try
-            QTRY_VERIFY((m_clock.advance(LiveScreenModel::pauseBeforeSecondTry), m_players.size() > 1));
+            QTRY_VERIFY((m_clock.advance(LivePlayback::pauseBeforeSecondTry), m_players.size() > 1));
         runSync(std::move(boot));
         QCOMPARE(m_players.size(), starts);
         QCOMPARE(model.player(), m_players.last().data());
@@ -381,7 +332,7 @@ private Q_SLOTS:
         QCOMPARE(startedUrls(), QStringList{address("card")});
         QCOMPARE(model.player(), m_players.at(0).data());
         QCOMPARE(model.qualityLabels(), shownLabels);
-        QCOMPARE(model.qualities().autoAddress(), std::optional<QString>(autoAddress));
+        QCOMPARE(model.playback().qualities().autoAddress(), std::optional<QString>(autoAddress));
     }
 
     void offlineOrFailedDetails()
@@ -412,58 +363,7 @@ private Q_SLOTS:
         QVERIFY(failing.playerReady());
     }
 
-    void dataSaverStartsAtTheLowestQuality()
-    {
-        m_saver = true;
-        serveStream("sara", {{"720p", address("720")}, {"360p", address("360")}}, address("master"));
-        LiveScreenModel model(deps());
-        model.setOpeningPreview(placeholder("sara"));
-        bootAndWait(model);
-        QCOMPARE(startedUrls(), QStringList{address("360")});
-        QCOMPARE(model.quality(), QStringLiteral("360p"));
-    }
-
-    void dataSaverStepsARunningCardPlayerDown()
-    {
-        m_saver = true;
-        serveStream("sara", {{"720p", address("720")}, {"360p", address("360")}}, address("master"));
-        LiveScreenModel model(deps());
-        model.setOpeningPreview(placeholder("sara", 0, address("card")));
-        bootAndWait(model);
-        QCOMPARE(startedUrls(), (QStringList{address("card"), address("360")}));
-        QCOMPARE(model.quality(), QStringLiteral("360p"));
-        QVERIFY(m_players.first()->disposed); // swapped out once the lower one played
-    }
-
     // ---- Player starts ----------------------------------------------------------------------------
-
-    void aFailingStartRetriesThenFallsBackToAuto()
-    {
-        serveStream("sara", {{"720p", address("720")}, {"480p", address("480")}}, address("master"));
-        LiveScreenModel model(deps());
-        model.setOpeningPreview(placeholder("sara"));
-        bootAndWait(model);
-        FakePlayer *playing = m_players.first();
-
-        // A switch whose address never starts, nor does the automatic one now.
-        m_starts.insert(address("480"), FakePlayer::Start::Fail);
-        m_starts.insert(address("master"), FakePlayer::Start::Fail);
-        QCoro::Task<> pick = model.pickQuality("480p");
-        QCOMPARE(startedUrls().size(), 2);
-        QVERIFY(model.loading());
-        m_clock.advance(349ms);
-        QCOMPARE(startedUrls().size(), 2); // the pause before the second try
-        m_clock.advance(1ms);
-        runSync(std::move(pick));
-        QCOMPARE(startedUrls(), (QStringList{address("master"), address("480"), address("480"), address("master")}));
-        for (int i = 1; i < m_players.size(); ++i)
-            QVERIFY(!m_players.at(i) || m_players.at(i)->disposed);
-        QCOMPARE(model.error().textForm(), S::playbackFailedRetry());
-        QVERIFY(!model.loading());
-        // The old player plays on behind the error view.
-        QCOMPARE(model.player(), playing);
-        QVERIFY(!playing->disposed && playing->isPlaying());
-    }
 
     // A player that stops for good once it played (a playback error, the stream's end) shows the
     // failure with Retry, and Retry starts a new one.
@@ -497,23 +397,6 @@ private Q_SLOTS:
         QCOMPARE(m_players.size(), 3);
         QCOMPARE(again.player(), m_players.at(2).data());
         QVERIFY(parked.isNull() || parked->disposed);
-    }
-
-    void retryTimeoutsGrow()
-    {
-        QList<ms> seen;
-        LiveScreenModel::Dependencies d = deps();
-        d.players = [&](const QUrl &url) -> LivePlayer * {
-            auto *player = new FakePlayer(url, FakePlayer::Start::Fail);
-            connect(player, &LivePlayer::changed, this, [player, &seen] { seen << player->timeouts; });
-            return player;
-        };
-        LiveScreenModel counting(d);
-        QCoro::Task<bool> start = counting.attachPlayer(address("x"));
-        m_clock.advance(350ms);
-        runSync(std::move(start));
-        QCOMPARE(seen, (QList<ms>{18s, 22s}));
-        QCOMPARE(counting.error().textForm(), S::playbackFailedRetry());
     }
 
     void aStartThatOutlivesItsScreenIsDisposed()
@@ -609,7 +492,7 @@ private Q_SLOTS:
             if (step == BootStep::SecondTry)
                 m_starts.insert(address("720"), FakePlayer::Start::Hold);
             if (step != BootStep::PauseBeforeSecondTry)
-                m_clock.advance(LiveScreenModel::pauseBeforeSecondTry);
+                m_clock.advance(LivePlayback::pauseBeforeSecondTry);
             QTRY_COMPARE(startedUrls().size(), step == BootStep::PauseBeforeSecondTry ? 2 : step == BootStep::SecondTry ? 3 : 4);
             break;
         case BootStep::StallLimit:
@@ -638,7 +521,7 @@ private Q_SLOTS:
         for (const QPointer<FakePlayer> &player : std::as_const(m_players))
             if (player && !player->disposed)
                 player->settle(true);
-        m_clock.advance(LiveScreenModel::secondTryTimeout + LiveScreenModel::stallGivesUpAfter);
+        m_clock.advance(LivePlayback::secondTryTimeout + LivePlayback::stallGivesUpAfter);
         QTest::qWait(0);
         m_mini.reset(); // a player parked by back goes with the bar
         QTRY_VERIFY(std::all_of(m_players.cbegin(), m_players.cend(), [](const auto &p) { return !p || p->disposed; }));
@@ -676,7 +559,7 @@ private Q_SLOTS:
         LiveScreenModel::startAhead(opening, deps());
         QCOMPARE(startedUrls(), QStringList{address("card")});
         QPointer<FakePlayer> ahead = m_players.first();
-        QCOMPARE(ahead->timeouts, QList<ms>{LiveScreenModel::firstTryTimeout});
+        QCOMPARE(ahead->timeouts, QList<ms>{LivePlayback::firstTryTimeout});
         // It runs ahead, silent and unseen; played only once its screen has it.
         QVERIFY(ahead->ranAhead);
         QVERIFY(!ahead->isPlaying());
@@ -691,7 +574,7 @@ private Q_SLOTS:
             QVERIFY(!ahead->isPlaying());
             ahead->settle(true);
         } else if (start == "failed") {
-            QTRY_VERIFY((m_clock.advance(LiveScreenModel::pauseBeforeSecondTry), m_players.size() > 1));
+            QTRY_VERIFY((m_clock.advance(LivePlayback::pauseBeforeSecondTry), m_players.size() > 1));
         }
         runSync(std::move(boot));
         QCOMPARE(m_players.size(), start == "failed" ? 2 : 1);
@@ -702,7 +585,7 @@ private Q_SLOTS:
         QVERIFY(!model.hasError());
         QCOMPARE(*m_disposals.first(), start == "failed" ? 1 : 0);
         if (start == "failed")
-            QCOMPARE(m_players.last()->timeouts, QList<ms>{LiveScreenModel::secondTryTimeout});
+            QCOMPARE(m_players.last()->timeouts, QList<ms>{LivePlayback::secondTryTimeout});
         // The boot's own start runs ahead as well.
         QVERIFY(m_players.last()->ranAhead);
     }
@@ -1035,7 +918,7 @@ private Q_SLOTS:
         QVERIFY(!model.loading());
         QVERIFY(model.playerReady());
         QCOMPARE(startedUrls(), QStringList{address("card")});
-        QTRY_VERIFY(model.chatModel()->hasService());
+        QTRY_VERIFY(model.chatList()->hasService());
         QTRY_COMPARE(m_site->requestsTo(QStringLiteral("/api/chat.php")).size(), 1);
         QCOMPARE(m_site->requestsTo(QStringLiteral("/api/chat.php")).first().queryValue("channel_id"), QStringLiteral("42"));
     }
@@ -1059,12 +942,12 @@ private Q_SLOTS:
         bootAndWait(model);
         QVERIFY(model.playerReady());
         m_clock.advance(LiveScreenModel::chatWaitsForPictureAtMost - 1ms);
-        QVERIFY(!model.chatModel()->hasService());
+        QVERIFY(!model.chatList()->hasService());
         if (pictureComes)
             m_players.last()->showFirstPicture();
         else
             m_clock.advance(1ms);
-        QVERIFY(model.chatModel()->hasService());
+        QVERIFY(model.chatList()->hasService());
         QTRY_COMPARE(m_site->requestsTo(QStringLiteral("/api/chat.php")).size(), 1);
         QCOMPARE(m_site->requestsTo(QStringLiteral("/api/chat.php")).first().queryValue("channel_id"), QStringLiteral("42"));
         // Once started, the other one does not start it again.
@@ -1079,20 +962,20 @@ private Q_SLOTS:
         LiveScreenModel model(deps());
         model.setOpeningPreview(placeholder("sara"));
         bootAndWait(model);
-        QTRY_VERIFY(model.chatModel()->hasService());
+        QTRY_VERIFY(model.chatList()->hasService());
         QTRY_COMPARE(m_site->requestsTo(QStringLiteral("/api/chat.php")).size(), 1);
         QCOMPARE(m_site->requestsTo(QStringLiteral("/api/chat.php")).first().queryValue("channel_id"), QStringLiteral("42"));
 
         // The chat's sign-in request and notices go to the page.
         QSignalSpy login(&model, &LiveScreenModel::loginRequired);
-        QVERIFY(!model.chatModel()->sendChat("salam"));
+        QVERIFY(!model.chatComposer()->sendChat("salam"));
         QCOMPARE(login.count(), 1);
 
         m_viewer = ZvUser::fromJson(QJsonObject{{"id", 7}, {"username", "mina"}});
         m_sendReply = ScriptedReply::json({{"success", false}, {"error", "Slow mode is on"}}, 429);
         QSignalSpy snack(&model, &LiveScreenModel::snackBar);
-        QVERIFY(model.chatModel()->sendChat("salam"));
-        QTRY_VERIFY(!model.chatModel()->sendingChat());
+        QVERIFY(model.chatComposer()->sendChat("salam"));
+        QTRY_VERIFY(!model.chatComposer()->sendingChat());
         QCOMPARE(m_sends, 1);
         QCOMPARE(snack.count(), 1);
         QCOMPARE(snack.first().at(0).toString(), QStringLiteral("Slow mode is on"));
@@ -1107,10 +990,10 @@ private Q_SLOTS:
         auto model = std::make_unique<LiveScreenModel>(deps());
         model->setOpeningPreview(placeholder("sara"));
         bootAndWait(*model);
-        QTRY_VERIFY(model->chatModel()->hasService());
+        QTRY_VERIFY(model->chatList()->hasService());
         const std::weak_ptr<NoTokens> tokens = m_tokens;
         m_tokens.reset(); // the chat service is its only owner from here on
-        QVERIFY(model->chatModel()->sendChat("salam"));
+        QVERIFY(model->chatComposer()->sendChat("salam"));
         QVERIFY(tokens.lock()->holding);
 
         model.reset();
@@ -1120,179 +1003,50 @@ private Q_SLOTS:
         QCOMPARE(m_sends, 0); // nothing is posted for a screen that is gone
     }
 
-    // ---- Stalls -----------------------------------------------------------------------------------
+    // ---- What the playback comes to -------------------------------------------------------------
 
-    void stallsStepTheQualityDown_data()
+    // The picture area follows the playback: a pick waits with the spinner and a failed one shows the
+    // failure (the old player plays on behind it); a step-down says so in the snack bar; a stall past
+    // its limit shows the failure, and Retry plays again on a new player.
+    void thePictureAreaFollowsThePlayback()
     {
-        QTest::addColumn<bool>("saver");
-        QTest::addColumn<int>("stallMs");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("3 s stall") << false << 3000 << "480p";
-        QTest::newRow("2.9 s stall") << false << 2900 << "Auto";
-        QTest::newRow("1 s with the data saver") << true << 1000 << "480p";
-    }
-
-    void stallsStepTheQualityDown()
-    {
-        QFETCH(bool, saver);
-        QFETCH(int, stallMs);
-        QFETCH(QString, expected);
         serveStream("sara", {{"1080p", address("1080")}, {"720p", address("720")}, {"480p", address("480")}},
                     address("master"));
         LiveScreenModel model(deps());
         model.setOpeningPreview(placeholder("sara"));
         bootAndWait(model);
-        m_saver = saver; // after the start, so it started on Auto
+        FakePlayer *first = m_players.first();
         QSignalSpy snack(&model, &LiveScreenModel::snackBar);
-        FakePlayer *player = m_players.first();
-        player->setBuffering(true);
-        m_clock.advance(ms(stallMs));
-        player->setBuffering(true);
-        QCOMPARE(model.quality(), expected);
-        if (expected == QLatin1String("Auto")) {
-            QCOMPARE(snack.count(), 0);
-            return;
-        }
-        QCOMPARE(startedUrls().last(), address("480"));
+
+        first->setBuffering(true);
+        m_clock.advance(3s);
+        first->setBuffering(true);
+        QCOMPARE(model.quality(), QStringLiteral("480p"));
         QCOMPARE(snack.count(), 1);
         QCOMPARE(snack.first().at(0).toString(), S::autoQualityLowered("480p"));
         QCOMPARE(snack.first().at(1).toInt(), 2000);
-        QVERIFY(player->disposed);
-    }
-
-    void downgradesAreSpacedAndStopAfterAManualPick()
-    {
-        serveStream("sara", {{"1080p", address("1080")}, {"720p", address("720")}, {"480p", address("480")},
-                             {"360p", address("360")}}, address("master"));
-        LiveScreenModel model(deps());
-        model.setOpeningPreview(placeholder("sara"));
-        bootAndWait(model);
-        auto stall = [&](ms length) {
-            FakePlayer *player = qobject_cast<FakePlayer *>(model.player());
-            player->setBuffering(true);
-            m_clock.advance(length);
-            player->setBuffering(true);
-        };
-        stall(3s);
-        QCOMPARE(model.quality(), QStringLiteral("480p"));
-        // 15 s later (the stall included): too soon without the data saver...
-        m_clock.advance(12s);
-        stall(3s);
-        QCOMPARE(model.quality(), QStringLiteral("480p"));
-        // ...but not with it (10 s apart).
-        m_saver = true;
-        stall(1s);
-        QCOMPARE(model.quality(), QStringLiteral("360p"));
-        // At the lowest, nothing more happens.
-        m_clock.advance(30s);
-        stall(3s);
-        QCOMPARE(model.quality(), QStringLiteral("360p"));
-
-        // Once the viewer picked a quality, stalls never switch again.
-        runSync(model.pickQuality("1080p"));
-        const int starts = startedUrls().size();
-        m_clock.advance(60s);
-        stall(10s);
-        QCOMPARE(model.quality(), QStringLiteral("1080p"));
-        QCOMPARE(startedUrls().size(), starts);
-    }
-
-    void aFailedStepDownKeepsTheQualityAndWatchesOn()
-    {
-        serveStream("sara", {{"1080p", address("1080")}, {"720p", address("720")}, {"480p", address("480")}},
-                    address("master"));
-        LiveScreenModel model(deps());
-        model.setOpeningPreview(placeholder("sara"));
-        bootAndWait(model);
-        FakePlayer *playing = m_players.first();
-        QSignalSpy snack(&model, &LiveScreenModel::snackBar);
-        auto stall = [&](ms length) {
-            playing->setBuffering(true);
-            m_clock.advance(length);
-            playing->setBuffering(true);
-        };
-
-        // Neither 480p nor a new automatic player will start.
-        m_starts.insert(address("480"), FakePlayer::Start::Fail);
-        m_starts.insert(address("master"), FakePlayer::Start::Fail);
-        stall(3s);
-        m_clock.advance(350ms);
-        QCOMPARE(startedUrls(), (QStringList{address("master"), address("480"), address("480"), address("master")}));
-        QCOMPARE(model.quality(), QStringLiteral("Auto"));
-        QCOMPARE(snack.count(), 0);
-        QCOMPARE(model.player(), playing);
-        QVERIFY(!playing->disposed && playing->isPlaying());
-        // The picture still plays: no failure is shown over it.
         QVERIFY(!model.hasError());
+
+        m_starts.insert(address("1080"), FakePlayer::Start::Fail);
+        m_starts.insert(address("master"), FakePlayer::Start::Fail);
+        QCoro::Task<> pick = model.pickQuality("1080p");
+        QVERIFY(model.loading());
+        m_clock.advance(LivePlayback::pauseBeforeSecondTry);
+        runSync(std::move(pick));
+        QVERIFY(!model.loading());
+        QCOMPARE(model.error().textForm(), S::playbackFailedRetry());
         QVERIFY(model.playerReady());
 
-        // Its stalls still count: once the spacing has passed, the next one steps down.
-        m_starts.insert(address("480"), FakePlayer::Start::Ready);
-        playing->setBuffering(false);
-        m_clock.advance(20s);
-        stall(3s);
-        QCOMPARE(model.quality(), QStringLiteral("480p"));
-        QCOMPARE(model.player()->source().toString(), address("480"));
-        QCOMPARE(snack.count(), 1);
-        QVERIFY(playing->disposed);
-    }
-
-    void aSingleLabelIsNeverTracked()
-    {
-        serveStream("sara", {}, address("master"));
-        LiveScreenModel model(deps());
-        model.setOpeningPreview(placeholder("sara"));
-        bootAndWait(model);
-        QCOMPARE(model.qualityLabels(), QStringList{"Auto"});
-        QVERIFY(!model.hasQualityChoice());
-        FakePlayer *player = m_players.first();
-        player->setBuffering(true);
-        m_clock.advance(30s);
-        player->setBuffering(true);
-        QCOMPARE(startedUrls().size(), 1);
-    }
-
-    // A stall that never ends (the service went away) turns into the failure with Retry, with one
-    // label or several; a stall that ends in time changes nothing. Retry plays again on a new player.
-    void aStallPastTheLimitOffersRetry_data()
-    {
-        QTest::addColumn<Labels>("qualities");
-        QTest::newRow("one label") << Labels{};
-        // Manual pick below keeps the step-down out of the way: only the limit acts.
-        QTest::newRow("several labels") << Labels{{"720p", address("720")}, {"480p", address("480")}};
-    }
-
-    void aStallPastTheLimitOffersRetry()
-    {
-        QFETCH(Labels, qualities);
-        serveStream("sara", qualities, address("master"));
-        LiveScreenModel model(deps());
-        model.setOpeningPreview(placeholder("sara"));
-        bootAndWait(model);
-        if (!qualities.isEmpty())
-            runSync(model.pickQuality(QStringLiteral("720p")));
-        QPointer<FakePlayer> stalled = qobject_cast<FakePlayer *>(model.player());
-        QVERIFY(stalled);
-        const qsizetype made = m_players.size();
-
-        stalled->setBuffering(true);
-        m_clock.advance(LiveScreenModel::stallGivesUpAfter - 1ms);
-        stalled->setBuffering(false);
-        m_clock.advance(LiveScreenModel::stallGivesUpAfter);
+        bootAndWait(model); // Retry
         QVERIFY(!model.hasError());
-        QCOMPARE(model.player(), stalled.data());
-
+        m_starts.clear();
+        QPointer<FakePlayer> stalled = qobject_cast<FakePlayer *>(model.player());
         stalled->setBuffering(true);
-        m_clock.advance(LiveScreenModel::stallGivesUpAfter);
+        m_clock.advance(LivePlayback::stallGivesUpAfter);
         QCOMPARE(model.error().textForm(), S::playbackFailedRetry());
         QVERIFY(!model.loading());
         QVERIFY(!model.playerReady());
-        QVERIFY(stalled.isNull() || stalled->disposed);
-        QCOMPARE(m_players.size(), made);
-
         bootAndWait(model); // Retry
-        QCOMPARE(m_players.size(), made + 1);
-        QCOMPARE(model.player(), m_players.last().data());
         QVERIFY(model.playerReady());
         QVERIFY(model.player()->isPlaying());
         QVERIFY(!model.hasError());
@@ -1318,13 +1072,11 @@ private Q_SLOTS:
         QVERIFY(!model.userPaused());
         QVERIFY(model.player()->isPlaying());
 
-        // Mute survives a quality switch: the new player starts silent.
+        m_clock.advance(3s);
         model.toggleMute();
         QVERIFY(model.muted());
         QCOMPARE(model.player()->volume(), 0.0);
-        runSync(model.pickQuality("480p"));
-        QCOMPARE(model.player()->source().toString(), address("480"));
-        QCOMPARE(model.player()->volume(), 0.0);
+        QVERIFY(model.controlsVisible());
     }
 
     // Opened and closed 50 times, by close or by back (the mini player then takes the player, and the
@@ -1338,7 +1090,7 @@ private Q_SLOTS:
             model->setOpeningPreview(placeholder("sara", 42));
             bootAndWait(*model);
             QVERIFY(model->playerReady());
-            QTRY_VERIFY(model->chatModel()->hasService());
+            QTRY_VERIFY(model->chatList()->hasService());
             QTRY_VERIFY(!m_sockets.isEmpty() && m_sockets.last() && m_sockets.last()->opened == 1);
             if (i % 2 == 0)
                 model->closeLive();
@@ -1370,7 +1122,7 @@ private Q_SLOTS:
         QVERIFY(player->disposed);
         QCOMPARE(model.player(), nullptr);
         // No player may start any more.
-        runSync(model.attachPlayer(address("master")));
+        runSync(model.playback().attachPlayer(address("master")));
         QCOMPARE(m_players.size(), 1);
     }
 

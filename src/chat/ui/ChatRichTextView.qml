@@ -9,7 +9,7 @@ TextEdit {
     id: root
 
     property var line
-    property LiveChatModel chat: null
+    property LiveChatList list: null
     property real fontSize: 13.5
     // Whether the moving emoji move (the list stops those that scrolled away).
     property bool playing: true
@@ -25,7 +25,7 @@ TextEdit {
     font.family: AppTheme.fontFamily
     font.pixelSize: root.fontSize
     // The document's own line height: 1.35 of the size, as the name line.
-    onLinkActivated: (link) => { if (root.chat) root.chat.activate(root.line, link) }
+    onLinkActivated: (link) => { if (root.list) root.list.activate(root.line, link) }
 
     HoverHandler {
         cursorShape: root.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor

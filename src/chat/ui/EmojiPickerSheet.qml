@@ -10,7 +10,7 @@ Controls.Popup {
     id: sheet
     objectName: "emojiPicker"
 
-    property LiveChatModel chat: null
+    property EmojiCatalogue catalogue: null
     property Item backdrop: null
     signal picked(string text)
 
@@ -35,10 +35,10 @@ Controls.Popup {
     background: Item {}
 
     onAboutToShow: {
-        siteItems = chat ? chat.siteEmojis : []
-        gifItems = chat ? chat.membershipGifs : []
-        packs = chat ? chat.streamerPacks : []
-        gifTab = chat ? chat.showGifTab : false
+        siteItems = catalogue ? catalogue.siteEmojis : []
+        gifItems = catalogue ? catalogue.membershipGifs : []
+        packs = catalogue ? catalogue.streamerPacks : []
+        gifTab = catalogue ? catalogue.showGifTab : false
         tabBar.currentIndex = 0
     }
 
@@ -118,7 +118,7 @@ Controls.Popup {
             clip: true
             cellWidth: width / 8
             cellHeight: 46
-            model: sheet.chat ? sheet.chat.unicodeEmojis : []
+            model: sheet.catalogue ? sheet.catalogue.unicodeEmojis : []
             delegate: Controls.AbstractButton {
                 required property string modelData
                 width: GridView.view.cellWidth
@@ -136,8 +136,8 @@ Controls.Popup {
             }
         }
     }
-    Component { id: sitePage; EmojiGrid { items: sheet.siteItems; columns: 6; onPick: (name) => sheet.choose(sheet.chat.emojiToken(name)) } }
-    Component { id: gifPage; EmojiGrid { items: sheet.gifItems; columns: 4; onPick: (name) => sheet.choose(sheet.chat.emojiToken(name)) } }
+    Component { id: sitePage; EmojiGrid { items: sheet.siteItems; columns: 6; onPick: (name) => sheet.choose(sheet.catalogue.token(name)) } }
+    Component { id: gifPage; EmojiGrid { items: sheet.gifItems; columns: 4; onPick: (name) => sheet.choose(sheet.catalogue.token(name)) } }
     Component {
         id: subPage
         Item {
@@ -201,7 +201,7 @@ Controls.Popup {
                                     required property var modelData
                                     width: packGrid.cell
                                     height: packGrid.cell
-                                    onClicked: sheet.choose(sheet.chat.emojiToken(modelData.name))
+                                    onClicked: sheet.choose(sheet.catalogue.token(modelData.name))
                                     contentItem: Image {
                                         anchors.fill: parent
                                         anchors.margins: 4

@@ -9,7 +9,10 @@ Rectangle {
     id: root
 
     property bool showDivider: true
-    property LiveChatModel chat: null
+    // The rows, the input's side and the emoji picker's catalogue, all of one chat.
+    property LiveChatList list: null
+    property LiveChatComposer composer: null
+    property EmojiCatalogue emojis: null
     property Item backdrop: null
     // The channel (its owner's user id) and whether the viewer may moderate it (the header knows).
     property var channelId: 0
@@ -27,7 +30,7 @@ Rectangle {
 
     ChatModerator {
         id: moderator
-        chat: root.chat
+        list: root.list
         channelId: root.channelId
         canModerate: root.canModerate
         onSnackBar: (text) => root.notice(text)
@@ -37,7 +40,7 @@ Rectangle {
     function openPrefs() { input.openPrefs() }
 
     color: root.colours.background
-    onChatChanged: list.follow()
+    onListChanged: rows.follow()
 
     Rectangle {
         id: divider
@@ -50,7 +53,7 @@ Rectangle {
     GlassPanel {
         id: pinnedBar
         objectName: "livePinnedBar"
-        visible: root.chat !== null && root.chat.hasPinned
+        visible: root.list !== null && root.list.hasPinned
         x: 10
         y: divider.height + 8
         width: parent.width - 20
@@ -95,8 +98,8 @@ Rectangle {
             x: 12
             y: pinnedLabel.y + pinnedLabel.height + 2
             width: pinnedBar.width - 24 - 28
-            line: root.chat === null ? null : root.chat.pinnedRich
-            chat: root.chat
+            line: root.list === null ? null : root.list.pinnedRich
+            list: root.list
             fontSize: 12.5
             color: root.colours.text
         }
@@ -114,7 +117,7 @@ Rectangle {
     }
 
     ListView {
-        id: list
+        id: rows
         objectName: "liveChatList"
         anchors.top: pinnedBar.visible ? pinnedBar.bottom : divider.bottom
         anchors.topMargin: pinnedBar.visible ? 4 : 0
@@ -123,19 +126,19 @@ Rectangle {
         width: parent.width
         clip: true
         visible: count > 0
-        model: root.chat
+        model: root.list
         topMargin: 6
         bottomMargin: 8
         reuseItems: true
         ZvScrollBehavior.enabled: true
 
         delegate: LiveChatRow {
-            width: list.width
-            chat: root.chat
+            width: rows.width
+            list: root.list
             moderator: root.moderator
             colours: root.colours
-            inView: y + height > list.contentY && y < list.contentY + list.height
-            onReplyRequested: (message) => root.chat.setReplyTarget(message)
+            inView: y + height > rows.contentY && y < rows.contentY + rows.height
+            onReplyRequested: (message) => root.composer.setReplyTarget(message)
             onAuthorTapped: (message) => root.authorTapped(message)
         }
 
@@ -144,24 +147,24 @@ Rectangle {
         property bool placed: false
 
         function distanceToEnd() {
-            if (!list.visible || list.height <= 0)
+            if (!rows.visible || rows.height <= 0)
                 return NaN
-            return (list.contentHeight + list.originY + list.bottomMargin) - (list.contentY + list.height)
+            return (rows.contentHeight + rows.originY + rows.bottomMargin) - (rows.contentY + rows.height)
         }
         function toEnd() {
-            if (!root.chat || !root.chat.atBottom || jump.running || !list.visible || list.height <= 0)
+            if (!root.list || !root.list.atBottom || jump.running || !rows.visible || rows.height <= 0)
                 return
-            list.positionViewAtEnd()
-            list.placed = true
-            root.chat.scrolled(list.distanceToEnd())
+            rows.positionViewAtEnd()
+            rows.placed = true
+            root.list.scrolled(rows.distanceToEnd())
         }
         // While the viewer is at the end, the end is where the list stays: new rows, rows whose
         // height became known and a column that changed size all move it there again.
         function follow() {
-            if (root.chat && root.chat.atBottom)
-                Qt.callLater(list.toEnd)
+            if (root.list && root.list.atBottom)
+                Qt.callLater(rows.toEnd)
         }
-        onContentYChanged: if (root.chat && list.placed && !jump.running) root.chat.scrolled(distanceToEnd())
+        onContentYChanged: if (root.list && rows.placed && !jump.running) root.list.scrolled(distanceToEnd())
         onContentHeightChanged: follow()
         onOriginYChanged: follow()
         onHeightChanged: follow()
@@ -169,32 +172,32 @@ Rectangle {
         Component.onCompleted: follow()
 
         Connections {
-            target: root.chat
+            target: root.list
             // Once the new rows are laid out, straight to the end.
-            function onFollowEnd() { list.follow() }
+            function onFollowEnd() { rows.follow() }
         }
 
         NumberAnimation {
             id: jump
-            target: list
+            target: rows
             property: "contentY"
             duration: 280
             easing.type: Easing.OutCubic
             // Whatever came in while it ran: the end may have moved on.
-            onStopped: list.follow()
+            onStopped: rows.follow()
         }
     }
 
     // Until the chat reports: a spinner and the warming-up line; an empty chat keeps the line alone.
     Column {
         objectName: "liveChatWarming"
-        visible: list.count === 0
-        anchors.centerIn: list
+        visible: rows.count === 0
+        anchors.centerIn: rows
         spacing: 10
 
         Controls.BusyIndicator {
             anchors.horizontalCenter: parent.horizontalCenter
-            visible: root.chat === null || !root.chat.hasService || !root.chat.ready
+            visible: root.list === null || !root.list.hasService || !root.list.ready
             running: visible
             width: 28
             height: 28
@@ -215,7 +218,8 @@ Rectangle {
         width: parent.width - 20
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 10
-        chat: root.chat
+        composer: root.composer
+        emojis: root.emojis
         backdrop: root.backdrop
         colours: root.colours
         moderator: root.moderator
@@ -224,16 +228,16 @@ Rectangle {
 
     ZvFilledButton {
         objectName: "liveChatJump"
-        visible: root.chat !== null && !root.chat.atBottom && list.count > 0
-        anchors.horizontalCenter: list.horizontalCenter
-        anchors.bottom: list.bottom
+        visible: root.list !== null && !root.list.atBottom && rows.count > 0
+        anchors.horizontalCenter: rows.horizontalCenter
+        anchors.bottom: rows.bottom
         anchors.bottomMargin: 10
         glyph: String.fromCodePoint(0xF063) // arrow-down
-        text: S.jumpToLatestCount(root.chat === null ? 0 : root.chat.unread)
+        text: S.jumpToLatestCount(root.list === null ? 0 : root.list.unread)
         onClicked: {
-            jump.to = Math.max(list.originY - list.topMargin, list.contentHeight + list.originY + list.bottomMargin - list.height)
+            jump.to = Math.max(rows.originY - rows.topMargin, rows.contentHeight + rows.originY + rows.bottomMargin - rows.height)
             jump.restart()
-            root.chat.jumpedToEnd()
+            root.list.jumpedToEnd()
         }
     }
 }

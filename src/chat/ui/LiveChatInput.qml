@@ -8,11 +8,13 @@ import Zelvane.Chat
 Column {
     id: root
 
-    required property LiveChatModel chat
+    required property LiveChatComposer composer
+    // The emoji picker's catalogue.
+    required property EmojiCatalogue emojis
     property Item backdrop: null
     // The colours of what the input stands on (see the chat column).
     property themePalette colours: AppTheme.palette
-    // The moderator's side: the slash palette, and the gear opening the mod tools.
+    // The moderator's side: whether the slash palette is offered, and the gear opening the mod tools.
     property ChatModerator moderator: null
     readonly property alias field: field
 
@@ -23,7 +25,7 @@ Column {
 
     Item {
         objectName: "liveReplyBanner"
-        visible: root.chat.hasReplyTarget
+        visible: root.composer.hasReplyTarget
         width: parent.width
         height: visible ? replyColumn.implicitHeight + 8 : 0
 
@@ -33,7 +35,7 @@ Column {
             width: parent.width - 16 - 28
             Text {
                 width: parent.width
-                text: S.replyingTo(root.chat.replyTarget.name)
+                text: S.replyingTo(root.composer.replyTarget.name)
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignLeft
                 color: "#5280FF"
@@ -43,7 +45,7 @@ Column {
             }
             Text {
                 width: parent.width
-                text: root.chat.replyTarget.message
+                text: root.composer.replyTarget.message
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
@@ -58,16 +60,16 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             glyph: ZvGlyphs.xmark
             glyphSize: 14
-            onClicked: root.chat.clearReplyTarget()
+            onClicked: root.composer.clearReplyTarget()
         }
     }
 
     // Matching commands while a moderator types one; a pick completes the input, Enter sends it.
-    // Made when the first match shows, then kept.
+    // Made when the first match shows, then kept. The rows are of the line this field holds.
     Loader {
         id: paletteSlot
-        readonly property var rows: root.moderator === null ? [] : root.moderator.slashSuggestions
-        visible: rows.length > 0
+        readonly property var rows: root.composer.slashSuggestions
+        visible: rows.length > 0 && root.composer.paletteLine === field.text
         active: visible || item !== null
         width: parent.width
         sourceComponent: GlassPanel {
@@ -174,7 +176,7 @@ Column {
             // Whether the viewer ever placed the cursor: a pick without it goes at the end.
             property bool placed: false
             onActiveFocusChanged: if (activeFocus) placed = true
-            onTextChanged: if (root.moderator) root.moderator.inputChanged(text)
+            onTextChanged: root.composer.inputChanged(text, root.moderator !== null && root.moderator.canShowSlashPalette)
         }
 
         // The viewer's chat settings.
@@ -207,15 +209,15 @@ Column {
             width: 34
             height: 34
             hoverEnabled: true
-            enabled: !root.chat.emojiLoading
+            enabled: !root.emojis.loading
             Controls.ToolTip.visible: hovered
             Controls.ToolTip.text: S.emojiTab
-            onClicked: root.chat.openEmojiPicker()
+            onClicked: root.emojis.openPicker()
             background: Rectangle { radius: width / 2; color: root.colours.text; opacity: emojiButton.hovered ? 0.07 : 0 }
             contentItem: Item {
                 Text {
                     anchors.centerIn: parent
-                    visible: !root.chat.emojiLoading
+                    visible: !root.emojis.loading
                     text: String.fromCodePoint(0xF118) // face-smile
                     textFormat: Text.PlainText
                     color: root.colours.muted
@@ -225,7 +227,7 @@ Column {
                 }
                 Controls.BusyIndicator {
                     anchors.centerIn: parent
-                    visible: root.chat.emojiLoading
+                    visible: root.emojis.loading
                     running: visible
                     width: 20
                     height: 20
@@ -241,7 +243,7 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             width: 38
             height: 38
-            enabled: !root.chat.sendingChat
+            enabled: !root.composer.sendingChat
             onClicked: root.send()
             background: Rectangle {
                 radius: width / 2
@@ -250,7 +252,7 @@ Column {
             contentItem: Item {
                 Text {
                     anchors.centerIn: parent
-                    visible: !root.chat.sendingChat
+                    visible: !root.composer.sendingChat
                     text: String.fromCodePoint(0xF1D8) // paper plane
                     textFormat: Text.PlainText
                     color: "white"
@@ -260,7 +262,7 @@ Column {
                 }
                 Controls.BusyIndicator {
                     anchors.centerIn: parent
-                    visible: root.chat.sendingChat
+                    visible: root.composer.sendingChat
                     running: visible
                     width: 22
                     height: 22
@@ -275,10 +277,10 @@ Column {
         active: false
         sourceComponent: EmojiPickerSheet {
             parent: root.Window.contentItem
-            chat: root.chat
+            catalogue: root.emojis
             backdrop: root.backdrop
             onPicked: (text) => root.insertPick(text)
-            onClosed: root.chat.emojiPickerClosed()
+            onClosed: root.emojis.pickerClosed()
         }
     }
     Loader {
@@ -294,8 +296,11 @@ Column {
         return slot.item
     }
     Connections {
-        target: root.chat
-        function onEmojiPickerReady() { root.made(picker).open() }
+        target: root.emojis
+        function onPickerReady() { root.made(picker).open() }
+    }
+    Connections {
+        target: root.composer
         // A failed send: its text comes back, before anything typed since.
         function onUnsent(text) {
             field.text = field.length > 0 ? text + " " + field.text : text
@@ -320,12 +325,12 @@ Column {
         // The new text finds the command again; the palette still closes until the next edit.
         field.text = command + " "
         field.cursorPosition = field.length
-        root.moderator.closePalette()
+        root.composer.closePalette()
         field.forceActiveFocus()
     }
 
     function send() {
-        if (root.chat.sendChat(field.text))
+        if (root.composer.sendChat(field.text))
             field.clear()
     }
 }

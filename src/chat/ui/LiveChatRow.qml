@@ -15,7 +15,7 @@ Item {
     required property bool alternate
     required property bool repliesToMe
     required property string timeText
-    property LiveChatModel chat: null
+    property LiveChatList list: null
     // The moderator's side of the column; the buttons show only when it says the viewer may act.
     property ChatModerator moderator: null
     // Within the list's view: moving emoji play only then.
@@ -255,7 +255,7 @@ Item {
                 objectName: "chatRowText"
                 width: parent.width
                 line: row.rich
-                chat: row.chat
+                list: row.list
                 fontSize: row.fontSize
                 playing: row.inView
                 color: row.textColour
@@ -294,7 +294,7 @@ Item {
             }
             Controls.MenuItem {
                 text: S.copyText
-                onTriggered: if (row.chat) row.chat.copyText(row.message)
+                onTriggered: if (row.list) row.list.copyText(row.message)
             }
         }
     }

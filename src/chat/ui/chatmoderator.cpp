@@ -2,13 +2,12 @@
 
 #include "chat/chatservice.h"
 #include "chat/moderationservice.h"
-#include "chat/slashcommands.h"
 #include "core/async/lateguard.h"
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
 #include "core/registry/providers.h"
 #include "design/s.h"
-#include "livechatmodel.h"
+#include "livechatlist.h"
 #include "session/authstate.h"
 
 namespace {
@@ -42,11 +41,11 @@ ChatModerator::ChatModerator(Dependencies dependencies, QObject *parent)
         connect(auth, &AuthState::changed, this, &ChatModerator::changed);
 }
 
-void ChatModerator::setChat(LiveChatModel *chat)
+void ChatModerator::setList(LiveChatList *list)
 {
-    if (m_chat == chat)
+    if (m_list == list)
         return;
-    m_chat = chat;
+    m_list = list;
     Q_EMIT changed();
 }
 
@@ -68,44 +67,8 @@ void ChatModerator::setCanModerate(bool can)
 
 bool ChatModerator::canShowSlashPalette() const
 {
-    if (m_canModerate)
-        return true;
     const std::optional<ZvUser> viewer = m_deps.viewer ? m_deps.viewer() : std::nullopt;
-    return viewer && (viewer->isAdmin() || (m_channelId > 0 && viewer->id() == m_channelId));
-}
-
-QVariantList ChatModerator::slashSuggestions() const
-{
-    const std::optional<ZvUser> viewer = m_deps.viewer ? m_deps.viewer() : std::nullopt;
-    QVariantList out;
-    if (!viewer || !canShowSlashPalette())
-        return out;
-    const bool persian = S::persianNow();
-    for (const SlashCommand &c : slashCommands()) {
-        if (m_slash.contains(c.command))
-            out << QVariantMap{{QStringLiteral("command"), c.command},
-                               {QStringLiteral("description"), persian ? c.descriptionFa : c.descriptionEn}};
-    }
-    return out;
-}
-
-void ChatModerator::inputChanged(const QString &text)
-{
-    QStringList next;
-    for (const SlashCommand &c : filterSlashCommands(text))
-        next << c.command;
-    if (next == m_slash)
-        return;
-    m_slash = next;
-    Q_EMIT slashChanged();
-}
-
-void ChatModerator::closePalette()
-{
-    if (m_slash.isEmpty())
-        return;
-    m_slash.clear();
-    Q_EMIT slashChanged();
+    return viewer && (m_canModerate || viewer->isAdmin() || (m_channelId > 0 && viewer->id() == m_channelId));
 }
 
 QString ChatModerator::minutesLabel(int minutes)
@@ -155,13 +118,13 @@ QCoro::Task<> ChatModerator::runModAction(QString action, ChatMessage message, i
         if (!guard)
             co_return;
         Q_EMIT snackBar(done);
-        ChatService *chat = m_chat ? m_chat->chatService() : nullptr;
+        ChatService *chat = m_list ? m_list->chatService() : nullptr;
         if (chat && action == QLatin1String("delete_message")) {
             chat->removeMessage(message.id());
         } else if (chat && action == QLatin1String("pin_message")) {
             // The pinned bar shows the new pin now; the chat's own push confirms it later.
             const std::optional<QJsonObject> pinned = co_await ModerationService(ApiClient::instance(), *auth).getPinned(channelId);
-            if (guard && m_chat && m_chat->chatService() == chat && pinned)
+            if (guard && m_list && m_list->chatService() == chat && pinned)
                 chat->takePinned(pinned);
         }
     } catch (...) {
@@ -173,8 +136,8 @@ QCoro::Task<> ChatModerator::runModAction(QString action, ChatMessage message, i
 void ChatModerator::dismissPinned()
 {
     if (!m_canModerate) {
-        if (m_chat)
-            m_chat->dismissPinned();
+        if (m_list)
+            m_list->dismissPinned();
         return;
     }
     runUnpin();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "chat/chatmessage.h"
-#include "livechatmodel.h"
+#include "livechatlist.h"
 #include "session/zvuser.h"
 
 #include <QCoroTask>
@@ -15,19 +15,17 @@
 class AuthService;
 
 // The moderator's side of the live chat column: the four row buttons (delete, pin, time-out, ban),
-// unpinning from the pinned bar, and the slash command palette of the input. Whether the viewer may
-// moderate comes from the channel header; the service decides every action, and its answer is told
-// in the screen's snack bar. A moderator's own deletion and pin show in the list at once.
+// unpinning from the pinned bar, and whether the input offers the slash commands. Whether the viewer
+// may moderate comes from the channel header; the service decides every action, and its answer is
+// told in the screen's snack bar. A moderator's own deletion and pin show in the list at once.
 class ChatModerator : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(LiveChatModel *chat READ chat WRITE setChat NOTIFY changed)
+    Q_PROPERTY(LiveChatList *list READ list WRITE setList NOTIFY changed)
     Q_PROPERTY(qint64 channelId READ channelId WRITE setChannelId NOTIFY changed)
     Q_PROPERTY(bool canModerate READ canModerate WRITE setCanModerate NOTIFY changed)
     Q_PROPERTY(bool canShowSlashPalette READ canShowSlashPalette NOTIFY changed)
-    // The palette's rows: maps of `command` and `description` (in the app's language).
-    Q_PROPERTY(QVariantList slashSuggestions READ slashSuggestions NOTIFY slashChanged)
 
 public:
     struct Dependencies
@@ -39,15 +37,14 @@ public:
     explicit ChatModerator(QObject *parent = nullptr);
     ChatModerator(Dependencies dependencies, QObject *parent = nullptr);
 
-    LiveChatModel *chat() const { return m_chat; }
-    void setChat(LiveChatModel *chat);
+    LiveChatList *list() const { return m_list; }
+    void setList(LiveChatList *list);
     qint64 channelId() const { return m_channelId; }
     void setChannelId(qint64 id);
     bool canModerate() const { return m_canModerate; }
     void setCanModerate(bool can);
-    // Moderators, site administrators and the channel's owner.
+    // Signed in, and a moderator, a site administrator or the channel's owner.
     bool canShowSlashPalette() const;
-    QVariantList slashSuggestions() const;
 
     // One row button: "delete_message", "pin_message", "timeout" (with `minutes`) or "ban", for the
     // message's author. Nothing while signed out.
@@ -58,12 +55,6 @@ public:
     Q_INVOKABLE void dismissPinned();
     QCoro::Task<> runUnpin();
 
-    // The input's text changed: the palette follows it.
-    Q_INVOKABLE void inputChanged(const QString &text);
-    // A palette row was taken (the input now holds the command and a blank): the palette closes
-    // until the next edit.
-    Q_INVOKABLE void closePalette();
-
     // 1m, 5m, 10m, 30m, 1h.
     Q_INVOKABLE static QString minutesLabel(int minutes);
     Q_INVOKABLE static QList<int> timeoutChoices() { return {1, 5, 10, 30, 60}; }
@@ -72,13 +63,11 @@ public:
 
 Q_SIGNALS:
     void changed();
-    void slashChanged();
     void snackBar(const QString &text);
 
 private:
     Dependencies m_deps;
-    QPointer<LiveChatModel> m_chat;
+    QPointer<LiveChatList> m_list;
     qint64 m_channelId = 0;
     bool m_canModerate = false;
-    QStringList m_slash; // the commands offered, in order
 };

@@ -287,7 +287,9 @@ Controls.Popup {
                     showDivider: false
                     // The panel is dark over the video in both themes, and so are its rows.
                     colours: AppTheme.dark
-                    chat: view.screen.chat
+                    list: view.screen.chatList
+                    composer: view.screen.chatComposer
+                    emojis: view.screen.chatEmojis
                     LayoutMirroring.enabled: S.isPersian
                     LayoutMirroring.childrenInherit: true
                 }

@@ -150,7 +150,9 @@ Item {
         width: page.wide ? page.chatWidth : page.width
         height: page.wide ? page.height : page.height - playerColumn.height
         showDivider: !page.wide
-        chat: model.chat
+        list: model.chatList
+        composer: model.chatComposer
+        emojis: model.chatEmojis
         backdrop: playerColumn
         channelId: page.shown.userId
         canModerate: model.channel.canModerate

@@ -30,7 +30,7 @@ bool FullscreenLiveModel::openOver(LiveScreenModel *screen, QWindow *window)
     m_channelName = shown.name();
     m_viewerCount = shown.viewerCount();
     m_signedIn = screen->signedIn();
-    m_sending = screen->chatModel()->sendingChat();
+    m_sending = screen->chatComposer()->sendingChat();
     m_chatOpen = true;
     m_screenChanged = connect(screen, &LiveScreenModel::changed, this, &FullscreenLiveModel::follow);
     screen->setFullscreen(true);

@@ -108,7 +108,7 @@ void LiveScreenModel::startAhead(const StreamPreview &preview, Dependencies depe
     StepTrace::mark("start ahead");
     // Live: it runs from its source on, silent and unseen until the boot plays it.
     player->playAhead();
-    QCoro::Task<bool> ready = player->initialize(firstTryTimeout);
+    QCoro::Task<bool> ready = player->initialize(LivePlayback::firstTryTimeout);
     holder->hold({.username = preview.username(), .url = *card, .player = std::move(player), .ready = std::move(ready)});
 }
 
@@ -125,25 +125,55 @@ LiveScreenModel::LiveScreenModel(QObject *parent)
 LiveScreenModel::LiveScreenModel(Dependencies dependencies, QObject *parent)
     : QObject(parent)
     , m_deps(completed(std::move(dependencies)))
-    , m_chatModel(LiveChatModel::Dependencies{.viewer = m_deps.viewer, .wallClock = {}})
+    , m_chatEmojis(EmojiCatalogue::Dependencies{.viewer = m_deps.viewer, .emojis = {}})
+    , m_chatList(LiveChatList::Dependencies{.viewer = m_deps.viewer, .emojis = &m_chatEmojis})
+    , m_chatComposer(m_chatList, LiveChatComposer::Dependencies{.viewer = m_deps.viewer, .wallClock = {}})
     , m_channelModel([this] {
         LiveChannelHeaderModel::Dependencies channel = m_deps.channel;
         channel.viewer = m_deps.viewer;
         return channel;
     }())
+    , m_playback({.players = m_deps.players, .timers = m_deps.timers, .now = m_deps.now, .dataSaverActive = m_deps.dataSaverActive})
 {
     connect(&m_channelModel, &LiveChannelHeaderModel::loginRequired, this, &LiveScreenModel::loginRequired);
     connect(&m_channelModel, &LiveChannelHeaderModel::snackBar, this,
             [this](const QString &text) { Q_EMIT snackBar(text, int(snackBarFor.count())); });
-    connect(&m_chatModel, &LiveChatModel::loginRequired, this, &LiveScreenModel::loginRequired);
-    connect(&m_chatModel, &LiveChatModel::snackBar, this, &LiveScreenModel::snackBar);
+    connect(&m_chatComposer, &LiveChatComposer::loginRequired, this, &LiveScreenModel::loginRequired);
+    connect(&m_chatComposer, &LiveChatComposer::snackBar, this, &LiveScreenModel::snackBar);
+    connect(&m_chatList, &LiveChatList::snackBar, this, &LiveScreenModel::snackBar);
+    followPlayback();
+}
+
+void LiveScreenModel::followPlayback()
+{
+    connect(&m_playback, &LivePlayback::changed, this, &LiveScreenModel::changed);
+    connect(&m_playback, &LivePlayback::pickStarted, this, [this] {
+        m_loading = true;
+        Q_EMIT changed();
+    });
+    connect(&m_playback, &LivePlayback::started, this, [this] {
+        m_loading = false;
+        m_error = {};
+        bumpControls();
+        rememberChannel();
+    });
+    connect(&m_playback, &LivePlayback::failed, this, [this] {
+        m_loading = false;
+        m_error = ZvError::text(S::playbackFailedRetry());
+        Q_EMIT changed();
+    });
+    connect(&m_playback, &LivePlayback::stepDownFailed, this, [this] {
+        m_loading = false;
+        Q_EMIT changed();
+    });
+    connect(&m_playback, &LivePlayback::steppedDown, this,
+            [this](const QString &label) { Q_EMIT snackBar(S::autoQualityLowered(label), int(snackBarFor.count())); });
 }
 
 LiveScreenModel::~LiveScreenModel()
 {
-    // Every pending boot and player start is stale from here on.
+    // Every pending boot is stale from here on.
     ++m_bootGen;
-    ++m_attachGen;
     // Gone before it booted: the player started at the tap for it goes too.
     if (!m_booted)
         if (LiveStartAhead *holder = aheadHolder())
@@ -155,19 +185,18 @@ LiveScreenModel::~LiveScreenModel()
     m_startTimer.reset();
     m_chatGate.reset();
     disconnect(m_chatGatePicture);
-    m_stallLimit.reset();
     if (m_chat)
         m_chat->stop();
-    stopListening();
     // Still here when it was not parked: the screen disposes it.
-    m_player.reset();
+    m_playback.end();
 }
 
 ChatService *LiveScreenModel::ensureChat()
 {
     if (!m_chat && m_deps.chats) {
         m_chat = m_deps.chats(this);
-        m_chatModel.bind(m_chat);
+        m_chatEmojis.bind(m_chat);
+        m_chatList.bind(m_chat);
     }
     return m_chat;
 }
@@ -179,13 +208,13 @@ void LiveScreenModel::startChatOncePictureShows(qint64 channelId)
     auto start = [this, channelId] {
         m_chatGate.reset();
         disconnect(m_chatGatePicture);
-        if (!m_shown || m_closing || m_playerReleased)
+        if (!m_shown || m_closing || m_playback.ended())
             return;
         StepTrace::mark("chat start");
         if (ChatService *chat = ensureChat())
             chat->start(channelId);
     };
-    LivePlayer *player = m_player.get();
+    LivePlayer *player = m_playback.player();
     if (!player || player->aspectRatio() > 0) {
         start();
         return;
@@ -206,17 +235,12 @@ MiniPlayerState *LiveScreenModel::mini()
 
 void LiveScreenModel::handoffToMini()
 {
-    if (m_closing || m_playerReleased || !mini() || !m_player.usable())
+    if (m_closing || m_playback.ended() || !mini() || !m_playback.playerReady())
         return;
-    m_playerReleased = true;
-    ++m_attachGen;
-    stopListening();
-    LivePlayerHandle player = std::move(m_player);
-    // A player the viewer paused stays paused in the bar.
-    if (!player->isPlaying() && !m_userPaused)
-        player->play();
+    const bool muted = m_playback.muted();
+    LivePlayerHandle player = m_playback.handOff();
     const StreamPreview shown = shownPreview();
-    mini()->attachPlaying(std::move(player), m_muted, shown);
+    mini()->attachPlaying(std::move(player), muted, shown);
     Q_EMIT changed();
 }
 
@@ -241,27 +265,6 @@ void LiveScreenModel::componentComplete()
     });
 }
 
-bool LiveScreenModel::dataSaverActive() const
-{
-    return m_deps.dataSaverActive && m_deps.dataSaverActive();
-}
-
-void LiveScreenModel::listenTo(LivePlayer *player)
-{
-    stopListening();
-    m_listened = player;
-    if (player)
-        connect(player, &LivePlayer::changed, this, &LiveScreenModel::onPlayerBufferTick);
-}
-
-void LiveScreenModel::stopListening()
-{
-    m_stallLimit.reset();
-    if (m_listened)
-        disconnect(m_listened, &LivePlayer::changed, this, &LiveScreenModel::onPlayerBufferTick);
-    m_listened = nullptr;
-}
-
 StreamPreview LiveScreenModel::merge(const StreamPreview &detail, const StreamPreview &opening)
 {
     StreamPreview::Changes changes;
@@ -282,7 +285,7 @@ QCoro::Task<> LiveScreenModel::boot()
 {
     ++m_bootGen;
     const LateGuard guard(this, m_bootGen);
-    auto stale = [&] { return !guard || !m_shown || m_playerReleased || m_closing; };
+    auto stale = [&] { return !guard || !m_shown || m_playback.ended(); };
     StepTrace::mark("live boot");
     m_booted = true;
     m_loading = true;
@@ -303,15 +306,10 @@ QCoro::Task<> LiveScreenModel::boot()
             const bool parkedMuted = parked->muted();
             LivePlayerHandle adopted = parked->adoptForLive(opening.username());
             if (adopted.usable()) {
-                listenTo(adopted.get());
-                m_muted = parkedMuted;
-                m_userPaused = !adopted->isPlaying();
-                m_player = std::move(adopted);
+                m_playback.adopt(std::move(adopted), parkedMuted);
                 m_loading = false;
                 m_error = {};
                 Q_EMIT changed();
-                if (!m_userPaused)
-                    m_player->play();
             }
         }
 
@@ -321,10 +319,9 @@ QCoro::Task<> LiveScreenModel::boot()
 
         // A card that carries its playlist starts playing before the details arrive.
         std::optional<QCoro::Task<bool>> cardStart;
-        if (!m_player.usable() && cardAddress && !cardAddress->isEmpty()) {
-            m_qualities.setOwnAuto(*cardAddress);
+        if (!m_playback.playerReady() && cardAddress && !cardAddress->isEmpty()) {
             StepTrace::mark("card start");
-            cardStart.emplace(attachPlayer(*cardAddress, std::move(ahead)));
+            cardStart.emplace(m_playback.playStandIn(*cardAddress, std::move(ahead)));
         }
         ahead.reset();
 
@@ -334,7 +331,7 @@ QCoro::Task<> LiveScreenModel::boot()
             StepTrace::mark("details reply");
         } catch (...) {
             // Without a picture yet, the error view says what failed (the handler below).
-            if (stale() || !m_player.usable())
+            if (stale() || !m_playback.playerReady())
                 throw;
         }
         if (stale())
@@ -352,12 +349,7 @@ QCoro::Task<> LiveScreenModel::boot()
         }
         const StreamDetail &detail = *fetched;
 
-        if (!detail.qualities().isEmpty()) {
-            m_qualities.clear();
-            for (const auto &[label, address] : detail.qualities())
-                m_qualities.insert(label, address);
-            m_hasQualityChoice = m_qualities.size() > 1;
-        }
+        m_playback.setQualities(detail.qualities());
         const StreamPreview merged = merge(detail.preview(), opening);
         std::optional<QString> address = detail.hlsUrl();
         for (const std::optional<QString> &candidate : {detail.preview().hlsUrl(), cardAddress, opening.hlsUrl()})
@@ -381,11 +373,11 @@ QCoro::Task<> LiveScreenModel::boot()
         // The card's start still runs: it plays the same stream, most often by another address, and
         // its first picture comes sooner than a second player's would. It is waited for; only when
         // it failed does the stream start again on the details' playlist.
-        if (cardStart && !m_player.usable()) {
+        if (cardStart && !m_playback.playerReady()) {
             const bool cardPlays = co_await std::move(*cardStart);
             if (stale())
                 co_return;
-            if (!cardPlays && !m_player.usable()) {
+            if (!cardPlays && !m_playback.playerReady()) {
                 m_loading = true;
                 m_error = {};
                 Q_EMIT changed();
@@ -393,19 +385,13 @@ QCoro::Task<> LiveScreenModel::boot()
         }
 
         // From here the stream's own playlist is the automatic quality; the card's stood in for it.
-        if (!m_player.usable()) {
-            m_qualities.setOwnAuto(*address);
-            const QString first = initialPlayUrl(*address);
-            m_hasQualityChoice = m_qualities.size() > 1;
+        if (!m_playback.playerReady()) {
             StepTrace::mark("details start");
-            co_await attachPlayer(first);
+            co_await m_playback.playStream(*address);
         } else if (!stale()) {
-            if (m_qualities.hasOwnAuto())
-                m_qualities.setOwnAuto(*address);
-            applyDataSaverQualityIfNeeded();
+            m_playback.takeStreamAddress(*address);
             m_loading = false;
             m_error = {};
-            m_hasQualityChoice = m_qualities.size() > 1;
             Q_EMIT changed();
         }
         if (stale())
@@ -422,113 +408,6 @@ QCoro::Task<> LiveScreenModel::boot()
             Q_EMIT changed();
         }
     }
-}
-
-QCoro::Task<LivePlayerHandle> LiveScreenModel::tryInitPlayer(QString url, milliseconds timeout,
-                                                             std::optional<LiveStartAhead::Start> ahead)
-{
-    const LateGuard guard(this);
-    const LivePlayerFactory players = m_deps.players;
-    // Owned by this start until it hands the player on; dropped here, it is disposed.
-    LivePlayerHandle made;
-    std::optional<QCoro::Task<bool>> started;
-    if (ahead && ahead->player && ahead->url == url) {
-        made = std::move(ahead->player);
-        started.emplace(std::move(ahead->ready));
-    }
-    ahead.reset();
-    if (!made) {
-        made = LivePlayerHandle(players ? players(QUrl(url)) : nullptr);
-        // Every start here is of a live stream and is played once ready: it runs meanwhile, silent.
-        if (made)
-            made->playAhead();
-    }
-    if (!made)
-        co_return LivePlayerHandle();
-    bool ready = false;
-    try {
-        QCoro::Task<bool> initializing = started ? std::move(*started) : made->initialize(timeout);
-        ready = co_await std::move(initializing);
-    } catch (...) {
-        ready = false;
-    }
-    if (!ready || !made)
-        co_return LivePlayerHandle();
-    made->setLooping(false);
-    made->setVolume(guard && m_muted ? 0.0 : 1.0);
-    made->play();
-    co_return std::move(made);
-}
-
-QCoro::Task<bool> LiveScreenModel::attachPlayer(QString url, std::optional<LiveStartAhead::Start> ahead)
-{
-    if (m_playerReleased || m_closing)
-        co_return false;
-    ++m_attachGen;
-    const LateGuard guard(this, m_attachGen);
-    auto stale = [&] { return !guard || m_playerReleased || m_closing; };
-    const ZvTimerFactory timers = m_deps.timers;
-    // The old player plays on until the new one is in, but its stalls no longer count. A start that
-    // goes stale drops its own player, which disposes it.
-    stopListening();
-
-    QCoro::Task<LivePlayerHandle> firstTry = tryInitPlayer(url, firstTryTimeout, std::move(ahead));
-    LivePlayerHandle made = co_await std::move(firstTry);
-    if (stale())
-        co_return false;
-    if (!made) {
-        co_await ZvDelay(timers, pauseBeforeSecondTry);
-        if (stale())
-            co_return false;
-        QCoro::Task<LivePlayerHandle> secondTry = tryInitPlayer(url, secondTryTimeout);
-        made = co_await std::move(secondTry);
-        if (stale())
-            co_return false;
-    }
-    if (!made) {
-        const std::optional<QString> automatic = m_qualities.autoAddress();
-        if (automatic && !automatic->isEmpty() && *automatic != url) {
-            const QString automaticUrl = *automatic;
-            QCoro::Task<LivePlayerHandle> autoTry = tryInitPlayer(automaticUrl, firstTryTimeout);
-            made = co_await std::move(autoTry);
-            if (stale())
-                co_return false;
-            if (made)
-                m_quality = LiveQualities::autoLabel;
-        }
-    }
-
-    if (!made) {
-        if (m_shown && !stale()) {
-            m_loading = false;
-            // An automatic step-down whose new player failed while the old one still plays is no
-            // playback failure: the viewer keeps watching, with no error over the picture.
-            if (!m_downgrading || !m_player.usable())
-                m_error = ZvError::text(S::playbackFailedRetry());
-            m_userPaused = false;
-            Q_EMIT changed();
-            // The player that plays on is still the screen's: its stalls and failure count again.
-            if (m_player) {
-                listenTo(m_player.get());
-                onPlayerBufferTick();
-            }
-        }
-        co_return false;
-    }
-    if (!m_shown || stale())
-        co_return false;
-    StepTrace::mark("player attached");
-    listenTo(made.get());
-    // The old player, if any, is disposed as it leaves.
-    LivePlayerHandle old = std::exchange(m_player, std::move(made));
-    m_loading = false;
-    m_error = {};
-    m_userPaused = false;
-    old.reset();
-    bumpControls();
-    Q_EMIT changed();
-    rememberChannel();
-    co_return true;
 }
 
 void LiveScreenModel::showChangedTitle(const QString &title)
@@ -564,160 +443,6 @@ void LiveScreenModel::rememberChannel()
     }
 }
 
-QString LiveScreenModel::initialPlayUrl(const QString &url)
-{
-    if (m_shown && dataSaverActive()) {
-        if (const std::optional<QString> lowest = m_qualities.lowestLabel()) {
-            if (const std::optional<QString> address = m_qualities.address(*lowest)) {
-                m_quality = *lowest;
-                return *address;
-            }
-        }
-    }
-    return m_qualities.autoAddress().value_or(url);
-}
-
-QCoro::Task<> LiveScreenModel::applyDataSaverQualityIfNeeded()
-{
-    if (!m_shown || m_playerReleased || m_closing || m_qualities.size() <= 1 || !dataSaverActive())
-        co_return;
-    const std::optional<QString> lowest = m_qualities.lowestLabel();
-    if (!lowest)
-        co_return;
-    const std::optional<QString> address = m_qualities.address(*lowest);
-    if (!address || *lowest == m_quality)
-        co_return;
-    m_quality = *lowest;
-    Q_EMIT changed();
-    const QString url = *address;
-    co_await attachPlayer(url);
-}
-
-void LiveScreenModel::onPlayerBufferTick()
-{
-    // A player that stopped for good once it played is done: the error view offers Retry, which
-    // starts a new one (the failed one goes when it is replaced or the screen closes).
-    if (m_player && m_player->hasFailed()) {
-        stopListening();
-        if (m_shown && !m_playerReleased && !m_closing) {
-            m_loading = false;
-            m_error = ZvError::text(S::playbackFailedRetry());
-            m_userPaused = false;
-            Q_EMIT changed();
-        }
-        return;
-    }
-    // However many qualities there are, a stall that never ends is a failure.
-    const bool stalled = m_player.usable() && m_player->isBuffering() && m_player->isPlaying();
-    if (!stalled) {
-        m_stallLimit.reset();
-    } else if (!m_stallLimit) {
-        QPointer<LiveScreenModel> self(this);
-        m_stallLimit = m_deps.timers(stallGivesUpAfter, [self] {
-            if (self)
-                self->onStallPastLimit();
-        });
-    }
-    if (!m_player.usable() || m_downgrading || m_manualQuality || m_qualities.size() <= 1)
-        return;
-    const bool stalling = stalled;
-    const milliseconds threshold = m_shown && dataSaverActive() ? 1s : 3s;
-    if (!stalling) {
-        m_stalling = false;
-        m_stallSince.reset();
-        return;
-    }
-    if (!m_stalling) {
-        m_stalling = true;
-        m_stallSince = m_deps.now();
-        return;
-    }
-    if (m_stallSince && m_deps.now() - *m_stallSince >= threshold)
-        autoDowngradeQuality();
-}
-
-void LiveScreenModel::onStallPastLimit()
-{
-    if (!m_shown || m_playerReleased || m_closing || !m_player || !m_player->isBuffering())
-        return;
-    // The stalled player is let go: Retry starts a new one instead of keeping the frozen one.
-    stopListening();
-    m_player.reset();
-    m_stalling = false;
-    m_stallSince.reset();
-    m_loading = false;
-    m_error = ZvError::text(S::playbackFailedRetry());
-    m_userPaused = false;
-    Q_EMIT changed();
-}
-
-QCoro::Task<> LiveScreenModel::autoDowngradeQuality()
-{
-    if (m_downgrading || !m_shown)
-        co_return;
-    const milliseconds spacing = dataSaverActive() ? 10s : 20s;
-    const milliseconds now = m_deps.now();
-    if (m_lastAutoDowngradeAt && now - *m_lastAutoDowngradeAt < spacing)
-        co_return;
-    const std::optional<QString> target = m_qualities.downgradeTarget(m_quality);
-    if (!target || *target == m_quality)
-        co_return;
-    const std::optional<QString> address = m_qualities.address(*target);
-    if (!address)
-        co_return;
-
-    const LateGuard guard(this);
-    const QString previous = m_quality;
-    const QString label = *target;
-    const QString url = *address;
-    m_downgrading = true;
-    m_lastAutoDowngradeAt = now;
-    m_stalling = false;
-    m_stallSince.reset();
-    m_quality = label;
-    Q_EMIT changed();
-    QCoro::Task<bool> start = attachPlayer(url);
-    const quint64 startGen = m_attachGen;
-    const bool swapped = co_await std::move(start);
-    if (!guard)
-        co_return;
-    m_downgrading = false;
-    // Only the player of the lower quality is news; the start may have fallen back to Auto.
-    if (swapped && m_quality == label) {
-        if (m_shown)
-            Q_EMIT snackBar(S::autoQualityLowered(label), int(snackBarFor.count()));
-    } else if (!swapped && startGen == m_attachGen && m_quality == label) {
-        // Nothing newer took over: the player still playing is the old quality's.
-        m_quality = previous;
-        Q_EMIT changed();
-    }
-}
-
-QCoro::Task<> LiveScreenModel::pickQuality(QString label)
-{
-    if (m_qualities.size() <= 1 || !m_shown)
-        co_return;
-    const std::optional<QString> address = m_qualities.address(label);
-    if (!address)
-        co_return;
-    m_manualQuality = true;
-    m_quality = label;
-    m_loading = true;
-    m_userPaused = false;
-    Q_EMIT changed();
-    const QPointer<LiveScreenModel> self(this);
-    const QString url = *address;
-    try {
-        co_await attachPlayer(url);
-    } catch (...) {
-        if (self && m_shown) {
-            m_loading = false;
-            m_error = ZvError::text(QStringLiteral("Quality switch failed"));
-            Q_EMIT changed();
-        }
-    }
-}
-
 void LiveScreenModel::bumpControls()
 {
     showControlsFor3s(true);
@@ -745,34 +470,21 @@ void LiveScreenModel::showControlsFor3s(bool announce)
 
 void LiveScreenModel::togglePlayPause()
 {
-    if (m_player.usable()) {
-        if (m_player->isPlaying()) {
-            m_player->pause();
-            if (m_shown)
-                m_userPaused = true;
-        } else {
-            m_player->play();
-            m_userPaused = false;
-        }
-    }
+    m_playback.togglePlayPause();
     bumpControls();
 }
 
 void LiveScreenModel::toggleMute()
 {
-    if (!m_player)
+    if (!m_playback.player())
         return;
-    m_muted = !m_muted;
-    m_player->setVolume(m_muted ? 0.0 : 1.0);
+    m_playback.setMuted(!m_playback.muted());
     bumpControls();
 }
 
 void LiveScreenModel::setMuted(bool muted)
 {
-    m_muted = muted;
-    if (m_player)
-        m_player->setVolume(m_muted ? 0.0 : 1.0);
-    Q_EMIT changed();
+    m_playback.setMuted(muted);
 }
 
 void LiveScreenModel::setFullscreen(bool on)
@@ -804,7 +516,7 @@ QString LiveScreenModel::castStreamUrl() const
     const std::optional<QString> hls = shownPreview().hlsUrl();
     if (hls && !hls->trimmed().isEmpty())
         return *hls;
-    return m_qualities.address(LiveQualities::autoLabel).value_or(QString());
+    return m_playback.qualities().address(LiveQualities::autoLabel).value_or(QString());
 }
 
 void LiveScreenModel::goBack()
@@ -816,10 +528,7 @@ void LiveScreenModel::goBack()
 void LiveScreenModel::closeLive()
 {
     m_closing = true;
-    ++m_attachGen;
-    stopListening();
-    m_playerReleased = true;
-    m_player.reset();
+    m_playback.end();
     if (mini())
         mini()->clear();
     Q_EMIT changed();

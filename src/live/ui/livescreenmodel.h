@@ -5,10 +5,11 @@
 #include "discovery/streampreview.h"
 #include "platform/keepawake/keepawake.h"
 #include "platform/player/liveplayer.h"
-#include "platform/player/liveplayerhandle.h"
-#include "chat/ui/livechatmodel.h"
+#include "chat/ui/emojicatalogue.h"
+#include "chat/ui/livechatcomposer.h"
+#include "chat/ui/livechatlist.h"
 #include "live/ui/livechannelheadermodel.h"
-#include "live/livequalities.h"
+#include "live/liveplayback.h"
 #include "live/miniplayerstate.h"
 #include "live/livestartahead.h"
 #include "discovery/streamsservice.h"
@@ -25,11 +26,12 @@
 #include <optional>
 
 // The live screen's logic: the boot that turns the opening preview into a playing stream with its
-// details, the player starts with their retries, the quality choice and the automatic step-down on
-// stalls, and the player overlay's timer. The page lays it out; this object decides.
+// details, what the picture area shows (loading, the failure with Retry), the player overlay's timer,
+// the hand-off to the mini player, and the chat's start. Playing itself (the player, its qualities,
+// stalls and step-down) is the playback's (LivePlayback). The page lays it out; this object decides.
 //
-// Every wait is guarded: a boot or a player start whose generation has moved on, or whose screen has
-// gone, changes nothing (a player it made meanwhile is disposed).
+// Every wait is guarded: a boot whose generation has moved on, or whose screen has gone, changes
+// nothing.
 class LiveScreenModel : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
@@ -50,8 +52,11 @@ class LiveScreenModel : public QObject, public QQmlParserStatus
     Q_PROPERTY(QStringList qualityLabels READ qualityLabels NOTIFY changed)
     Q_PROPERTY(bool hasQualityChoice READ hasQualityChoice NOTIFY changed)
     Q_PROPERTY(bool controlsVisible READ controlsVisible NOTIFY changed)
-    // The chat column's view-model, sending included; the screen starts and stops its service.
-    Q_PROPERTY(LiveChatModel *chat READ chatModel CONSTANT)
+    // The chat column's view-models: its rows, its input and the emoji picker's catalogue; the screen
+    // starts and stops their service.
+    Q_PROPERTY(LiveChatList *chatList READ chatList CONSTANT)
+    Q_PROPERTY(LiveChatComposer *chatComposer READ chatComposer CONSTANT)
+    Q_PROPERTY(EmojiCatalogue *chatEmojis READ chatEmojis CONSTANT)
     // The channel header under the player: follow, alerts, moderation rights and its two forms.
     Q_PROPERTY(LiveChannelHeaderModel *channel READ channelModel CONSTANT)
     // The fullscreen view shows the picture meanwhile; the screen's own surface lets go of it.
@@ -91,14 +96,8 @@ public:
     static void startAhead(const StreamPreview &preview);
     static void startAhead(const StreamPreview &preview, Dependencies dependencies);
 
-    static constexpr std::chrono::milliseconds firstTryTimeout{18'000};
-    static constexpr std::chrono::milliseconds secondTryTimeout{22'000};
-    static constexpr std::chrono::milliseconds pauseBeforeSecondTry{350};
     static constexpr std::chrono::milliseconds controlsShowFor{3'000};
     static constexpr std::chrono::milliseconds snackBarFor{2'000};
-    // A stream that stalls this long (the bound a start gets to find its data) has stopped: the
-    // viewer gets the failure and Retry rather than a frozen picture.
-    static constexpr std::chrono::milliseconds stallGivesUpAfter{18'000};
     // The chat opens once the stream's first picture is in, so that its requests and first rows do
     // not compete with the picture; a picture slower than this does not hold it back longer.
     static constexpr std::chrono::milliseconds chatWaitsForPictureAtMost{1'500};
@@ -117,17 +116,20 @@ public:
     bool loading() const { return m_loading; }
     ZvError error() const { return m_error; }
     bool hasError() const { return !m_error.isNull(); }
-    LivePlayer *player() const { return m_player.get(); }
-    bool playerReady() const { return m_player.usable(); }
-    bool muted() const { return m_muted; }
-    bool userPaused() const { return m_userPaused; }
-    QString quality() const { return m_quality; }
-    QStringList qualityLabels() const { return m_qualities.labels(); }
-    bool hasQualityChoice() const { return m_hasQualityChoice; }
+    LivePlayer *player() const { return m_playback.player(); }
+    bool playerReady() const { return m_playback.playerReady(); }
+    bool muted() const { return m_playback.muted(); }
+    bool userPaused() const { return m_playback.userPaused(); }
+    QString quality() const { return m_playback.quality(); }
+    QStringList qualityLabels() const { return m_playback.qualityLabels(); }
+    bool hasQualityChoice() const { return m_playback.hasQualityChoice(); }
     bool controlsVisible() const { return m_controlsVisible; }
-    const LiveQualities &qualities() const { return m_qualities; }
+    LivePlayback &playback() { return m_playback; }
+    const LivePlayback &playback() const { return m_playback; }
     bool closing() const { return m_closing; }
-    LiveChatModel *chatModel() { return &m_chatModel; }
+    LiveChatList *chatList() { return &m_chatList; }
+    LiveChatComposer *chatComposer() { return &m_chatComposer; }
+    EmojiCatalogue *chatEmojis() { return &m_chatEmojis; }
     LiveChannelHeaderModel *channelModel() { return &m_channelModel; }
     // The screen's chat service, made and bound on first need.
     void startChatOncePictureShows(qint64 channelId);
@@ -153,7 +155,7 @@ public:
     // What the cast sheet copies: the shown preview's playlist, else the automatic quality's.
     Q_INVOKABLE QString castStreamUrl() const;
     // A label picked on the quality sheet.
-    QCoro::Task<> pickQuality(QString label);
+    QCoro::Task<> pickQuality(QString label) { return m_playback.pickQuality(std::move(label)); }
     Q_INVOKABLE void choose(const QString &label) { pickQuality(label); }
     // The back button and the system's back request: the player goes on in the mini player.
     Q_INVOKABLE void goBack();
@@ -162,11 +164,6 @@ public:
     Q_INVOKABLE void showChangedCategory(const QString &category);
     // The close button: the player stops for good, the mini player empties, then the page leaves.
     Q_INVOKABLE void closeLive();
-
-    // Starts a player on `url` and swaps it in; completes when the start is settled, never raises.
-    // True when this start's player is the screen's now.
-    // `ahead`, when it is this address's start from the tap, is taken over as the first try.
-    QCoro::Task<bool> attachPlayer(QString url, std::optional<LiveStartAhead::Start> ahead = std::nullopt);
 
     void classBegin() override {}
     // The start step: the boot runs once the page is complete.
@@ -182,22 +179,13 @@ Q_SIGNALS:
     void loginRequired();
 
 private:
-    // An empty handle when the player did not become ready.
-    QCoro::Task<LivePlayerHandle> tryInitPlayer(QString url, std::chrono::milliseconds timeout,
-                                                std::optional<LiveStartAhead::Start> ahead = std::nullopt);
     LiveStartAhead *aheadHolder() const;
-    QString initialPlayUrl(const QString &url);
-    QCoro::Task<> applyDataSaverQualityIfNeeded();
-    QCoro::Task<> autoDowngradeQuality();
-    void onPlayerBufferTick();
-    void onStallPastLimit();
+    // The playback's outcomes, as the picture area shows them.
+    void followPlayback();
     void showControlsFor3s(bool announce);
     MiniPlayerState *mini();
     // Parks a usable player in the mini player; the screen lets go of it.
     void handoffToMini();
-    void listenTo(LivePlayer *player);
-    void stopListening();
-    bool dataSaverActive() const;
     static StreamPreview merge(const StreamPreview &detail, const StreamPreview &opening);
     // The header's channel profile and moderation rights for this preview.
     void loadChannel(const StreamPreview &preview);
@@ -206,7 +194,9 @@ private:
 
     Dependencies m_deps;
     QPointer<MiniPlayerState> m_mini;
-    LiveChatModel m_chatModel;
+    EmojiCatalogue m_chatEmojis;
+    LiveChatList m_chatList;
+    LiveChatComposer m_chatComposer;
     LiveChannelHeaderModel m_channelModel;
     QPointer<ChatService> m_chat;
     StreamsService m_streams;
@@ -219,25 +209,9 @@ private:
     bool m_loading = true;
     ZvError m_error;
 
-    // The screen's own player; it goes to the mini player by moving this handle.
-    LivePlayerHandle m_player;
-    QPointer<LivePlayer> m_listened;
-    quint64 m_attachGen = 0;
-    bool m_muted = false;
-    bool m_userPaused = false;
+    // The screen's player and its qualities; the player goes to the mini player from here.
+    LivePlayback m_playback;
     bool m_closing = false;
-    bool m_playerReleased = false;
-
-    LiveQualities m_qualities;
-    QString m_quality = LiveQualities::autoLabel;
-    bool m_hasQualityChoice = false;
-    bool m_manualQuality = false;
-    bool m_downgrading = false;
-    std::optional<std::chrono::milliseconds> m_lastAutoDowngradeAt;
-    bool m_stalling = false;
-    std::optional<std::chrono::milliseconds> m_stallSince;
-    // Runs while the current player stalls; when it fires the stall has lasted too long.
-    std::unique_ptr<ZvOneShotTimer> m_stallLimit;
 
     bool m_controlsVisible = true;
     bool m_fullscreen = false;

@@ -20,7 +20,9 @@ Item {
             LiveChatColumn {
                 id: column
                 anchors.fill: parent
-                chat: fixture.chat
+                list: fixture.list
+                composer: fixture.composer
+                emojis: fixture.emojis
             }
         }
     }
@@ -90,8 +92,8 @@ Item {
             row.replyRequested(row.message)
             var banner = findChild(scene, "liveReplyBanner")
             tryVerify(function() { return banner.visible })
-            verify(fixture.chat.hasReplyTarget)
-            compare(fixture.chat.replyTarget.id, row.message.id)
+            verify(fixture.composer.hasReplyTarget)
+            compare(fixture.composer.replyTarget.id, row.message.id)
 
             grabImage(scene).save(screenshotDir + "/chat_row_" + data.tag.replace(" ", "_") + ".png")
         }

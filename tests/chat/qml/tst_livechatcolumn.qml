@@ -21,7 +21,9 @@ Item {
             LiveChatColumn {
                 id: column
                 anchors.fill: parent
-                chat: fixture.chat
+                list: fixture.list
+                composer: fixture.composer
+                emojis: fixture.emojis
             }
         }
     }
@@ -99,14 +101,14 @@ Item {
             var c = open(60, data.before)
             tryVerify(function() { return atEnd(c.list) }, 3000, "at the end")
             verify(c.list.contentHeight > c.list.height) // a history taller than the column
-            verify(fixture.chat.atBottom)
+            verify(fixture.list.atBottom)
             verify(!c.jump.visible)
             // New lines keep it at the end, with no count.
             for (var i = 0; i < 3; ++i)
                 fixture.push("one more line " + i)
             tryCompare(c.list, "count", 63)
             tryVerify(function() { return atEnd(c.list) }, 3000, "still at the end")
-            compare(fixture.chat.unread, 0)
+            compare(fixture.list.unread, 0)
             verify(!c.jump.visible)
         }
 
@@ -115,17 +117,17 @@ Item {
             var c = open(60, false)
             tryVerify(function() { return atEnd(c.list) })
             c.list.contentY = c.list.originY
-            verify(!fixture.chat.atBottom)
+            verify(!fixture.list.atBottom)
             var y = c.list.contentY
             fixture.push("while reading")
             tryCompare(c.list, "count", 61)
             compare(c.list.contentY, y)
-            compare(fixture.chat.unread, 1)
+            compare(fixture.list.unread, 1)
             verify(c.jump.visible)
             compare(c.jump.text, S.jumpToLatestCount(1))
             mouseClick(c.jump)
             tryVerify(function() { return atEnd(c.list) }, 3000, "jumped to the end")
-            verify(fixture.chat.atBottom)
+            verify(fixture.list.atBottom)
             tryCompare(c.jump, "visible", false)
         }
 
@@ -135,13 +137,13 @@ Item {
             var c = open(60, false)
             tryVerify(function() { return atEnd(c.list) })
             c.list.contentY = c.list.originY
-            verify(!fixture.chat.atBottom)
+            verify(!fixture.list.atBottom)
             var field = findChild(c.scene, "liveChatField")
             field.text = "my own line"
             mouseClick(findChild(c.scene, "liveChatSend"))
             compare(field.text, "")
             tryVerify(function() { return fixture.sends() === 1 }, 5000, "one send went out")
-            tryVerify(function() { return !fixture.chat.sendingChat }, 5000, "the send ended")
+            tryVerify(function() { return !fixture.composer.sendingChat }, 5000, "the send ended")
             tryCompare(c.list, "count", 61)
             tryVerify(function() { return atEnd(c.list) }, 3000, "at the end")
             // The stored line takes the optimistic one's place once the service's answer is read.
@@ -177,8 +179,8 @@ Item {
             tryVerify(function() { return pinned.visible })
             compare(findChild(scene, "livePinnedLabel").text, S.pinnedMessage)
             // The name sits apart from the message, which keeps its own direction.
-            verify(fixture.chat.pinnedRich.markup.indexOf("<b>\u2068sara_k\u2069</b>: ") >= 0)
-            verify(fixture.chat.pinnedRich.rtl)
+            verify(fixture.list.pinnedRich.markup.indexOf("<b>\u2068sara_k\u2069</b>: ") >= 0)
+            verify(fixture.list.pinnedRich.rtl)
             compare(pinned.horizontalAlignment, Text.AlignRight)
             tryVerify(function() { return atEnd(list) })
             waitForRendering(scene)
@@ -233,7 +235,7 @@ Item {
             dialog.close()
             tryCompare(dialog, "visible", false)
 
-            var picker = createTemporaryObject(pickerComponent, scene, { parent: scene, chat: fixture.chat })
+            var picker = createTemporaryObject(pickerComponent, scene, { parent: scene, catalogue: fixture.emojis })
             picker.open()
             tryCompare(picker, "opened", true)
             var emojiTab = findChild(picker.contentItem, "emojiTab_emoji")

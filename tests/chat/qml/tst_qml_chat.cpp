@@ -3,7 +3,9 @@
 // tests/screenshots/.
 #include "chat/chatservice.h"
 #include "chat/chattokens.h"
-#include "chat/ui/livechatmodel.h"
+#include "chat/ui/emojicatalogue.h"
+#include "chat/ui/livechatcomposer.h"
+#include "chat/ui/livechatlist.h"
 #include "core/net/apiclient.h"
 #include "design/views/zvlinks.h"
 #include "platform/imagecache/networkimageprovider.h"
@@ -34,12 +36,14 @@ QJsonObject row(qint64 id, const QString &text, qint64 userId = 3, const QString
 
 } // namespace
 
-// What the QML tests reach: a chat of the channel 12 whose history is made to order, the view-model
+// What the QML tests reach: a chat of the channel 12 whose history is made to order, the view-models
 // over it, new lines over the socket, and a viewer who can be signed in.
 class ChatFixture : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(LiveChatModel *chat READ chat NOTIFY chatChanged)
+    Q_PROPERTY(LiveChatList *list READ list NOTIFY chatChanged)
+    Q_PROPERTY(LiveChatComposer *composer READ composer NOTIFY chatChanged)
+    Q_PROPERTY(EmojiCatalogue *emojis READ emojis NOTIFY chatChanged)
 public:
     ChatFixture(FakeService &site, ApiClient &client)
         : m_site(site)
@@ -73,7 +77,9 @@ public:
         });
     }
 
-    LiveChatModel *chat() const { return m_model.get(); }
+    LiveChatList *list() const { return m_list.get(); }
+    LiveChatComposer *composer() const { return m_composer.get(); }
+    EmojiCatalogue *emojis() const { return m_emojis.get(); }
 
     // A fresh chat whose history holds `rows` lines (a pinned one when `pinned` is not empty),
     // loaded and with its socket up.
@@ -87,8 +93,7 @@ public:
         m_lastId = rows;
         const QJsonValue pin = pinned.isEmpty() ? QJsonValue() : QJsonValue(row(500, pinned, 4, pinnedBy));
         m_site.on("GET", "/api/chat.php", ScriptedReply::json({{"messages", history}, {"pinned", pin}}));
-        m_model.reset();
-        m_service.reset();
+        drop();
         m_sockets.clear();
         ChatService::Dependencies deps;
         deps.timers = m_clock.factory();
@@ -98,8 +103,12 @@ public:
             return socket;
         };
         m_service = std::make_unique<ChatService>(m_client, std::make_shared<FixedTokens>(), std::move(deps));
-        m_model = std::make_unique<LiveChatModel>(LiveChatModel::Dependencies{.viewer = [this] { return m_viewer; }, .wallClock = {}});
-        m_model->bind(m_service.get());
+        auto viewer = [this] { return m_viewer; };
+        m_emojis = std::make_unique<EmojiCatalogue>(EmojiCatalogue::Dependencies{.viewer = viewer, .emojis = {}});
+        m_list = std::make_unique<LiveChatList>(LiveChatList::Dependencies{.viewer = viewer, .emojis = m_emojis.get()});
+        m_composer = std::make_unique<LiveChatComposer>(*m_list, LiveChatComposer::Dependencies{.viewer = viewer, .wallClock = {}});
+        m_emojis->bind(m_service.get());
+        m_list->bind(m_service.get());
         Q_EMIT chatChanged();
         QCoro::Task<> starting = m_service->start(12);
         Q_UNUSED(starting);
@@ -130,11 +139,7 @@ public:
             n += r.method == "POST";
         return n;
     }
-    void reset()
-    {
-        m_model.reset();
-        m_service.reset();
-    }
+    void reset() { drop(); }
 
 Q_SIGNALS:
     void chatChanged();
@@ -145,8 +150,18 @@ private:
     FakeClock m_clock;
     std::optional<ZvUser> m_viewer;
     QList<FakePushSocket *> m_sockets;
+    void drop()
+    {
+        m_composer.reset();
+        m_list.reset();
+        m_emojis.reset();
+        m_service.reset();
+    }
+
     std::unique_ptr<ChatService> m_service;
-    std::unique_ptr<LiveChatModel> m_model;
+    std::unique_ptr<EmojiCatalogue> m_emojis;
+    std::unique_ptr<LiveChatList> m_list;
+    std::unique_ptr<LiveChatComposer> m_composer;
     qint64 m_lastId = 0;
     QStringList m_opened;
 };

@@ -1,0 +1,135 @@
+#include "livechatcomposer.h"
+
+#include "chat/chatservice.h"
+#include "chat/slashcommands.h"
+#include "core/async/lateguard.h"
+#include "design/s.h"
+#include "design/views/zvfriendlynetworkerror.h"
+#include "livechatlist.h"
+
+#include <QDateTime>
+#include <QPointer>
+
+LiveChatComposer::LiveChatComposer(LiveChatList &list, Dependencies dependencies, QObject *parent)
+    : QObject(parent)
+    , m_list(list)
+    , m_deps(std::move(dependencies))
+{
+    if (!m_deps.wallClock)
+        m_deps.wallClock = [] { return QDateTime::currentMSecsSinceEpoch(); };
+}
+
+void LiveChatComposer::setReplyTarget(const ChatMessage &message)
+{
+    m_replyTo = message;
+    Q_EMIT sendStateChanged();
+}
+
+void LiveChatComposer::clearReplyTarget()
+{
+    m_replyTo.reset();
+    Q_EMIT sendStateChanged();
+}
+
+bool LiveChatComposer::sendChat(const QString &input)
+{
+    const QString text = input.trimmed();
+    if (text.isEmpty() || m_sendingChat)
+        return false;
+    const std::optional<ZvUser> viewer = m_deps.viewer ? m_deps.viewer() : std::nullopt;
+    if (!viewer) {
+        Q_EMIT loginRequired();
+        return false;
+    }
+    ChatService *chat = m_list.chatService();
+    if (!chat || chat->channelId() < 1) {
+        // Nothing would carry the message yet: it stays in the input, and the viewer is told why.
+        Q_EMIT snackBar(S::chatNotStarted(), int(snackBarFor.count()));
+        return false;
+    }
+    const std::optional<ChatMessage> target = m_replyTo;
+    m_sendingChat = true;
+    // The optimistic row's update (which the service reports before the post goes out) takes the
+    // list to its end.
+    m_list.followOwnLine();
+    ChatMessage optimistic = ChatMessage::optimistic(text, viewer, target ? &*target : nullptr, m_deps.wallClock());
+    m_replyTo.reset();
+    Q_EMIT sendStateChanged();
+    runSend(text, std::move(optimistic), target);
+    return true;
+}
+
+QCoro::Task<> LiveChatComposer::runSend(QString text, ChatMessage optimistic, std::optional<ChatMessage> target)
+{
+    const LateGuard guard(this);
+    const QPointer<ChatService> chat = m_list.chatService();
+    const qint64 replyToId = target && target->id() > 0 ? target->id() : 0;
+    try {
+        if (chat) {
+            QCoro::Task<> sending = chat->send(text, std::move(optimistic), replyToId);
+            co_await std::move(sending);
+        }
+    } catch (...) {
+        if (guard) {
+            Q_EMIT snackBar(sendFailureText(ZvError::fromCurrentException()), int(snackBarFor.count()));
+            // The line did not go out: the viewer gets it back to send again, with what it answered
+            // unless another line has been chosen meanwhile.
+            if (target && !m_replyTo) {
+                m_replyTo = target;
+                Q_EMIT sendStateChanged();
+            }
+            Q_EMIT unsent(text);
+        }
+    }
+    if (guard) {
+        m_sendingChat = false;
+        Q_EMIT sendStateChanged();
+    }
+}
+
+QString LiveChatComposer::sendFailureText(const ZvError &error)
+{
+    // The service's refusal for a signed-out viewer is a text of our own table: say it in the app's
+    // language. Every other failure reads as the friendly sentence for its kind (a refusal keeps the
+    // service's own words).
+    if (error.kind() == ZvError::Kind::Api && error.message() == S::text(S::Text::signInToChat, false))
+        return S::signInToChat();
+    return zvFriendlyNetworkError(error, S::persianNow());
+}
+
+QVariantList LiveChatComposer::slashSuggestions() const
+{
+    QVariantList out;
+    const bool persian = S::persianNow();
+    for (const SlashCommand &c : slashCommands()) {
+        if (m_slash.contains(c.command))
+            out << QVariantMap{{QStringLiteral("command"), c.command},
+                               {QStringLiteral("description"), persian ? c.descriptionFa : c.descriptionEn}};
+    }
+    return out;
+}
+
+void LiveChatComposer::inputChanged(const QString &text, bool commandsAllowed)
+{
+    QStringList next;
+    if (commandsAllowed)
+        for (const SlashCommand &c : filterSlashCommands(text))
+            next << c.command;
+    if (text != m_paletteLine) {
+        m_paletteLine = text;
+        Q_EMIT paletteLineChanged();
+    }
+    // The same rows again: nothing to redraw.
+    if (next == m_slash)
+        return;
+    m_slash = next;
+    Q_EMIT slashChanged();
+}
+
+void LiveChatComposer::closePalette()
+{
+    if (m_slash.isEmpty())
+        return;
+    m_slash.clear();
+    Q_EMIT slashChanged();
+}

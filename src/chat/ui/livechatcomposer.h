@@ -1,0 +1,90 @@
+#pragma once
+
+#include "chat/chatmessage.h"
+#include "core/errors/zverror.h"
+#include "session/zvuser.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QQmlEngine>
+#include <QStringList>
+#include <QVariantList>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class LiveChatList;
+
+// The input side of a live screen's chat: the line being answered, the slash command palette while a
+// line is typed, and the send itself (one at a time, with the optimistic row in the list it writes to).
+// A send that fails gives its text back, so nothing typed is lost.
+class LiveChatComposer : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the live screen")
+    Q_PROPERTY(bool sendingChat READ sendingChat NOTIFY sendStateChanged)
+    Q_PROPERTY(bool hasReplyTarget READ hasReplyTarget NOTIFY sendStateChanged)
+    Q_PROPERTY(ChatMessage replyTarget READ replyTargetOrEmpty NOTIFY sendStateChanged)
+    // The palette's rows: maps of `command` and `description` (in the app's language).
+    Q_PROPERTY(QVariantList slashSuggestions READ slashSuggestions NOTIFY slashChanged)
+    // The typed line the rows are for: an input shows them while it holds that line (the screen's
+    // inputs share the composer).
+    Q_PROPERTY(QString paletteLine READ paletteLine NOTIFY paletteLineChanged)
+
+public:
+    static constexpr std::chrono::milliseconds snackBarFor{4000};
+
+    struct Dependencies
+    {
+        // The signed-in user, none when signed out; nobody is signed in when it is not given.
+        std::function<std::optional<ZvUser>()> viewer;
+        // Milliseconds since the epoch, for the ids of rows on their way; the system clock when empty.
+        std::function<qint64()> wallClock;
+    };
+
+    // Sends into `list`'s chat; the list outlives it.
+    explicit LiveChatComposer(LiveChatList &list, Dependencies dependencies = {}, QObject *parent = nullptr);
+
+    bool sendingChat() const { return m_sendingChat; }
+    bool hasReplyTarget() const { return m_replyTo.has_value(); }
+    ChatMessage replyTargetOrEmpty() const { return m_replyTo.value_or(ChatMessage()); }
+    Q_INVOKABLE void setReplyTarget(const ChatMessage &message);
+    Q_INVOKABLE void clearReplyTarget();
+    // The send button and the keyboard's send: true when the message went on its way (the input is
+    // to be emptied); false when there was nothing to send, a send still runs, the viewer has to
+    // sign in first, or the chat has not started (the text stays in each case).
+    Q_INVOKABLE bool sendChat(const QString &text);
+    // What the snack bar says when a send failed, in the app's language.
+    static QString sendFailureText(const ZvError &error);
+
+    QVariantList slashSuggestions() const;
+    QString paletteLine() const { return m_paletteLine; }
+    // The input's text changed: the palette follows it, for a viewer who may use the commands
+    // (ChatModerator::canShowSlashPalette).
+    Q_INVOKABLE void inputChanged(const QString &text, bool commandsAllowed);
+    // A palette row was taken (the input now holds the command and a blank): the palette closes
+    // until the next edit.
+    Q_INVOKABLE void closePalette();
+
+Q_SIGNALS:
+    void sendStateChanged();
+    void slashChanged();
+    void paletteLineChanged();
+    // A send needs a signed-in viewer: the screen opens the sign-in screen.
+    void loginRequired();
+    // A short notice for the screen's snack bar.
+    void snackBar(const QString &text, int milliseconds);
+    // A send that went on its way failed: its text goes back into the input, so nothing typed is lost.
+    void unsent(const QString &text);
+
+private:
+    QCoro::Task<> runSend(QString text, ChatMessage optimistic, std::optional<ChatMessage> target);
+
+    LiveChatList &m_list;
+    Dependencies m_deps;
+    std::optional<ChatMessage> m_replyTo;
+    bool m_sendingChat = false;
+    QStringList m_slash; // the commands offered, in order
+    QString m_paletteLine;
+};
