@@ -1,7 +1,9 @@
 #include "chat/chatprefsstate.h"
 #include "chat/chatrichtext.h"
 #include "chat/chatrowlook.h"
+#include "core/config/appconfig.h"
 #include "core/navigation/navigator.h"
+#include "core/net/imageaddress.h"
 #include "core/registry/providers.h"
 #include "design/views/zvwidgets.h"
 #include "livechatworld.h"
@@ -20,6 +22,13 @@ class TestLiveChatList : public QObject
     LiveChatWorld &w() { return *m_world; }
 
 private Q_SLOTS:
+    // The App library's image loader is not linked here: a loader of the test's names the pictures.
+    void initTestCase()
+    {
+        ImageAddress::setBuilder([](const QString &address) {
+            return QStringLiteral("image://test/") + AppConfig::encodeComponent(address);
+        });
+    }
     void init() { m_world = std::make_unique<LiveChatWorld>(); }
     void cleanup() { m_world.reset(); }
 
@@ -177,7 +186,7 @@ private Q_SLOTS:
         QVERIFY(changed.last().at(2).value<QList<int>>().contains(LiveChatList::RichRole));
         QCOMPARE(kinds(2), (QList<K>{K::Isolate, K::Image, K::Plain, K::Isolate}));
         QCOMPARE(rich(2).pictures.size(), 1);
-        QVERIFY(rich(2).markup.contains(QStringLiteral("<img src=\"image://net/")));
+        QVERIFY(rich(2).markup.contains(QStringLiteral("<img src=\"image://test/")));
 
         QVERIFY(rich(1).markup.contains(QStringLiteral("font-size:16px")));
         changed.clear();
