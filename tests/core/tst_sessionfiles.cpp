@@ -67,10 +67,14 @@ int changeAndExit(const QString &base)
     cookie.setDomain(QStringLiteral("127.0.0.1"));
     cookie.setPath(QStringLiteral("/"));
     jar->insertCookie(cookie);
-    // The file backend answers without suspending.
-    auto written = SecretStore::instance().write(secretKey, QStringLiteral("tok-exit"));
-    if (!written.isReady())
-        return 2;
+    // What the jar handed to the queue stays there when the jar goes.
+    delete jar;
+    {
+        // The file backend answers without suspending.
+        auto written = SecretStore::instance().write(secretKey, QStringLiteral("tok-exit"));
+        if (!written.isReady())
+            return 2;
+    }
     std::exit(0);
 }
 

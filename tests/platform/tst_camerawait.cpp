@@ -1,8 +1,6 @@
 #include "platform/camera/camerawait.h"
 #include "support/fakeclock.h"
 
-#include <QCamera>
-#include <QImageCapture>
 #include <QtTest>
 #include <memory>
 #include <optional>
@@ -33,6 +31,24 @@ QCoro::Task<> track(QCoro::Task<T> wait, Ended *ended)
     ended->done = true;
 }
 
+// Stand-ins with the signals of Qt's camera and capture: made without a media backend, which would
+// reach for the sound server.
+class FakeCamera : public QObject
+{
+    Q_OBJECT
+Q_SIGNALS:
+    void activeChanged(bool active);
+    void errorOccurred(QCamera::Error error, const QString &text);
+};
+
+class FakeCapture : public QObject
+{
+    Q_OBJECT
+Q_SIGNALS:
+    void imageSaved(int id, const QString &file);
+    void errorOccurred(int id, QImageCapture::Error error, const QString &text);
+};
+
 } // namespace
 
 // The camera's waits end as soon as their outcome is known; only silence waits for the limit. Time
@@ -62,8 +78,8 @@ private Q_SLOTS:
         QFETCH(QString, file);
         QFETCH(QString, failure);
         FakeClock clock;
-        auto camera = std::make_unique<QCamera>();
-        auto capture = std::make_unique<QImageCapture>();
+        auto camera = std::make_unique<FakeCamera>();
+        auto capture = std::make_unique<FakeCapture>();
         int shutters = 0;
         Ended ended;
         track(CameraWait::photo(capture.get(), camera.get(), [&] { ++shutters; }, 10s, clock.factory()), &ended);
@@ -99,9 +115,9 @@ private Q_SLOTS:
     void photoRefusedAtOnce()
     {
         FakeClock clock;
-        QImageCapture capture;
+        FakeCapture capture;
         Ended ended;
-        track(CameraWait::photo(&capture, nullptr,
+        track(CameraWait::photo(&capture, static_cast<FakeCamera *>(nullptr),
                                 [&] { Q_EMIT capture.errorOccurred(-1, QImageCapture::NotReadyError, "Not ready"); },
                                 10s, clock.factory()),
               &ended);
@@ -125,8 +141,7 @@ private Q_SLOTS:
         QFETCH(QString, event);
         QFETCH(QString, failure);
         FakeClock clock;
-        // Its own state is the caller's to read: the wait hears its signals only.
-        auto camera = std::make_unique<QCamera>();
+        auto camera = std::make_unique<FakeCamera>();
         Ended ended;
         track(CameraWait::active(camera.get(), 8s, clock.factory()), &ended);
         QVERIFY(!ended.done);

@@ -1,9 +1,11 @@
 #pragma once
 
-#include <coroutine>
 #include <memory>
 #include <optional>
 #include <utility>
+// Not first: Qt's moc, reading a file that includes this, can't parse <coroutine> before another
+// standard header.
+#include <coroutine>
 
 // An outcome that whichever comes first decides: an answer, an error, a time limit. The first settle()
 // wins and resumes the coroutine waiting on it; later ones find it settled. Everything that may settle

@@ -57,7 +57,7 @@ QCoro::Task<> QtStoryCamera::open(int index)
     // Started, or failed, within start() already: nothing to wait for.
     if (!camera->isActive() && camera->error() == QCamera::NoError) {
         try {
-            co_await CameraWait::active(camera, startLimit, zvQtTimerFactory());
+            co_await CameraWait::active(camera.data(), startLimit, zvQtTimerFactory());
         } catch (...) {
             failed = std::current_exception();
         }
