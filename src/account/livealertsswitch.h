@@ -4,9 +4,8 @@
 #include <QObject>
 
 // The live-alert switch as the live screen's notify-me action sees it: whether alerts for followed
-// channels going live are on, and turning them on. The app's live notifications own the real switch
-// and its polling (LiveNotificationAlerts); StoredLiveAlertsSwitch keeps the stored flag where they
-// are not there.
+// channels going live are on, and turning them on. The root provides the app's (Providers): the
+// switch of its live notifications, which own the flag and their polling (LiveNotificationAlerts).
 class LiveAlertsSwitch : public QObject
 {
     Q_OBJECT
@@ -18,18 +17,4 @@ public:
 
 Q_SIGNALS:
     void changed();
-};
-
-// The switch in the preferences store ("zv_live_notifs", on when nothing is stored).
-class StoredLiveAlertsSwitch final : public LiveAlertsSwitch
-{
-    Q_OBJECT
-public:
-    using LiveAlertsSwitch::LiveAlertsSwitch;
-    static StoredLiveAlertsSwitch &instance();
-
-    bool enabled() const override;
-    QCoro::Task<> setEnabled(bool on) override;
-
-    static constexpr const char *key = "zv_live_notifs";
 };

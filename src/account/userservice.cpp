@@ -140,9 +140,10 @@ QCoro::Task<QList<StreamPreview>> fetchFollowingOn(ApiClient *client, qint64 use
     std::exception_ptr failure;
     try {
         QList<StreamPreview> list = co_await loadFollowing(client);
-        if (userId > 0) {
+        LocalCacheService *cache = LocalCacheService::forApp();
+        if (userId > 0 && cache) {
             try {
-                LocalCacheService::instance().saveFollowing(userId, list);
+                cache->saveFollowing(userId, list);
             } catch (...) {
                 // The offline copy is a convenience: a store that can't write doesn't fail the load.
             }
@@ -151,8 +152,9 @@ QCoro::Task<QList<StreamPreview>> fetchFollowingOn(ApiClient *client, qint64 use
     } catch (...) {
         failure = std::current_exception();
     }
-    if (userId > 0) {
-        QList<StreamPreview> cached = LocalCacheService::instance().loadFollowing(userId);
+    const LocalCacheService *cache = LocalCacheService::forApp();
+    if (userId > 0 && cache) {
+        QList<StreamPreview> cached = cache->loadFollowing(userId);
         if (!cached.isEmpty())
             co_return cached;
     }

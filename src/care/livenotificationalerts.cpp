@@ -3,26 +3,22 @@
 #include "care/livenotificationservice.h"
 #include "core/registry/providers.h"
 
-LiveNotificationAlerts::LiveNotificationAlerts(LiveNotificationService *service)
-    : LiveAlertsSwitch(service)
+LiveNotificationAlerts::LiveNotificationAlerts(LiveNotificationService *service, QObject *parent)
+    : LiveAlertsSwitch(parent)
     , m_service(service)
 {
-    connect(service, &LiveNotificationService::changed, this, &LiveAlertsSwitch::changed);
+    if (service)
+        connect(service, &LiveNotificationService::changed, this, &LiveAlertsSwitch::changed);
 }
 
 LiveAlertsSwitch *LiveNotificationAlerts::forApp()
 {
-    LiveNotificationService *service = Providers::get<LiveNotificationService>();
-    if (!service)
-        return &StoredLiveAlertsSwitch::instance();
-    // One switch per service, going with it.
-    auto *alerts = service->findChild<LiveNotificationAlerts *>(QString(), Qt::FindDirectChildrenOnly);
-    return alerts ? alerts : new LiveNotificationAlerts(service);
+    return Providers::get<LiveAlertsSwitch>();
 }
 
 bool LiveNotificationAlerts::enabled() const
 {
-    return m_service ? m_service->enabled() : StoredLiveAlertsSwitch::instance().enabled();
+    return m_service && m_service->enabled();
 }
 
 QCoro::Task<> LiveNotificationAlerts::setEnabled(bool on)
@@ -30,6 +26,5 @@ QCoro::Task<> LiveNotificationAlerts::setEnabled(bool on)
     // The service stores the switch before it returns.
     if (m_service)
         m_service->setEnabled(on);
-    else
-        co_await StoredLiveAlertsSwitch::instance().setEnabled(on);
+    co_return;
 }

@@ -7,17 +7,18 @@
 class LiveNotificationService;
 
 // The live-alert switch of the app's live notifications, for the screens that turn alerts on: the
-// service keeps the flag and starts or stops its polling with it.
+// service keeps the flag and starts or stops its polling with it. The root provides it as the app's
+// LiveAlertsSwitch.
 class LiveNotificationAlerts final : public LiveAlertsSwitch
 {
     Q_OBJECT
 public:
-    explicit LiveNotificationAlerts(LiveNotificationService *service);
+    explicit LiveNotificationAlerts(LiveNotificationService *service, QObject *parent = nullptr);
 
-    // The provided service's switch; the stored flag alone when the app has no service (a screen
-    // made on its own).
+    // The app's switch; null when the app provides none (a screen made on its own).
     static LiveAlertsSwitch *forApp();
 
+    // Off once the service has gone.
     bool enabled() const override;
     QCoro::Task<> setEnabled(bool on) override;
 

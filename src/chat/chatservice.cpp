@@ -92,7 +92,12 @@ PushSocketOptions ChatService::socketOptions(const QString &chatUrl, qint64 chan
 
 QCoro::Task<> ChatService::start(qint64 channelId)
 {
+    // The service may go while stop() is awaited; the generation this start runs under is the one
+    // stop() moves on to, so that guard is taken after it.
+    const LateGuard alive(this);
     co_await stop();
+    if (!alive)
+        co_return;
     const LateGuard guard(this, m_generation);
     m_channelId = channelId;
     try {

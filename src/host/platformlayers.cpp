@@ -3,6 +3,7 @@
 #include "platform/imagecache/networkimageprovider.h"
 #include "core/registry/platformregistry.h"
 #include "platform/deeplinks/deeplinksource.h"
+#include "platform/keepawake/screensaverkeepawake.h"
 #include "platform/notifications/freedesktopnotifications.h"
 
 #include <QStandardPaths>
@@ -20,6 +21,8 @@ void registerAll(PlatformRegistry &registry)
     // The desktop's notification area, for live and update notices.
     registry.registerLayer(QString::fromLatin1(DesktopNotifications::registryKey),
                            std::make_unique<FreedesktopNotifications>());
+    // The desktop's screen saver, held off while a live plays.
+    registry.registerLayer(QString::fromLatin1(KeepAwake::registryKey), std::make_unique<ScreenSaverKeepAwake>());
 }
 
 } // namespace PlatformLayers

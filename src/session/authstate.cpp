@@ -33,7 +33,6 @@ QCoro::Task<> reportWhenDone(QPointer<AuthState> self, QCoro::Task<bool> task, v
 AuthState::AuthState(std::unique_ptr<AuthService> authService, QObject *parent)
     : QObject(parent)
     , m_authService(std::move(authService))
-    , m_cache(LocalCacheService::instance())
 {
 }
 
@@ -71,7 +70,8 @@ QCoro::Task<> AuthState::bootstrap()
     bool tokenSaved = false;
     try {
         co_await client.init();
-        cached = m_cache.loadUserSession();
+        if (const LocalCacheService *cache = LocalCacheService::forApp())
+            cached = cache->loadUserSession();
         tokenSaved = hasToken(client);
         clientReady = true;
     } catch (...) {
@@ -90,12 +90,15 @@ QCoro::Task<> AuthState::bootstrap()
             const std::optional<ZvUser> current = co_await m_authService->me();
             if (!guard)
                 co_return;
+            LocalCacheService *cache = LocalCacheService::forApp();
             if (current) {
                 m_user = current;
-                m_cache.saveUserSession(*current);
+                if (cache)
+                    cache->saveUserSession(*current);
             } else if (!tokenSaved) {
                 m_user.reset();
-                m_cache.clearUserSession();
+                if (cache)
+                    cache->clearUserSession();
             }
             // No user but a bearer token: the cached user stays signed in.
         } catch (...) {
@@ -104,7 +107,8 @@ QCoro::Task<> AuthState::bootstrap()
         if (!guard)
             co_return;
     } else {
-        const std::optional<ZvUser> again = m_cache.loadUserSession();
+        const LocalCacheService *cache = LocalCacheService::forApp();
+        const std::optional<ZvUser> again = cache ? cache->loadUserSession() : std::nullopt;
         if (again && hasToken(client))
             m_user = again;
     }
@@ -153,7 +157,8 @@ QCoro::Task<bool> AuthState::signInStep(std::function<QCoro::Task<ZvUser>()> req
         if (!guard)
             co_return false;
         m_user = user;
-        m_cache.saveUserSession(user);
+        if (LocalCacheService *cache = LocalCacheService::forApp())
+            cache->saveUserSession(user);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -170,7 +175,8 @@ QCoro::Task<> AuthState::applyUser(ZvUser user)
     m_loading = false;
     std::exception_ptr failure;
     try {
-        m_cache.saveUserSession(user);
+        if (LocalCacheService *cache = LocalCacheService::forApp())
+            cache->saveUserSession(user);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -200,7 +206,8 @@ QCoro::Task<> AuthState::logout()
     if (!guard)
         co_return;
     try {
-        m_cache.clearUserSession();
+        if (LocalCacheService *cache = LocalCacheService::forApp())
+            cache->clearUserSession();
     } catch (...) {
     }
     m_user.reset();

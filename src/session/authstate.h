@@ -13,7 +13,6 @@
 #include <optional>
 
 class AuthService;
-class LocalCacheService;
 
 // The session: who is signed in, whether a session step runs, and the message of the last failed
 // sign-in or registration step. Restores the cached user at start, then asks the service.
@@ -83,7 +82,6 @@ private:
     QString errorText() const { return m_error.value_or(QString()); }
 
     std::unique_ptr<AuthService> m_authService;
-    LocalCacheService &m_cache;
     std::optional<ZvUser> m_user;
     bool m_loading = true;
     std::optional<QString> m_error;

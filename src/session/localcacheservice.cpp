@@ -1,6 +1,7 @@
 #include "localcacheservice.h"
 
 #include "core/json/jsonreader.h"
+#include "core/registry/providers.h"
 #include "core/storage/preferences.h"
 
 #include <QDateTime>
@@ -14,35 +15,7 @@ CacheWriteError::CacheWriteError(const QString &key)
 
 namespace {
 
-Preferences &store() { return Preferences::instance(); }
-
-void write(const QString &key, const QByteArray &json)
-{
-    if (!store().setString(key, QString::fromUtf8(json)))
-        throw CacheWriteError(key);
-}
-
-void drop(const QString &key)
-{
-    if (!store().remove(key))
-        throw CacheWriteError(key);
-}
-
 QByteArray compact(const QJsonArray &list) { return QJsonDocument(list).toJson(QJsonDocument::Compact); }
-
-// The list stored under `key`, or empty when it is missing, empty or not a JSON list.
-QJsonArray storedList(const QString &key)
-{
-    const QString text = store().getString(key).value_or(QString());
-    if (text.isEmpty())
-        return {};
-    try {
-        const QJsonValue value = JsonReader::parse(text.toUtf8());
-        return value.isArray() ? value.toArray() : QJsonArray();
-    } catch (const JsonReader::FormatError &) {
-        return {};
-    }
-}
 
 // One JSON value as text (QJsonDocument only writes lists and objects).
 QByteArray scalar(const QJsonValue &value)
@@ -67,10 +40,46 @@ QString followingKey(qint64 userId)
 
 } // namespace
 
-LocalCacheService &LocalCacheService::instance()
+LocalCacheService::LocalCacheService(Preferences *store, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
 {
-    static LocalCacheService cache;
-    return cache;
+}
+
+LocalCacheService *LocalCacheService::forApp()
+{
+    return Providers::get<LocalCacheService>();
+}
+
+Preferences &LocalCacheService::store() const
+{
+    return m_store ? *m_store : Preferences::instance();
+}
+
+void LocalCacheService::write(const QString &key, const QByteArray &json)
+{
+    if (!store().setString(key, QString::fromUtf8(json)))
+        throw CacheWriteError(key);
+}
+
+void LocalCacheService::drop(const QString &key)
+{
+    if (!store().remove(key))
+        throw CacheWriteError(key);
+}
+
+// The list stored under `key`, or empty when it is missing, empty or not a JSON list.
+QJsonArray LocalCacheService::storedList(const QString &key) const
+{
+    const QString text = store().getString(key).value_or(QString());
+    if (text.isEmpty())
+        return {};
+    try {
+        const QJsonValue value = JsonReader::parse(text.toUtf8());
+        return value.isArray() ? value.toArray() : QJsonArray();
+    } catch (const JsonReader::FormatError &) {
+        return {};
+    }
 }
 
 qint64 LocalCacheService::now() const

@@ -4,11 +4,15 @@
 #include "zvuser.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
 #include <stdexcept>
+
+class Preferences;
+class QJsonArray;
 
 // A write to the preferences store that did not reach the disk.
 class CacheWriteError : public std::runtime_error
@@ -31,11 +35,16 @@ struct RecentProfileFlags
 // recent search queries. It keeps nothing itself: every call reads or writes the store.
 //
 // The store answers at once, so these calls are plain functions. Readers never fail (damaged or
-// missing entries read as none or empty); writers raise CacheWriteError.
-class LocalCacheService
+// missing entries read as none or empty); writers raise CacheWriteError. The root provides the app's
+// (Providers); code made without the app keeps no cache.
+class LocalCacheService : public QObject
 {
+    Q_OBJECT
 public:
-    static LocalCacheService &instance();
+    // Over `store`; null is the app's preferences, looked up at each use.
+    explicit LocalCacheService(Preferences *store, QObject *parent = nullptr);
+    // The app's, or null.
+    static LocalCacheService *forApp();
 
     void saveUserSession(const ZvUser &user);
     std::optional<ZvUser> loadUserSession() const;
@@ -68,8 +77,12 @@ public:
     void setClock(Clock clock) { m_clock = std::move(clock); }
 
 private:
-    LocalCacheService() = default;
     qint64 now() const;
+    Preferences &store() const;
+    void write(const QString &key, const QByteArray &json);
+    void drop(const QString &key);
+    QJsonArray storedList(const QString &key) const;
 
+    Preferences *m_store;
     Clock m_clock;
 };

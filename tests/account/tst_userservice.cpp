@@ -9,6 +9,7 @@
 #include "session/authservice.h"
 #include "session/localcacheservice.h"
 #include "support/servicefixture.h"
+#include "support/provided.h"
 #include "support/testenv.h"
 
 #include <QJsonArray>
@@ -42,6 +43,8 @@ class TestUserService : public QObject
 
     std::unique_ptr<ServiceFixture> m_fx;
     std::unique_ptr<AuthService> m_auth;
+    // The app's cache, where the followed list is kept for use without a connection.
+    Provided<LocalCacheService> m_cache{nullptr};
 
     UserService service() { return UserService(m_fx->client(), *m_auth); }
     FakeService &site() { return m_fx->site(); }
@@ -274,7 +277,7 @@ private Q_SLOTS:
         QCOMPARE(e.error(), message);
         QCOMPARE(e.status().value_or(-1), errorStatus);
 
-        LocalCacheService::instance().saveFollowing(5, {card("a", 1), card("b", 2), card("c", 3)});
+        m_cache->saveFollowing(5, {card("a", 1), card("b", 2), card("c", 3)});
         const QList<StreamPreview> cached = runSync(service().fetchFollowing(5));
         QCOMPARE(cached.size(), 3);
         QCOMPARE(cached.at(2).username(), QStringLiteral("c"));
@@ -286,15 +289,15 @@ private Q_SLOTS:
     {
         site().on("GET", QStringLiteral("/api/user.php"), jsonText(R"({"following":[{"username":"a","id":1},{"username":"b","id":2}]})"));
         QCOMPARE(runSync(service().fetchFollowing(5)).size(), 2);
-        QCOMPARE(LocalCacheService::instance().loadFollowing(5).size(), 2);
+        QCOMPARE(m_cache->loadFollowing(5).size(), 2);
 
         // An empty list replaces the cache too.
         site().on("GET", QStringLiteral("/api/user.php"), jsonText(R"({"following":[]})"));
         QVERIFY(runSync(service().fetchFollowing(5)).isEmpty());
-        QVERIFY(LocalCacheService::instance().loadFollowing(5).isEmpty());
+        QVERIFY(m_cache->loadFollowing(5).isEmpty());
 
         // Transport failures and rows of the wrong kind fall back as well.
-        LocalCacheService::instance().saveFollowing(5, {card("a", 1)});
+        m_cache->saveFollowing(5, {card("a", 1)});
         site().on("GET", QStringLiteral("/api/user.php"), jsonText("down", 502));
         QCOMPARE(runSync(service().fetchFollowing(5)).size(), 1);
         site().on("GET", QStringLiteral("/api/user.php"), jsonText(R"({"following":[{"username":"a","id":"1"}]})"));
@@ -304,10 +307,10 @@ private Q_SLOTS:
 
     void fetchFollowingWithoutAnIdLeavesTheCacheAlone()
     {
-        LocalCacheService::instance().saveFollowing(5, {card("a", 1)});
+        m_cache->saveFollowing(5, {card("a", 1)});
         site().on("GET", QStringLiteral("/api/user.php"), jsonText(R"({"following":[{"username":"z"}]})"));
         QCOMPARE(runSync(service().fetchFollowing(0)).size(), 1);
-        QCOMPARE(LocalCacheService::instance().loadFollowing(5).first().username(), QStringLiteral("a"));
+        QCOMPARE(m_cache->loadFollowing(5).first().username(), QStringLiteral("a"));
         site().on("GET", QStringLiteral("/api/user.php"), jsonText("{}", 401));
         QVERIFY_THROWS_EXCEPTION(ApiException, runSync(service().fetchFollowing(0)));
     }

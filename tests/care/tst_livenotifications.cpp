@@ -271,24 +271,30 @@ private Q_SLOTS:
         QVERIFY(!service().polling());
     }
 
-    // The live screen's switch is the service's once the app provides one.
+    // The live screen's switch is the service's: it follows the service and turns it on; once the
+    // service has gone it reads off and turns nothing on.
     void theScreensSwitchIsTheServices()
     {
         runSync(service().init());
         serveToasts({});
-        QCOMPARE(LiveNotificationAlerts::forApp(), &StoredLiveAlertsSwitch::instance());
-        QVERIFY(Providers::provide(m_service.get()));
-        LiveAlertsSwitch *alerts = LiveNotificationAlerts::forApp();
-        QCOMPARE(LiveNotificationAlerts::forApp(), alerts);
-        QSignalSpy changed(alerts, &LiveAlertsSwitch::changed);
+        QCOMPARE(LiveNotificationAlerts::forApp(), nullptr);
+        LiveNotificationAlerts alerts(m_service.get());
+        QVERIFY(Providers::provide<LiveAlertsSwitch>(&alerts));
+        QCOMPARE(LiveNotificationAlerts::forApp(), &alerts);
+        QSignalSpy changed(&alerts, &LiveAlertsSwitch::changed);
         service().setEnabled(false);
-        QVERIFY(!alerts->enabled());
+        QVERIFY(!alerts.enabled());
         QCOMPARE(changed.size(), 1);
-        runSync(alerts->setEnabled(true));
-        QVERIFY(service().enabled());
+        runSync(alerts.setEnabled(true));
+        QVERIFY(alerts.enabled());
         QVERIFY(service().polling());
         QCOMPARE(Preferences::instance().getBool("zv_live_notifs"), std::optional<bool>(true));
-        Providers::withdraw(m_service.get());
+        Providers::withdraw(&alerts);
+
+        m_service.reset();
+        QVERIFY(!alerts.enabled());
+        runSync(alerts.setEnabled(true));
+        QVERIFY(!alerts.enabled());
     }
 
     void announcesEachReleaseOnce()

@@ -518,6 +518,16 @@ private Q_SLOTS:
         QCOMPARE(m_updates, 0);
     }
 
+    // The service going while its start waits for the history: the start ends and makes nothing.
+    void aStartOutlivedByItsService()
+    {
+        m_onRead = [this] { m_chat.reset(); };
+        runSync(m_chat->start(12));
+        QVERIFY(m_sockets.isEmpty());
+        QCOMPARE(m_clock->pending(), 0);
+        QCOMPARE(m_updates, 0);
+    }
+
     // ---- sending -----------------------------------------------------------------------------------
 
     void sendWritesTheRequest()

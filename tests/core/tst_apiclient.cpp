@@ -3,6 +3,7 @@
 #include "core/json/jsonreader.h"
 #include "core/net/networkerror.h"
 #include "core/storage/secretstore.h"
+#include "core/storage/filecommitqueue.h"
 #include "core/storage/privatefile.h"
 #include "support/fakeservice.h"
 #include "support/testenv.h"
@@ -345,6 +346,7 @@ private Q_SLOTS:
     {
         runSync(m_client->setAccessToken(QStringLiteral(" kept ")));
         QCOMPARE(m_client->accessToken(), std::optional<QString>(QStringLiteral("kept")));
+        QVERIFY(FileCommitQueue::instance().flush()); // on disk now
         QVERIFY(QFile::exists(SecretStore::filePath(QLatin1String(ApiClient::accessTokenKey))));
         QCOMPARE(QFile::permissions(SecretStore::filePath(QLatin1String(ApiClient::accessTokenKey)))
                      & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),

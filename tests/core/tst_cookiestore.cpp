@@ -3,6 +3,7 @@
 #include "core/net/persistentcookiejar.h"
 #include "support/fakeservice.h"
 #include "core/storage/appdirs.h"
+#include "core/storage/filecommitqueue.h"
 #include "support/testenv.h"
 
 #include <QDateTime>
@@ -35,6 +36,12 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Until every change handed to the file queue is on disk.
+bool landed()
+{
+    return FileCommitQueue::instance().flush();
 }
 
 QByteArray readFile(const QString &path)
@@ -235,6 +242,7 @@ private Q_SLOTS:
         auto client = startClient();
         QCOMPARE(client->cookieBackupPath(), backupFile(env.privateData()));
         get(*client, "/login");
+        QVERIFY(landed());
         QVERIFY(QFile::exists(backupFile(env.privateData())));
 
         client.reset();
@@ -398,6 +406,7 @@ private Q_SLOTS:
         if (!fromOlderJar)
             get(*client, "/login");
         QVERIFY(!client->cookieJar()->cookiesForSite().isEmpty());
+        QVERIFY(landed());
         QVERIFY(QFile::exists(backupFile(env.privateData())));
 
         runSync(client->clearSessionLocal());
@@ -432,6 +441,7 @@ private Q_SLOTS:
 
         auto client = startClient();
         get(*client, "/login");
+        QVERIFY(landed());
         QVERIFY(QFile::exists(backupFile(env.privateData())));
 
         ApiRequest request;
@@ -461,11 +471,13 @@ private Q_SLOTS:
 
         auto client = startClient();
         get(*client, "/login");
+        QVERIFY(landed());
         const QByteArray backup = readFile(backupFile(env.privateData()));
         QVERIFY(backup.contains("PHPSESSID"));
 
         QVERIFY(client->cookieJar()->deleteAll());
         get(*client, "/feed");
+        QVERIFY(landed());
         QCOMPARE(readFile(backupFile(env.privateData())), backup);
     }
 
@@ -561,6 +573,7 @@ private Q_SLOTS:
         get(*client, "/feed");
         QCOMPARE(sentCookies(service.last()), (CookieMap{{"PHPSESSID", migrated}, {"remember_token", "r1"}}));
 
+        QVERIFY(landed());
         QCOMPARE(snapshot(), before);
         QVERIFY(readFile(jarFile(privateData)).contains("remember_token"));
         QVERIFY(readFile(backupFile(privateData)).contains("remember_token"));
@@ -597,6 +610,7 @@ private Q_SLOTS:
         QCOMPARE(cookies.value("remember_token"), migrated ? QByteArray("r1") : QByteArray());
         if (!current.isEmpty())
             QCOMPARE(cookies.value("theme"), QByteArray("dark"));
+        QVERIFY(landed());
         QCOMPARE(QFile::exists(backupFile(env.privateData())), migrated);
         if (!migrated)
             return;
@@ -668,6 +682,7 @@ private Q_SLOTS:
 
         auto client = startClient();
         get(*client, "/login");
+        QVERIFY(landed());
         QVERIFY(readFile(jar).contains("PHPSESSID"));
         QVERIFY(readFile(backup).contains("PHPSESSID"));
         QCOMPARE(QFile::permissions(jar) & modeBits, ownerReadWrite);

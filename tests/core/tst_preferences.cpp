@@ -1,5 +1,6 @@
 #include "core/storage/filecommitqueue.h"
 #include "core/storage/preferences.h"
+#include "support/heldcommits.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -8,10 +9,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QtTest>
-#include <condition_variable>
 #include <cstdlib>
 #include <limits>
-#include <mutex>
 
 namespace {
 
@@ -71,49 +70,12 @@ void checkOnlyAs(const Preferences &p, const QString &type, const QString &key, 
         QCOMPARE(*l, value.toStringList());
 }
 
-// Holds the store's writer thread in front of each file it puts in place until released, and notes
-// the value of "n" each of those files carries.
-class HeldCommits
+// The value of "n" a staged store carries.
+qint64 storedN(const HeldCommits::Change &change)
 {
-public:
-    HeldCommits()
-    {
-        FileCommitQueue::instance().setBeforeCommit([this](const QString &staged, const QString &) {
-            const QJsonObject values = QJsonDocument::fromJson(readFile(staged)).object().value("values").toObject();
-            std::unique_lock lock(m_mutex);
-            m_seen << values.value("n").toObject().value("value").toString().toLongLong();
-            m_changed.notify_all();
-            m_changed.wait(lock, [this] { return m_released; });
-        });
-    }
-    ~HeldCommits()
-    {
-        release();
-        FileCommitQueue::instance().setBeforeCommit({});
-    }
-    void waitForFirst()
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return !m_seen.isEmpty(); });
-    }
-    void release()
-    {
-        std::lock_guard lock(m_mutex);
-        m_released = true;
-        m_changed.notify_all();
-    }
-    QList<qint64> seen()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_seen;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    QList<qint64> m_seen;
-    bool m_released = false;
-};
+    const QJsonObject values = QJsonDocument::fromJson(change.content.value_or(QByteArray())).object().value("values").toObject();
+    return values.value("n").toObject().value("value").toString().toLongLong();
+}
 
 HeldCommits *heldAtExit = nullptr;
 
@@ -275,7 +237,9 @@ private Q_SLOTS:
             held.release();
             QVERIFY(Preferences::flush());
 
-            const QList<qint64> seen = held.seen();
+            QList<qint64> seen;
+            for (const HeldCommits::Change &change : held.seen())
+                seen << storedN(change);
             QCOMPARE(seen.first(), 0);
             QCOMPARE(seen.last(), last);
             for (int i = 1; i < seen.size(); ++i)

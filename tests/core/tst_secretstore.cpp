@@ -1,4 +1,5 @@
 #include "core/storage/appdirs.h"
+#include "core/storage/filecommitqueue.h"
 #include "core/storage/secretstore.h"
 #include "support/fakeclock.h"
 #include "support/testenv.h"
@@ -70,6 +71,7 @@ private Q_SLOTS:
         QCOMPARE(written, std::optional<bool>(true));
         QCOMPARE(store.backend(), SecretStore::Backend::File);
         const QString file = SecretStore::filePath(key);
+        QVERIFY(FileCommitQueue::instance().flush()); // on disk now
         QVERIFY(QFile::exists(file));
         QCOMPARE(QFile::permissions(file) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
 
@@ -127,6 +129,7 @@ private Q_SLOTS:
             QCOMPARE(store.backend(), SecretStore::Backend::Auto);
         // Without a keychain it is a file only the user can read, never anything else.
         const QString file = SecretStore::filePath(key);
+        QVERIFY(FileCommitQueue::instance().flush()); // on disk now
         if (store.backend() == SecretStore::Backend::File) {
             QVERIFY(QFile::exists(file));
             QCOMPARE(QFile::permissions(file) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup

@@ -5,6 +5,7 @@
 #include "session/authservice.h"
 #include "session/localcacheservice.h"
 #include "shell/shelltabcontroller.h"
+#include "support/provided.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -44,6 +45,7 @@ class TestFollowingScreen : public QObject
     std::unique_ptr<ShellTabController> m_tabs;
     Session m_session;
     std::optional<ZvUser> m_viewer;
+    Provided<LocalCacheService> m_cache{nullptr};
 
     std::unique_ptr<FollowingScreenModel> page()
     {
@@ -121,7 +123,7 @@ private Q_SLOTS:
         QCOMPARE(model->state(), FollowingScreenModel::State::Loaded);
         QCOMPARE(names(model->live()), QStringList{"b"});
 
-        LocalCacheService::instance().saveFollowing(1001, {});
+        m_cache->saveFollowing(1001, {});
         runSync(model->reload());
         QCOMPARE(model->state(), FollowingScreenModel::State::Failed);
         QVERIFY(!model->error().isNull());

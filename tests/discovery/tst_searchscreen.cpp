@@ -3,6 +3,7 @@
 #include "session/localcacheservice.h"
 #include "support/fakeclock.h"
 #include "support/servicefixture.h"
+#include "support/provided.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -47,6 +48,8 @@ class TestSearchScreen : public QObject
 
     std::unique_ptr<ServiceFixture> m_fx;
     std::unique_ptr<FakeClock> m_clock;
+    // The app's cache, which keeps the recent searches and profiles.
+    Provided<LocalCacheService> m_cache{nullptr};
     QJsonArray m_users;
     QJsonArray m_live;
 

@@ -5,6 +5,7 @@
 #include "discovery/stories/storyevents.h"
 #include "core/net/apiexception.h"
 #include "support/fakeclock.h"
+#include "support/provided.h"
 
 #include <QCoroSignal>
 #include <QTemporaryDir>
@@ -99,6 +100,8 @@ class TestStoryScreens : public QObject
 private:
     QTemporaryDir m_dir;
     FakeClock m_clock;
+    // What the pages tell the strip, as the app's.
+    Provided<StoryEvents> m_events{nullptr};
     qint64 m_wallNow = 10'000'000;
     std::optional<StoryBackend::Me> m_me;
     StoriesPayload m_feed;
@@ -220,7 +223,7 @@ private Q_SLOTS:
         const int calls = m_feedCalls;
         QVERIFY(s->payload().has_value());
         QCOMPARE(s->payload()->feed.size(), 2);
-        Q_EMIT StoryEvents::instance().viewerClosed({42, 7});
+        Q_EMIT m_events->viewerClosed({42, 7});
         QVERIFY(s->payload().has_value());
         QCOMPARE(s->payload()->feed[0].hasUnseen, false);
         QCOMPARE(s->payload()->feed[1].hasUnseen, true);
@@ -241,7 +244,7 @@ private Q_SLOTS:
         QCOMPARE(s->payload()->feed[0].hasUnseen, true);
 
         // A posted story reloads the row.
-        Q_EMIT StoryEvents::instance().storyPosted();
+        Q_EMIT m_events->storyPosted();
         QCoreApplication::processEvents();
         QCOMPARE(m_feedCalls, calls + 3);
     }
@@ -333,7 +336,7 @@ private Q_SLOTS:
         Held held;
         m_uploadAnswer = [&]() { return held.wait(); };
         QSignalSpy closes(c.get(), &StoryComposeState::closeRequested);
-        QSignalSpy posted(&StoryEvents::instance(), &StoryEvents::storyPosted);
+        QSignalSpy posted(m_events.get(), &StoryEvents::storyPosted);
         c->publish();
         c->publish();
         QCOMPARE(m_uploads, QStringList{"/pics/a.png.jpg"});

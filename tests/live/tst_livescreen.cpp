@@ -4,10 +4,12 @@
 #include "live/ui/fullscreenlivemodel.h"
 #include "live/ui/castservice.h"
 #include "live/ui/castsheetmodel.h"
+#include "live/pipservice.h"
 #include "core/channels/methodchannel.h"
 #include "core/config/appconfig.h"
 #include "core/registry/platformregistry.h"
 #include "platform/clipboard/clipboard.h"
+#include "platform/keepawake/keepawake.h"
 #include "platform/share/sharesheet.h"
 #include "platform/window/windowfullscreen.h"
 #include "discovery/streamsservice.h"
@@ -19,6 +21,7 @@
 #include "support/fakeservice.h"
 #include "support/testenv.h"
 #include "support/fakeclock.h"
+#include "support/provided.h"
 
 #include <QCoroSignal>
 #include <QtTest>
@@ -63,6 +66,34 @@ public:
     RecordingClipboard() : Clipboard(nullptr) {}
     QStringList texts;
     void setText(const QString &text) override { texts << text; }
+};
+
+// A picture-in-picture that always enters.
+class EnteringPip : public PipService
+{
+public:
+    using PipService::PipService;
+    int entered = 0;
+    QCoro::Task<bool> enter() override
+    {
+        ++entered;
+        co_return true;
+    }
+};
+
+// Counts the holds on the display.
+class CountingKeepAwake : public KeepAwake
+{
+public:
+    CountingKeepAwake() : KeepAwake(nullptr) {}
+    int holders = 0;
+    QStringList reasons;
+    void acquire(const QString &reason) override
+    {
+        ++holders;
+        reasons << reason;
+    }
+    void release() override { --holders; }
 };
 
 QString address(const QString &name)
@@ -1346,8 +1377,26 @@ private Q_SLOTS:
         QCOMPARE(finished.count(), 1);
     }
 
-    void pipIsDeclined()
+    // Picture-in-picture is the app's to grant: the desktop's declines, as does an app without one.
+    void pipFollowsTheApps_data()
     {
+        QTest::addColumn<QString>("pip");
+        QTest::addColumn<bool>("declined");
+        QTest::newRow("none") << "none" << true;
+        QTest::newRow("the desktop's") << "desktop" << true;
+        QTest::newRow("one that enters") << "enters" << false;
+    }
+
+    void pipFollowsTheApps()
+    {
+        QFETCH(QString, pip);
+        QFETCH(bool, declined);
+        std::optional<Provided<PipService>> desktop;
+        std::optional<Provided<EnteringPip, PipService>> entering;
+        if (pip == "desktop")
+            QVERIFY(desktop.emplace(nullptr).provided());
+        else if (pip == "enters")
+            QVERIFY(entering.emplace(nullptr).provided());
         serveStream("sara", {{"720p", address("720")}}, address("master"));
         LiveScreenModel model(deps());
         model.setOpeningPreview(placeholder("sara"));
@@ -1355,9 +1404,27 @@ private Q_SLOTS:
         m_clock.advance(3s);
         QSignalSpy snack(&model, &LiveScreenModel::snackBar);
         runSync(model.enterPip());
-        QCOMPARE(snack.count(), 1);
-        QCOMPARE(snack.first().at(0).toString(), S::pipUnavailable());
+        QCOMPARE(snack.count(), declined ? 1 : 0);
+        if (declined)
+            QCOMPARE(snack.first().at(0).toString(), S::pipUnavailable());
+        if (entering)
+            QCOMPARE((*entering)->entered, 1);
         QVERIFY(model.controlsVisible());
+    }
+
+    // An open live screen holds the display awake, through the desktop's layer, until it goes.
+    void watchingHoldsTheDisplayAwake()
+    {
+        auto layer = std::make_unique<CountingKeepAwake>();
+        CountingKeepAwake *awake = layer.get();
+        PlatformRegistry::instance().registerLayer(QString::fromLatin1(KeepAwake::registryKey), std::move(layer));
+        {
+            LiveScreenModel model(deps());
+            QCOMPARE(awake->holders, 1);
+            QCOMPARE(awake->reasons, QStringList{QStringLiteral("Watching a live stream")});
+        }
+        QCOMPARE(awake->holders, 0);
+        PlatformRegistry::instance().registerLayer(QString::fromLatin1(KeepAwake::registryKey), nullptr);
     }
 };
 

@@ -1,4 +1,5 @@
-#include "platform/keepawake/keepawake.h"
+#include "core/registry/platformregistry.h"
+#include "platform/keepawake/screensaverkeepawake.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -65,9 +66,18 @@ private Q_SLOTS:
         m_saver.answerLate = false;
     }
 
+    void cleanup()
+    {
+        PlatformRegistry::instance().clear();
+    }
+
     void withoutAScreenSaverNothingHappens()
     {
-        KeepAwake &keeper = KeepAwake::instance();
+        {
+            // Nor without a layer at all.
+            KeepAwakeHold unheld(QStringLiteral("watching"));
+        }
+        ScreenSaverKeepAwake keeper;
         keeper.acquire(QStringLiteral("watching"));
         QCOMPARE(keeper.holders(), 1);
         QTRY_VERIFY(!keeper.asking()); // refused: nobody answers that name
@@ -80,7 +90,9 @@ private Q_SLOTS:
     void holdsAreCountedAgainstOneInhibit()
     {
         startScreenSaver();
-        KeepAwake &keeper = KeepAwake::instance();
+        auto layer = std::make_unique<ScreenSaverKeepAwake>();
+        ScreenSaverKeepAwake &keeper = *layer;
+        PlatformRegistry::instance().registerLayer(QString::fromLatin1(KeepAwake::registryKey), std::move(layer));
         {
             KeepAwakeHold first(QStringLiteral("Watching a live stream"));
             QTRY_VERIFY(keeper.inhibiting());
@@ -103,8 +115,8 @@ private Q_SLOTS:
     {
         startScreenSaver();
         m_saver.answerLate = true;
-        KeepAwake &keeper = KeepAwake::instance();
-        QSignalSpy changed(&keeper, &KeepAwake::changed);
+        ScreenSaverKeepAwake keeper;
+        QSignalSpy changed(&keeper, &ScreenSaverKeepAwake::changed);
 
         keeper.acquire(QStringLiteral("Watching a live stream"));
         QVERIFY(keeper.asking());

@@ -7,6 +7,7 @@
 #include "session/localcacheservice.h"
 #include "session/authstate.h"
 #include "support/fakeservice.h"
+#include "support/provided.h"
 #include "support/testenv.h"
 #include "support/testjson.h"
 
@@ -103,6 +104,7 @@ class TestAuthState : public QObject
 private:
     std::unique_ptr<FakeService> m_site;
     std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<Provided<LocalCacheService>> m_cache;
     std::unique_ptr<ApiClient> m_client;
     std::unique_ptr<AuthState> m_state;
     QHash<QString, FakeService::Handler> m_mobile;
@@ -140,7 +142,7 @@ private:
     }
 
     AuthState &state() { return *m_state; }
-    LocalCacheService &cache() { return LocalCacheService::instance(); }
+    LocalCacheService &cache() { return **m_cache; }
 
     void mobile(const QString &action, ScriptedReply reply)
     {
@@ -166,6 +168,8 @@ private Q_SLOTS:
     {
         m_site = std::make_unique<FakeService>();
         m_env = std::make_unique<TestEnv>(m_site->baseUrl());
+        m_cache = std::make_unique<Provided<LocalCacheService>>(nullptr);
+        QVERIFY(m_cache->provided());
         m_mobile.clear();
         m_holdAction.clear();
         m_toHold = 0;
@@ -183,6 +187,7 @@ private Q_SLOTS:
     {
         m_state.reset();
         m_client.reset();
+        m_cache.reset();
         m_env.reset();
         m_site.reset();
     }
@@ -495,6 +500,7 @@ private Q_SLOTS:
 
     void rootProvidesTheSessionFirst()
     {
+        m_cache.reset(); // the root makes its own
         auto root = std::make_unique<ZelvaneApp>(nullptr);
         root->start(nullptr);
         AuthState *provided = Providers::get<AuthState>();

@@ -16,7 +16,9 @@ private:
     std::unique_ptr<ServiceFixture> m_fx;
     qint64 m_now = 1700000000000;
 
-    LocalCacheService &cache() { return LocalCacheService::instance(); }
+    // Over the app's store, as the root makes it.
+    LocalCacheService m_cache{nullptr};
+    LocalCacheService &cache() { return m_cache; }
     Preferences &prefs() { return Preferences::instance(); }
     QString raw(const char *key) { return prefs().getString(QLatin1String(key)).value_or(QString()); }
 

@@ -12,6 +12,11 @@
 #include "core/settings/themestate.h"
 #include "core/banner/zvinappbannercontroller.h"
 #include "design/s.h"
+#include "account/livealertsswitch.h"
+#include "care/livenotificationservice.h"
+#include "discovery/stories/storyevents.h"
+#include "live/pipservice.h"
+#include "session/localcacheservice.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -76,6 +81,13 @@ private Q_SLOTS:
         QVERIFY(same("tabs", Providers::get<ShellTabController>()));
         QVERIFY(same("glass", Providers::get<GlassStyleState>()));
         QVERIFY(same("saver", Providers::get<DataSaverState>()));
+        // Those only C++ finds are there too: without them caching, story news, picture-in-picture
+        // and the notify-me switch would be silently off.
+        QVERIFY(Providers::get<LocalCacheService>());
+        QVERIFY(Providers::get<StoryEvents>());
+        QVERIFY(Providers::get<PipService>());
+        QVERIFY(Providers::get<LiveAlertsSwitch>());
+        QCOMPARE(Providers::get<LiveAlertsSwitch>()->enabled(), Providers::get<LiveNotificationService>()->enabled());
 
         // The root's banner drops over the navigation stack, whichever page it shows.
         auto *host = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("bannerHost"));

@@ -2,6 +2,7 @@
 
 #include "core/config/appconfig.h"
 #include "core/storage/appdirs.h"
+#include "core/storage/filecommitqueue.h"
 #include "core/storage/preferences.h"
 #include "core/storage/secretstore.h"
 #include "platform/player/mediaatexit.h"
@@ -26,6 +27,8 @@ TestEnv::TestEnv(const QString &siteUrl)
 
 TestEnv::~TestEnv()
 {
+    // Whatever still waits to be put in place lands before its directory goes.
+    FileCommitQueue::instance().flush();
     AppDirs::clearOverride();
     Preferences::reopen();
     AppConfig::setSiteUrl(m_previousSite);
@@ -38,5 +41,7 @@ void TestEnv::setDirs(const QString &privateData, const QString &documents, cons
 
 void TestEnv::restart()
 {
+    // A new start finds on disk what the run before wrote.
+    FileCommitQueue::instance().flush();
     Preferences::reopen();
 }

@@ -18,7 +18,7 @@ public:
 
     // Points the app at other directories (an empty one counts as missing).
     void setDirs(const QString &privateData, const QString &documents, const QString &temp);
-    // As a new start sees it: preferences read again from disk.
+    // As a new start sees it: every file written is in place, preferences read again from disk.
     void restart();
 
 private:

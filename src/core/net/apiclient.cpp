@@ -10,7 +10,7 @@
 #include "replyreader.h"
 #include "siterequest.h"
 #include "webaddress.h"
-#include "core/storage/privatefile.h"
+#include "core/storage/filecommitqueue.h"
 #include "core/storage/secretstore.h"
 
 #include <QCoreApplication>
@@ -277,7 +277,7 @@ void ApiClient::restoreCookieBackupIfNeeded(bool hasToken)
     const QString path = cookieBackupPath();
     if (path.isEmpty())
         return;
-    const auto bytes = PrivateFile::read(path);
+    const auto bytes = FileCommitQueue::instance().read(path);
     if (!bytes || bytes->isEmpty())
         return;
     const auto cookies = CookieBackup::decode(*bytes);
@@ -298,7 +298,7 @@ void ApiClient::backupCookies()
     const QByteArray bytes = CookieBackup::encode(cookies);
     if (bytes == m_lastBackup)
         return;
-    if (PrivateFile::write(path, bytes))
+    if (FileCommitQueue::instance().write(path, bytes))
         m_lastBackup = bytes;
 }
 
@@ -510,7 +510,7 @@ QCoro::Task<> ApiClient::clearSessionLocal()
     }
     const QString path = cookieBackupPath();
     if (!path.isEmpty())
-        PrivateFile::remove(path);
+        FileCommitQueue::instance().remove(path);
     m_lastBackup.clear();
     co_return;
 }

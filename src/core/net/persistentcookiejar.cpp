@@ -3,10 +3,9 @@
 #include "core/config/appconfig.h"
 #include "core/net/cookiebackup.h"
 #include "core/storage/appdirs.h"
-#include "core/storage/privatefile.h"
+#include "core/storage/filecommitqueue.h"
 
 #include <QDir>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkCookie>
@@ -68,12 +67,12 @@ std::unique_ptr<PersistentCookieJar> PersistentCookieJar::openReadOnly(const QSt
 
 bool PersistentCookieJar::existsIn(const QString &directory)
 {
-    return QFile::exists(directory + QLatin1Char('/') + fileName());
+    return FileCommitQueue::instance().read(directory + QLatin1Char('/') + fileName()).has_value();
 }
 
 void PersistentCookieJar::load()
 {
-    const auto bytes = PrivateFile::read(m_directory + QLatin1Char('/') + fileName());
+    const auto bytes = FileCommitQueue::instance().read(m_directory + QLatin1Char('/') + fileName());
     if (!bytes)
         return;
     QJsonParseError error{};
@@ -106,8 +105,10 @@ bool PersistentCookieJar::persist()
     QJsonArray entries;
     for (const QNetworkCookie &cookie : allCookies())
         entries.append(QString::fromUtf8(cookie.toRawForm(QNetworkCookie::Full)));
-    const bool ok = PrivateFile::write(m_directory + QLatin1Char('/') + fileName(),
-                                       QJsonDocument(entries).toJson(QJsonDocument::Compact));
+    // Staged at once, synced and put in place by the queue's thread: a reply's cookies never wait
+    // for the disk.
+    const bool ok = FileCommitQueue::instance().write(m_directory + QLatin1Char('/') + fileName(),
+                                                      QJsonDocument(entries).toJson(QJsonDocument::Compact));
     if (ok)
         m_damaged = false;
     return ok;

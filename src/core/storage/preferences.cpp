@@ -4,7 +4,6 @@
 #include "filecommitqueue.h"
 #include "privatefile.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -30,12 +29,6 @@ const char *typeName(int t)
 Preferences &Preferences::instance()
 {
     auto &store = appStore();
-    static QCoreApplication *flushesAtQuit = nullptr;
-    if (QCoreApplication::instance() && flushesAtQuit != QCoreApplication::instance()) {
-        // What was written while the application ran lands before its object goes.
-        qAddPostRoutine([] { Preferences::flush(); });
-        flushesAtQuit = QCoreApplication::instance();
-    }
     if (!store)
         store = std::make_unique<Preferences>(AppDirs::current().firstAvailable() + QStringLiteral("/preferences.json"));
     return *store;
@@ -126,10 +119,8 @@ bool Preferences::save()
     QJsonObject root;
     root.insert(QStringLiteral("format"), 1);
     root.insert(QStringLiteral("values"), values);
-    const auto staged = PrivateFile::stage(m_path, QJsonDocument(root).toJson(QJsonDocument::Compact));
-    if (!staged)
+    if (!FileCommitQueue::instance().write(m_path, QJsonDocument(root).toJson(QJsonDocument::Compact)))
         return false;
-    FileCommitQueue::instance().submit(*staged, m_path);
     m_damaged = false;
     return true;
 }

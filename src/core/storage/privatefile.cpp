@@ -33,12 +33,6 @@ bool syncPath(const QString &path, int flags)
 
 namespace PrivateFile {
 
-bool write(const QString &path, const QByteArray &content)
-{
-    const auto staged = stage(path, content);
-    return staged && commit(*staged, path);
-}
-
 std::optional<QString> stage(const QString &path, const QByteArray &content)
 {
     const QFileInfo target(path);

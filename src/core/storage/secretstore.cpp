@@ -1,12 +1,12 @@
 #include "secretstore.h"
 
 #include "appdirs.h"
-#include "privatefile.h"
+#include "core/async/zvrace.h"
+#include "filecommitqueue.h"
 
 #include <QCoroSignal>
 #include <QLoggingCategory>
 #include <QProcessEnvironment>
-#include <coroutine>
 #include <memory>
 #include <qt6keychain/keychain.h>
 
@@ -50,31 +50,8 @@ QCoro::Task<SecretStore::Answer> desktopKeychain(SecretStore::Operation operatio
     co_return answer;
 }
 
-// Whichever comes first of the keychain's answer and the time limit; the later one finds it settled.
-struct Race
-{
-    bool settled = false;
-    std::optional<SecretStore::Answer> answer;
-    std::coroutine_handle<> waiting;
-
-    void settle(std::optional<SecretStore::Answer> given)
-    {
-        if (settled)
-            return;
-        settled = true;
-        answer = std::move(given);
-        if (const std::coroutine_handle<> h = std::exchange(waiting, {}))
-            h.resume();
-    }
-};
-
-struct RaceSettled
-{
-    std::shared_ptr<Race> race;
-    bool await_ready() const noexcept { return race->settled; }
-    void await_suspend(std::coroutine_handle<> h) noexcept { race->waiting = h; }
-    std::optional<SecretStore::Answer> await_resume() const { return race->answer; }
-};
+// Whichever comes first of the keychain's answer (a value) and the time limit (none).
+using Race = ZvRace<std::optional<SecretStore::Answer>>;
 
 // Runs on after the store stopped waiting: a dialog closed late still ends its request.
 QCoro::Task<> deliver(std::shared_ptr<Race> race, QCoro::Task<SecretStore::Answer> request)
@@ -131,8 +108,7 @@ QCoro::Task<std::optional<SecretStore::Answer>> SecretStore::ask(Operation opera
     const std::unique_ptr<ZvOneShotTimer> limit = m_timers(m_limit, [race] { race->settle(std::nullopt); });
     QCoro::Task<Answer> request = m_keychain(operation, std::move(key), std::move(value));
     deliver(race, std::move(request));
-    RaceSettled settled{race};
-    const std::optional<Answer> answer = co_await settled;
+    const std::optional<Answer> answer = co_await Race::settled(race);
     co_return answer;
 }
 
@@ -147,7 +123,7 @@ void SecretStore::giveUpKeychain(Operation operation, const QString &key, const 
 
 QCoro::Task<std::optional<QString>> SecretStore::read(QString key)
 {
-    if (m_backend == Backend::Auto && PrivateFile::read(filePath(key))) {
+    if (m_backend == Backend::Auto && FileCommitQueue::instance().read(filePath(key))) {
         // A file is left only by a write the keychain did not take, so it is the newer secret.
     } else if (m_backend != Backend::File) {
         const std::optional<Answer> answer = co_await ask(Operation::Read, key, QString());
@@ -161,7 +137,7 @@ QCoro::Task<std::optional<QString>> SecretStore::read(QString key)
             giveUpKeychain(Operation::Read, key, "failed");
     }
     // Also the place a secret written while no keychain answered is found again.
-    const auto bytes = PrivateFile::read(filePath(key));
+    const auto bytes = FileCommitQueue::instance().read(filePath(key));
     if (!bytes)
         co_return std::nullopt;
     co_return QString::fromUtf8(*bytes);
@@ -172,14 +148,14 @@ QCoro::Task<bool> SecretStore::write(QString key, QString value)
     if (m_backend != Backend::File) {
         const std::optional<Answer> answer = co_await ask(Operation::Write, key, value);
         if (answer && answer->ok) {
-            PrivateFile::remove(filePath(key));
+            FileCommitQueue::instance().remove(filePath(key));
             co_return true;
         }
         if (m_backend == Backend::Keychain)
             co_return false;
         giveUpKeychain(Operation::Write, key, answer ? "failed" : "timed out");
     }
-    co_return PrivateFile::write(filePath(key), value.toUtf8());
+    co_return FileCommitQueue::instance().write(filePath(key), value.toUtf8());
 }
 
 QCoro::Task<bool> SecretStore::remove(QString key)
@@ -199,5 +175,5 @@ QCoro::Task<bool> SecretStore::remove(QString key)
         QCoro::Task<Answer> late = m_keychain(Operation::Remove, key, QString());
         Q_UNUSED(late);
     }
-    co_return PrivateFile::remove(filePath(key)) && ok;
+    co_return FileCommitQueue::instance().remove(filePath(key)) && ok;
 }

@@ -2,6 +2,7 @@
 
 #include "storyevents.h"
 #include "core/async/lateguard.h"
+#include "core/registry/providers.h"
 #include "core/storage/preferences.h"
 
 #include <QDateTime>
@@ -20,11 +21,14 @@ StoriesStripState::StoriesStripState(StoryBackend backend, Preferences &store, S
     , m_seen(store, std::move(clock))
     , m_timers(std::move(timers))
 {
-    connect(&StoryEvents::instance(), &StoryEvents::viewerClosed, this, &StoriesStripState::viewerClosed);
-    connect(&StoryEvents::instance(), &StoryEvents::storyPosted, this, [this] {
-        Q_EMIT storyPosted();
-        load(false);
-    });
+    // A strip made on its own (no app) hears of no pages.
+    if (StoryEvents *events = Providers::get<StoryEvents>()) {
+        connect(events, &StoryEvents::viewerClosed, this, &StoriesStripState::viewerClosed);
+        connect(events, &StoryEvents::storyPosted, this, [this] {
+            Q_EMIT storyPosted();
+            load(false);
+        });
+    }
 }
 
 void StoriesStripState::componentComplete()

@@ -4,6 +4,7 @@
 #include "storyimage.h"
 #include "core/async/lateguard.h"
 #include "core/net/apiclient.h"
+#include "core/registry/providers.h"
 #include "platform/camera/qtstorycamera.h"
 
 StoryComposeState::StoryComposeState(QObject *parent)
@@ -201,7 +202,8 @@ QCoro::Task<> StoryComposeState::publishAndWait()
         if (!guard)
             co_return;
         canceller->deleteLater();
-        Q_EMIT StoryEvents::instance().storyPosted();
+        if (StoryEvents *events = Providers::get<StoryEvents>())
+            Q_EMIT events->storyPosted();
         Q_EMIT closeRequested(true);
     } catch (...) {
         if (!guard)

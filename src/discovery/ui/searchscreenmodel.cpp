@@ -197,7 +197,8 @@ QCoro::Task<> SearchScreenModel::runSearch()
             }
         }
         if (q.size() >= 2 && alive) {
-            LocalCacheService::instance().pushSearchRecent(q);
+            if (LocalCacheService *cache = LocalCacheService::forApp())
+                cache->pushSearchRecent(q);
             loadRecents();
         }
     } catch (...) {
@@ -250,9 +251,9 @@ QCoro::Task<> SearchScreenModel::reloadLive()
 
 void SearchScreenModel::loadRecents()
 {
-    LocalCacheService &cache = LocalCacheService::instance();
-    m_recentSearches = cache.loadSearchRecent();
-    m_recentProfiles = cache.loadRecentProfiles();
+    const LocalCacheService *cache = LocalCacheService::forApp();
+    m_recentSearches = cache ? cache->loadSearchRecent() : QStringList();
+    m_recentProfiles = cache ? cache->loadRecentProfiles() : QList<ZvUser>();
     Q_EMIT recentsChanged();
 }
 
@@ -267,7 +268,8 @@ void SearchScreenModel::chooseRecent(const QString &query)
 void SearchScreenModel::removeRecent(const QString &query)
 {
     try {
-        LocalCacheService::instance().removeSearchRecent(query);
+        if (LocalCacheService *cache = LocalCacheService::forApp())
+            cache->removeSearchRecent(query);
     } catch (const std::exception &) {
     }
     loadRecents();
@@ -275,7 +277,8 @@ void SearchScreenModel::removeRecent(const QString &query)
 
 void SearchScreenModel::clearRecents()
 {
-    LocalCacheService::instance().clearSearchRecent();
+    if (LocalCacheService *cache = LocalCacheService::forApp())
+        cache->clearSearchRecent();
     loadRecents();
 }
 
@@ -307,9 +310,10 @@ void SearchScreenModel::openUser(const QVariant &user)
 void SearchScreenModel::openUser(const ZvUser &user)
 {
     try {
-        LocalCacheService::instance().rememberProfile(
-            user.username(), user.displayName(), user.avatarUrl(),
-            {.userId = user.id(), .isPartner = user.isPartner(), .isVerified = user.isVerified(), .isLive = user.isLive()});
+        if (LocalCacheService *cache = LocalCacheService::forApp())
+            cache->rememberProfile(
+                user.username(), user.displayName(), user.avatarUrl(),
+                {.userId = user.id(), .isPartner = user.isPartner(), .isVerified = user.isVerified(), .isLive = user.isLive()});
     } catch (const std::exception &) {
         // Not remembering a profile is no reason not to open it.
     }
@@ -326,9 +330,10 @@ void SearchScreenModel::openLiveMatch(int row)
         return;
     const StreamPreview channel = m_liveMatches.items().at(row);
     try {
-        LocalCacheService::instance().rememberProfile(
-            channel.username(), channel.displayName(), channel.avatarUrl(),
-            {.userId = channel.userId(), .isPartner = channel.isPartner(), .isVerified = channel.isVerified(), .isLive = true});
+        if (LocalCacheService *cache = LocalCacheService::forApp())
+            cache->rememberProfile(
+                channel.username(), channel.displayName(), channel.avatarUrl(),
+                {.userId = channel.userId(), .isPartner = channel.isPartner(), .isVerified = channel.isVerified(), .isLive = true});
     } catch (const std::exception &) {
     }
     loadRecents();

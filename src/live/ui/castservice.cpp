@@ -7,12 +7,6 @@
 #include "platform/clipboard/clipboard.h"
 #include "platform/share/sharesheet.h"
 
-CastService &CastService::instance()
-{
-    static CastService service;
-    return service;
-}
-
 namespace {
 
 QCoro::Task<bool> askHost(QString method, bool onFailure)

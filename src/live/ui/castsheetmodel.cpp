@@ -25,7 +25,7 @@ void CastSheetModel::setShown(bool shown)
 QCoro::Task<> CastSheetModel::askAirPlay()
 {
     const LateGuard guard(this, m_showing);
-    const bool supported = co_await CastService::instance().supportsAirPlayPicker();
+    const bool supported = co_await CastService::supportsAirPlayPicker();
     if (!guard || !m_shown)
         co_return;
     m_airPlaySupported = supported;
@@ -35,7 +35,7 @@ QCoro::Task<> CastSheetModel::askAirPlay()
 QCoro::Task<> CastSheetModel::airPlay()
 {
     const LateGuard guard(this, m_showing);
-    const bool shownPicker = co_await CastService::instance().showAirPlayPicker();
+    const bool shownPicker = co_await CastService::showAirPlayPicker();
     if (!guard || !m_shown)
         co_return;
     if (!shownPicker)
@@ -46,7 +46,7 @@ QCoro::Task<> CastSheetModel::airPlay()
 QCoro::Task<> CastSheetModel::share()
 {
     const LateGuard guard(this, m_showing);
-    co_await CastService::instance().shareLive(m_channelName, m_username);
+    co_await CastService::shareLive(m_channelName, m_username);
     if (guard && m_shown)
         Q_EMIT finished();
 }
@@ -54,7 +54,7 @@ QCoro::Task<> CastSheetModel::share()
 QCoro::Task<> CastSheetModel::openInBrowser()
 {
     const LateGuard guard(this, m_showing);
-    co_await CastService::instance().openInBrowser(m_username);
+    co_await CastService::openInBrowser(m_username);
     // A browser that could not open says nothing: the sheet just closes.
     if (guard && m_shown)
         Q_EMIT finished();

@@ -180,7 +180,8 @@ LiveScreenModel::~LiveScreenModel()
             holder->dropFor(m_opening.username());
     handoffToMini();
     m_shown = false;
-    PipService::instance().setActive(false);
+    if (PipService *pip = Providers::get<PipService>())
+        pip->setActive(false);
     m_controlsTimer.reset();
     m_startTimer.reset();
     m_chatGate.reset();
@@ -252,7 +253,8 @@ void LiveScreenModel::setOpeningPreview(const StreamPreview &preview)
 
 void LiveScreenModel::componentComplete()
 {
-    PipService::instance().setActive(true);
+    if (PipService *pip = Providers::get<PipService>())
+        pip->setActive(true);
     StepTrace::mark("live screen complete");
     // The first frame of the page is already on its way; the boot runs right after it.
     m_startTimer = m_deps.timers(0ms, [this] {
@@ -435,9 +437,10 @@ void LiveScreenModel::rememberChannel()
 {
     const StreamPreview shown = shownPreview();
     try {
-        LocalCacheService::instance().rememberProfile(
-            shown.username(), shown.displayName(), shown.avatarUrl(),
-            {.userId = shown.userId(), .isPartner = shown.isPartner(), .isVerified = shown.isVerified(), .isLive = true});
+        if (LocalCacheService *cache = LocalCacheService::forApp())
+            cache->rememberProfile(
+                shown.username(), shown.displayName(), shown.avatarUrl(),
+                {.userId = shown.userId(), .isPartner = shown.isPartner(), .isVerified = shown.isVerified(), .isLive = true});
     } catch (...) {
         // A recent-profiles list that could not be written is no playback failure.
     }
@@ -503,7 +506,9 @@ bool LiveScreenModel::signedIn() const
 QCoro::Task<> LiveScreenModel::enterPip()
 {
     const LateGuard guard(this);
-    const bool entered = co_await PipService::instance().enter();
+    bool entered = false;
+    if (PipService *pip = Providers::get<PipService>())
+        entered = co_await pip->enter();
     if (!guard || !m_shown)
         co_return;
     if (!entered)

@@ -1,11 +1,14 @@
 #include "qtstorycamera.h"
 
+#include "camerawait.h"
+#include "core/async/lateguard.h"
+
 #include <QCamera>
-#include <QCoroSignal>
 #include <QDir>
 #include <QImageCapture>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QUuid>
 #include <stdexcept>
@@ -47,17 +50,27 @@ QCoro::Task<> QtStoryCamera::open(int index)
     m_session->setCamera(m_camera);
     m_session->setImageCapture(m_capture);
     m_session->setVideoOutput(m_output);
-    QCamera *camera = m_camera;
+    const QPointer<QCamera> camera = m_camera;
     camera->start();
-    if (!camera->isActive() && camera->error() == QCamera::NoError)
-        co_await qCoro(camera, &QCamera::activeChanged, std::chrono::milliseconds(8000));
-    if (camera != m_camera)
-        throw std::runtime_error("The camera was closed.");
-    if (!camera->isActive()) {
-        const QString why = camera->errorString();
-        release();
-        throw std::runtime_error((why.isEmpty() ? QStringLiteral("The camera could not be started.") : why).toStdString());
+    const LateGuard guard(this);
+    std::exception_ptr failed;
+    // Started, or failed, within start() already: nothing to wait for.
+    if (!camera->isActive() && camera->error() == QCamera::NoError) {
+        try {
+            co_await CameraWait::active(camera.data(), startLimit, zvQtTimerFactory());
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        if (!guard || !camera || camera != m_camera)
+            throw std::runtime_error(CameraWait::closed.toStdString());
     }
+    if (!failed && camera->isActive())
+        co_return;
+    const QString why = camera->errorString();
+    release();
+    if (failed)
+        std::rethrow_exception(failed);
+    throw std::runtime_error((why.isEmpty() ? CameraWait::startFailed : why).toStdString());
 }
 
 bool QtStoryCamera::isOpen() const
@@ -85,21 +98,11 @@ QCoro::Task<QString> QtStoryCamera::capture()
     QImageCapture *capture = m_capture;
     const QString path = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
                              .filePath(QStringLiteral("zelvane-story-%1.jpg").arg(QUuid::createUuid().toString(QUuid::Id128)));
-    QString saved;
-    QString failure;
-    auto done = connect(capture, &QImageCapture::imageSaved, this, [&](int, const QString &file) { saved = file; });
-    auto failed = connect(capture, &QImageCapture::errorOccurred, this,
-                          [&](int, QImageCapture::Error, const QString &text) { failure = text; });
-    capture->captureToFile(path);
-    while (saved.isEmpty() && failure.isEmpty() && capture == m_capture) {
-        const auto result = co_await qCoro(capture, &QImageCapture::imageSaved, std::chrono::milliseconds(10000));
-        if (!result && saved.isEmpty() && failure.isEmpty())
-            failure = QStringLiteral("The photo could not be taken.");
-    }
-    disconnect(done);
-    disconnect(failed);
-    if (saved.isEmpty())
-        throw std::runtime_error((failure.isEmpty() ? QStringLiteral("The photo could not be taken.") : failure).toStdString());
+    const LateGuard guard(this);
+    QString saved = co_await CameraWait::photo(capture, m_camera, [capture, path] { capture->captureToFile(path); },
+                                               photoLimit, zvQtTimerFactory());
+    if (!guard)
+        throw std::runtime_error(CameraWait::closed.toStdString());
     co_return saved;
 }
 

@@ -2,6 +2,7 @@
 
 #include "storycamera.h"
 
+#include <chrono>
 #include <memory>
 
 class QCamera;
@@ -24,6 +25,10 @@ public:
     void release() override;
     QCoro::Task<QString> capture() override;
     void setVideoOutput(QObject *output) override;
+
+    // How long a camera gets to start, and a photo to be saved.
+    static constexpr std::chrono::milliseconds startLimit{8000};
+    static constexpr std::chrono::milliseconds photoLimit{10000};
 
 private:
     std::unique_ptr<QMediaCaptureSession> m_session;

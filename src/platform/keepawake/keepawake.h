@@ -1,43 +1,44 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
-// Keeps the display from blanking while something is being watched, through the desktop's
-// org.freedesktop.ScreenSaver service. Holds are counted: the display may sleep again when the last
-// holder lets go. Without the service (no session bus, no screen saver) it does nothing.
+// Keeps the display from blanking while something is being watched. Holds are counted: the display
+// may sleep again when the last holder lets go. The host registers the desktop's layer
+// (ScreenSaverKeepAwake) under `registryKey`; without one, holds do nothing. Tests register fakes.
 class KeepAwake : public QObject
 {
     Q_OBJECT
 public:
-    static KeepAwake &instance();
+    static constexpr const char *registryKey = "keep_awake";
 
-    void acquire(const QString &reason);
-    void release();
-
-    int holders() const { return m_holders; }
-    bool inhibiting() const { return m_cookie != 0; }
-    // The screen saver hasn't answered yet.
-    bool asking() const { return m_asking; }
-
-Q_SIGNALS:
-    void changed();
-
-private:
     using QObject::QObject;
-    void uninhibit();
+    // The registered layer, or null.
+    static KeepAwake *current();
 
-    int m_holders = 0;
-    bool m_asking = false;
-    uint m_cookie = 0;
+    virtual void acquire(const QString &reason) = 0;
+    virtual void release() = 0;
 };
 
-// Holds the display awake for its own lifetime.
+// Holds the display awake for its own lifetime, through the layer registered when it was made.
 class KeepAwakeHold
 {
 public:
-    explicit KeepAwakeHold(const QString &reason) { KeepAwake::instance().acquire(reason); }
-    ~KeepAwakeHold() { KeepAwake::instance().release(); }
+    explicit KeepAwakeHold(const QString &reason)
+        : m_layer(KeepAwake::current())
+    {
+        if (m_layer)
+            m_layer->acquire(reason);
+    }
+    ~KeepAwakeHold()
+    {
+        if (m_layer)
+            m_layer->release();
+    }
     KeepAwakeHold(const KeepAwakeHold &) = delete;
     KeepAwakeHold &operator=(const KeepAwakeHold &) = delete;
+
+private:
+    QPointer<KeepAwake> m_layer;
 };

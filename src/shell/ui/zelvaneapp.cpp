@@ -11,6 +11,7 @@
 #include "live/ui/livepages.h"
 #include "session/ui/sessionpages.h"
 #include "discovery/ui/stories/storypages.h"
+#include "discovery/stories/storyevents.h"
 #include "core/net/apiclient.h"
 #include "core/settings/datasaverstate.h"
 #include "core/settings/glassstylestate.h"
@@ -19,12 +20,15 @@
 #include "design/s.h"
 #include "live/miniplayerstate.h"
 #include "live/livestartahead.h"
+#include "live/pipservice.h"
 #include "session/authservice.h"
 #include "session/authstate.h"
+#include "session/localcacheservice.h"
 #include "shell/navscrollstate.h"
 #include "shell/shelltabcontroller.h"
 #include "care/apppresenceservice.h"
 #include "care/caredialogs.h"
+#include "care/livenotificationalerts.h"
 #include "care/livenotificationservice.h"
 #include "care/updatenoticestate.h"
 #include "care/ui/carepages.h"
@@ -87,6 +91,7 @@ void ZelvaneApp::start(QQuickView *view)
     // The app-wide state objects, each made once, in the app's start-up order; the others join
     // here in their places as their features land.
     ApiClient &client = ApiClient::instance();
+    provide(new LocalCacheService(nullptr));
     provide(new AuthState(std::make_unique<AuthService>(client)));
     provide(new ThemeState(nullptr));
     provide(new LocaleState(nullptr));
@@ -94,11 +99,14 @@ void ZelvaneApp::start(QQuickView *view)
     provide(new ShellTabController(nullptr));
     provide(new LiveNotificationService(
         client, PlatformRegistry::instance().find<DesktopNotifications>(QString::fromLatin1(DesktopNotifications::registryKey))));
+    // The live screen's notify-me switch is the live notifications' own.
+    provide<LiveAlertsSwitch>(new LiveNotificationAlerts(Providers::get<LiveNotificationService>()));
     provide(new UpdateNoticeState(nullptr));
     provide(new GlassStyleState(nullptr));
     // The heartbeat's service is the root's own: no screen finds it.
     m_presence = std::make_unique<AppPresenceService>(client);
     provide(new MiniPlayerState(nullptr));
+    provide(new PipService(nullptr));
     provide(new LiveStartAhead());
     provide(new DataSaverState(nullptr));
     provide(new SelfLiveState(nullptr));
@@ -108,6 +116,7 @@ void ZelvaneApp::start(QQuickView *view)
     provide(new FollowState(FollowState::Request()));
     Providers::get<FollowState>()->watchSession(Providers::get<AuthState>());
     provide(new ChatPrefsState(nullptr));
+    provide(new StoryEvents(nullptr));
 
     // Each feature puts its own pages on the routes; the menu's tab entries reach the shell's tabs.
     auto *navigator = Providers::get<Navigator>();

@@ -75,7 +75,8 @@ ClipsScreenDeps ClipsScreenDeps::completed(ClipsScreenDeps given)
     }
     if (!given.rememberProfile) {
         given.rememberProfile = [](QString username, QString displayName, std::optional<QString> avatar) {
-            LocalCacheService::instance().rememberProfile(username, displayName, avatar);
+            if (LocalCacheService *cache = LocalCacheService::forApp())
+                cache->rememberProfile(username, displayName, avatar);
         };
     }
     return given;

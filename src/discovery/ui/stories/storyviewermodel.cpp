@@ -3,6 +3,7 @@
 #include "discovery/stories/storiesstripstate.h"
 #include "discovery/stories/storybackend.h"
 #include "discovery/stories/storyevents.h"
+#include "core/registry/providers.h"
 #include "platform/player/qtstoryvideo.h"
 
 #include <QElapsedTimer>
@@ -53,8 +54,9 @@ StoryViewerModel::StoryViewerModel(QObject *parent)
 
 StoryViewerModel::~StoryViewerModel()
 {
-    if (m_state)
-        Q_EMIT StoryEvents::instance().viewerClosed(m_state->shownUserIds());
+    StoryEvents *events = Providers::get<StoryEvents>();
+    if (m_state && events)
+        Q_EMIT events->viewerClosed(m_state->shownUserIds());
 }
 
 void StoryViewerModel::setFeeds(const QVariant &feeds)

@@ -1,7 +1,0 @@
-#include "storyevents.h"
-
-StoryEvents &StoryEvents::instance()
-{
-    static StoryEvents events;
-    return events;
-}
