@@ -1,6 +1,8 @@
 # Sourced by the running benchmarks: starts the dev service and an Xvfb display of 1280x800, both
 # ended when the script exits, and sets work (a scratch folder), build, site, chat and playlist.
 build=$(realpath "${ZELVANE_BUILD_DIR:-build}")
+# The app's trace lines are read in Qt's default message pattern ("zelvane.trace: <step> at <ms> ms").
+unset QT_MESSAGE_PATTERN
 work=$(mktemp -d)
 "$build/bin/zelvane-devservice" --port 0 --chat-port 0 --quiet >"$work/service" 2>/dev/null &
 service=$!

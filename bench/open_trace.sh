@@ -22,7 +22,7 @@ once() {
   sleep 0.5
   kill $pid 2>/dev/null || true
   wait $pid 2>/dev/null || true
-  sed -n "s/^zelvane trace: \(.*\) at \([0-9]*\) ms$/$label\t\1\t\2/p; s/^bare: \(.*\) after \([0-9]*\) ms$/$label\t\1\t\2/p" "$work/out"
+  sed -n "s/^zelvane.trace: \(.*\) at \([0-9]*\) ms$/$label\t\1\t\2/p; s/^bare: \(.*\) after \([0-9]*\) ms$/$label\t\1\t\2/p" "$work/out"
 }
 
 app=("$build/bin/zelvane" --site-url "$site" ${chat:+--chat-url "http://127.0.0.1:$chat"})

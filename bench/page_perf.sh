@@ -21,7 +21,7 @@ perf record -F 2000 --call-graph dwarf,32768 -t $app -D -1 --control "fifo:$work
   >"$work/perf" 2>&1 &
 recorder=$!
 exec 4>"$work/ctl" 5<"$work/ack"
-wait_for_line "$work/app" "zelvane trace: tap" 60 $app || true
+wait_for_line "$work/app" "zelvane.trace: tap" 60 $app || true
 echo enable >&4; read -r -t 5 -u 5 _ || true
 wait_for_line "$work/app" "live screen complete" 60 $app || true
 sleep 0.2
@@ -30,5 +30,5 @@ kill -INT $recorder 2>/dev/null || true
 wait $recorder 2>/dev/null || true
 kill $app 2>/dev/null || true
 wait $app 2>/dev/null || true
-grep "zelvane trace" "$work/app" | grep -E "tap|live screen complete" || true
+grep "zelvane.trace" "$work/app" | grep -E "tap|live screen complete" || true
 perf script -i "$out" --demangle 2>/dev/null | python3 bench/page_perf_sum.py

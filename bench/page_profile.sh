@@ -34,5 +34,5 @@ kill $profiler 2>/dev/null || true
 wait $profiler 2>/dev/null || true
 kill $app 2>/dev/null || true
 wait $app 2>/dev/null || true
-grep "zelvane trace" "$work/app" | grep -E "tap|live screen complete" || true
+grep "zelvane.trace" "$work/app" | grep -E "tap|live screen complete" || true
 python3 bench/page_profile_sum.py "$out"

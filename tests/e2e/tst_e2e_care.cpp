@@ -241,7 +241,7 @@ private Q_SLOTS:
         env.insert("XDG_DATA_HOME", home.path() + "/data");
         env.insert("XDG_CONFIG_HOME", home.path() + "/config");
         env.insert("XDG_CACHE_HOME", home.path() + "/cache");
-        env.insert("QT_LOGGING_RULES", "zelvane.nav.debug=true");
+        env.insert("QT_LOGGING_RULES", "zelvane.navigation.debug=true");
         // Its log to its standard error even when that is no terminal (not to the journal).
         env.insert("QT_FORCE_STDERR_LOGGING", "1");
         env.insert("ZELVANE_SECRET_BACKEND", "file");

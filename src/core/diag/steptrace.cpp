@@ -1,11 +1,11 @@
 #include "steptrace.h"
 
+#include "zvlog.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QSet>
 #include <QString>
-#include <QtGlobal>
-#include <cstdio>
 
 namespace {
 
@@ -29,8 +29,7 @@ Timeline &timeline()
 
 bool StepTrace::enabled()
 {
-    static const bool on = qEnvironmentVariableIsSet("ZELVANE_TRACE_OPEN");
-    return on;
+    return lcTrace().isInfoEnabled();
 }
 
 void StepTrace::begin(const char *step)
@@ -51,13 +50,13 @@ void StepTrace::mark(const char *step)
     if (line.seen.contains(name))
         return;
     line.seen.insert(name);
-    std::fprintf(stderr, "zelvane trace: %s at %lld ms\n", step, static_cast<long long>(line.since.elapsed()));
+    qCInfo(lcTrace, "%s at %lld ms", step, static_cast<long long>(line.since.elapsed()));
 }
 
 void StepTrace::note(const QString &what)
 {
     if (!enabled())
         return;
-    std::fprintf(stderr, "zelvane trace: %s at %lld ms\n", qPrintable(what),
-                 static_cast<long long>(timeline().since.elapsed()));
+    qCInfo(lcTrace, "%s at %lld ms", qUtf8Printable(ZvLog::scrubbed(what)),
+           static_cast<long long>(timeline().since.elapsed()));
 }

@@ -2,10 +2,11 @@
 
 class QString;
 
-// A timeline of the steps of opening a stream, for finding where the time goes. Off unless the
-// environment has ZELVANE_TRACE_OPEN; then every step prints, on standard error, the milliseconds
-// since the trace began ("zelvane trace: <step> at <ms> ms"). Only a step's first time is printed
-// until the trace begins again. Costs one flag test when off.
+// A timeline of the steps of opening a stream, for finding where the time goes. Logged at info in the
+// zelvane.trace category (core/diag/zvlog.h), which is off unless the environment has ZELVANE_TRACE_OPEN
+// (or the logging rules turn it on); then every step logs the milliseconds since the trace began
+// ("zelvane.trace: <step> at <ms> ms" in Qt's default message pattern). Only a step's first time is
+// logged until the trace begins again. Costs one flag test when off.
 namespace StepTrace {
 bool enabled();
 // Starts the timeline over: the viewer's tap on a card.

@@ -1,14 +1,12 @@
 #include "navigator.h"
 
 #include "core/async/lateguard.h"
+#include "core/diag/zvlog.h"
 #include "core/navigation/navigatorpage.h"
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #include <QMetaEnum>
 #include <coroutine>
-
-Q_LOGGING_CATEGORY(lcNav, "zelvane.nav", QtWarningMsg)
 
 // One opening's answer, shared by the navigator and the coroutine that awaits it: whichever of
 // them goes first, the other still holds it.
@@ -90,10 +88,10 @@ int Navigator::openAwaited(int route, const QVariantMap &arguments, std::shared_
 {
     const QUrl page = route == Routes::Tab || route == Routes::Menu ? QUrl() : m_pages.value(route);
     if (page.isEmpty()) {
-        qCWarning(lcNav) << "no page for route" << routeName(route).constData();
+        qCWarning(lcNavigation) << "no page for route" << routeName(route).constData();
         return 0;
     }
-    qCDebug(lcNav) << "open" << routeName(route).constData();
+    qCDebug(lcNavigation) << "open" << routeName(route).constData();
     if (const auto hook = m_openingHooks.value(route))
         hook(arguments);
     const int token = ++m_lastToken;
@@ -181,7 +179,7 @@ bool Navigator::answer(QObject *page, const QVariant &value)
 {
     Opening *given = opening(page);
     if (!given || given->closing) {
-        qCDebug(lcNav) << "answer from a page that is not open, dropped";
+        qCDebug(lcNavigation) << "answer from a page that is not open, dropped";
         return false;
     }
     settle(*given, value);
@@ -281,7 +279,7 @@ void Navigator::pageMade(int token, QObject *page)
     if (!made)
         return;
     if (!page) {
-        qCWarning(lcNav) << "the view made no page for an opening";
+        qCWarning(lcNavigation) << "the view made no page for an opening";
         settle(*made, std::nullopt);
         forget(token);
         return;

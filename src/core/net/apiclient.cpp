@@ -1,6 +1,7 @@
 #include "apiclient.h"
 
 #include "core/config/appconfig.h"
+#include "core/diag/zvlog.h"
 #include "core/storage/appdirs.h"
 #include "cookiebackup.h"
 #include "core/json/jsonreader.h"
@@ -58,6 +59,7 @@ QJsonValue decodeBody(const QByteArray &bytes, const QByteArray &contentType)
             return JsonReader::parse(bytes);
         } catch (const JsonReader::FormatError &) {
             // A reply that says JSON but isn't (or was cut short) reaches the caller as text.
+            ZvLog::swallowed(lcApi(), "a reply said JSON and was not");
         }
     }
     return QJsonValue(QString::fromUtf8(bytes));
@@ -204,6 +206,7 @@ QCoro::Task<> ApiClient::init()
             m_accessToken = saved->trimmed();
     } catch (...) {
         // No token then.
+        ZvLog::swallowed(lcApi(), "the saved access token could not be read", QtWarningMsg);
     }
 
     restoreCookieBackupIfNeeded(m_accessToken.has_value());

@@ -2,6 +2,7 @@
 
 #include "core/async/lateguard.h"
 #include "core/channels/methodchannel.h"
+#include "core/diag/zvlog.h"
 #include "core/storage/preferences.h"
 
 #include <QTimer>
@@ -58,6 +59,7 @@ QCoro::Task<> DataSaverState::refreshConnectivity(bool notifyIfChanged)
         // Only the boolean true counts: "true" or 1 are not an answer this channel gives.
         cellular = reply.typeId() == QMetaType::Bool && reply.toBool();
     } catch (...) {
+        ZvLog::swallowed(lcCare(), "the connection's kind is unknown");
         cellular = false;
     }
     if (!guard || cellular == m_cellular)

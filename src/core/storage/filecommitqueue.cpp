@@ -1,5 +1,6 @@
 #include "filecommitqueue.h"
 
+#include "core/diag/zvlog.h"
 #include "privatefile.h"
 
 #include <QCoreApplication>
@@ -138,9 +139,9 @@ void FileCommitQueue::run()
             hook(job.staged, job.path);
         const bool ok = job.staged.isEmpty() ? PrivateFile::remove(job.path) : PrivateFile::commit(job.staged, job.path);
         if (!ok && job.staged.isEmpty())
-            qWarning("Could not remove %s", qPrintable(job.path));
+            qCWarning(lcStorage, "Could not remove %s", qPrintable(job.path));
         else if (!ok)
-            qWarning("Could not put %s in place", qPrintable(job.path));
+            qCWarning(lcStorage, "Could not put %s in place", qPrintable(job.path));
         lock.lock();
         m_failed = m_failed || !ok;
         m_busy = false;

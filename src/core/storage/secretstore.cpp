@@ -2,15 +2,13 @@
 
 #include "appdirs.h"
 #include "core/async/zvrace.h"
+#include "core/diag/zvlog.h"
 #include "filecommitqueue.h"
 
 #include <QCoroSignal>
-#include <QLoggingCategory>
 #include <QProcessEnvironment>
 #include <memory>
 #include <qt6keychain/keychain.h>
-
-Q_LOGGING_CATEGORY(lcSecrets, "zelvane.secrets", QtInfoMsg)
 
 namespace {
 const QString service = QStringLiteral("Zelvane");
@@ -115,7 +113,7 @@ QCoro::Task<std::optional<SecretStore::Answer>> SecretStore::ask(Operation opera
 void SecretStore::giveUpKeychain(Operation operation, const QString &key, const char *why)
 {
     // The key names the entry; its value never reaches the log.
-    qCWarning(lcSecrets).nospace().noquote() << "keychain " << operationName(operation) << " of " << key << ' ' << why
+    qCWarning(lcStorage).nospace().noquote() << "keychain " << operationName(operation) << " of " << key << ' ' << why
                                    << ": keeping secrets in the private file for the rest of the run";
     m_backend = Backend::File;
     m_fellBack = true;
