@@ -1,5 +1,7 @@
 #include "glassbackdrop.h"
 
+#include "core/diag/zvlog.h"
+
 #include <QQmlComponent>
 #include <QQuickWindow>
 #include <algorithm>
@@ -292,7 +294,7 @@ void GlassBlurShare::makeLayer()
     QObject *made = component.createWithInitialProperties({{QStringLiteral("backdrop"), QVariant::fromValue(m_backdrop.data())}});
     auto *layer = qobject_cast<QQuickItem *>(made);
     if (!layer) {
-        qWarning("GlassBlurShare: %s", qPrintable(component.errorString()));
+        qCWarning(lcDesign, "GlassBlurShare: %s", qPrintable(component.errorString()));
         delete made;
         return;
     }

@@ -1,5 +1,7 @@
 #include "appfonts.h"
 
+#include "core/diag/zvlog.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QResource>
@@ -50,7 +52,7 @@ QStringList AppFonts::load()
         const QByteArray data = fileData(files.next());
         const int id = data.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(data);
         if (id < 0) {
-            qWarning("zelvane: could not load the bundled font %s", qPrintable(files.filePath()));
+            qCWarning(lcDesign, "could not load the bundled font %s", qPrintable(files.filePath()));
             continue;
         }
         for (const QString &name : QFontDatabase::applicationFontFamilies(id)) {

@@ -1,5 +1,7 @@
 #include "zvscrollbehavior.h"
 
+#include "core/diag/zvlog.h"
+
 #include <QQuickItem>
 
 namespace {
@@ -22,7 +24,7 @@ ZvScrollBehaviorAttached::ZvScrollBehaviorAttached(QObject *attachee)
     , m_flickable(isFlickable(attachee) ? static_cast<QQuickItem *>(attachee) : nullptr)
 {
     if (!m_flickable && attachee)
-        qWarning("ZvScrollBehavior: %s is not a Flickable; nothing to do", attachee->metaObject()->className());
+        qCWarning(lcDesign, "ZvScrollBehavior: %s is not a Flickable; nothing to do", attachee->metaObject()->className());
 }
 
 void ZvScrollBehaviorAttached::setEnabled(bool enabled)

@@ -1,13 +1,12 @@
 #include "freedesktopnotifications.h"
 
+#include "core/diag/zvlog.h"
+
 #include <QCoroDBus>
 #include <QDBusMessage>
 #include <QDBusPendingReply>
-#include <QLoggingCategory>
 #include <QVariantMap>
 #include <stdexcept>
-
-Q_LOGGING_CATEGORY(lcNotify, "zelvane.notify", QtWarningMsg)
 
 namespace {
 const QString interfaceName = QString::fromLatin1(FreedesktopNotifications::service);
@@ -77,7 +76,7 @@ QCoro::Task<> FreedesktopNotifications::show(DesktopNotification notice)
     if (!self)
         co_return;
     if (reply.isError()) {
-        qCDebug(lcNotify) << "notify failed:" << reply.error().message();
+        qCDebug(lcNotifications) << "notify failed:" << reply.error().message();
         throw std::runtime_error(reply.error().message().toStdString());
     }
     const uint serverId = reply.value();
