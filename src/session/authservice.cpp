@@ -1,5 +1,6 @@
 #include "authservice.h"
 
+#include "core/diag/zvlog.h"
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
 #include "core/net/replyreader.h"
@@ -92,6 +93,7 @@ QCoro::Task<QString> refreshFromSite(Shared s)
             const ApiReply reply = co_await client->send(std::move(request), std::move(none));
             token = AuthService::extractCsrf(QString::fromUtf8(reply.bytes));
         } catch (...) {
+            ZvLog::swallowed(lcSession(), "a page gave no anti-forgery token");
             continue; // the next page may do
         }
         if (token) {
@@ -127,6 +129,7 @@ QCoro::Task<QString> bootstrap(Shared s, bool forceRefresh)
         }
     } catch (...) {
         // Transport, 5xx or a token of the wrong kind: this site has no usable mobile API.
+        ZvLog::swallowed(lcSession(), "no anti-forgery token from the mobile API");
         client->setMobileApi(false);
     }
     QString token = co_await refreshFromSite(s);
@@ -139,6 +142,7 @@ QCoro::Task<> renewQuietly(Shared s)
     try {
         co_await refreshFromSite(s);
     } catch (...) {
+        ZvLog::swallowed(lcSession(), "the anti-forgery token was not renewed");
     }
 }
 
@@ -170,6 +174,7 @@ QCoro::Task<ZvUser> enrichProfile(ApiClient *client, ZvUser user)
         }
     } catch (...) {
         // The profile only completes the user; without it the user stands as it is.
+        ZvLog::swallowed(lcSession(), "the profile did not complete the user");
     }
     co_return user;
 }
@@ -263,6 +268,7 @@ QCoro::Task<> logout(Shared s)
                 const ApiReply reply = co_await mobileWrite(s, QStringLiteral("logout"), QJsonObject());
                 mobileFailed = reply.status == 404;
             } catch (...) {
+                ZvLog::swallowed(lcSession(), "the mobile sign-out failed; the older endpoint ends the session");
                 mobileFailed = true;
             }
         }
@@ -298,6 +304,7 @@ QCoro::Task<std::optional<ZvUser>> me(Shared s)
         }
     } catch (...) {
         // The older endpoint answers instead.
+        ZvLog::swallowed(lcSession(), "the mobile API did not say who is signed in");
     }
     if (!user) {
         QString path = QStringLiteral("/api/auth.php");

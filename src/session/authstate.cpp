@@ -1,5 +1,6 @@
 #include "authstate.h"
 
+#include "core/diag/zvlog.h"
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
 #include "authservice.h"
@@ -75,6 +76,7 @@ QCoro::Task<> AuthState::bootstrap()
         tokenSaved = hasToken(client);
         clientReady = true;
     } catch (...) {
+        ZvLog::swallowed(lcSession(), "the saved session could not be read", QtWarningMsg);
     }
     if (!guard)
         co_return;
@@ -103,6 +105,7 @@ QCoro::Task<> AuthState::bootstrap()
             // No user but a bearer token: the cached user stays signed in.
         } catch (...) {
             // Unreachable or refused: keep what we have.
+            ZvLog::swallowed(lcSession(), "the service did not confirm who is signed in");
         }
         if (!guard)
             co_return;
@@ -195,6 +198,7 @@ QCoro::Task<> AuthState::logout()
         co_await m_authService->logout();
     } catch (...) {
         // Without a connection the local session still ends.
+        ZvLog::swallowed(lcSession(), "the service did not confirm the sign-out", QtInfoMsg);
     }
     // A step begun meanwhile (a new sign-in) owns the session now: clearing it would undo that step.
     if (!guard)
@@ -202,6 +206,7 @@ QCoro::Task<> AuthState::logout()
     try {
         co_await client.clearSessionLocal();
     } catch (...) {
+        ZvLog::swallowed(lcSession(), "the session's cookies and token could not be cleared", QtWarningMsg);
     }
     if (!guard)
         co_return;
@@ -209,6 +214,7 @@ QCoro::Task<> AuthState::logout()
         if (LocalCacheService *cache = LocalCacheService::forApp())
             cache->clearUserSession();
     } catch (...) {
+        ZvLog::swallowed(lcSession(), "the cached user could not be forgotten", QtWarningMsg);
     }
     m_user.reset();
     // The steps this one superseded will not end `loading`.

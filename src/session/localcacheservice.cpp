@@ -1,5 +1,6 @@
 #include "localcacheservice.h"
 
+#include "core/diag/zvlog.h"
 #include "core/json/jsonreader.h"
 #include "core/registry/providers.h"
 #include "core/storage/preferences.h"
@@ -78,6 +79,7 @@ QJsonArray LocalCacheService::storedList(const QString &key) const
         const QJsonValue value = JsonReader::parse(text.toUtf8());
         return value.isArray() ? value.toArray() : QJsonArray();
     } catch (const JsonReader::FormatError &) {
+        ZvLog::swallowed(lcStorage(), "a cached list is damaged");
         return {};
     }
 }
@@ -104,6 +106,7 @@ std::optional<ZvUser> LocalCacheService::loadUserSession() const
         return ZvUser::fromJson(value.toObject());
     } catch (const std::exception &) {
         // A damaged entry reads as no session; it stays until the next save replaces it.
+        ZvLog::swallowed(lcStorage(), "the cached session is damaged");
         return std::nullopt;
     }
 }
@@ -133,6 +136,7 @@ QList<StreamPreview> LocalCacheService::loadFollowing(qint64 userId) const
             if (!channel.username().isEmpty())
                 channels.append(std::move(channel));
         } catch (const std::exception &) {
+            ZvLog::swallowed(lcStorage(), "a cached channel is damaged");
             return {};
         }
     }
@@ -179,6 +183,7 @@ QList<ZvUser> LocalCacheService::loadRecentProfiles() const
             if (!user.username().isEmpty())
                 users.append(std::move(user));
         } catch (const std::exception &) {
+            ZvLog::swallowed(lcStorage(), "a cached user is damaged");
             return {};
         }
     }

@@ -7,6 +7,7 @@
 #include "session/localcacheservice.h"
 #include "session/authstate.h"
 #include "support/fakeservice.h"
+#include "support/logcapture.h"
 #include "support/provided.h"
 #include "support/testenv.h"
 #include "support/testjson.h"
@@ -16,6 +17,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QtTest>
+#include <algorithm>
 
 namespace {
 
@@ -414,6 +416,41 @@ private Q_SLOTS:
         QCOMPARE(sent.last().queryValue(QStringLiteral("action")), QStringLiteral("logout"));
         QCOMPARE(sent.last().header("X-CSRF-Token"), QByteArray("tok"));
         QCOMPARE(state().authService().csrfToken(), std::nullopt);
+    }
+
+    // A sign-out the service fails ends the session here all the same and says so in the log, at a
+    // level a normal run keeps quiet; no line logged on the way, the open trace's included, holds a
+    // credential.
+    void aFailedSignOutIsLoggedWithoutCredentials()
+    {
+        const QString csrf = QStringLiteral("csrf-5b1e9d");
+        const QString bearer = QStringLiteral("bearer-77c2");
+        const QString password = QStringLiteral("pw-3f1a0");
+        mobile(QStringLiteral("bootstrap"), ScriptedReply::json({{"success", true}, {"csrf_token", csrf}}));
+        mobile(QStringLiteral("login"),
+               ScriptedReply::json({{"success", true}, {"access_token", bearer},
+                                    {"user", QJsonObject{{"id", 5}, {"username", "sara"}}}}));
+        mobile(QStringLiteral("logout"), ScriptedReply::json({{"success", false}, {"error", "down"}}, 503));
+        m_site->on("POST", "/api/auth.php", ScriptedReply::json({{"success", false}, {"error", "down"}}, 503));
+
+        const LogCapture log(QStringLiteral("zelvane.*=true"));
+        QVERIFY(runSync(state().login(QStringLiteral("sara"), password)));
+        runSync(state().logout());
+        QVERIFY(!state().signedIn());
+
+        const QList<LogCapture::Line> said = log.linesOf("zelvane.session");
+        QVERIFY(std::any_of(said.cbegin(), said.cend(), [](const LogCapture::Line &line) {
+            return line.type == QtInfoMsg
+                && line.text == QLatin1String("the service did not confirm the sign-out: "
+                                              "NetworkError: bad response: server error 503");
+        }));
+        QVERIFY(!log.linesOf("zelvane.trace").isEmpty());
+        for (const QString &secret : {csrf, bearer, password})
+            QVERIFY2(!log.mentions(secret), qPrintable(secret));
+
+        const LogCapture quiet;
+        runSync(state().logout());
+        QVERIFY(quiet.lines().isEmpty());
     }
 
     // ---- overlapping steps ------------------------------------------------------------------------
