@@ -1,5 +1,6 @@
 #include "continuewatchingservice.h"
 
+#include "core/diag/zvlog.h"
 #include "core/storage/preferences.h"
 
 #include <QJsonArray>
@@ -26,6 +27,7 @@ void ContinueWatchingService::load()
             }
         } catch (const std::exception &) {
             // One entry of the wrong shape means the list can't be trusted.
+            ZvLog::swallowed(lcDiscovery(), "the continue-watching list is damaged");
             items.clear();
         }
     }

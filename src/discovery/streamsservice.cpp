@@ -1,4 +1,5 @@
 #include "streamsservice.h"
+#include "core/diag/zvlog.h"
 #include "streamreaders.h"
 
 #include "core/config/appconfig.h"
@@ -263,6 +264,7 @@ QCoro::Task<std::optional<QString>> wrapHlsIfNeeded(ApiClient *client, std::opti
         }
     } catch (...) {
         // The address as it was, then.
+        ZvLog::swallowed(lcDiscovery(), "the stream address was not wrapped");
     }
     co_return wrapped ? *wrapped : address;
 }
@@ -281,6 +283,7 @@ std::optional<QString> StreamReaders::playlistFromPage(const QString &page)
     try {
         data = JsonReader::parse(match.captured(1).toUtf8());
     } catch (const JsonReader::FormatError &) {
+        ZvLog::swallowed(lcDiscovery(), "the live page's player data is not JSON");
         return std::nullopt;
     }
     if (!data.isObject())
@@ -333,6 +336,7 @@ QCoro::Task<std::optional<QJsonObject>> liveCheck(ApiClient *client, QString nam
             stream = body->value(QLatin1String("stream")).toObject();
     } catch (...) {
         // No metadata.
+        ZvLog::swallowed(lcDiscovery(), "the live check did not answer");
     }
     co_return stream;
 }
@@ -383,6 +387,7 @@ std::optional<LiveMeta> readLiveMeta(const std::optional<QJsonObject> &stream)
         m.live = checkSaysLive(s);
         return m;
     } catch (const TypeError &) {
+        ZvLog::swallowed(lcDiscovery(), "a live check of the wrong shape");
         return std::nullopt;
     }
 }
@@ -406,6 +411,7 @@ QCoro::Task<std::optional<StreamDetail>> mobileDetail(ApiClient *client, QString
                                   StreamReaders::readQualities(*body, reply.bytes));
         }
     } catch (...) {
+        ZvLog::swallowed(lcDiscovery(), "the stream's detail did not load");
         detail.reset();
     }
     co_return detail;
@@ -468,6 +474,7 @@ QCoro::Task<LiveStreamsPayload> fetchLivePayloadOn(ApiClient *client, std::optio
             client->setMobileApi(false);
         }
     } catch (...) {
+        ZvLog::swallowed(lcDiscovery(), "the mobile live list failed; the older one answers");
         page.reset();
         client->setMobileApi(false);
     }
@@ -521,6 +528,7 @@ QCoro::Task<bool> isUserLiveOn(ApiClient *client, QString username)
         if (succeeded(reply, body))
             answer = isTrue(*body, QLatin1String("is_live"));
     } catch (...) {
+        ZvLog::swallowed(lcDiscovery(), "the mobile API did not say whether the stream is live");
         answer.reset();
     }
     if (answer)
@@ -543,6 +551,7 @@ QCoro::Task<qint64> resolveLiveStreamIdOn(ApiClient *client, QString username)
     try {
         co_return JsonReader::optInt(*stream, u"id").value_or(0);
     } catch (const JsonReader::TypeError &) {
+        ZvLog::swallowed(lcDiscovery(), "a live check's id of the wrong shape");
         co_return 0;
     }
 }

@@ -1,6 +1,7 @@
 #include "clipsservice.h"
 
 #include "core/config/appconfig.h"
+#include "core/diag/zvlog.h"
 #include "core/json/jsonreader.h"
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
@@ -137,6 +138,7 @@ QCoro::Task<> ClipsService::recordView(qint64 clipId)
         co_await getClips(m_client, query);
     } catch (...) {
         // A view count is not worth bothering anyone with.
+        ZvLog::swallowed(lcDiscovery(), "a clip's view was not counted");
     }
 }
 

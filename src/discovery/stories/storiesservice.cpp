@@ -1,5 +1,6 @@
 #include "storiesservice.h"
 
+#include "core/diag/zvlog.h"
 #include "core/json/jsonreader.h"
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
@@ -105,6 +106,7 @@ QCoro::Task<> markViewedOn(ApiClient *client, qint64 storyId)
         co_await client->send(std::move(request));
     } catch (...) {
         // A view that does not count is not worth telling anyone about.
+        ZvLog::swallowed(lcDiscovery(), "a story's view was not counted");
     }
 }
 

@@ -1,5 +1,6 @@
 #include "storiesstripstate.h"
 
+#include "core/diag/zvlog.h"
 #include "storyevents.h"
 #include "core/async/lateguard.h"
 #include "core/registry/providers.h"
@@ -99,6 +100,7 @@ QCoro::Task<> StoriesStripState::load(bool quiet)
         Q_EMIT changed();
         m_seen.persist();
     } catch (...) {
+        ZvLog::swallowed(lcDiscovery(), "the stories row did not load");
         if (!guard)
             co_return;
         // Silent: the row keeps what it showed.

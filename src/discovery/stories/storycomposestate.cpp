@@ -1,5 +1,6 @@
 #include "storycomposestate.h"
 
+#include "core/diag/zvlog.h"
 #include "storyevents.h"
 #include "storyimage.h"
 #include "core/async/lateguard.h"
@@ -111,6 +112,7 @@ QCoro::Task<> StoryComposeState::flipAndWait()
         co_await openCamera((m_cameraIndex + 1) % int(m_cameras.size()));
     } catch (...) {
         // The spinner stays; Flip and Gallery still work.
+        ZvLog::swallowed(lcDiscovery(), "the other camera did not open");
     }
     if (!guard)
         co_return;

@@ -1,6 +1,7 @@
 #include "storyviewerstate.h"
 
 #include "core/async/lateguard.h"
+#include "core/diag/zvlog.h"
 
 #include <algorithm>
 
@@ -301,6 +302,7 @@ QCoro::Task<> StoryViewerState::likeStory(int userIndex, qint64 storyId)
         }
     } catch (...) {
         // The heart simply stays as it was.
+        ZvLog::swallowed(lcDiscovery(), "a story's like did not go through");
     }
     if (!guard)
         co_return;

@@ -1,6 +1,7 @@
 #include "searchscreenmodel.h"
 
 #include "core/async/lateguard.h"
+#include "core/diag/zvlog.h"
 #include "core/errors/zverror.h"
 #include "core/net/apiclient.h"
 #include "design/s.h"
@@ -10,11 +11,8 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QLoggingCategory>
 #include <QSet>
 #include <utility>
-
-Q_LOGGING_CATEGORY(lcSearch, "zelvane.search", QtWarningMsg)
 
 namespace {
 
@@ -207,7 +205,7 @@ QCoro::Task<> SearchScreenModel::runSearch()
             error = error.mid(14);
     }
     if (!newest) {
-        qCDebug(lcSearch) << "an answer to an older search was dropped";
+        qCDebug(lcDiscovery) << "an answer to an older search was dropped";
         co_return;
     }
     m_error = error;
@@ -246,6 +244,7 @@ QCoro::Task<> SearchScreenModel::reloadLive()
         Q_EMIT changed();
     } catch (...) {
         // The earlier list serves on.
+        ZvLog::swallowed(lcDiscovery(), "the live channels to search did not load");
     }
 }
 
@@ -271,6 +270,7 @@ void SearchScreenModel::removeRecent(const QString &query)
         if (LocalCacheService *cache = LocalCacheService::forApp())
             cache->removeSearchRecent(query);
     } catch (const std::exception &) {
+        ZvLog::swallowed(lcDiscovery(), "a recent search could not be removed", QtWarningMsg);
     }
     loadRecents();
 }
@@ -316,6 +316,7 @@ void SearchScreenModel::openUser(const ZvUser &user)
                 {.userId = user.id(), .isPartner = user.isPartner(), .isVerified = user.isVerified(), .isLive = user.isLive()});
     } catch (const std::exception &) {
         // Not remembering a profile is no reason not to open it.
+        ZvLog::swallowed(lcDiscovery(), "a profile opened from search could not be remembered", QtWarningMsg);
     }
     loadRecents();
     if (user.isLive())
@@ -335,6 +336,7 @@ void SearchScreenModel::openLiveMatch(int row)
                 channel.username(), channel.displayName(), channel.avatarUrl(),
                 {.userId = channel.userId(), .isPartner = channel.isPartner(), .isVerified = channel.isVerified(), .isLive = true});
     } catch (const std::exception &) {
+        ZvLog::swallowed(lcDiscovery(), "a channel opened from search could not be remembered", QtWarningMsg);
     }
     loadRecents();
     Q_EMIT openLive(QVariant::fromValue(channel));

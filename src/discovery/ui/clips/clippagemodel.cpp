@@ -1,6 +1,7 @@
 #include "clippagemodel.h"
 
 #include "core/async/lateguard.h"
+#include "core/diag/zvlog.h"
 #include "discovery/clips/clipsservice.h"
 
 ClipPageModel::ClipPageModel(ClipItem clip, ClipsScreenDeps deps, QObject *parent)
@@ -66,6 +67,7 @@ QCoro::Task<> ClipPageModel::boot()
     try {
         ok = co_await made->initialize(initTimeout);
     } catch (...) {
+        ZvLog::swallowed(lcPlayer(), "a clip's player did not start");
         ok = false;
     }
     if (!guard)
@@ -133,6 +135,7 @@ QCoro::Task<> ClipPageModel::loadFollow()
     try {
         profile = co_await m_deps.fetchFollow(m_clip.channelUsername());
     } catch (...) {
+        ZvLog::swallowed(lcDiscovery(), "whether the clip's channel is followed is unknown");
         co_return;
     }
     if (!guard || !profile)
@@ -173,6 +176,7 @@ QCoro::Task<> ClipPageModel::like()
     try {
         result = co_await service->toggleLike(before.id());
     } catch (...) {
+        ZvLog::swallowed(lcDiscovery(), "a clip's like did not go through");
     }
     if (!guard)
         co_return;
@@ -212,6 +216,7 @@ QCoro::Task<> ClipPageModel::follow()
     try {
         ok = co_await m_deps.setFollow(m_channelUserId, !m_following);
     } catch (...) {
+        ZvLog::swallowed(lcDiscovery(), "following a clip's channel did not go through");
         ok = false;
     }
     if (!guard)
