@@ -1,5 +1,6 @@
 #include "chateventreader.h"
 
+#include "core/diag/zvlog.h"
 #include "core/json/jsonreader.h"
 
 #include <QJsonDocument>
@@ -507,6 +508,7 @@ Event lineOf(Values &&values)
         e.line = ChatMessage::fromValues(std::move(values));
         e.kind = Kind::Line;
     } catch (const JsonReader::TypeError &) {
+        ZvLog::swallowed(lcChat(), "a chat line of the wrong shape");
         e.kind = Kind::BadLine;
     }
     return e;

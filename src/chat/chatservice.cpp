@@ -1,6 +1,7 @@
 #include "chatservice.h"
 
 #include "core/config/appconfig.h"
+#include "core/diag/zvlog.h"
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
 #include "core/net/replyreader.h"
@@ -104,6 +105,7 @@ QCoro::Task<> ChatService::start(qint64 channelId)
         co_await loadInitial();
     } catch (...) {
         // The chat still runs on the socket and the poll.
+        ZvLog::swallowed(lcChat(), "the chat's first lines did not load");
     }
     if (!guard)
         co_return;
@@ -198,6 +200,7 @@ void ChatService::connectSocket()
         m_socket->open();
     } catch (...) {
         // Without a socket the 4 s poll carries the chat.
+        ZvLog::swallowed(lcSocket(), "the chat's socket did not open; the poll carries the chat");
         m_socket.reset();
     }
 }
@@ -251,6 +254,7 @@ QCoro::Task<> ChatService::pollOnce(quint64 g)
         }
     } catch (...) {
         // The next tick tries again.
+        ZvLog::swallowed(lcChat(), "a poll of the chat failed");
     }
     if (!guard)
         co_return;
@@ -274,6 +278,7 @@ int ChatService::ingestRows(const QJsonValue &rows)
         } catch (const JsonReader::TypeError &) {
             // Skipped alone. Its id still moves the anchor: the poll would otherwise ask for this
             // row, and stop at it, for ever.
+            ZvLog::swallowed(lcChat(), "a chat row of the wrong shape");
             m_afterId = std::max(m_afterId, rowId(object));
             continue;
         }
@@ -321,6 +326,7 @@ void ChatService::takePinned(const std::optional<QJsonObject> &pinned)
     try {
         applyPinned(pinned ? QJsonValue(*pinned) : QJsonValue());
     } catch (const JsonReader::TypeError &) {
+        ZvLog::swallowed(lcChat(), "a pinned message of the wrong shape");
     }
 }
 
@@ -353,6 +359,7 @@ void ChatService::applyModeration(const QJsonObject &o)
         try {
             applyPinned(o.value(QLatin1String("pinned")));
         } catch (const JsonReader::TypeError &) {
+            ZvLog::swallowed(lcChat(), "a pinned message of the wrong shape");
             return;
         }
         scheduleUpdate();
@@ -443,6 +450,7 @@ void ChatService::handleSendResponse(int status, const QJsonObject &reply)
             m_store.add(ChatMessage::fromJson(reply));
     } catch (const JsonReader::TypeError &) {
         // The server took the message; its copy comes again by the socket or the poll.
+        ZvLog::swallowed(lcChat(), "a sent line's copy of the wrong shape");
     }
     flushUpdate();
 }

@@ -1,16 +1,14 @@
 #include "emojiservice.h"
 
 #include "core/async/lateguard.h"
+#include "core/diag/zvlog.h"
 #include "core/json/jsonreader.h"
 #include "core/net/apiclient.h"
 #include "core/net/replyreader.h"
 #include "core/net/siterequest.h"
 #include "core/net/webaddress.h"
 
-#include <QLoggingCategory>
 #include <algorithm>
-
-Q_LOGGING_CATEGORY(lcEmoji, "zelvane.chat.emoji", QtWarningMsg)
 
 namespace {
 
@@ -162,7 +160,7 @@ QCoro::Task<> EmojiService::ensureLoaded()
         }
         co_await loadSiteList();
     } catch (...) {
-        qCDebug(lcEmoji, "emoji map not loaded");
+        ZvLog::swallowed(lcChat(), "emoji map not loaded");
     }
     if (guard)
         m_loaded = true;
@@ -179,7 +177,7 @@ QCoro::Task<> EmojiService::loadSiteList()
         if (std::optional<QList<EmojiInfo>> rows = listOf(reply))
             keepList(m_siteList, std::move(*rows));
     } catch (...) {
-        qCDebug(lcEmoji, "site emoji not loaded");
+        ZvLog::swallowed(lcChat(), "site emoji not loaded");
     }
 }
 
@@ -211,7 +209,7 @@ QCoro::Task<> EmojiService::resolveGifAccess(bool allowed)
             access = plan == QLatin1String("plus") || plan == QLatin1String("ultra");
         }
     } catch (...) {
-        qCDebug(lcEmoji, "membership status not read");
+        ZvLog::swallowed(lcChat(), "membership status not read");
     }
     // An administrator's access granted meanwhile stays.
     if (guard && !m_gifAccess.has_value())
@@ -232,7 +230,7 @@ QCoro::Task<> EmojiService::loadMembershipGifs(bool allowed)
         if (std::optional<QList<EmojiInfo>> rows = listOf(reply))
             keepList(m_gifList, std::move(*rows));
     } catch (...) {
-        qCDebug(lcEmoji, "GIFs not loaded");
+        ZvLog::swallowed(lcChat(), "GIFs not loaded");
     }
     if (guard)
         m_gifsLoaded = true;
@@ -297,6 +295,6 @@ QCoro::Task<> EmojiService::loadAllowedStreamerEmojis(qint64 streamerId)
         Q_EMIT changed();
     } catch (...) {
         // A row of the wrong shape ends the load with no packs.
-        qCDebug(lcEmoji, "subscriber packs not loaded");
+        ZvLog::swallowed(lcChat(), "subscriber packs not loaded");
     }
 }

@@ -4,6 +4,7 @@
 #include "account/userservice.h"
 #include "chatmoderator.h"
 #include "core/async/lateguard.h"
+#include "core/diag/zvlog.h"
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
 #include "core/registry/providers.h"
@@ -43,6 +44,7 @@ QCoro::Task<bool> followThroughState(AuthService *auth, qint64 userId, bool foll
         else
             co_await users.unfollow(userId);
     } catch (...) {
+        ZvLog::swallowed(lcChat(), "following from the chat did not go through");
         co_return false;
     }
     co_return true;

@@ -3,6 +3,7 @@
 #include "chat/chatservice.h"
 #include "chat/emojiservice.h"
 #include "core/async/lateguard.h"
+#include "core/diag/zvlog.h"
 
 EmojiCatalogue::EmojiCatalogue(QObject *parent)
     : EmojiCatalogue(Dependencies{}, parent)
@@ -141,6 +142,7 @@ QCoro::Task<> EmojiCatalogue::loadPicker()
                 co_await emoji->loadAllowedStreamerEmojis(channelId);
         }
     } catch (...) {
+        ZvLog::swallowed(lcChat(), "the emoji picker's catalogue did not load");
         if (guard) {
             m_loading = false;
             Q_EMIT changed();

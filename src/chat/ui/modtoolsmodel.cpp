@@ -2,6 +2,7 @@
 
 #include "chat/moderationservice.h"
 #include "core/async/lateguard.h"
+#include "core/diag/zvlog.h"
 #include "core/json/jsonreader.h"
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
@@ -105,6 +106,7 @@ QCoro::Task<> ModToolsModel::boot()
         Q_EMIT changed();
     } catch (...) {
         // The defaults stay, without a word.
+        ZvLog::swallowed(lcChat(), "the moderation settings did not load");
     }
 }
 
@@ -229,6 +231,7 @@ QCoro::Task<> ModToolsModel::suggest(QString text)
             m_allCategories = found;
         m_suggestions = std::move(found);
     } catch (...) {
+        ZvLog::swallowed(lcChat(), "the category search did not answer");
         if (!guard)
             co_return;
     }
