@@ -1,6 +1,7 @@
 #include "userservice.h"
 
 #include "core/config/appconfig.h"
+#include "core/diag/zvlog.h"
 #include "core/json/jsonreader.h"
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
@@ -88,6 +89,7 @@ QCoro::Task<std::optional<ChannelProfile>> fetchChannelOn(ApiClient *client, QSt
         }
     } catch (...) {
         // The mobile road may be missing or broken on this site: the older endpoint answers instead.
+        ZvLog::swallowed(lcAccount(), "the mobile profile failed; the older endpoint answers");
     }
     ApiRequest request;
     request.path = userPath;
@@ -146,6 +148,7 @@ QCoro::Task<QList<StreamPreview>> fetchFollowingOn(ApiClient *client, qint64 use
                 cache->saveFollowing(userId, list);
             } catch (...) {
                 // The offline copy is a convenience: a store that can't write doesn't fail the load.
+                ZvLog::swallowed(lcAccount(), "the followed channels could not be kept offline", QtWarningMsg);
             }
         }
         co_return list;

@@ -1,6 +1,7 @@
 #include "selflivestate.h"
 
 #include "core/async/lateguard.h"
+#include "core/diag/zvlog.h"
 #include "core/net/apiclient.h"
 #include "discovery/streamsservice.h"
 
@@ -68,6 +69,7 @@ QCoro::Task<> SelfLiveState::load()
         try {
             live = co_await m_check(*m_username);
         } catch (...) {
+            ZvLog::swallowed(lcLive(), "whether the viewer is live is unknown");
             live = false;
         }
     }

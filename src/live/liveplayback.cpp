@@ -2,6 +2,7 @@
 
 #include "core/async/lateguard.h"
 #include "core/diag/steptrace.h"
+#include "core/diag/zvlog.h"
 
 #include <QUrl>
 
@@ -111,6 +112,7 @@ QCoro::Task<LivePlayerHandle> LivePlayback::tryInitPlayer(QString url, milliseco
         QCoro::Task<bool> initializing = started ? std::move(*started) : made->initialize(timeout);
         ready = co_await std::move(initializing);
     } catch (...) {
+        ZvLog::swallowed(lcPlayer(), "the player did not start");
         ready = false;
     }
     if (!ready || !made)

@@ -3,6 +3,7 @@
 #include "account/accountsession.h"
 #include "account/userservice.h"
 #include "core/async/lateguard.h"
+#include "core/diag/zvlog.h"
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
 #include "core/net/webaddress.h"
@@ -73,6 +74,7 @@ QCoro::Task<> EditProfileScreenModel::refreshMe()
         co_await m_deps.refresh();
     } catch (...) {
         // The cached values stay; the page works without the refresh.
+        ZvLog::swallowed(lcAccount(), "the own profile was not refreshed");
     }
     if (!guard)
         co_return;

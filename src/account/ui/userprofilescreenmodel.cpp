@@ -1,5 +1,6 @@
 #include "userprofilescreenmodel.h"
 
+#include "core/diag/zvlog.h"
 #include "core/registry/fallbacks.h"
 #include "account/userservice.h"
 #include "core/async/lateguard.h"
@@ -141,6 +142,7 @@ QCoro::Task<> UserProfileScreenModel::load()
         }
     } catch (...) {
         // A failed load keeps what is shown; without anything shown, the retry view offers another.
+        ZvLog::swallowed(lcAccount(), "a channel's profile did not load");
     }
     if (!guard)
         co_return;

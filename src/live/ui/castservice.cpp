@@ -2,6 +2,7 @@
 
 #include "core/channels/methodchannel.h"
 #include "core/config/appconfig.h"
+#include "core/diag/zvlog.h"
 #include "core/net/webaddress.h"
 #include "design/views/zvlinks.h"
 #include "platform/clipboard/clipboard.h"
@@ -15,6 +16,7 @@ QCoro::Task<bool> askHost(QString method, bool onFailure)
         const QVariant answer = co_await ChannelMessenger::instance().invoke(CastService::channel, MethodCall{method, {}});
         co_return answer.typeId() == QMetaType::Bool && answer.toBool();
     } catch (...) {
+        ZvLog::swallowed(lcLive(), "the cast channel did not answer");
         co_return onFailure;
     }
 }

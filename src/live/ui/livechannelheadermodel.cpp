@@ -1,5 +1,6 @@
 #include "livechannelheadermodel.h"
 
+#include "core/diag/zvlog.h"
 #include "core/registry/fallbacks.h"
 #include "account/userservice.h"
 #include "chat/moderationservice.h"
@@ -139,6 +140,7 @@ QCoro::Task<> LiveChannelHeaderModel::loadChannelMeta(QString username, qint64 c
         Q_EMIT subscriberEmojisWanted(channelId);
     } catch (...) {
         // The header keeps its defaults or what the earlier steps set.
+        ZvLog::swallowed(lcLive(), "the subscription status did not load");
     }
 }
 
@@ -168,6 +170,7 @@ QCoro::Task<> LiveChannelHeaderModel::loadModStatus(qint64 channelId)
             can = payload.canModerate();
         }
     } catch (...) {
+        ZvLog::swallowed(lcLive(), "whether the viewer moderates here is unknown");
         can = false;
     }
     apply(can);
@@ -212,6 +215,7 @@ QCoro::Task<> LiveChannelHeaderModel::toggleLiveNotify()
             const std::optional<QJsonObject> body = ReplyReader::object(reply);
             confirmed = body && ReplyReader::success(*body);
         } catch (...) {
+            ZvLog::swallowed(lcLive(), "live alerts of followed channels were not turned on");
             confirmed = false;
         }
         if (!guard)

@@ -1,6 +1,7 @@
 #include "liveclipflow.h"
 
 #include "clipcomposermodel.h"
+#include "core/diag/zvlog.h"
 #include "discovery/clips/clipsservice.h"
 #include "discovery/streamsservice.h"
 #include "core/async/lateguard.h"
@@ -90,6 +91,7 @@ QCoro::Task<> LiveClipFlow::start()
                 co_return;
         }
     } catch (...) {
+        ZvLog::swallowed(lcLive(), "the stream to clip was not found");
         co_return; // the lookups fail quietly
     }
     if (!guard || !m_screen)

@@ -1,5 +1,6 @@
 #include "livescreenmodel.h"
 
+#include "core/diag/zvlog.h"
 #include "core/registry/fallbacks.h"
 #include "discovery/continuewatchingservice.h"
 #include "live/pipservice.h"
@@ -335,6 +336,7 @@ QCoro::Task<> LiveScreenModel::boot()
             // Without a picture yet, the error view says what failed (the handler below).
             if (stale() || !m_playback.playerReady())
                 throw;
+            ZvLog::swallowed(lcLive(), "the stream's details did not load; the picture plays on");
         }
         if (stale())
             co_return;
@@ -443,6 +445,7 @@ void LiveScreenModel::rememberChannel()
                 {.userId = shown.userId(), .isPartner = shown.isPartner(), .isVerified = shown.isVerified(), .isLive = true});
     } catch (...) {
         // A recent-profiles list that could not be written is no playback failure.
+        ZvLog::swallowed(lcLive(), "a watched channel could not be remembered", QtWarningMsg);
     }
 }
 
