@@ -1,6 +1,7 @@
 #include "apppresenceservice.h"
 
 #include "core/config/appconfig.h"
+#include "core/diag/zvlog.h"
 #include "core/json/jsonreader.h"
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
@@ -8,10 +9,7 @@
 #include "core/storage/preferences.h"
 
 #include <QJsonDocument>
-#include <QLoggingCategory>
 #include <QRandomGenerator>
-
-Q_LOGGING_CATEGORY(lcPresence, "zelvane.presence", QtWarningMsg)
 
 using namespace JsonReader;
 
@@ -74,9 +72,8 @@ QCoro::Task<> AppPresenceService::heartbeat(qint64 userId)
         request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
         request.contentType = "application/json";
         co_await m_client.send(std::move(request));
-    } catch (const std::exception &e) {
-        qCDebug(lcPresence) << "heartbeat failed:" << e.what();
     } catch (...) {
+        ZvLog::swallowed(lcCare(), "heartbeat failed");
     }
 }
 

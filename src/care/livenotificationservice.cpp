@@ -2,6 +2,7 @@
 
 #include "care/appupdateservice.h"
 #include "core/async/lateguard.h"
+#include "core/diag/zvlog.h"
 #include "core/json/jsonreader.h"
 #include "core/net/apiclient.h"
 #include "core/net/siterequest.h"
@@ -10,11 +11,8 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLoggingCategory>
 #include <algorithm>
 #include <stdexcept>
-
-Q_LOGGING_CATEGORY(lcLiveNotify, "zelvane.notify.live", QtWarningMsg)
 
 using namespace JsonReader;
 
@@ -122,7 +120,7 @@ bool LiveNotificationService::isQuietNow() const
 void LiveNotificationService::store(const char *name, qint64 value)
 {
     if (!Preferences::instance().setInt(key(name), value))
-        qCWarning(lcLiveNotify) << "could not store" << name;
+        qCWarning(lcNotifications) << "could not store" << name;
 }
 
 void LiveNotificationService::setEnabled(bool on)
@@ -130,7 +128,7 @@ void LiveNotificationService::setEnabled(bool on)
     m_enabled = on;
     Q_EMIT changed();
     if (!Preferences::instance().setBool(key(keyEnabled), on))
-        qCWarning(lcLiveNotify) << "could not store the live-alert switch";
+        qCWarning(lcNotifications) << "could not store the live-alert switch";
     if (on)
         startPolling();
     else
@@ -142,7 +140,7 @@ void LiveNotificationService::setQuietHoursEnabled(bool on)
     m_quietEnabled = on;
     Q_EMIT changed();
     if (!Preferences::instance().setBool(key(keyQuiet), on))
-        qCWarning(lcLiveNotify) << "could not store quiet hours";
+        qCWarning(lcNotifications) << "could not store quiet hours";
 }
 
 void LiveNotificationService::setQuietRange(int startHour, int startMinute, int endHour, int endMinute)
@@ -277,10 +275,10 @@ QCoro::Task<> LiveNotificationService::poll()
                     const DesktopNotification notice{liveNotificationId(toast.id), toast.title, toast.message,
                                                      QStringLiteral("zelvane_live"), livePayload(toast.username), false};
                     co_await m_plugin->show(notice);
-                } catch (const std::exception &e) {
+                } catch (const std::exception &) {
                     // The banner has shown it; one notice the desktop refused must not hold back the
                     // rest of the cycle. It stays unread on the service.
-                    qCDebug(lcLiveNotify) << "live notice not shown:" << e.what();
+                    ZvLog::swallowed(lcNotifications(), "live notice not shown");
                     if (!guard)
                         co_return;
                     continue;
@@ -291,9 +289,8 @@ QCoro::Task<> LiveNotificationService::poll()
             markRead(toast.id);
         }
         persistShown();
-    } catch (const std::exception &e) {
-        qCDebug(lcLiveNotify) << "live poll ended:" << e.what();
     } catch (...) {
+        ZvLog::swallowed(lcNotifications(), "live poll ended");
     }
 }
 
@@ -308,6 +305,7 @@ QCoro::Task<> LiveNotificationService::markRead(qint64 id)
         request.contentType = "application/json";
         co_await m_client.send(std::move(request));
     } catch (...) {
+        ZvLog::swallowed(lcNotifications(), "a live notice was not marked read");
     }
 }
 
@@ -321,7 +319,7 @@ void LiveNotificationService::persistShown()
     for (qint64 id : ids)
         texts << QString::number(id);
     if (!Preferences::instance().setStringList(key(keyShownIds), texts))
-        qCWarning(lcLiveNotify) << "could not store the shown toasts";
+        qCWarning(lcNotifications) << "could not store the shown toasts";
 }
 
 QCoro::Task<> LiveNotificationService::pollUpdate()
@@ -342,9 +340,8 @@ QCoro::Task<> LiveNotificationService::pollUpdate()
             co_return;
         m_lastUpdateNotifiedCode = release->versionCode();
         store(keyUpdateCode, m_lastUpdateNotifiedCode);
-    } catch (const std::exception &e) {
-        qCDebug(lcLiveNotify) << "release poll ended:" << e.what();
     } catch (...) {
+        ZvLog::swallowed(lcNotifications(), "release poll ended");
     }
 }
 

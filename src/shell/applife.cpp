@@ -8,6 +8,7 @@
 #include "care/updatenoticestate.h"
 #include "core/async/lateguard.h"
 #include "core/banner/zvinappbannercontroller.h"
+#include "core/diag/zvlog.h"
 #include "core/navigation/navigator.h"
 #include "core/net/apiclient.h"
 #include "creator/selflivestate.h"
@@ -15,10 +16,7 @@
 #include "platform/deeplinks/deeplinksource.h"
 #include "shell/shelltabcontroller.h"
 
-#include <QLoggingCategory>
 #include <memory>
-
-Q_LOGGING_CATEGORY(lcLife, "zelvane.life", QtWarningMsg)
 
 namespace {
 // Runs one load; a failure is noted, never raised, so no load can hold back the others.
@@ -26,11 +24,9 @@ QCoro::Task<> guardedLoad(AppLife::Load load, std::shared_ptr<QStringList> failu
 {
     try {
         co_await load.run();
-    } catch (const std::exception &e) {
-        qCWarning(lcLife) << "start-up load failed:" << load.name << e.what();
-        failures->append(load.name);
     } catch (...) {
-        qCWarning(lcLife) << "start-up load failed:" << load.name;
+        const QByteArray what = "start-up load " + load.name.toUtf8() + " failed";
+        ZvLog::swallowed(lcApp(), what.constData(), QtWarningMsg);
         failures->append(load.name);
     }
 }
@@ -167,6 +163,7 @@ QCoro::Task<> AppLife::initLinks()
         if (const std::optional<QString> first = m_parts.links->initialLink())
             handleIncomingUri(*first);
     } catch (...) {
+        ZvLog::swallowed(lcLinks(), "the link the app was started with was not read");
     }
     disconnect(m_linkSub);
     m_linkSub = connect(m_parts.links, &DeepLinkSource::linkReceived, this, &AppLife::handleIncomingUri);
@@ -301,8 +298,7 @@ QCoro::Task<> AppLife::checkAppUpdate()
         }
         if (mounted() && m_parts.dialogs)
             co_await m_parts.dialogs->showUpdate(release);
-    } catch (const std::exception &e) {
-        qCDebug(lcLife) << "update check ended:" << e.what();
     } catch (...) {
+        ZvLog::swallowed(lcCare(), "update check ended");
     }
 }

@@ -5,6 +5,7 @@
 #include "care/updatenoticestate.h"
 #include "core/async/lateguard.h"
 #include "core/config/appconfig.h"
+#include "core/diag/zvlog.h"
 #include "core/navigation/navigator.h"
 #include "core/net/apiclient.h"
 #include "core/registry/providers.h"
@@ -102,6 +103,7 @@ QCoro::Task<> SettingsScreenModel::liveAlerts(bool on)
             co_await m_deps.enableFollowAlerts();
         } catch (...) {
             // The switch follows the local setting alone; the service's answer is not read.
+            ZvLog::swallowed(lcCare(), "live alerts of followed channels were not turned on");
         }
     }
     if (guard)
@@ -124,6 +126,7 @@ QCoro::Task<> SettingsScreenModel::clearSessionAndWait()
         co_await ApiClient::instance().init();
     } catch (...) {
         // Signing out clears what is stored even when the client could not start.
+        ZvLog::swallowed(lcCare(), "the client did not start before signing out");
     }
     if (AuthState *auth = Providers::get<AuthState>())
         co_await auth->logout();

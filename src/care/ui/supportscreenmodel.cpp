@@ -3,6 +3,7 @@
 #include "account/accountsession.h"
 #include "care/supporttext.h"
 #include "core/async/lateguard.h"
+#include "core/diag/zvlog.h"
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
 #include "core/registry/providers.h"
@@ -207,6 +208,7 @@ QCoro::Task<> SupportThreadModel::load()
         m_messages = std::move(messages);
     } catch (...) {
         // A thread that fails to load keeps what it showed.
+        ZvLog::swallowed(lcCare(), "a support thread did not load");
         if (!guard)
             co_return;
     }
