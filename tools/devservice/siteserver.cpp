@@ -85,6 +85,7 @@ SiteServer::SiteServer(const Catalog &catalog, const HlsPool &hls, Options optio
     , m_users(catalog, [this](const QHttpServerRequest &req) { return Urls(req, m_port).base; })
     , m_stories(catalog, m_images, options.storyVideoDir), m_clips(catalog, hls, 7)
     , m_emojis(catalog.channels())
+    , m_wheel(catalog, [this](const QHttpServerRequest &req) { return Urls(req, m_port).base; })
 {
     if (m_options.faults)
         m_options.faults->install(m_server);
@@ -118,6 +119,9 @@ SiteServer::SiteServer(const Catalog &catalog, const HlsPool &hls, Options optio
     // ---- Support desk: tickets, threads, the assistant ----
     m_support.install(m_server);
     // ---- end of support desk ----
+    // ---- Prize wheel: watch ticks, the daily spin, sub prize claims, winners ----
+    m_wheel.install(m_server);
+    // ---- end of prize wheel ----
     m_server.route("/api/mobile.php", [this](const QHttpServerRequest &req) { return mobileApi(req); });
     m_server.route("/api/explore.php", [this](const QHttpServerRequest &req) {
         if (param(req, QStringLiteral("action")) != QLatin1String("live"))

@@ -10,6 +10,7 @@
 #include "userroutes.h"
 #include "storyroutes.h"
 #include "supportroutes.h"
+#include "wheelroutes.h"
 
 #include <QHttpServer>
 #include <QHttpServerResponse>
@@ -59,6 +60,7 @@ private:
     ClipRoutes m_clips;
     EmojiRoutes m_emojis;
     SupportRoutes m_support;
+    WheelRoutes m_wheel;
     QHttpServer m_server;
     quint16 m_port = 0;
 };
