@@ -5,6 +5,7 @@
 #include "core/settings/localestate.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QUrl>
 #include <QVariantHash>
 
@@ -327,6 +328,7 @@ constexpr Entry table[] = {
      u"امروز ۱ ساعت لایو ببینید، بعد یک\u200Cبار بچرخانید و زلو، ساب یا الترا بگیرید."},
     {"signInToSpin", u"Sign in to use the lucky wheel", u"برای گردونه وارد شوید"},
     {"wheelClaimed", u"Prize claimed", u"جایزه دریافت شد"},
+    {"wheelSpin", u"Spin", u"بچرخون"},
     // Creator studio
     {"noScheduledLives", u"No scheduled lives yet", u"هنوز لایو زمان\u200Cبندی نشده"},
     {"upcomingLives", u"Upcoming lives", u"لایوهای آینده"},
@@ -791,4 +793,15 @@ QString S::jumpToLatestCount(qint64 unread)
 {
     const QString label = text(Text::jumpToLatest, persianForBinding());
     return unread < 1 ? label : label + QStringLiteral(" (") + number(unread) + QStringLiteral(")");
+}
+
+QString S::percent(qint64 n)
+{
+    return number(n) + QStringLiteral("%");
+}
+
+QString S::monthDayTime(const QDateTime &at)
+{
+    // Latin digits in both languages, as every number the table writes.
+    return QLocale::c().toString(at, QStringLiteral("M/d HH:mm"));
 }

@@ -2,6 +2,7 @@
 
 #include "core/registry/providers.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QPointer>
 #include <QQmlEngine>
@@ -75,7 +76,7 @@ class LocaleState;
     /* Prize wheel */ \
     X(noWinnersYet) X(periodMonth) X(periodWeek) X(periodDay) X(recentWinners) X(claimSubPrize) \
     X(streamerUsernameClaim) X(needMoreWatch) X(alreadySpun) X(spinNow) X(wheelSubtitle) X(signInToSpin) \
-    X(wheelClaimed) \
+    X(wheelClaimed) X(wheelSpin) \
     /* Creator studio */ \
     X(noScheduledLives) X(upcomingLives) X(goalZelo) X(goalSubs) X(goalFollowers) X(goalHint) X(goal) X(paid) \
     X(earned) X(wallet) X(subscribers) X(endLiveNow) X(scheduleLive) X(streamSetup) X(goLive) X(openControlRoom) \
@@ -177,6 +178,10 @@ public:
     Q_INVOKABLE static QString watching(qint64 n);
     Q_INVOKABLE static QString viewerCount(qint64 n);
     Q_INVOKABLE static QString jumpToLatestCount(qint64 unread);
+    // The prize wheel's own: a whole percentage ("42%"), and a moment as month/day and the time of
+    // day ("3/7 09:05").
+    Q_INVOKABLE static QString percent(qint64 n);
+    static QString monthDayTime(const QDateTime &at);
 
 Q_SIGNALS:
     void languageChanged();

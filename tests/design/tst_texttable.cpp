@@ -75,7 +75,7 @@ private Q_SLOTS:
     void everyTextHasBothForms()
     {
         // The shared texts, then the labels of single screens.
-        QCOMPARE(S::textCount, 363 + 3 + 4 + 3 + 2 + 1 + 2 + 11 + 8); // the chat row's reply and copy, the gone clip; the mod tools' unban and the user card's following; the profile editor's checks, the about lists
+        QCOMPARE(S::textCount, 363 + 3 + 4 + 3 + 2 + 1 + 2 + 11 + 8 + 1); // the chat row's reply and copy, the gone clip; the mod tools' unban and the user card's following; the profile editor's checks, the about lists; the wheel's hub
         QSet<QString> names;
         for (int i = 0; i < S::textCount; ++i) {
             const auto id = S::Text(i);
@@ -99,7 +99,7 @@ private Q_SLOTS:
         const QSet<QString> expected = {"timedOut", "views", "followers", "channelsLiveOnZelvane",
             "autoQualityLowered", "wheelWon", "watchProgress", "otpSentTo", "signedInAs", "replyingTo", "subTier",
             "membershipActive", "includesVat", "toman", "memFeatZeloBonus", "subEmojisCount", "currentlySubbed",
-            "subscribeTitle", "discountPct", "watching", "viewerCount", "jumpToLatestCount"};
+            "subscribeTitle", "discountPct", "watching", "viewerCount", "jumpToLatestCount", "percent"};
         QCOMPARE(methods, expected);
     }
 
@@ -345,6 +345,7 @@ private Q_SLOTS:
             u8("شما هم\u200Cاکنون مشترک Tier 3 هستید. می\u200Cتوانید ارتقا دهید یا تمدید کنید."));
         row("subscribeTitle", [] { return S::subscribeTitle("Nima"); }, u8("Subscribe · Nima"), u8("اشتراک · Nima"));
         row("discountPct", [] { return S::discountPct(15); }, u8("\u221215%"), u8("\u221215\u066A"));
+        row("percent", [] { return S::percent(42); }, "42%", "42%");
     }
 
     void methods()

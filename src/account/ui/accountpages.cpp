@@ -7,4 +7,5 @@ void registerAccountPages(Navigator &navigator)
     navigator.registerPage(Routes::UserProfile, QUrl(QStringLiteral("qrc:/qt/qml/Zelvane/Account/UserProfileScreen.qml")));
     navigator.registerPage(Routes::OwnProfile, QUrl(QStringLiteral("qrc:/qt/qml/Zelvane/Account/ProfileScreen.qml")));
     navigator.registerPage(Routes::EditProfile, QUrl(QStringLiteral("qrc:/qt/qml/Zelvane/Account/EditProfileScreen.qml")));
+    navigator.registerPage(Routes::Wheel, QUrl(QStringLiteral("qrc:/qt/qml/Zelvane/Account/wheel/WheelScreen.qml")));
 }

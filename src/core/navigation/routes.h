@@ -29,6 +29,7 @@ enum Route {
     Support,     // the support assistant and the user's tickets
     SupportThread, // one ticket's messages and replies; "ticket": {id, subject, status, category}
     About,       // what the service is and is not, and how to reach support
+    Wheel,       // the daily prize wheel: watch progress, the spin, a sub prize's claim, the winners
 };
 Q_ENUM_NS(Route)
 } // namespace Routes

@@ -182,16 +182,23 @@ Item {
         backdrop: body
         title: BrandTitle { compact: true }
         actions: [
-            // The pages these open aren't part of the app yet.
+            // The page this opens isn't part of the app yet.
             ZvPendingAction {
                 objectName: "actionMembership"
                 glyph: String.fromCodePoint(0xF3A5) // gem: membership
                 tooltip: S.zeloMembership
             },
-            ZvPendingAction {
+            ZvIconButton {
                 objectName: "actionWheel"
                 glyph: String.fromCodePoint(0xF522) // dice: lucky wheel
-                tooltip: S.wheelOfFortune
+                implicitWidth: 40
+                implicitHeight: 40
+                glyphSize: 20
+                onClicked: Navigator.open(Routes.Wheel)
+                Accessible.name: S.wheelOfFortune
+                Controls.ToolTip.text: S.wheelOfFortune
+                Controls.ToolTip.visible: hovered
+                Controls.ToolTip.delay: 600
             },
             ZvPendingAction {
                 objectName: "actionBuyZelo"

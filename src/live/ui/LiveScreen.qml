@@ -29,6 +29,12 @@ Item {
         }
     }
 
+    // The prize wheel's watch time: what this screen's player plays while the page is the one seen.
+    LiveWatchTick {
+        player: model.player
+        shown: page.NavigatorPage.isTop
+    }
+
     Connections {
         target: model.channel
         function onProfileRequested(username) { Navigator.open(Routes.UserProfile, { username: username }) }
