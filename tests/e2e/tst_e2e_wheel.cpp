@@ -218,8 +218,6 @@ private Q_SLOTS:
         QVERIFY(page);
         QTRY_VERIFY_WITH_TIMEOUT(model(page)->property("canSpin").toBool(), E2eApp::patience);
         spinAndShoot(page, QLatin1String(looks[look].tag));
-        QTRY_VERIFY_WITH_TIMEOUT(!model(page)->property("loading").toBool(), E2eApp::patience);
-        shoot(QStringLiteral("after_spin_") + QLatin1String(looks[look].tag));
         Providers::get<Navigator>()->popToShell();
         m_app.showLook(false, true, 1280);
     }
@@ -270,6 +268,9 @@ private:
         QTRY_COMPARE_WITH_TIMEOUT(disc->property("turn").toDouble(), to, E2eApp::patience);
         const double seg = 2 * pi / prizeCount;
         QVERIFY(std::abs(std::fmod(to, 2 * pi) - (2 * pi - wonPrize * seg - seg / 2)) < 1e-9);
+        // Today's wheel loads again (the page shows its skeleton meanwhile), still resting there.
+        QTRY_VERIFY_WITH_TIMEOUT(page->property("contentShown").toBool(), E2eApp::patience);
+        QCOMPARE(disc->property("turn").toDouble(), to);
         shoot(QStringLiteral("stopped_") + tag);
     }
 

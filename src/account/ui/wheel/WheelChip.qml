@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic as Controls
-import Zelvane.Core
 import Zelvane.Design
 // A choice chip of the winners' period: the selected one in amber, with an amber tint.
 Controls.AbstractButton {
@@ -9,7 +8,7 @@ Controls.AbstractButton {
     property bool selected: false
     property color amber: "#FBBF24"
 
-    implicitWidth: label.implicitWidth + 28
+    implicitWidth: contentItem.implicitWidth + 28
     implicitHeight: 34
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
@@ -29,7 +28,6 @@ Controls.AbstractButton {
     }
 
     contentItem: Text {
-        id: label
         text: chip.text
         textFormat: Text.PlainText
         horizontalAlignment: Text.AlignHCenter

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Shapes
-import Zelvane.Core
 import Zelvane.Design
 // The prize wheel's disc: `segments` sectors clockwise from the top in the palette's colours, a faint
 // rim, and each segment's label across its radius, top towards the rim. The disc itself does not turn:
@@ -12,7 +11,7 @@ Item {
     property var labels: []
     readonly property real radius: width / 2
     readonly property real seg: 2 * Math.PI / Math.max(1, segments)
-    readonly property var palette: ["#3B4A6B", "#4A5568", "#5B6B8A", "#364152", "#6B7C9A", "#2F3A4F", "#556478"]
+    readonly property var colors: ["#3B4A6B", "#4A5568", "#5B6B8A", "#364152", "#6B7C9A", "#2F3A4F", "#556478"]
 
     implicitWidth: 248
     implicitHeight: 248
@@ -24,10 +23,11 @@ Item {
     Repeater {
         model: disc.segments
         Shape {
+            id: sector
             required property int index
             anchors.fill: parent
             ShapePath {
-                fillColor: disc.palette[index % 7]
+                fillColor: disc.colors[sector.index % 7]
                 strokeWidth: -1
                 startX: disc.radius
                 startY: disc.radius
@@ -37,7 +37,7 @@ Item {
                     radiusX: disc.radius
                     radiusY: disc.radius
                     // Degrees, clockwise from the right-hand horizontal: segment 0 starts at the top.
-                    startAngle: (index * disc.seg - Math.PI / 2) * 180 / Math.PI
+                    startAngle: (sector.index * disc.seg - Math.PI / 2) * 180 / Math.PI
                     sweepAngle: disc.seg * 180 / Math.PI
                 }
                 PathLine { x: disc.radius; y: disc.radius }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic as Controls
-import Zelvane.Core
 import Zelvane.Design
 // The prize wheel's full-width button: amber with dark text while a spin is open, faint otherwise.
 Controls.Button {

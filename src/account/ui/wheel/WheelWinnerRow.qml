@@ -1,5 +1,4 @@
 import QtQuick
-import Zelvane.Core
 import Zelvane.Design
 // One recent winner: avatar, name and prize, and when it was won.
 Item {
