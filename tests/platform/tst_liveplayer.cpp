@@ -3,6 +3,7 @@
 // pictures were decoded, not only that a state flag flipped.
 #include "design/video/zvvideosurface.h"
 #include "platform/player/qtliveplayer.h"
+#include "platform/player/qtstoryvideo.h"
 #include "support/fakeservice.h"
 #include "support/testenv.h"
 
@@ -14,6 +15,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QVideoFrame>
 #include <QVideoSink>
 #include <QtTest>
@@ -25,6 +27,8 @@
 #include <malloc.h>
 #endif
 #include <optional>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -89,6 +93,33 @@ std::shared_ptr<std::optional<bool>> startInitialize(LivePlayer *player, std::ch
     }(player, timeout, answer);
     return answer;
 }
+
+// Tells whether a file was opened since it began watching, by anyone (the kernel says so: inotify).
+class OpenWatch
+{
+public:
+    explicit OpenWatch(const QString &path)
+        : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            m_watch = inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN | IN_ACCESS);
+    }
+    ~OpenWatch()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    bool watching() const { return m_fd >= 0 && m_watch >= 0; }
+    bool opened() const
+    {
+        alignas(inotify_event) char events[4096];
+        return read(m_fd, events, sizeof events) > 0;
+    }
+
+private:
+    int m_fd;
+    int m_watch = -1;
+};
 
 } // namespace
 
@@ -470,6 +501,95 @@ private Q_SLOTS:
         QVERIFY(media->source().isEmpty());
         QCOMPARE(media->mediaStatus(), QMediaPlayer::NoMedia);
         QCOMPARE(player.source(), address);
+    }
+
+    // No address a stream names, at any depth, makes the player read anything but the web: the
+    // local file each playlist names is never opened, whether it is the variant playlist, a segment
+    // or the key, for a live, a clip or a story. The local files are real media, which the player
+    // would play: before it gives up, it would have read them.
+    void playlistsNeverOpenLocalFiles_data()
+    {
+        QTest::addColumn<QString>("player");
+        QTest::addColumn<QString>("names");
+        QTest::addColumn<QString>("scheme");
+        for (const char *player : {"live", "story"}) {
+            for (const char *names : {"variant", "segment", "key"})
+                QTest::addRow("%s, %s", player, names) << QString::fromLatin1(player) << QString::fromLatin1(names) << QStringLiteral("file");
+        }
+        QTest::newRow("live, segment, scheme in capitals") << QStringLiteral("live") << QStringLiteral("segment") << QStringLiteral("FILE");
+    }
+
+    void playlistsNeverOpenLocalFiles()
+    {
+        QFETCH(QString, player);
+        QFETCH(QString, names);
+        QFETCH(QString, scheme);
+        QTemporaryDir local;
+        QVERIFY(local.isValid());
+        const auto localAddress = [&](const QString &name) {
+            QUrl url = QUrl::fromLocalFile(local.filePath(name));
+            url.setScheme(scheme);
+            return url.toString(QUrl::FullyEncoded).toUtf8();
+        };
+        QFile segment(QStringLiteral(ZV_HLS_CACHE "/360p/seg_000.ts"));
+        QVERIFY(segment.open(QIODevice::ReadOnly));
+        const QByteArray segmentBytes = segment.readAll();
+        const QByteArray head = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXT-X-PLAYLIST-TYPE:VOD\n"
+                                "#EXT-X-MEDIA-SEQUENCE:0\n";
+        const auto media = [&](const QByteArray &segmentAddress) {
+            return head + "#EXTINF:2.0,\n" + segmentAddress + "\n#EXT-X-ENDLIST\n";
+        };
+        const QByteArray hlsType = "application/vnd.apple.mpegurl";
+
+        FakeService service;
+        QString watched;
+        if (names == QLatin1String("variant")) {
+            watched = local.filePath(QStringLiteral("index.m3u8"));
+            QFile::copy(QStringLiteral(ZV_HLS_CACHE "/360p/seg_000.ts"), local.filePath(QStringLiteral("seg.ts")));
+            QFile file(watched);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(media(localAddress(QStringLiteral("seg.ts"))));
+            file.close();
+            service.on("GET", QStringLiteral("/stream/index.m3u8"),
+                       ScriptedReply::text("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=800000,RESOLUTION=640x360\n"
+                                           + localAddress(QStringLiteral("index.m3u8")) + "\n", 200, hlsType));
+        } else if (names == QLatin1String("segment")) {
+            watched = local.filePath(QStringLiteral("seg.ts"));
+            QVERIFY(QFile::copy(segment.fileName(), watched));
+            service.on("GET", QStringLiteral("/stream/index.m3u8"),
+                       ScriptedReply::text(media(localAddress(QStringLiteral("seg.ts"))), 200, hlsType));
+        } else {
+            watched = local.filePath(QStringLiteral("key.bin"));
+            QFile key(watched);
+            QVERIFY(key.open(QIODevice::WriteOnly));
+            key.write(QByteArray(16, '\x2a'));
+            key.close();
+            service.on("GET", QStringLiteral("/stream/index.m3u8"),
+                       ScriptedReply::text(head + "#EXT-X-KEY:METHOD=AES-128,URI=\"" + localAddress(QStringLiteral("key.bin"))
+                                               + "\"\n#EXTINF:2.0,\nseg.ts\n#EXT-X-ENDLIST\n",
+                                           200, hlsType));
+            service.on("GET", QStringLiteral("/stream/seg.ts"), ScriptedReply::text(segmentBytes, 200, "video/mp2t"));
+        }
+        const OpenWatch watch(watched);
+        QVERIFY(watch.watching());
+        const QUrl address(service.baseUrl() + QStringLiteral("/stream/index.m3u8"));
+
+        // Each ends on its own: played (the file was read) or refused.
+        if (player == QLatin1String("live")) {
+            QtLivePlayer live(address);
+            FrameCounter counter;
+            live.setVideoOutput(&counter.sink);
+            live.play();
+            if (runSync(live.initialize(patient)))
+                QTRY_VERIFY_WITH_TIMEOUT(counter.frames > 0 || live.hasFailed() || live.isBuffering(), 20000);
+            live.dispose();
+        } else {
+            QtStoryVideo story(address);
+            runSync(story.initialize());
+            story.dispose();
+        }
+        QVERIFY(!service.requestsTo(QStringLiteral("/stream/index.m3u8")).isEmpty());
+        QVERIFY2(!watch.opened(), qPrintable(QStringLiteral("%1 was opened").arg(watched)));
     }
 
     // The screen lets a player go whenever it likes, waiting or not.

@@ -3,6 +3,7 @@
 #include "core/net/webaddress.h"
 #include "core/async/lateguard.h"
 #include "core/diag/steptrace.h"
+#include "mediasources.h"
 
 #include <QAudioOutput>
 #include <QCoroSignal>
@@ -152,8 +153,9 @@ QCoro::Task<bool> QtLivePlayer::initialize(std::chrono::milliseconds timeout)
 {
     if (m_initialized)
         co_return true;
-    // Only web addresses reach GStreamer: it would open a file or any other scheme it knows.
-    if (m_disposed || m_wait || !m_player || !WebAddress::isWebAddress(m_source))
+    // Only web addresses reach GStreamer: it would open a file or any other scheme it knows, here
+    // and in every playlist, segment and key the stream names.
+    if (m_disposed || m_wait || !m_player || !WebAddress::isWebAddress(m_source) || !MediaSources::holdToWeb())
         co_return false;
 
     const LateGuard guard(this);

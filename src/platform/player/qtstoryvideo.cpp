@@ -2,10 +2,12 @@
 
 #include "core/async/lateguard.h"
 #include "core/net/webaddress.h"
+#include "mediasources.h"
 
 #include <QCoroSignal>
 #include <QMediaPlayer>
 #include <QTimer>
+#include <utility>
 
 namespace {
 constexpr int openTimeoutMs = 15000;
@@ -22,9 +24,16 @@ QtStoryVideo::QtStoryVideo(const QUrl &address, QObject *parent)
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
         if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia
             || status == QMediaPlayer::InvalidMedia)
-            Q_EMIT settled();
+            settle();
     });
-    connect(m_player, &QMediaPlayer::errorOccurred, this, &QtStoryVideo::settled);
+    connect(m_player, &QMediaPlayer::errorOccurred, this, &QtStoryVideo::settle);
+}
+
+void QtStoryVideo::settle()
+{
+    if (std::exchange(m_settled, true))
+        return;
+    Q_EMIT settled();
 }
 
 QtStoryVideo::~QtStoryVideo()
@@ -39,17 +48,19 @@ StoryVideoFactory QtStoryVideo::factory()
 
 QCoro::Task<bool> QtStoryVideo::initialize()
 {
-    // Only web addresses reach the media framework: it would open a local file too.
-    if (m_initialized || m_disposed || !WebAddress::isWebAddress(m_address))
+    // Only web addresses reach the media framework: it would open a local file too, here and in
+    // anything the video names.
+    if (m_initialized || m_disposed || !WebAddress::isWebAddress(m_address) || !MediaSources::holdToWeb())
         co_return m_initialized;
     const LateGuard guard(this);
     QTimer timeout;
     timeout.setSingleShot(true);
-    connect(&timeout, &QTimer::timeout, this, &QtStoryVideo::settled);
+    connect(&timeout, &QTimer::timeout, this, &QtStoryVideo::settle);
     timeout.start(openTimeoutMs);
     m_player->setSource(m_address);
+    // An answer given while the source was being set has had its telling.
     const auto status = m_player->mediaStatus();
-    if (status != QMediaPlayer::LoadedMedia && status != QMediaPlayer::BufferedMedia)
+    if (!m_settled && status != QMediaPlayer::LoadedMedia && status != QMediaPlayer::BufferedMedia)
         co_await qCoro(this, &QtStoryVideo::settled);
     if (!guard || m_disposed)
         co_return false;
@@ -101,5 +112,5 @@ void QtStoryVideo::dispose()
     m_player->stop();
     m_player->setVideoOutput(nullptr);
     m_player->setSource(QUrl());
-    Q_EMIT settled();
+    settle();
 }

@@ -26,10 +26,17 @@ public:
     void dispose() override;
 
 Q_SIGNALS:
+    // The open's wait is over; told once (see settle).
     void settled();
 
 private:
+    // Ends the open's wait, once: the player goes on reporting after it failed (an invalid medium and
+    // its error), and a second telling while the first is still queued for the waiting coroutine
+    // would reach it after it has gone on.
+    void settle();
+
     QUrl m_address;
+    bool m_settled = false;
     QMediaPlayer *m_player = nullptr;
     bool m_initialized = false;
     bool m_disposed = false;
