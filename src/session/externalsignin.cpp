@@ -1,5 +1,8 @@
 #include "externalsignin.h"
 
+#include "core/net/embeddedpage.h"
+#include "core/net/webaddress.h"
+
 #include <QUrlQuery>
 
 namespace ExternalSignIn {
@@ -24,18 +27,33 @@ QUrl startUrl(const QUrl &site, const QString &mode)
 
 std::optional<QString> finishToken(const QUrl &requested, const QUrl &site)
 {
-    if (!requested.isValid())
+    if (!requested.isValid() || !WebAddress::isWebAddress(requested) || !WebAddress::isWebAddress(site))
         return std::nullopt;
-    const QString host = requested.host().toLower();
-    const QString siteHost = site.host().toLower();
-    if (siteHost.isEmpty() || (host != siteHost && !host.endsWith(QLatin1Char('.') + siteHost)))
+    const QString scheme = requested.scheme().toLower();
+    const int defaultPort = scheme == QLatin1String("https") ? 443 : 80;
+    const bool sameOrigin = scheme == site.scheme().toLower()
+        && requested.host(QUrl::EncodeUnicode).toLower() == site.host(QUrl::EncodeUnicode).toLower()
+        && requested.port(defaultPort) == site.port(defaultPort);
+    if (!sameOrigin)
         return std::nullopt;
-    if (!requested.path().contains(QLatin1String("app-oauth-done.php")))
+    if (!requested.path().endsWith(QLatin1String("/app-oauth-done.php")))
         return std::nullopt;
     const QString token = QUrlQuery(requested).queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
     if (token.isEmpty())
         return std::nullopt;
     return token;
+}
+
+Navigation navigation(const QUrl &requested, bool mainFrame, const QUrl &site)
+{
+    if (!EmbeddedPage::mayLoad(requested, mainFrame))
+        return {Navigation::Step::Refuse, {}};
+    // A frame inside a page is never the finish: only the page itself is.
+    if (mainFrame) {
+        if (std::optional<QString> token = finishToken(requested, site))
+            return {Navigation::Step::Finish, *token};
+    }
+    return {Navigation::Step::Load, {}};
 }
 
 } // namespace ExternalSignIn

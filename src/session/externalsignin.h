@@ -11,8 +11,18 @@ namespace ExternalSignIn {
 // The site's start address for `mode` ("login" or "register").
 QUrl startUrl(const QUrl &site, const QString &mode);
 
-// The token when `requested` is the finish page on the site (its host, or a subdomain of it) with a
-// non-empty `token`; none for every other address, which the browser loads as usual.
+// The token when `requested` is the finish page (".../app-oauth-done.php") on the site's own origin
+// (its scheme, host and port, nothing else) with a non-empty `token`; none for every other address.
 std::optional<QString> finishToken(const QUrl &requested, const QUrl &site);
+
+// What the page does with a navigation: the finish page is caught (never loaded) and its token
+// claimed; what an embedded page may not load (EmbeddedPage::mayLoad) is refused; the rest loads.
+struct Navigation
+{
+    enum class Step { Load, Refuse, Finish };
+    Step step = Step::Refuse;
+    QString token;
+};
+Navigation navigation(const QUrl &requested, bool mainFrame, const QUrl &site);
 
 } // namespace ExternalSignIn

@@ -334,6 +334,11 @@ private Q_SLOTS:
         QPointer<QObject> model = modelOf(findItems(m_view->contentItem(), QStringLiteral("externalSignIn")).value(0));
         QTRY_VERIFY_WITH_TIMEOUT(!model->property("loading").toBool(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!web->property("loading").toBool(), 20000);
+        // The bar says where the page is: the provider's place, not the site's.
+        QQuickItem *place = find(m_view.get(), QStringLiteral("externalSignInPlace"));
+        QVERIFY(place);
+        QTRY_COMPARE_WITH_TIMEOUT(place->property("text").toString(),
+                                  QStringLiteral("http://127.0.0.2:%1").arg(web->property("url").toUrl().port()), 20000);
         shot(QStringLiteral("e2e_external_signin_dark-en"));
 
         // The provider's page: a click on the first sample account.

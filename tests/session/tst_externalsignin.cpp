@@ -76,33 +76,96 @@ private Q_SLOTS:
         QCOMPARE(query.queryItemValue("app"), QStringLiteral("1"));
     }
 
-    void finishRule_data()
+    // The page's rule for every navigation, by scheme, host, port and path: the finish page only on
+    // the site's own origin; only the web loads; nothing else (a desktop handler above all) goes on.
+    void navigationRule_data()
     {
         QTest::addColumn<QString>("address");
-        QTest::addColumn<QString>("token"); // empty: not the finish page, loads as usual
-        QTest::newRow("the finish page") << "https://zelvane.example/app-oauth-done.php?token=abc" << "abc";
-        QTest::newRow("host in other letter case") << "https://ZELVANE.Example/app-oauth-done.php?token=abc" << "abc";
-        QTest::newRow("a subdomain") << "https://auth.zelvane.example/x/app-oauth-done.php?token=t1" << "t1";
-        QTest::newRow("encoded token") << "https://zelvane.example/app-oauth-done.php?token=a%2Bb%20c" << "a+b c";
-        QTest::newRow("foreign host") << "https://accounts.google.com/app-oauth-done.php?token=abc" << "";
-        QTest::newRow("look-alike host") << "https://zelvane.example.evil.test/app-oauth-done.php?token=abc" << "";
-        QTest::newRow("name run together") << "https://evilzelvane.example/app-oauth-done.php?token=abc" << "";
-        QTest::newRow("site host only in the path") << "https://evil.test/zelvane.example/app-oauth-done.php?token=abc" << "";
-        QTest::newRow("no token") << "https://zelvane.example/app-oauth-done.php" << "";
-        QTest::newRow("empty token") << "https://zelvane.example/app-oauth-done.php?token=" << "";
-        QTest::newRow("token on another page") << "https://zelvane.example/browse?token=abc" << "";
-        QTest::newRow("not an address") << "::::" << "";
+        QTest::addColumn<bool>("mainFrame");
+        QTest::addColumn<QString>("step"); // load, refuse or finish
+        QTest::addColumn<QString>("token");
+        const auto row = [](const char *name, const char *address, const char *step, const char *token = "",
+                            bool mainFrame = true) {
+            QTest::newRow(name) << QString::fromUtf8(address) << mainFrame << QString::fromLatin1(step)
+                                << QString::fromLatin1(token);
+        };
+        // The finish page: scheme, host, port and path each must be the site's.
+        row("the finish page", "https://zelvane.example/app-oauth-done.php?token=abc", "finish", "abc");
+        row("scheme in other letter case", "HTTPS://zelvane.example/app-oauth-done.php?token=abc", "finish", "abc");
+        row("host in other letter case", "https://ZELVANE.Example/app-oauth-done.php?token=abc", "finish", "abc");
+        row("the scheme's own port written out", "https://zelvane.example:443/app-oauth-done.php?token=abc", "finish", "abc");
+        row("encoded token", "https://zelvane.example/app-oauth-done.php?token=a%2Bb%20c", "finish", "a+b c");
+        row("in a folder of the site", "https://zelvane.example/x/app-oauth-done.php?token=t1", "finish", "t1");
+        row("plain http", "http://zelvane.example/app-oauth-done.php?token=abc", "load");
+        row("ftp", "ftp://zelvane.example/app-oauth-done.php?token=abc", "refuse");
+        row("another port", "https://zelvane.example:8443/app-oauth-done.php?token=abc", "load");
+        row("port 80 under https", "https://zelvane.example:80/app-oauth-done.php?token=abc", "load");
+        row("a subdomain", "https://auth.zelvane.example/app-oauth-done.php?token=t1", "load");
+        row("foreign host", "https://accounts.google.com/app-oauth-done.php?token=abc", "load");
+        row("look-alike host", "https://zelvane.example.evil.test/app-oauth-done.php?token=abc", "load");
+        row("name run together", "https://evilzelvane.example/app-oauth-done.php?token=abc", "load");
+        row("site host only in the path", "https://evil.test/zelvane.example/app-oauth-done.php?token=abc", "load");
+        row("site host as the user name", "https://zelvane.example@evil.test/app-oauth-done.php?token=abc", "load");
+        row("page name inside another", "https://zelvane.example/app-oauth-done.php.html?token=abc", "load");
+        row("no token", "https://zelvane.example/app-oauth-done.php", "load");
+        row("empty token", "https://zelvane.example/app-oauth-done.php?token=", "load");
+        row("token on another page", "https://zelvane.example/browse?token=abc", "load");
+        row("finish in a frame", "https://zelvane.example/app-oauth-done.php?token=abc", "load", "", false);
+        // Schemes: only the web, in the page or a frame; a frame may hold what a page draws itself.
+        row("the provider's page", "https://accounts.google.com/o/oauth2/auth", "load");
+        row("the app's own links", "zelvane://live/nightowl", "refuse");
+        row("the app's own links in a frame", "zelvane://live/nightowl", "refuse", "", false);
+        row("mail", "mailto:help@zelvane.example", "refuse");
+        row("a desktop handler", "steam://run/1", "refuse");
+        row("a local file", "file:///etc/passwd", "refuse");
+        row("javascript", "javascript:alert(1)", "refuse");
+        row("a page of data", "data:text/html,<h1>Sign in</h1>", "refuse");
+        row("a blank frame", "about:blank", "load", "", false);
+        row("a frame of data", "data:text/html,<p>x</p>", "load", "", false);
+        row("a blank page", "about:blank", "refuse");
+        row("not an address", "::::", "refuse");
     }
-    void finishRule()
+    void navigationRule()
     {
         QFETCH(QString, address);
+        QFETCH(bool, mainFrame);
+        QFETCH(QString, step);
         QFETCH(QString, token);
-        QCOMPARE(ExternalSignIn::finishToken(QUrl(address), m_site).value_or(QString()), token);
-        // The page follows the rule: the finish page is blocked and claimed, every other address loads.
+        using Step = ExternalSignIn::Navigation::Step;
+        const ExternalSignIn::Navigation navigation = ExternalSignIn::navigation(QUrl(address), mainFrame, m_site);
+        const QString got = navigation.step == Step::Load ? QStringLiteral("load")
+            : navigation.step == Step::Finish           ? QStringLiteral("finish")
+                                                        : QStringLiteral("refuse");
+        QCOMPARE(got, step);
+        QCOMPARE(navigation.token, token);
+        // The page follows the rule: only what loads is let through, and the finish page is claimed.
         m_gate.hold = false;
         auto m = model();
-        QCOMPARE(m->allowNavigation(QUrl(address)), token.isEmpty());
+        QCOMPARE(m->allowNavigation(QUrl(address), mainFrame), step == QLatin1String("load"));
         QCOMPARE(m_gate.tokens, token.isEmpty() ? QStringList() : QStringList{token});
+    }
+
+    // The bar shows where the page is, as an address bar does.
+    void placeShown_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("place");
+        QTest::newRow("the site") << "https://zelvane.example/api/google-auth.php?action=start" << "zelvane.example";
+        QTest::newRow("the provider") << "https://Accounts.Google.com/o/oauth2/auth" << "accounts.google.com";
+        QTest::newRow("another port") << "https://zelvane.example:8443/x" << "zelvane.example:8443";
+        QTest::newRow("not secure") << "http://127.0.0.1:8080/login" << "http://127.0.0.1:8080";
+        QTest::newRow("a look-alike name in its ASCII form") << "https://zelv\u0430ne.example/" << "xn--zelvne-6nf.example";
+        QTest::newRow("nothing for the rest") << "about:blank" << "";
+    }
+    void placeShown()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, place);
+        auto m = model();
+        QSignalSpy changed(m.get(), &ExternalSignInModel::changed);
+        m->pageAt(QUrl(address));
+        QCOMPARE(m->place(), place);
+        QCOMPARE(changed.count(), place.isEmpty() ? 0 : 1);
     }
 
     // A redirect to the finish page is caught twice (the browser asks again): one claim.

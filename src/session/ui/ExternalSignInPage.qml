@@ -47,11 +47,15 @@ Item {
         profile: privateProfile
         backgroundColor: "#0B1A4A"
         settings.javascriptEnabled: true
+        // A link of another scheme never goes to the desktop's opener from here.
+        settings.unknownUrlSchemePolicy: WebEngineSettings.DisallowUnknownUrlSchemes
         // Loaded once: the browser goes where the pages lead it from there.
         Component.onCompleted: url = vm.startUrl
-        // Every main-frame navigation, redirects included, passes the rule; the finish page is caught.
+        onUrlChanged: vm.pageAt(url)
+        // Every navigation, of the page or a frame in it, redirects included, passes the rule: only
+        // the web loads, and the finish page is caught.
         onNavigationRequested: function(request) {
-            if (request.isMainFrame && !vm.allowNavigation(request.url))
+            if (!vm.allowNavigation(request.url, request.isMainFrame))
                 request.reject()
         }
         onLoadingChanged: function(info) {
@@ -117,6 +121,7 @@ Item {
             onClicked: page.finished(false)
         }
         Text {
+            id: title
             anchors.left: back.right
             anchors.leftMargin: 8
             anchors.verticalCenter: parent.verticalCenter
@@ -126,6 +131,24 @@ Item {
             font.family: AppTheme.fontFamily
             font.pixelSize: 18
             font.bold: true
+        }
+        // The place the page is on, as an address bar shows it.
+        Text {
+            objectName: "externalSignInPlace"
+            anchors.left: title.right
+            anchors.leftMargin: 12
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            text: vm.place
+            textFormat: Text.PlainText
+            // Beside the title (the bar mirrors in Persian); the host is its start and what must
+            // show: a long one is cut at its end.
+            horizontalAlignment: Text.AlignLeft
+            elide: Text.ElideRight
+            color: "#B3FFFFFF"
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 14
         }
     }
 }

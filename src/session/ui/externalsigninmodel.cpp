@@ -4,6 +4,7 @@
 #include "core/config/appconfig.h"
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
+#include "core/net/embeddedpage.h"
 #include "core/registry/providers.h"
 #include "session/authservice.h"
 #include "session/authstate.h"
@@ -53,13 +54,28 @@ QUrl ExternalSignInModel::startUrl() const
     return ExternalSignIn::startUrl(m_deps.site, m_mode);
 }
 
-bool ExternalSignInModel::allowNavigation(const QUrl &url)
+bool ExternalSignInModel::allowNavigation(const QUrl &url, bool mainFrame)
 {
-    const std::optional<QString> token = ExternalSignIn::finishToken(url, m_deps.site);
-    if (!token)
+    const ExternalSignIn::Navigation navigation = ExternalSignIn::navigation(url, mainFrame, m_deps.site);
+    switch (navigation.step) {
+    case ExternalSignIn::Navigation::Step::Load:
         return true;
-    claim(*token);
+    case ExternalSignIn::Navigation::Step::Refuse:
+        return false;
+    case ExternalSignIn::Navigation::Step::Finish:
+        claim(navigation.token);
+        return false;
+    }
     return false;
+}
+
+void ExternalSignInModel::pageAt(const QUrl &url)
+{
+    const QString place = EmbeddedPage::shownPlace(url);
+    if (place == m_place)
+        return;
+    m_place = place;
+    Q_EMIT changed();
 }
 
 void ExternalSignInModel::pageStarted()

@@ -22,6 +22,9 @@ class ExternalSignInModel : public QObject
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool claiming READ claiming NOTIFY changed)
     Q_PROPERTY(QString error READ error NOTIFY changed)
+    // Where the page is, as an address bar shows it (EmbeddedPage::shownPlace): a page from elsewhere
+    // cannot pass for the sign-in step.
+    Q_PROPERTY(QString place READ place NOTIFY changed)
 
 public:
     struct Dependencies
@@ -44,9 +47,13 @@ public:
     bool loading() const { return m_loading; }
     bool claiming() const { return m_claiming; }
     QString error() const { return m_error.value_or(QString()); }
+    QString place() const { return m_place; }
 
-    // The browser's question for a main-frame navigation: true to let it load.
-    Q_INVOKABLE bool allowNavigation(const QUrl &url);
+    // The browser's question for a navigation of the page (`mainFrame`) or of a frame in it: true to
+    // let it load (ExternalSignIn::navigation).
+    Q_INVOKABLE bool allowNavigation(const QUrl &url, bool mainFrame = true);
+    // The page's address changed.
+    Q_INVOKABLE void pageAt(const QUrl &url);
     Q_INVOKABLE void pageStarted();
     Q_INVOKABLE void pageFinished();
 
@@ -64,4 +71,5 @@ private:
     bool m_loading = true;
     bool m_claiming = false;
     std::optional<QString> m_error;
+    QString m_place;
 };
