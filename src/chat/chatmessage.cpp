@@ -1,5 +1,7 @@
 #include "chatmessage.h"
 
+#include "core/text/outsidetext.h"
+
 #include "core/json/jsonreader.h"
 #include "session/zvuser.h"
 #include "core/net/webaddress.h"
@@ -65,7 +67,7 @@ std::optional<QString> trimmedText(ChatMessage::Values &values, Key key)
 {
     auto text = strictText(values, key);
     if (text)
-        *text = std::move(*text).trimmed();
+        *text = OutsideText::neutralised(*text).trimmed();
     return text;
 }
 
@@ -160,7 +162,7 @@ ChatMessage ChatMessage::fromValues(Values &&v)
     f.message = trimmedText(v, Key::Message).value_or(QString());
     const auto author = absent(at(Key::Username)) ? strictText(v, Key::ExternalNickname)
                                                   : strictText(v, Key::Username);
-    f.username = author ? author->trimmed() : QStringLiteral("user");
+    f.username = author ? OutsideText::neutralised(*author).trimmed() : QStringLiteral("user");
     f.displayName = trimmedText(v, Key::DisplayName).value_or(QString());
     f.userId = readInt(at(Key::UserId));
     f.avatar = strictText(v, Key::Avatar);

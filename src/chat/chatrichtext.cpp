@@ -1,5 +1,7 @@
 #include "chatrichtext.h"
 
+#include "core/text/outsidetext.h"
+
 #include "core/net/imageaddress.h"
 #include "core/net/webaddress.h"
 
@@ -335,8 +337,9 @@ QList<ChatRichPiece> parse(const QString &text, const EmojiMap &emojis)
 ChatRichLine build(const QString &input, const EmojiMap &emojis, bool preferRtl, double fontSize, const QString &lead)
 {
     ChatRichLine line;
-    // A carriage return would take a document position of its own without showing.
-    QString text = input;
+    // A carriage return would take a document position of its own without showing. Directional
+    // controls would turn the line, or a link's text, around: links are found in what is shown.
+    QString text = OutsideText::neutralised(input);
     text.remove(QLatin1Char('\r'));
     const bool rtl = containsRtl(text);
     line.rtl = preferRtl || rtl;
@@ -364,7 +367,7 @@ ChatRichLine build(const QString &input, const EmojiMap &emojis, bool preferRtl,
         position += 1;
     }
     if (!lead.isEmpty()) {
-        const QString isolated = QStringLiteral("\u2068") + lead + QStringLiteral("\u2069");
+        const QString isolated = OutsideText::isolated(lead);
         m += QStringLiteral("<b>") + isolated.toHtmlEscaped() + QStringLiteral("</b>: ");
         position += int(isolated.size()) + 2;
     }

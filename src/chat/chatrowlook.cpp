@@ -1,5 +1,7 @@
 #include "chatrowlook.h"
 
+#include "core/text/outsidetext.h"
+
 #include "session/zvuser.h"
 
 #include <QDateTime>
@@ -91,10 +93,11 @@ bool ChatRowLook::showsModButtons(const ChatMessage &m, bool canModerate, bool p
 
 QString ChatRowLook::quoteText(const ChatMessage &m)
 {
-    return m.replyName().value_or(QString()) + QStringLiteral(": ") + m.replyMessage().value_or(QString());
+    return OutsideText::isolated(m.replyName().value_or(QString())) + QStringLiteral(": ")
+         + OutsideText::isolated(m.replyMessage().value_or(QString()));
 }
 
 QString ChatRowLook::isolatedName(const ChatMessage &m)
 {
-    return QStringLiteral("\u2066") + m.name() + QStringLiteral("\u2069");
+    return OutsideText::leftToRight(m.name());
 }

@@ -1,5 +1,7 @@
 #include "s.h"
 
+#include "core/text/outsidetext.h"
+
 #include "core/registry/providers.h"
 #include "core/config/appconfig.h"
 #include "core/settings/localestate.h"
@@ -714,12 +716,14 @@ QString S::otpSentTo(const QString &phone)
 
 QString S::signedInAs(const QString &name)
 {
-    return choose(persianForBinding(), QStringLiteral("Signed in as ") + name, QStringLiteral("وارد شدید: ") + name);
+    const QString shown = OutsideText::isolated(name);
+    return choose(persianForBinding(), QStringLiteral("Signed in as ") + shown, QStringLiteral("وارد شدید: ") + shown);
 }
 
 QString S::replyingTo(const QString &name)
 {
-    return choose(persianForBinding(), QStringLiteral("Replying to ") + name, QStringLiteral("ریپلای به ") + name);
+    const QString shown = OutsideText::isolated(name);
+    return choose(persianForBinding(), QStringLiteral("Replying to ") + shown, QStringLiteral("ریپلای به ") + shown);
 }
 
 QString S::subTier(qint64 tier)
@@ -768,7 +772,8 @@ QString S::currentlySubbed(qint64 tier)
 
 QString S::subscribeTitle(const QString &name)
 {
-    return choose(persianForBinding(), QStringLiteral("Subscribe · ") + name, QStringLiteral("اشتراک · ") + name);
+    const QString shown = OutsideText::isolated(name);
+    return choose(persianForBinding(), QStringLiteral("Subscribe · ") + shown, QStringLiteral("اشتراک · ") + shown);
 }
 
 QString S::discountPct(qint64 n)

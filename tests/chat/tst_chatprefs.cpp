@@ -183,7 +183,8 @@ private Q_SLOTS:
 
     void quote()
     {
-        QCOMPARE(ChatRowLook::quoteText(line("chat")), QStringLiteral("Nika Star: "));
+        // The name set apart; no text, nothing after it.
+        QCOMPARE(ChatRowLook::quoteText(line("chat")), QStringLiteral("\u2068Nika Star\u2069: "));
         QCOMPARE(ChatRowLook::timeSize(20), 14.0);
         QCOMPARE(ChatRowLook::timeSize(11), 10.0);
     }

@@ -328,9 +328,13 @@ private Q_SLOTS:
         row("watchProgress", [] { return S::watchProgress(15, 60); }, "Watch time: 15 / 60 min", u8("تماشا: 15 / 60 دقیقه"));
         row("otpSentTo", [] { return S::otpSentTo("09121234567"); }, "Code sent to 09121234567",
             u8("کد به 09121234567 ارسال شد"));
-        row("signedInAs, text as it is", [] { return S::signedInAs(u8("<b>علی</b>")); }, u8("Signed in as <b>علی</b>"),
-            u8("وارد شدید: <b>علی</b>"));
-        row("replyingTo", [] { return S::replyingTo("@sara"); }, "Replying to @sara", u8("ریپلای به @sara"));
+        // A name from outside is set apart (a first-strong isolate), as it is, never as markup.
+        row("signedInAs, text as it is", [] { return S::signedInAs(u8("<b>علی</b>")); },
+            u8("Signed in as \u2068<b>علی</b>\u2069"), u8("وارد شدید: \u2068<b>علی</b>\u2069"));
+        row("signedInAs, its controls neutralised", [] { return S::signedInAs(u8("ali\u202Enimda")); },
+            u8("Signed in as \u2068alinimda\u2069"), u8("وارد شدید: \u2068alinimda\u2069"));
+        row("replyingTo", [] { return S::replyingTo("@sara"); }, u8("Replying to \u2068@sara\u2069"),
+            u8("ریپلای به \u2068@sara\u2069"));
         row("subTier", [] { return S::subTier(2); }, "Sub T2", u8("ساب سطح 2"));
         row("membershipActive", [] { return S::membershipActive("Zelo Plus", 12); }, u8("Active: Zelo Plus · 12 days left"),
             u8("فعال: Zelo Plus · 12 روز باقی\u200Cمانده"));
@@ -343,7 +347,8 @@ private Q_SLOTS:
         row("currentlySubbed", [] { return S::currentlySubbed(3); },
             "You are currently subscribed at Tier 3. You can upgrade or renew.",
             u8("شما هم\u200Cاکنون مشترک Tier 3 هستید. می\u200Cتوانید ارتقا دهید یا تمدید کنید."));
-        row("subscribeTitle", [] { return S::subscribeTitle("Nima"); }, u8("Subscribe · Nima"), u8("اشتراک · Nima"));
+        row("subscribeTitle", [] { return S::subscribeTitle("Nima"); }, u8("Subscribe · \u2068Nima\u2069"),
+            u8("اشتراک · \u2068Nima\u2069"));
         row("discountPct", [] { return S::discountPct(15); }, u8("\u221215%"), u8("\u221215\u066A"));
         row("percent", [] { return S::percent(42); }, "42%", "42%");
     }

@@ -1,5 +1,7 @@
 #include "jsonreader.h"
 
+#include "core/text/outsidetext.h"
+
 #include <algorithm>
 
 #include <QJsonDocument>
@@ -36,7 +38,7 @@ std::optional<QString> optText(const QJsonObject &o, QStringView key)
 {
     auto s = optString(o, key);
     if (s)
-        *s = s->trimmed();
+        *s = OutsideText::neutralised(*s).trimmed();
     return s;
 }
 

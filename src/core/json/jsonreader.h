@@ -35,7 +35,7 @@ bool absent(const QJsonValue &v);
 
 // Optional values: a missing key or JSON null gives nullopt; any other kind than the asked one throws.
 std::optional<QString> optString(const QJsonObject &o, QStringView key);
-std::optional<QString> optText(const QJsonObject &o, QStringView key); // trimmed
+std::optional<QString> optText(const QJsonObject &o, QStringView key); // trimmed, neutralised (OutsideText)
 std::optional<qint64> optInt(const QJsonObject &o, QStringView key);   // whole part of any number
 std::optional<double> optDouble(const QJsonObject &o, QStringView key);
 std::optional<bool> optBool(const QJsonObject &o, QStringView key);
@@ -43,7 +43,7 @@ std::optional<QJsonObject> optObject(const QJsonObject &o, QStringView key);
 std::optional<QJsonArray> optArray(const QJsonObject &o, QStringView key);
 
 // With a default for a missing or null value.
-QString text(const QJsonObject &o, QStringView key, const QString &fallback = {}); // trimmed
+QString text(const QJsonObject &o, QStringView key, const QString &fallback = {}); // trimmed, neutralised
 qint64 integer(const QJsonObject &o, QStringView key, qint64 fallback = 0);
 
 // The service's loose flag: the boolean true, the number 1 (1.0 counts), or a text that, trimmed

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "brandmeta.h"
+#include "core/text/outsidetext.h"
 #include "design/glass/glasslook.h"
 
 #include <QObject>
@@ -45,8 +46,8 @@ public:
         const bool rtl = containsRtl(message);
         const QString mark = rtl ? QStringLiteral("\u200F") : QStringLiteral("\u200E");
         const QString isolate = rtl ? QStringLiteral("\u2067") : QStringLiteral("\u2066");
-        return mark + QStringLiteral("\u2068") + nameMarkup + QStringLiteral("\u2069") + mark + QStringLiteral(": ")
-             + isolate + message.toHtmlEscaped() + QStringLiteral("\u2069");
+        return mark + OutsideText::isolated(nameMarkup) + mark + QStringLiteral(": ")
+             + isolate + OutsideText::neutralised(message).toHtmlEscaped() + QStringLiteral("\u2069");
     }
     // The image loader's source for a network picture (ImageAddress::of), or "" when it would not follow `url`.
     Q_INVOKABLE static QString imageSource(const QString &url);
