@@ -4,10 +4,17 @@
 #include "discovery/stories/storycomposestate.h"
 #include "discovery/stories/storyevents.h"
 #include "core/net/apiexception.h"
+#include "core/storage/uploadfile.h"
+#include "discovery/stories/storyimage.h"
+#include "support/testenv.h"
 #include "support/fakeclock.h"
 #include "support/provided.h"
 
 #include <QCoroSignal>
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -68,7 +75,9 @@ public:
         open_ = false;
         ++releases;
     }
-    QCoro::Task<QString> capture() override { co_return QStringLiteral("/tmp/shot.jpg"); }
+    // A file as the camera leaves it, when the test makes one.
+    QString nextShot;
+    QCoro::Task<QString> capture() override { co_return nextShot.isEmpty() ? QStringLiteral("/tmp/shot.jpg") : nextShot; }
     void setVideoOutput(QObject *) override {}
 };
 
@@ -89,6 +98,35 @@ StoryUserFeed user(qint64 id, bool unseen)
     u.hasUnseen = unseen;
     u.stories = {StoryItem{}};
     return u;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A photo as a phone leaves it: a comment, and EXIF naming where it was taken.
+bool writePhotoWithMetadata(const QString &path)
+{
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(QColor(40, 120, 200));
+    picture.setText(QStringLiteral("Description"), QStringLiteral("at home"));
+    QBuffer jpeg;
+    jpeg.open(QIODevice::WriteOnly);
+    QImageWriter writer(&jpeg, "jpeg");
+    if (!writer.write(picture))
+        return false;
+    // An APP1 segment after the start of image: "Exif", a TIFF header with an empty directory, and
+    // the place.
+    QByteArray exif = QByteArray("Exif\0\0MM\0*\0\0\0\x08\0\0\0\0\0\0", 20) + "GPS 35.6892N 51.3890E";
+    const int length = int(exif.size()) + 2;
+    QByteArray segment("\xFF\xE1", 2);
+    segment.append(char(length >> 8)).append(char(length & 0xFF)).append(exif);
+    QByteArray bytes = jpeg.data();
+    bytes.insert(2, segment);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 } // namespace
@@ -345,6 +383,89 @@ private Q_SLOTS:
         QCOMPARE(closes.count(), 1);
         QCOMPARE(closes.first().first().toBool(), true);
         QCOMPARE(posted.count(), 1);
+    }
+
+    // What goes up is a file of the app's alone: in its private cache (never the shared temporary
+    // folder), readable by the user alone, with none of the picture's metadata (its comment, the
+    // camera's EXIF with the place it was taken), and removed once the upload ends, well or badly.
+    // A capture of the camera's goes when it is retaken or the page goes; the user's own picture stays.
+    void uploadFiles_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("upload succeeds") << false;
+        QTest::newRow("upload fails") << true;
+    }
+
+    void uploadFiles()
+    {
+        QFETCH(bool, fails);
+        TestEnv env;
+        const QString own = m_dir.filePath(QStringLiteral("own.jpg"));
+        QVERIFY(writePhotoWithMetadata(own));
+        const QByteArray original = readAll(own);
+        QVERIFY(original.contains("Exif") && original.contains("35.6892") && original.contains("at home"));
+
+        FakeCamera *camera;
+        FakePicker *picker;
+        auto c = std::make_unique<StoryComposeState>(backend(), camera = new FakeCamera, picker = new FakePicker,
+                                                     &StoryImage::prepare);
+        QString sent;
+        QFile::Permissions mode;
+        QByteArray bytes;
+        m_uploadAnswer = [&]() -> QCoro::Task<> {
+            sent = m_uploads.last();
+            mode = QFile::permissions(sent);
+            bytes = readAll(sent);
+            if (fails)
+                throw ApiException(QStringLiteral("Daily limit reached"));
+            co_return;
+        };
+        picker->next = own;
+        c->fromGallery();
+        QCoreApplication::processEvents();
+        c->publish();
+        QCoreApplication::processEvents();
+
+        QCOMPARE(m_uploads.size(), 1);
+        QCOMPARE(QFileInfo(sent).absolutePath(), UploadFile::folder());
+        QVERIFY(!sent.startsWith(env.temp()));
+        QCOMPARE(QFile::permissions(UploadFile::folder()),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                     | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+        QCOMPARE(mode, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+        QVERIFY(!QImage::fromData(bytes).isNull());
+        QVERIFY(!bytes.contains("Exif"));
+        QVERIFY(!bytes.contains("35.6892"));
+        QVERIFY(!bytes.contains("at home"));
+        QVERIFY2(!QFile::exists(sent), "the file that went up is still there");
+        QVERIFY(QFile::exists(own));
+
+        // The camera's captures: each replaced one goes, and the last goes with the page.
+        if (!fails)
+            c = std::make_unique<StoryComposeState>(backend(), camera = new FakeCamera, picker = new FakePicker,
+                                                    &StoryImage::prepare);
+        camera->list = {{"b1", "Back", true}};
+        c->retake();
+        QCoreApplication::processEvents();
+        QVERIFY(c->cameraReady());
+        const QString first = UploadFile::newPath(QStringLiteral("shot"), QStringLiteral(".jpg"));
+        QVERIFY(QFile::copy(own, first));
+        camera->nextShot = first;
+        c->capture();
+        QCoreApplication::processEvents();
+        QCOMPARE(c->draftPath(), first);
+        c->retake();
+        QCoreApplication::processEvents();
+        QVERIFY(!QFile::exists(first));
+        const QString second = UploadFile::newPath(QStringLiteral("shot"), QStringLiteral(".jpg"));
+        QVERIFY(QFile::copy(own, second));
+        camera->nextShot = second;
+        c->capture();
+        QCoreApplication::processEvents();
+        QCOMPARE(c->draftPath(), second);
+        c.reset();
+        QVERIFY(!QFile::exists(second));
+        QVERIFY(QFile::exists(own));
     }
 
     void composeRefusalsAndRetake()

@@ -8,6 +8,7 @@
 #include "core/net/apiexception.h"
 #include "core/net/webaddress.h"
 #include "core/registry/providers.h"
+#include "core/storage/uploadfile.h"
 #include "design/s.h"
 #include "platform/picker/pickedimage.h"
 #include "session/authstate.h"
@@ -198,6 +199,8 @@ QCoro::Task<> EditProfileScreenModel::pick(Picture which)
         const std::optional<QString> file = m_deps.prepare(*picked, avatar ? avatarWidth : bannerWidth);
         if (!file)
             throw ApiException(S::notAPicture());
+        // Removed when the upload ends, however it ends.
+        const UploadFile::Held sent(*file);
         AuthService *auth = m_deps.auth();
         if (!auth)
             throw ApiException(QStringLiteral("Sign in required"));

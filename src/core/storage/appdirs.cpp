@@ -21,6 +21,7 @@ AppDirs AppDirs::current()
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
         QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
         QDir::tempPath(),
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation),
     };
 }
 

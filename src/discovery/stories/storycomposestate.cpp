@@ -1,6 +1,7 @@
 #include "storycomposestate.h"
 
 #include "core/diag/zvlog.h"
+#include "core/storage/uploadfile.h"
 #include "storyevents.h"
 #include "storyimage.h"
 #include "core/async/lateguard.h"
@@ -30,6 +31,8 @@ StoryComposeState::~StoryComposeState()
     if (m_canceller)
         m_canceller->cancel();
     m_camera->release();
+    // A capture of ours not sent goes with the page (a picture of the user's own stays).
+    UploadFile::discard(m_draftPath);
 }
 
 void StoryComposeState::start()
@@ -134,8 +137,11 @@ QCoro::Task<> StoryComposeState::captureAndWait()
     Q_EMIT changed();
     try {
         const QString path = co_await m_camera->capture();
-        if (!guard)
+        if (!guard) {
+            UploadFile::discard(path);
             co_return;
+        }
+        UploadFile::discard(m_draftPath);
         m_draftPath = path;
     } catch (...) {
         if (!guard)
@@ -159,6 +165,7 @@ QCoro::Task<> StoryComposeState::galleryAndWait()
     const std::optional<QString> path = co_await m_picker->pickImage();
     if (!guard || !path || m_uploading)
         co_return;
+    UploadFile::discard(m_draftPath);
     m_draftPath = *path;
     Q_EMIT changed();
 }
@@ -167,6 +174,7 @@ void StoryComposeState::retake()
 {
     if (m_uploading)
         return;
+    UploadFile::discard(m_draftPath);
     m_draftPath.clear();
     Q_EMIT changed();
     if (!m_camera->isOpen() || !m_cameraReady)
@@ -191,6 +199,8 @@ QCoro::Task<> StoryComposeState::publishAndWait()
         // Only pictures go up.
         if (!prepared)
             throw std::runtime_error("Upload failed");
+        // What went up, or failed to, is removed when the upload ends.
+        const UploadFile::Held sent(*prepared);
         auto *canceller = new RequestCanceller(this);
         m_canceller = canceller;
         connect(canceller, &RequestCanceller::uploadProgress, this, [this](qint64 sent, qint64 total) {

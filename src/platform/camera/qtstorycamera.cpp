@@ -2,15 +2,14 @@
 
 #include "camerawait.h"
 #include "core/async/lateguard.h"
+#include "core/storage/uploadfile.h"
 
 #include <QCamera>
-#include <QDir>
+#include <QFile>
 #include <QImageCapture>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
 #include <QPointer>
-#include <QStandardPaths>
-#include <QUuid>
 #include <stdexcept>
 
 QtStoryCamera::QtStoryCamera(QObject *parent)
@@ -96,13 +95,29 @@ QCoro::Task<QString> QtStoryCamera::capture()
     if (!m_capture || !m_capture->isReadyForCapture())
         throw std::runtime_error("The camera is not ready.");
     QImageCapture *capture = m_capture;
-    const QString path = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
-                             .filePath(QStringLiteral("zelvane-story-%1.jpg").arg(QUuid::createUuid().toString(QUuid::Id128)));
+    // In the app's private cache, readable by the user alone from the start: the camera writes into
+    // the file made here, which keeps its mode.
+    const QString path = UploadFile::newPath(QStringLiteral("zelvane-story"), QStringLiteral(".jpg"));
+    QFile made(path);
+    if (path.isEmpty() || !made.open(QIODevice::WriteOnly | QIODevice::NewOnly) || !UploadFile::seal(path))
+        throw std::runtime_error(CameraWait::photoFailed.toStdString());
+    made.close();
     const LateGuard guard(this);
-    QString saved = co_await CameraWait::photo(capture, m_camera, [capture, path] { capture->captureToFile(path); },
-                                               photoLimit, zvQtTimerFactory());
-    if (!guard)
+    QString saved;
+    try {
+        saved = co_await CameraWait::photo(capture, m_camera, [capture, path] { capture->captureToFile(path); },
+                                           photoLimit, zvQtTimerFactory());
+    } catch (...) {
+        UploadFile::discard(path);
+        throw;
+    }
+    if (!guard) {
+        UploadFile::discard(path);
         throw std::runtime_error(CameraWait::closed.toStdString());
+    }
+    if (saved != path)
+        UploadFile::discard(path);
+    UploadFile::seal(saved);
     co_return saved;
 }
 
