@@ -13,9 +13,12 @@
 #include "chateventreader.h"
 #include "chattokens.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
 #include <algorithm>
+#include <functional>
+#include <limits>
 
 using namespace std::chrono;
 
@@ -38,6 +41,7 @@ QCoro::Task<ApiReply> getChat(ApiClient *client, QueryParams query, QPointer<Req
     request.path = chatPath;
     request.query = std::move(query);
     request.headers = chatHeaders();
+    request.maxReplyBytes = ChatService::maxReplyBytes;
     co_return co_await client->send(std::move(request), canceller);
 }
 
@@ -268,10 +272,31 @@ int ChatService::ingestRows(const QJsonValue &rows)
     if (!rows.isArray())
         return 0;
     int count = 0;
-    for (const QJsonValue &row : rows.toArray()) {
+    const QJsonArray list = rows.toArray();
+    // The store keeps only the newest lines: of a longer reply, the older rows are not made into
+    // lines at all, though their ids still move the anchor.
+    qint64 oldestKept = std::numeric_limits<qint64>::min();
+    if (list.size() > ChatMessageStore::capTrigger) {
+        QList<qint64> ids;
+        ids.reserve(list.size());
+        for (const QJsonValue &row : list) {
+            if (row.isObject())
+                ids << rowId(row.toObject());
+        }
+        if (ids.size() > ChatMessageStore::capTrigger) {
+            const auto nth = ids.begin() + (ChatMessageStore::capTrigger - 1);
+            std::nth_element(ids.begin(), nth, ids.end(), std::greater<>());
+            oldestKept = *nth;
+        }
+    }
+    for (const QJsonValue &row : list) {
         if (!row.isObject())
             continue;
         const QJsonObject object = row.toObject();
+        if (oldestKept != std::numeric_limits<qint64>::min() && rowId(object) < oldestKept) {
+            m_afterId = std::max(m_afterId, rowId(object));
+            continue;
+        }
         std::optional<ChatMessage> m;
         try {
             m = ChatMessage::fromJson(object);

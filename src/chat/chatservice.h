@@ -67,6 +67,8 @@ public:
     void takePinned(const std::optional<QJsonObject> &pinned);
 
     static constexpr int fullPage = 50;
+    // The largest reply of chat lines read (a history or a poll): the store keeps a few hundred lines.
+    static constexpr qint64 maxReplyBytes = 2 << 20;
     static constexpr int maxPollRequests = 4;
     static constexpr std::chrono::milliseconds pollWhileDown{4000};
     static constexpr std::chrono::milliseconds pollWhileUp{30000};

@@ -1,6 +1,7 @@
 #include "livestreamspayload.h"
 
 #include <QJsonArray>
+#include <algorithm>
 
 LiveStreamsPayload::LiveStreamsPayload(QList<StreamPreview> cards, QList<StreamCategory> categories)
     : m_cards(std::move(cards))
@@ -14,8 +15,10 @@ LiveStreamsPayload LiveStreamsPayload::fromJson(const QJsonObject &page)
     const QJsonValue cardValues = page.value(QLatin1String("cards"));
     if (cardValues.isArray()) {
         const QJsonArray list = cardValues.toArray();
-        cards.reserve(list.size());
+        cards.reserve(std::min<qsizetype>(list.size(), maxCards));
         for (const QJsonValue &v : list) {
+            if (cards.size() >= maxCards)
+                break;
             if (!v.isObject())
                 continue;
             StreamPreview card = StreamPreview::fromExploreCard(v.toObject());
@@ -27,6 +30,8 @@ LiveStreamsPayload LiveStreamsPayload::fromJson(const QJsonObject &page)
     const QJsonValue categoryValues = page.value(QLatin1String("categories"));
     if (categoryValues.isArray()) {
         for (const QJsonValue &v : categoryValues.toArray()) {
+            if (categories.size() >= maxCategories)
+                break;
             if (!v.isObject())
                 continue;
             StreamCategory category = StreamCategory::fromJson(v.toObject());

@@ -18,11 +18,15 @@ class LiveStreamsPayload
     Q_PROPERTY(QVariantList categories READ categoriesList CONSTANT)
 
 public:
+    // The most cards and categories one reply gives: more than a page shows, the rest is dropped.
+    static constexpr qsizetype maxCards = 500;
+    static constexpr qsizetype maxCategories = 200;
+
     LiveStreamsPayload() = default;
     LiveStreamsPayload(QList<StreamPreview> cards, QList<StreamCategory> categories);
 
     // Reads a page of the live list: the card and category objects in the order sent, without
-    // entries that have no user name or no name. A missing or non-list `cards` or `categories`
+    // entries that have no user name or no name, the first `maxCards` and `maxCategories` of them. A missing or non-list `cards` or `categories`
     // gives an empty list. Throws JsonReader::TypeError when a card or category has a value of the
     // wrong kind.
     static LiveStreamsPayload fromJson(const QJsonObject &page);

@@ -71,7 +71,7 @@ void takeReplyToken(const Shared &s, const QJsonObject &body)
 QCoro::Task<> adoptAccessToken(ApiClient *client, QJsonObject body)
 {
     const QJsonValue token = body.value(QLatin1String("access_token"));
-    if (!token.isString() || token.toString().trimmed().isEmpty())
+    if (!token.isString() || ApiClient::usableToken(token.toString()).isEmpty())
         co_return;
     std::optional<QString> value = token.toString();
     co_await client->setAccessToken(std::move(value));

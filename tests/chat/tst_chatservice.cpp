@@ -233,6 +233,27 @@ private Q_SLOTS:
         QCOMPARE(reads().last().rawQuery, QStringLiteral("action=messages&channel_id=12&after_id=9&sync=1"));
     }
 
+    // A history far longer than the chat keeps: only the newest lines are made, whatever the order
+    // they came in, and the poll asks after the newest of all.
+    void aLongHistoryKeepsTheNewest()
+    {
+        QList<QJsonObject> list;
+        // Ids 1..5000 in a scrambled order.
+        for (qint64 i = 0; i < 5000; ++i) {
+            const qint64 id = (i * 7919) % 5000 + 1;
+            list << row(id, QStringLiteral("m%1").arg(id), 3);
+        }
+        startWith(rows(list));
+        const QList<qint64> shown = ids(chat().messages());
+        QVERIFY(!shown.isEmpty());
+        QVERIFY(shown.size() <= ChatMessageStore::capTrigger);
+        QCOMPARE(shown.last(), 5000);
+        QVERIFY(shown.first() > 5000 - ChatMessageStore::capTrigger);
+        m_reads = {ScriptedReply::json(rows({}))};
+        advance(4s, 2);
+        QCOMPARE(reads().last().rawQuery, QStringLiteral("action=messages&channel_id=12&after_id=5000&sync=1"));
+    }
+
     void historyWithoutPinClearsIt()
     {
         startWith(rows({row(1, "a")}));
@@ -249,6 +270,11 @@ private Q_SLOTS:
         QTest::newRow("a bad row is skipped alone")
             << ScriptedReply::json(rows({row(1, "a"), QJsonObject{{"id", 2}, {"message", 5}}, row(3, "c")}))
             << QList<qint64>{1, 3};
+        // Not read on past the chat's bound, and let go.
+        QTest::newRow("larger than a chat reply may be")
+            << ScriptedReply::text("{\"messages\": [" + QByteArray(ChatService::maxReplyBytes, ' ') + "]}", 200,
+                                   "application/json")
+            << QList<qint64>{};
     }
 
     void badHistoryStillStartsTheChat()

@@ -288,6 +288,9 @@ private Q_SLOTS:
         QTest::newRow("blank ignored") << QJsonValue("   ") << false << "old";
         QTest::newRow("not a text") << QJsonValue(5) << false << "old";
         QTest::newRow("foreign host ignored") << QJsonValue("stolen") << true << "old";
+        QTest::newRow("line break: no token") << QJsonValue("fresh\r\nX-Injected: 1") << false << "old";
+        QTest::newRow("control character: no token") << QJsonValue("fre\u0001sh") << false << "old";
+        QTest::newRow("space inside: no token") << QJsonValue("fre sh") << false << "old";
     }
 
     void tokenAdoption()
@@ -306,6 +309,43 @@ private Q_SLOTS:
         QCOMPARE(m_client->accessToken(), std::optional<QString>(expected));
         QCOMPARE(runSync(SecretStore::instance().read(QLatin1String(ApiClient::accessTokenKey))),
                  std::optional<QString>(expected));
+    }
+
+    // A reply larger than its request allows is not read on: it fails as a bad response, and the
+    // client goes on serving.
+    void repliesAreBounded_data()
+    {
+        QTest::addColumn<qint64>("bound");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("read");
+        const qint64 standard = ApiRequest::defaultMaxReplyBytes;
+        QTest::newRow("past the standard bound") << standard << standard + 1 << false;
+        QTest::newRow("at the standard bound") << standard << standard << true;
+        QTest::newRow("past a road's own bound") << qint64(4096) << qint64(4097) << false;
+        QTest::newRow("within a road's own bound") << qint64(4096) << qint64(4000) << true;
+    }
+
+    void repliesAreBounded()
+    {
+        QFETCH(qint64, bound);
+        QFETCH(qint64, size);
+        QFETCH(bool, read);
+        const QByteArray body = "[" + QByteArray(size - 2, ' ') + "]";
+        m_site->on("GET", "/big", ScriptedReply::text(body, 200, "application/json"));
+        ApiRequest request = get(QStringLiteral("/big"));
+        request.maxReplyBytes = bound;
+        if (read) {
+            QCOMPARE(runSync(m_client->send(request)).bytes.size(), size);
+        } else {
+            try {
+                runSync(m_client->send(request));
+                QFAIL("a reply past its bound was read");
+            } catch (const NetworkError &error) {
+                QCOMPARE(error.kind(), NetworkError::Kind::BadResponse);
+            }
+        }
+        m_site->on("GET", "/small", ScriptedReply::json({{"ok", true}}));
+        QCOMPARE(runSync(m_client->send(get(QStringLiteral("/small")))).status, 200);
     }
 
     void bearerGoesToTheSiteOnly()
@@ -359,6 +399,43 @@ private Q_SLOTS:
         m_site->on("GET", "/a", ScriptedReply::json({}));
         runSync(m_client->send(get(QStringLiteral("/a"))));
         QCOMPARE(m_site->last().headerCount("Authorization"), 0);
+    }
+
+    // A saved token that is not one (a line break would end the Authorization header and smuggle in
+    // more) is no token: the start goes without it, and it is removed.
+    void savedTokenWithControlCharactersIsNoToken_data()
+    {
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("CR LF and a second request") << QStringLiteral("t\r\n\r\nGET /smuggled HTTP/1.1\r\nHost: x");
+        QTest::newRow("line feed and a header") << QStringLiteral("t\nX-Injected: 1");
+        QTest::newRow("nul") << QStringLiteral("t") + QChar(0) + QStringLiteral("u");
+        QTest::newRow("delete") << QStringLiteral("t\u007fu");
+    }
+
+    void savedTokenWithControlCharactersIsNoToken()
+    {
+        QFETCH(QString, saved);
+        QVERIFY(runSync(SecretStore::instance().write(QLatin1String(ApiClient::accessTokenKey), saved)));
+        ApiClient restarted;
+        runSync(restarted.init());
+        QCOMPARE(restarted.accessToken(), std::nullopt);
+        QCOMPARE(runSync(SecretStore::instance().read(QLatin1String(ApiClient::accessTokenKey))), std::nullopt);
+
+        m_site->on("GET", "/a", ScriptedReply::json({}));
+        runSync(restarted.send(get(QStringLiteral("/a"))));
+        QCOMPARE(m_site->requests().size(), 1);
+        QCOMPARE(m_site->last().headerCount("Authorization"), 0);
+        QCOMPARE(m_site->last().headerCount("X-Injected"), 0);
+    }
+
+    // No header value from anywhere carries a line break onto the wire: the request does not go.
+    void headerWithALineBreakIsNotSent()
+    {
+        m_site->on("GET", "/a", ScriptedReply::json({}));
+        ApiRequest request = get(QStringLiteral("/a"));
+        request.headers = {{"X-CSRF-Token", "tok\r\nX-Injected: 1"}};
+        QVERIFY_THROWS_EXCEPTION(NetworkError, runSync(m_client->send(request)));
+        QVERIFY(m_site->requests().isEmpty());
     }
 
     void savedTokenIsLoadedAtStart()

@@ -9,6 +9,7 @@
 #include "support/testenv.h"
 
 #include <QDir>
+#include <QMap>
 #include <QFile>
 #include <QNetworkCookie>
 #include <QProcess>
@@ -76,6 +77,74 @@ int changeAndExit(const QString &base)
             return 2;
     }
     std::exit(0);
+}
+
+// A keychain of the test's own, for the file backend the suite runs on: answers from a map, or
+// fails every request while `silent`.
+struct FakeKeychain
+{
+    QMap<QString, QString> entries;
+    bool silent = false;
+
+    void install()
+    {
+        SecretStore::instance().setBackend(SecretStore::Backend::Keychain);
+        SecretStore::instance().setKeychain(
+            [this](SecretStore::Operation operation, QString key, QString value) -> QCoro::Task<SecretStore::Answer> {
+                if (silent)
+                    co_return SecretStore::Answer{};
+                switch (operation) {
+                case SecretStore::Operation::Read:
+                    if (!entries.contains(key))
+                        co_return SecretStore::Answer{false, true, {}};
+                    co_return SecretStore::Answer{true, false, entries.value(key)};
+                case SecretStore::Operation::Write:
+                    entries.insert(key, value);
+                    co_return SecretStore::Answer{true, false, {}};
+                case SecretStore::Operation::Remove:
+                    entries.remove(key);
+                    co_return SecretStore::Answer{true, false, {}};
+                }
+                co_return SecretStore::Answer{};
+            });
+    }
+    ~FakeKeychain()
+    {
+        SecretStore::instance().setKeychain({});
+        SecretStore::instance().setBackend(SecretStore::Backend::File);
+    }
+};
+
+// Signs in on `service` with a fresh client: the jar and its backup get PHPSESSID=`value`.
+void signIn(FakeService &service, const QByteArray &value)
+{
+    ScriptedReply login = ScriptedReply::json({{QStringLiteral("success"), true}});
+    login.headers << std::make_pair(QByteArray("Set-Cookie"), "PHPSESSID=" + value + "; Path=/; HttpOnly");
+    service.on("GET", "/login", login);
+    ApiClient client;
+    runSync(client.init());
+    ApiRequest request;
+    request.path = QStringLiteral("/login");
+    runSync(client.send(std::move(request)));
+    FileCommitQueue::instance().flush();
+}
+
+// The session a new start finds.
+QByteArray sessionAtStart()
+{
+    ApiClient client;
+    runSync(client.init());
+    for (const QNetworkCookie &cookie : runSync(client.cookiesForSite())) {
+        if (cookie.name() == "PHPSESSID")
+            return cookie.value();
+    }
+    return {};
+}
+
+bool sealedOnDisk(const QString &path)
+{
+    const QByteArray bytes = onDisk(path);
+    return bytes.startsWith("ZVS1") && !bytes.contains("PHPSESSID");
 }
 
 } // namespace
@@ -161,6 +230,101 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(secret));
         QCOMPARE(runSync(store.read(secretKey)), std::nullopt);
         QVERIFY(entries(QFileInfo(secret).absolutePath()).isEmpty());
+    }
+
+    // With a keychain, the jar and its backup are sealed with a key kept there, and a new start reads
+    // them back (the backup too, once the jar has lost the session).
+    void sealedWithTheKeychainsKey()
+    {
+        FakeService service;
+        TestEnv env(service.baseUrl());
+        FakeKeychain keychain;
+        keychain.install();
+        signIn(service, "sealed-1");
+        const QString base = env.privateData();
+        QVERIFY(keychain.entries.contains(QLatin1String(ApiClient::jarKeyName)));
+        for (const QString &path : {jarFile(base), backupFile(base)}) {
+            QVERIFY2(sealedOnDisk(path), qPrintable(path));
+            QCOMPARE(QFile::permissions(path) & modeBits, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+        QCOMPARE(sessionAtStart(), QByteArray("sealed-1"));
+
+        QVERIFY(QFile::remove(jarFile(base)));
+        QCOMPARE(sessionAtStart(), QByteArray("sealed-1"));
+        FileCommitQueue::instance().flush();
+        QVERIFY(sealedOnDisk(jarFile(base)));
+    }
+
+    // A jar and a backup an older version left in the clear are read, then sealed.
+    void olderClearJarIsReadThenSealed()
+    {
+        FakeService service;
+        TestEnv env(service.baseUrl());
+        signIn(service, "clear-1");
+        const QString base = env.privateData();
+        QVERIFY(onDisk(jarFile(base)).contains("clear-1"));
+        QVERIFY(onDisk(backupFile(base)).contains("clear-1"));
+
+        FakeKeychain keychain;
+        keychain.install();
+        QCOMPARE(sessionAtStart(), QByteArray("clear-1"));
+        FileCommitQueue::instance().flush();
+        QVERIFY(sealedOnDisk(jarFile(base)));
+        QVERIFY(sealedOnDisk(backupFile(base)));
+        QCOMPARE(sessionAtStart(), QByteArray("clear-1"));
+    }
+
+    // A key that is not the jar's, or none, breaks nothing: no crash, the sealed files are left as
+    // they are (a later start with the key still finds the session), and a new session is kept.
+    void keyNotTheJarsIsSafe_data()
+    {
+        QTest::addColumn<QString>("keychainNow");
+        QTest::newRow("another key") << QStringLiteral("other");
+        QTest::newRow("the key gone") << QStringLiteral("gone");
+        QTest::newRow("not a key") << QStringLiteral("garbage");
+        QTest::newRow("keychain silent") << QStringLiteral("silent");
+    }
+
+    void keyNotTheJarsIsSafe()
+    {
+        QFETCH(QString, keychainNow);
+        FakeService service;
+        TestEnv env(service.baseUrl());
+        FakeKeychain keychain;
+        keychain.install();
+        signIn(service, "kept-1");
+        const QString base = env.privateData();
+        const QByteArray jarBefore = onDisk(jarFile(base));
+        const QByteArray backupBefore = onDisk(backupFile(base));
+        const QMap<QString, QString> held = keychain.entries;
+        const QString keyName = QLatin1String(ApiClient::jarKeyName);
+        if (keychainNow == QLatin1String("other"))
+            keychain.entries[keyName] = QString::fromLatin1(QByteArray(32, 'k').toBase64());
+        else if (keychainNow == QLatin1String("gone"))
+            keychain.entries.remove(keyName);
+        else if (keychainNow == QLatin1String("garbage"))
+            keychain.entries[keyName] = QStringLiteral("not a key");
+        else
+            keychain.silent = true;
+
+        QCOMPARE(sessionAtStart(), QByteArray());
+        FileCommitQueue::instance().flush();
+        QCOMPARE(onDisk(jarFile(base)), jarBefore);
+        QCOMPARE(onDisk(backupFile(base)), backupBefore);
+
+        if (keychainNow == QLatin1String("silent")) {
+            // The keychain back: nothing was lost.
+            keychain.silent = false;
+            keychain.install();
+            QCOMPARE(sessionAtStart(), QByteArray("kept-1"));
+            keychain.entries = held;
+        }
+        // A new sign-in is kept, and read back by the next start.
+        keychain.install();
+        signIn(service, "kept-2");
+        QCOMPARE(sessionAtStart(), QByteArray("kept-2"));
+        if (keychainNow != QLatin1String("silent"))
+            QVERIFY(sealedOnDisk(jarFile(base)));
     }
 
     // The program ending with changes still queued: they land before it is gone.

@@ -209,6 +209,23 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(JsonReader::TypeError, read(reader, testJson(json)));
     }
 
+    // A page of the live list far longer than any page shows: its first cards and categories are
+    // read, the rest dropped.
+    void aLongListIsCut()
+    {
+        QJsonArray cards;
+        QJsonArray categories;
+        for (int i = 0; i < 3000; ++i) {
+            cards.append(QJsonObject{{"username", QStringLiteral("u%1").arg(i)}, {"title", "T"}});
+            categories.append(QJsonObject{{"name", QStringLiteral("c%1").arg(i)}});
+        }
+        const LiveStreamsPayload page = LiveStreamsPayload::fromJson({{"cards", cards}, {"categories", categories}});
+        QCOMPARE(page.cards().size(), LiveStreamsPayload::maxCards);
+        QCOMPARE(page.cards().first().username(), QStringLiteral("u0"));
+        QCOMPARE(page.cards().last().username(), QStringLiteral("u%1").arg(LiveStreamsPayload::maxCards - 1));
+        QCOMPARE(page.categories().size(), LiveStreamsPayload::maxCategories);
+    }
+
     void fallbackKeysAreOnlyReadWhenNeeded()
     {
         // A later key of the wrong kind does not matter while an earlier one answers.

@@ -3,6 +3,7 @@
 #include "core/net/apiclient.h"
 #include "core/net/persistentcookiejar.h"
 #include "core/storage/preferences.h"
+#include "core/storage/secretstore.h"
 #include "session/authservice.h"
 #include "session/localcacheservice.h"
 #include "session/authstate.h"
@@ -266,6 +267,35 @@ private Q_SLOTS:
         QCOMPARE(state().error(), std::nullopt);
         QCOMPARE(cachedName().value_or(QString()), cachedAfter);
         QCOMPARE(changed.size(), shownAtOnce ? 3 : 2);
+    }
+
+    // A stored token with a line break is no token: the cached user is not shown as signed in, the
+    // service is asked without it (no header of the token's making), and the session ends cleanly.
+    void storedTokenThatIsNoTokenSignsOut()
+    {
+        cache().saveUserSession(ZvUser(5, QStringLiteral("sara"), QStringLiteral("Sara")));
+        QVERIFY(runSync(SecretStore::instance().write(QLatin1String(ApiClient::accessTokenKey),
+                                                      QStringLiteral("bearer\r\nX-Injected: 1"))));
+        m_state.reset();
+        makeState();
+        std::optional<bool> signedInWhileAsked;
+        m_mobile[QStringLiteral("me")] = [&](const RecordedRequest &) {
+            signedInWhileAsked = state().signedIn();
+            return ScriptedReply::json({{"success", false}});
+        };
+        m_site->on("GET", "/api/auth.php", ScriptedReply::json({{"success", false}}, 401));
+
+        runSync(state().bootstrap());
+
+        QCOMPARE(signedInWhileAsked, std::optional<bool>(false));
+        QVERIFY(!state().signedIn());
+        QCOMPARE(state().error(), std::nullopt);
+        QCOMPARE(cachedName(), std::nullopt);
+        QVERIFY(!m_site->requests().isEmpty());
+        for (const RecordedRequest &r : m_site->requests()) {
+            QCOMPARE(r.headerCount("Authorization"), 0);
+            QCOMPARE(r.headerCount("X-Injected"), 0);
+        }
     }
 
     // ---- sign-in and registration -----------------------------------------------------------------

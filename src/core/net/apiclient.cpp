@@ -13,6 +13,7 @@
 #include "webaddress.h"
 #include "core/storage/filecommitqueue.h"
 #include "core/storage/secretstore.h"
+#include "core/storage/sealedfile.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>
@@ -22,6 +23,7 @@
 #include "core/diag/steptrace.h"
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <algorithm>
 #include <memory>
 
 QByteArray ApiReply::header(const QByteArray &name) const
@@ -196,20 +198,32 @@ QCoro::Task<> ApiClient::init()
     }
     m_initializing = true;
 
+    try {
+        m_jarKey = co_await jarKey();
+    } catch (...) {
+        // No keychain: the jar stays a private file.
+    }
     openJar();
     migrateOlderJars();
 
     try {
         QString key = QLatin1String(accessTokenKey);
         const auto saved = co_await SecretStore::instance().read(std::move(key));
-        if (saved && !saved->trimmed().isEmpty())
-            m_accessToken = saved->trimmed();
+        const QString token = saved ? usableToken(*saved) : QString();
+        if (!token.isEmpty()) {
+            m_accessToken = token;
+        } else if (saved && !saved->trimmed().isEmpty()) {
+            // Not a token: signed out, and it goes.
+            QString stale = QLatin1String(accessTokenKey);
+            co_await SecretStore::instance().remove(std::move(stale));
+        }
     } catch (...) {
         // No token then.
         ZvLog::swallowed(lcApi(), "the saved access token could not be read", QtWarningMsg);
     }
 
     restoreCookieBackupIfNeeded(m_accessToken.has_value());
+    sealClearBackup();
 
     m_network = new QNetworkAccessManager(this);
     m_network->setCookieJar(m_jar);
@@ -230,7 +244,7 @@ void ApiClient::openJar()
         const QString dir = base + QLatin1Char('/') + QLatin1String(cookieDirName);
         if (AppDirs::ensurePrivateDir(dir)) {
             m_baseDir = base;
-            m_jar = new PersistentCookieJar(dir, this);
+            m_jar = new PersistentCookieJar(dir, this, m_jarKey);
             return;
         }
     }
@@ -280,7 +294,9 @@ void ApiClient::restoreCookieBackupIfNeeded(bool hasToken)
     const QString path = cookieBackupPath();
     if (path.isEmpty())
         return;
-    const auto bytes = FileCommitQueue::instance().read(path);
+    auto bytes = FileCommitQueue::instance().read(path);
+    if (bytes && SealedFile::isSealed(*bytes))
+        bytes = SealedFile::open(*bytes, m_jarKey);
     if (!bytes || bytes->isEmpty())
         return;
     const auto cookies = CookieBackup::decode(*bytes);
@@ -301,8 +317,50 @@ void ApiClient::backupCookies()
     const QByteArray bytes = CookieBackup::encode(cookies);
     if (bytes == m_lastBackup)
         return;
-    if (FileCommitQueue::instance().write(path, bytes))
+    const QByteArray kept = sealedBackup(bytes);
+    if (!kept.isEmpty() && FileCommitQueue::instance().write(path, kept))
         m_lastBackup = bytes;
+}
+
+QByteArray ApiClient::sealedBackup(const QByteArray &plain) const
+{
+    // Never in the clear when it was to be sealed: empty when sealing fails.
+    return m_jarKey.isEmpty() ? plain : SealedFile::seal(plain, m_jarKey);
+}
+
+void ApiClient::sealClearBackup()
+{
+    const QString path = cookieBackupPath();
+    if (m_jarKey.isEmpty() || path.isEmpty())
+        return;
+    const auto bytes = FileCommitQueue::instance().read(path);
+    if (!bytes || bytes->isEmpty() || SealedFile::isSealed(*bytes))
+        return;
+    const QByteArray kept = sealedBackup(*bytes);
+    if (!kept.isEmpty())
+        FileCommitQueue::instance().write(path, kept);
+}
+
+QCoro::Task<QByteArray> ApiClient::jarKey()
+{
+    SecretStore &store = SecretStore::instance();
+    QString name = QLatin1String(jarKeyName);
+    const SecretStore::KeychainRead read = co_await store.readKeychain(name);
+    if (!read.answered)
+        co_return QByteArray();
+    if (read.value) {
+        const QByteArray key = QByteArray::fromBase64(read.value->toLatin1());
+        if (key.size() == SealedFile::keySize)
+            co_return key;
+    }
+    // None yet (or not a key): a new one, used only once the keychain holds it.
+    const QByteArray fresh = SealedFile::newKey();
+    if (fresh.isEmpty())
+        co_return QByteArray();
+    QString again = QLatin1String(jarKeyName);
+    if (!co_await store.writeKeychain(std::move(again), QString::fromLatin1(fresh.toBase64())))
+        co_return QByteArray();
+    co_return fresh;
 }
 
 void ApiClient::dropCookiesOfLateReply(const QNetworkReply *reply)
@@ -321,13 +379,22 @@ void ApiClient::afterSiteReply(const ApiReply &reply)
     if (!reply.body.isObject())
         return;
     const QJsonValue token = reply.body.toObject().value(QLatin1String("access_token"));
-    if (token.isString() && !token.toString().trimmed().isEmpty())
+    if (token.isString() && !usableToken(token.toString()).isEmpty())
         setAccessToken(token.toString()); // not awaited: the token in memory is already set
+}
+
+QString ApiClient::usableToken(const QString &token)
+{
+    const QString trimmed = token.trimmed();
+    const bool visibleAscii = std::all_of(trimmed.cbegin(), trimmed.cend(), [](QChar c) {
+        return c.unicode() > 0x20 && c.unicode() < 0x7F;
+    });
+    return visibleAscii ? trimmed : QString();
 }
 
 QCoro::Task<> ApiClient::setAccessToken(std::optional<QString> token)
 {
-    const QString trimmed = token.value_or(QString()).trimmed();
+    const QString trimmed = usableToken(token.value_or(QString()));
     QString key = QLatin1String(accessTokenKey);
     if (trimmed.isEmpty()) {
         m_accessToken.reset();
@@ -367,8 +434,16 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request, QPointer<RequestCancel
         headers = mergeHeaders(headers, {{"Authorization", "Bearer " + m_accessToken->toUtf8()}});
 
     QNetworkRequest networkRequest(url);
-    for (const auto &[name, value] : std::as_const(headers))
+    for (const auto &[name, value] : std::as_const(headers)) {
+        // Qt writes header values as they are: a line break from outside (a token a page handed
+        // out) would end this header and start others, or another request on the connection.
+        const bool control = std::any_of(value.cbegin(), value.cend(), [](char c) {
+            return (uchar(c) < 0x20 && c != '\t') || uchar(c) == 0x7F;
+        });
+        if (control)
+            throw NetworkError(NetworkError::Kind::Other, QStringLiteral("a header holds a control character"));
         networkRequest.setRawHeader(name, value);
+    }
     // Credentialed requests never follow a redirect to another origin.
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                                 site ? QNetworkRequest::SameOriginRedirectPolicy
@@ -407,9 +482,28 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request, QPointer<RequestCancel
         connect(raw, &QNetworkReply::uploadProgress, canceller.data(), &RequestCanceller::uploadProgress);
     }
 
+    // Bounded: a reply announced or arriving larger than the request allows is ended where it stands
+    // and what came of it let go.
+    bool tooLarge = false;
+    const qint64 maxBytes = request.maxReplyBytes;
+    const auto checkSize = [&, raw, maxBytes](qint64 received, qint64 announced) {
+        if (!tooLarge && (received > maxBytes || announced > maxBytes)) {
+            tooLarge = true;
+            raw->abort();
+        }
+    };
+    connect(raw, &QNetworkReply::downloadProgress, raw, checkSize);
+    connect(raw, &QNetworkReply::metaDataChanged, raw, [&, raw, checkSize] {
+        const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid())
+            checkSize(0, length.toLongLong());
+    });
+
     if (!raw->isFinished())
         co_await qCoro(raw, &QNetworkReply::finished);
     timeouts.stop();
+    if (tooLarge)
+        throw NetworkError(NetworkError::Kind::BadResponse, QStringLiteral("reply larger than %1 bytes").arg(maxBytes));
     const std::optional<NetworkError::Kind> failure = cancelled ? NetworkError::Kind::Cancelled : timeouts.expired();
     if (StepTrace::enabled())
         StepTrace::note(QStringLiteral("request %1 %2 back").arg(url.path(), url.query()));

@@ -49,7 +49,11 @@ public:
     void setMobileApi(bool value) { m_mobileApi = value; }
 
     std::optional<QString> accessToken() const { return m_accessToken; }
+    // A blank token, or one that is not a token (anything but visible ASCII, control characters
+    // above all: they would end the Authorization header and start another), clears the token.
     QCoro::Task<> setAccessToken(std::optional<QString> token);
+    // The token as it goes out (trimmed), or "" when `token` is blank or no token at all.
+    static QString usableToken(const QString &token);
     QCoro::Task<> clearAccessToken();
 
     // The shared HTTP call with the status rule and the credential steps (cookies, bearer, token
@@ -84,6 +88,9 @@ public:
     static constexpr const char *accessTokenKey = "zv_mobile_access_token";
     static constexpr const char *cookieBackupKey = "zv_cookie_backup_v1";
     static constexpr const char *cookieDirName = "zv_cookies_v2";
+    // The keychain entry of the key that seals the jar and its backup at rest (SealedFile); without a
+    // keychain both stay files of mode 0600.
+    static constexpr const char *jarKeyName = "zv_cookie_key_v1";
 
     // `connect`: until the request has gone out; `receive`: the longest silence between two arrivals;
     // `total`: the whole request, so a reply that trickles in never outlasts it (connect + receive
@@ -102,6 +109,11 @@ Q_SIGNALS:
     void initFinished();
 
 private:
+    // The jar's key from the keychain, made there on first use; empty when no keychain answers.
+    static QCoro::Task<QByteArray> jarKey();
+    // A backup as it is kept: sealed with the jar's key when there is one.
+    QByteArray sealedBackup(const QByteArray &plain) const;
+    void sealClearBackup();
     void openJar();
     QStringList olderJarDirectories() const;
     void migrateOlderJars();
@@ -113,6 +125,7 @@ private:
     QNetworkAccessManager *m_network = nullptr;
     bool m_closing = false; // being destroyed: no new request goes out
     PersistentCookieJar *m_jar = nullptr;
+    QByteArray m_jarKey;
     QString m_baseDir;
     bool m_initialized = false;
     bool m_initializing = false;

@@ -33,4 +33,8 @@ struct ApiRequest
     HttpHeaders headers;
     QByteArray body;
     QByteArray contentType;
+    // The largest reply body read: a longer one is not read on and fails as a bad response. Room for
+    // the longest list a page shows many times over; a road that needs less says so.
+    qint64 maxReplyBytes = defaultMaxReplyBytes;
+    static constexpr qint64 defaultMaxReplyBytes = 8 << 20;
 };

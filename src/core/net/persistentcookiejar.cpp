@@ -4,6 +4,7 @@
 #include "core/net/cookiebackup.h"
 #include "core/storage/appdirs.h"
 #include "core/storage/filecommitqueue.h"
+#include "core/storage/sealedfile.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -42,9 +43,10 @@ bool sameIdentity(const QNetworkCookie &a, const QNetworkCookie &b)
 }
 } // namespace
 
-PersistentCookieJar::PersistentCookieJar(QString directory, QObject *parent)
+PersistentCookieJar::PersistentCookieJar(QString directory, QObject *parent, QByteArray key)
     : QNetworkCookieJar(parent)
     , m_directory(std::move(directory))
+    , m_key(std::move(key))
 {
     if (m_directory.isEmpty())
         return;
@@ -72,9 +74,18 @@ bool PersistentCookieJar::existsIn(const QString &directory)
 
 void PersistentCookieJar::load()
 {
-    const auto bytes = FileCommitQueue::instance().read(m_directory + QLatin1Char('/') + fileName());
+    auto bytes = FileCommitQueue::instance().read(m_directory + QLatin1Char('/') + fileName());
     if (!bytes)
         return;
+    const bool sealed = SealedFile::isSealed(*bytes);
+    if (sealed) {
+        // Without its key (none this run, or another one) it is left as it is, like a damaged file.
+        bytes = SealedFile::open(*bytes, m_key);
+        if (!bytes) {
+            m_damaged = true;
+            return;
+        }
+    }
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(*bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isArray()) {
@@ -96,6 +107,9 @@ void PersistentCookieJar::load()
             cookies << cookie;
     }
     setAllCookies(cookies);
+    // A clear jar of an older version is sealed as soon as there is a key.
+    if (!sealed && !m_key.isEmpty() && !m_readOnly)
+        persist();
 }
 
 bool PersistentCookieJar::persist()
@@ -107,8 +121,14 @@ bool PersistentCookieJar::persist()
         entries.append(QString::fromUtf8(cookie.toRawForm(QNetworkCookie::Full)));
     // Staged at once, synced and put in place by the queue's thread: a reply's cookies never wait
     // for the disk.
-    const bool ok = FileCommitQueue::instance().write(m_directory + QLatin1Char('/') + fileName(),
-                                                      QJsonDocument(entries).toJson(QJsonDocument::Compact));
+    QByteArray bytes = QJsonDocument(entries).toJson(QJsonDocument::Compact);
+    if (!m_key.isEmpty()) {
+        // Never in the clear when it was to be sealed.
+        bytes = SealedFile::seal(bytes, m_key);
+        if (bytes.isEmpty())
+            return false;
+    }
+    const bool ok = FileCommitQueue::instance().write(m_directory + QLatin1Char('/') + fileName(), bytes);
     if (ok)
         m_damaged = false;
     return ok;

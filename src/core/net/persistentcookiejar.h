@@ -12,8 +12,10 @@ class PersistentCookieJar : public QNetworkCookieJar
     Q_OBJECT
 public:
     // Opens the jar stored in `directory` (created when missing). A damaged file is ignored and left
-    // as it is until the jar next changes.
-    explicit PersistentCookieJar(QString directory, QObject *parent = nullptr);
+    // as it is until the jar next changes. With a `key` (SealedFile), the file is sealed with it: a
+    // clear file (an older version's) is read and sealed at once; a sealed one that this key does not
+    // open counts as damaged.
+    explicit PersistentCookieJar(QString directory, QObject *parent = nullptr, QByteArray key = {});
     // Opens a jar only to read it (an older one being migrated): nothing in `directory` is created,
     // changed or given other permissions, and changes to this jar are never stored.
     static std::unique_ptr<PersistentCookieJar> openReadOnly(const QString &directory);
@@ -46,6 +48,7 @@ private:
     PersistentCookieJar(QString directory, ReadOnly);
 
     QString m_directory;
+    QByteArray m_key;
     bool m_damaged = false;
     bool m_readOnly = false;
 };

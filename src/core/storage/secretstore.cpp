@@ -175,3 +175,25 @@ QCoro::Task<bool> SecretStore::remove(QString key)
     }
     co_return FileCommitQueue::instance().remove(filePath(key)) && ok;
 }
+
+QCoro::Task<SecretStore::KeychainRead> SecretStore::readKeychain(QString key)
+{
+    if (m_backend == Backend::File)
+        co_return KeychainRead{};
+    const std::optional<Answer> answer = co_await ask(Operation::Read, key, QString());
+    if (!answer || (!answer->ok && !answer->missing)) {
+        // As any read: a keychain that fails or keeps silent is not asked again this run.
+        if (m_backend == Backend::Auto)
+            giveUpKeychain(Operation::Read, key, answer ? "failed" : "timed out");
+        co_return KeychainRead{};
+    }
+    co_return KeychainRead{true, answer->ok ? std::optional<QString>(answer->text) : std::nullopt};
+}
+
+QCoro::Task<bool> SecretStore::writeKeychain(QString key, QString value)
+{
+    if (m_backend == Backend::File)
+        co_return false;
+    const std::optional<Answer> answer = co_await ask(Operation::Write, std::move(key), std::move(value));
+    co_return answer && answer->ok;
+}

@@ -54,6 +54,17 @@ public:
 
     static QString filePath(const QString &key);
 
+    // The keychain alone, never a file: for what is worth keeping only there (the key that seals the
+    // cookie jar, which kept beside the jar would guard nothing). Not answered on the file backend,
+    // once the keychain was given up, or when it fails or does not answer in time.
+    struct KeychainRead
+    {
+        bool answered = false;
+        std::optional<QString> value; // none when it answered without the entry
+    };
+    QCoro::Task<KeychainRead> readKeychain(QString key);
+    QCoro::Task<bool> writeKeychain(QString key, QString value);
+
 private:
     SecretStore();
 
