@@ -202,6 +202,7 @@ QCoro::Task<> ApiClient::init()
         m_jarKey = co_await jarKey();
     } catch (...) {
         // No keychain: the jar stays a private file.
+        ZvLog::swallowed(lcApi(), "the cookie jar's key could not be had from the keychain");
     }
     openJar();
     migrateOlderJars();
@@ -214,6 +215,7 @@ QCoro::Task<> ApiClient::init()
             m_accessToken = token;
         } else if (saved && !saved->trimmed().isEmpty()) {
             // Not a token: signed out, and it goes.
+            qCWarning(lcApi) << "the saved access token holds characters no token has: signed out";
             QString stale = QLatin1String(accessTokenKey);
             co_await SecretStore::instance().remove(std::move(stale));
         }

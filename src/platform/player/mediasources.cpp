@@ -1,11 +1,9 @@
 #include "mediasources.h"
 
-#include <QByteArrayList>
-#include <QLoggingCategory>
+#include "core/diag/zvlog.h"
+
 #include <gst/base/gstbasesrc.h>
 #include <gst/gst.h>
-
-Q_LOGGING_CATEGORY(lcMediaSources, "zelvane.player", QtWarningMsg)
 
 namespace {
 
@@ -95,7 +93,7 @@ void refusedUriHandlerInit(gpointer iface, gpointer)
 gboolean refusedStart(GstBaseSrc *source)
 {
     RefusedSource *self = asRefused(source);
-    qCWarning(lcMediaSources) << "refused a media address that is not a web address";
+    qCWarning(lcPlayer) << "refused a media address that is not a web address";
     GST_ELEMENT_ERROR(self, RESOURCE, OPEN_READ, ("Only web addresses are played."),
                       ("refused %s", self->uri ? self->uri : "(none)"));
     return FALSE;
@@ -139,13 +137,13 @@ bool MediaSources::holdToWeb()
     static const bool held = [] {
         // Idempotent: the media backend's own start later is the same call.
         if (!gst_init_check(nullptr, nullptr, nullptr)) {
-            qCWarning(lcMediaSources) << "GStreamer did not start; no player will play";
+            qCWarning(lcPlayer) << "GStreamer did not start; no player will play";
             return false;
         }
         refusedSchemes = collectRefusedSchemes();
         // Above every rank an element can have: the first element tried for a refused scheme is this one.
         if (!gst_element_register(nullptr, "zvrefusedsrc", G_MAXINT, refusedSourceType())) {
-            qCWarning(lcMediaSources) << "could not hold the player's sources to web addresses; no player will play";
+            qCWarning(lcPlayer) << "could not hold the player's sources to web addresses; no player will play";
             return false;
         }
         return true;
