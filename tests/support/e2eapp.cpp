@@ -10,14 +10,63 @@
 #include "shell/ui/appmain.h"
 #include "shell/ui/zelvaneapp.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QThread>
 #include <QtTest>
 
 namespace {
 // The code of this build's release notes: counted as read, no changelog over the pages.
 constexpr int thisBuildsNotes = 38;
+
+QtMessageHandler previousHandler = nullptr;
+bool watching = false;
+
+// Every message goes on to the handler before (the test's log); a fault of our QML also fails the test
+// function that is running. Faults come on the GUI thread, where the engine runs.
+void watchMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (previousHandler)
+        previousHandler(type, context, message);
+    if (type != QtWarningMsg && type != QtCriticalMsg)
+        return;
+    if (!E2eApp::isOwnQmlFault(message))
+        return;
+    if (QTest::currentTestFunction() && QCoreApplication::instance()
+        && QThread::currentThread() == QCoreApplication::instance()->thread())
+        QTest::qFail(qPrintable(QStringLiteral("a QML warning of the app: ") + message), __FILE__, __LINE__);
+}
+
+void startWatching()
+{
+    if (watching)
+        return;
+    watching = true;
+    previousHandler = qInstallMessageHandler(watchMessages);
+}
+
+void stopWatching()
+{
+    if (!watching)
+        return;
+    watching = false;
+    qInstallMessageHandler(previousHandler);
+    previousHandler = nullptr;
+}
 } // namespace
+
+bool E2eApp::isOwnQmlFault(const QString &message)
+{
+    // The app's modules load from the resources under this prefix.
+    if (!message.contains(QLatin1String("qrc:/qt/qml/Zelvane")))
+        return false;
+    static const QRegularExpression fault(QStringLiteral(
+        "\\b(TypeError|ReferenceError|RangeError|SyntaxError|URIError|EvalError)\\b"
+        "|Binding loop detected|Unable to assign|cannot find any window to open popup in"));
+    return fault.match(message).hasMatch();
+}
 
 E2eApp::~E2eApp()
 {
@@ -26,6 +75,7 @@ E2eApp::~E2eApp()
 
 bool E2eApp::startService(const QStringList &arguments, bool changelogSeen)
 {
+    startWatching();
     QStringList all = arguments;
     if (!all.contains(QStringLiteral("--seed")))
         all << QStringLiteral("--seed") << QStringLiteral("7");
@@ -88,6 +138,7 @@ void E2eApp::stop()
     delete ZelvaneApp::instance();
     env.reset();
     service.stop();
+    stopWatching();
 }
 
 QQuickItem *E2eApp::waitForItem(const QString &name, int timeoutMs) const

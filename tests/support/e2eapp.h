@@ -16,7 +16,9 @@
 // the service on free ports, a clean test world pointed at it (site and chat), this build's release
 // notes counted as read, a 1280x800 window past its splash, optionally signed in; and everything taken
 // down again in the right order. The start-up steps return false with the reason as a warning, so a
-// test says QVERIFY(app.startApp()).
+// test says QVERIFY(app.startApp()). From the service's start to the fixture's stop, a QML warning from
+// one of the app's own files that tells of a fault (a TypeError or other script error, a binding loop, a
+// value that could not be assigned, a popup with no window) fails the test function it came in.
 class E2eApp
 {
 public:
@@ -77,6 +79,8 @@ public:
     void backToShell() const;
     // Whether a click on `item` would reach it now.
     static bool clickable(const QQuickItem *item);
+    // Whether `message` is a QML warning of the app's own code that tells of a fault.
+    static bool isOwnQmlFault(const QString &message);
 
     DevServiceProcess service;
     std::unique_ptr<TestEnv> env;

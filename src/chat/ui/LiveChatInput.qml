@@ -212,7 +212,10 @@ Column {
             enabled: !root.emojis.loading
             Controls.ToolTip.visible: hovered
             Controls.ToolTip.text: S.emojiTab
-            onClicked: root.emojis.openPicker()
+            onClicked: {
+                root.pickerAsked = true
+                root.emojis.openPicker()
+            }
             background: Rectangle { radius: width / 2; color: root.colours.text; opacity: emojiButton.hovered ? 0.07 : 0 }
             contentItem: Item {
                 Text {
@@ -295,9 +298,16 @@ Column {
         slot.active = true
         return slot.item
     }
+    // The live screen and its fullscreen view share the catalogue: the input whose button asked opens it.
+    property bool pickerAsked: false
     Connections {
         target: root.emojis
-        function onPickerReady() { root.made(picker).open() }
+        function onPickerReady() {
+            if (!root.pickerAsked)
+                return
+            root.pickerAsked = false
+            root.made(picker).open()
+        }
     }
     Connections {
         target: root.composer

@@ -15,7 +15,7 @@ Column {
         model: 4
 
         ZvSkeletonBox {
-            anchors.left: parent.left
+            anchors.left: parent ? parent.left : undefined
             width: index < 3 ? root.width : ZvWidgets.skeletonFraction(root.screenWidth, 0.45)
             height: 14
             radius: 8

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic as Controls
+import QtQuick.Templates as Tpl
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Discovery
@@ -22,7 +23,7 @@ Controls.Drawer {
     edge: Qt.BottomEdge
     width: parent ? parent.width : 0
     height: parent ? Math.round(parent.height * 0.62) : 0
-    parent: Controls.Overlay.overlay
+    parent: Tpl.Overlay.overlay
     modal: true
     dim: true
     onClosed: loader.active = false

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic as Controls
+import QtQuick.Templates as Tpl
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Discovery
@@ -18,7 +19,7 @@ Controls.Popup {
         open()
     }
 
-    parent: Controls.Overlay.overlay
+    parent: Tpl.Overlay.overlay
     anchors.centerIn: parent
     width: Math.min(parent ? parent.width - 32 : 360, 420)
     modal: true
