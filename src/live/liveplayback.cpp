@@ -52,8 +52,9 @@ QCoro::Task<bool> LivePlayback::playStream(QString address)
 
 void LivePlayback::takeStreamAddress(const QString &address)
 {
-    if (m_qualities.hasOwnAuto())
-        m_qualities.setOwnAuto(address);
+    // The player already runs (the card's start, or one taken over): the details' labels replaced the
+    // stand-in's entry, and the stream's own playlist is the automatic choice again.
+    m_qualities.setOwnAuto(address);
     applyDataSaverQualityIfNeeded();
     m_hasQualityChoice = m_qualities.size() > 1;
     Q_EMIT changed();

@@ -117,6 +117,24 @@ private Q_SLOTS:
         QCOMPARE(qualities.labels(), (QStringList{"auto", "720p"}));
     }
 
+    // A player running before the details came (the card's start): the details' labels come with the
+    // automatic choice at their end, on the stream's playlist, and it is the one playing.
+    void aRunningPlayerKeepsTheAutoChoice()
+    {
+        LivePlayback playback(deps());
+        runSync(playback.playStandIn(address("card")));
+        playback.setQualities({{"720p", address("720")}, {"360p", address("360")}});
+        playback.takeStreamAddress(address("master"));
+        QCOMPARE(playback.qualityLabels(), (QStringList{"720p", "360p", "Auto"}));
+        QCOMPARE(playback.quality(), QStringLiteral("Auto"));
+        QVERIFY(playback.hasQualityChoice());
+        QCOMPARE(startedUrls(), QStringList{address("card")});
+        // Picking it again plays the stream's own playlist.
+        runSync(playback.pickQuality("720p"));
+        runSync(playback.pickQuality("Auto"));
+        QCOMPARE(startedUrls().last(), address("master"));
+    }
+
     // ---- Data saver -------------------------------------------------------------------------------
 
     void dataSaverStartsAtTheLowestQuality()

@@ -31,12 +31,20 @@ Controls.Popup {
     // viewer who never goes fullscreen pays for neither (the chat column is a whole second one).
     property bool made: false
 
+    // The chat stands beside the picture only where that leaves the picture most of the width; on a
+    // narrower window the picture takes it all, and the chat, when opened, lies over its end.
+    readonly property real chatWidth: 320
+    readonly property bool chatBeside: width >= 2.5 * chatWidth
+
     // Opens over the screen when its player is ready; otherwise nothing happens.
     function openView() {
         // Made before the player is handed over, so the picture is there to take it.
         view.made = true
-        if (fs.openOver(view.screen, view.parent ? view.parent.Window.window : null))
+        if (fs.openOver(view.screen, view.parent ? view.parent.Window.window : null)) {
+            if (!view.chatBeside)
+                fs.setChatOpen(false)
             view.open()
+        }
     }
     function closeView() {
         fs.close()
@@ -97,7 +105,7 @@ Controls.Popup {
                 id: videoArea
                 objectName: "fullscreenVideoArea"
                 x: 0
-                width: parent.width - (fs.chatOpen ? panel.width : 0)
+                width: parent.width - (fs.chatOpen && view.chatBeside ? panel.width : 0)
                 height: parent.height
                 clip: true
                 LayoutMirroring.enabled: false
@@ -214,7 +222,7 @@ Controls.Popup {
                 objectName: "fullscreenChatPanel"
                 visible: fs.chatOpen
                 x: parent.width - width
-                width: 320
+                width: Math.min(view.chatWidth, parent.width)
                 height: parent.height
                 color: "#EE0E0E10"
 

@@ -76,8 +76,10 @@ Item {
         anchors.fill: parent
         model: block.model
         opacity: block.model.controlsVisible ? 1 : 0
-        enabled: block.model.controlsVisible
-        visible: opacity > 0
+        // Shown and taking clicks from the moment the controls are asked for (a pointer that moves onto
+        // a control and clicks at once clicks the control, not the picture) until they have faded out.
+        visible: block.model.controlsVisible || opacity > 0
+        enabled: visible
         Behavior on opacity { NumberAnimation { duration: 220 } }
         onQualityRequested: block.qualityRequested()
         onCastRequested: block.castRequested()

@@ -2,8 +2,9 @@ import QtQuick
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Live
-// The player's controls over a soft top and bottom shade. Laid out by physical sides in both
-// languages, as video controls are.
+// The player's controls over a soft top and bottom shade. The way back and the live badge stand at
+// the reading direction's start, the viewers and the close button at its end; the playback controls
+// at the bottom keep their physical sides in both languages, as video controls do.
 Item {
     id: root
 
@@ -23,13 +24,13 @@ Item {
     }
 
     Row {
-        x: 10
+        x: S.isPersian ? root.width - width - 10 : 10
         y: 10
         spacing: 8
+        layoutDirection: S.isPersian ? Qt.RightToLeft : Qt.LeftToRight
 
         GlassIconButton {
             objectName: "liveBack"
-            // Stays at the top left, but points the way back of the reading direction.
             icon: S.isPersian ? String.fromCodePoint(0xF061) : ZvGlyphs.arrowLeft // arrow-right / arrow-left
             tooltip: S.back
             onTap: root.model.goBack()
@@ -40,9 +41,10 @@ Item {
     }
 
     Row {
-        x: root.width - width - 10
+        x: S.isPersian ? 10 : root.width - width - 10
         y: 10
         spacing: 8
+        layoutDirection: S.isPersian ? Qt.RightToLeft : Qt.LeftToRight
 
         ViewerPill {
             anchors.verticalCenter: parent.verticalCenter

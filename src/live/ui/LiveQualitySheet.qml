@@ -62,6 +62,9 @@ Controls.Popup {
         Item {
             height: implicitHeight
             implicitHeight: panel.height + 32
+            // Over the window's overlay, outside the app's mirroring: the rows read from the language's side.
+            LayoutMirroring.enabled: S.isPersian
+            LayoutMirroring.childrenInherit: true
 
             ZvGlassBacking {
                 surface: panel
@@ -115,6 +118,7 @@ Controls.Popup {
                             opacity: rowArea.pressed ? 0.12 : rowArea.containsMouse ? 0.06 : 0
                         }
                         Text {
+                            objectName: "qualityLabel"
                             anchors.left: parent.left
                             anchors.leftMargin: 16
                             anchors.verticalCenter: parent.verticalCenter

@@ -98,9 +98,6 @@ Item {
             var chat = findChild(live.page, "liveChatColumn")
             compare(block.mapToItem(live.page, 0, 0).x, 0)
             compare(chat.mapToItem(live.page, 0, 0).x, 1200 - 420)
-            // The overlay keeps its physical sides: back at the top left.
-            var back = findChild(live.page, "liveBack")
-            verify(back.mapToItem(block, 0, 0).x < 20)
         }
 
         function test_viewerPillZeroUntilTheDetails() {
@@ -156,6 +153,69 @@ Item {
             tryCompare(sheet, "opened", false)
             compare(live.model.quality, "480p")
             tryVerify(function() { return fixture.playersMade() === made + 1 })
+        }
+
+        // Fullscreen on a narrow window gives the picture the whole width; the chat, when opened, lies
+        // over it. On a wide one the chat stands beside the picture.
+        function test_fullscreenGivesANarrowPictureTheScreen_data() {
+            return [
+                { tag: "480", width: 480, beside: false },
+                { tag: "1280", width: 1280, beside: true }
+            ]
+        }
+
+        function test_fullscreenGivesANarrowPictureTheScreen(data) {
+            var window = top.Window.window
+            var was = window.width
+            window.width = data.width
+            tryCompare(window, "width", data.width)
+            var live = open("sara", data.width, 700)
+            boot(live)
+            var view = findChild(live.page, "liveFullscreen")
+            live.page.model.bumpControls()
+            mouseClick(findChild(live.page, "liveFullscreenButton"))
+            tryCompare(view, "opened", true)
+            var area = null
+            tryVerify(function() { area = findChild(view.contentItem, "fullscreenVideoArea"); return area !== null && area.width > 0 })
+            compare(view.width, data.width)
+            compare(view.model.chatOpen, data.beside)
+            compare(area.width, data.beside ? data.width - 320 : data.width)
+            if (!data.beside) {
+                view.model.toggleChat()
+                var panel = findChild(view.contentItem, "fullscreenChatPanel")
+                tryCompare(panel, "visible", true)
+                compare(area.width, data.width)
+                compare(panel.x + panel.width, data.width)
+            }
+            waitForRendering(live.scene)
+            view.closeView()
+            tryCompare(view, "visible", false)
+            window.width = was
+            tryCompare(window, "width", was)
+        }
+
+        // Its rows read from the language's side, the check at their end.
+        function test_qualityRowsFollowTheLanguage_data() {
+            return [
+                { tag: "en", persian: false },
+                { tag: "fa", persian: true }
+            ]
+        }
+
+        function test_qualityRowsFollowTheLanguage(data) {
+            LocaleState.isPersian = data.persian
+            var live = open("sara")
+            boot(live)
+            mouseClick(findChild(live.page, "liveQuality"))
+            var sheet = findChild(live.page, "qualitySheet")
+            tryCompare(sheet, "opened", true)
+            var row = findChild(sheet.contentItem, "qualityRow_Auto")
+            var label = findChild(row, "qualityLabel").mapToItem(row, 0, 0).x
+            var check = findChild(row, "qualityCheck").mapToItem(row, 0, 0).x
+            verify(findChild(row, "qualityCheck").visible, "the quality playing is checked")
+            verify(data.persian ? label > check : label < check, "label at " + label + ", check at " + check)
+            sheet.close()
+            tryCompare(sheet, "visible", false)
         }
 
         // The sheet opens whole inside the window at both sizes, and scrolls when it is taller.
@@ -278,21 +338,64 @@ Item {
             tryCompare(stack, "depth", 1)
         }
 
-        // The back arrow stays at the top left but points back in the reading direction.
-        function test_backArrowPointsBack_data() {
+        // The back arrow stands at the reading direction's start and points back; the close button at
+        // its end; the playback controls keep their sides.
+        function test_backArrowAtTheStart_data() {
             return [
                 { tag: "en", persian: false, glyph: 0xF060 },
                 { tag: "fa", persian: true, glyph: 0xF061 }
             ]
         }
 
-        function test_backArrowPointsBack(data) {
+        function test_backArrowAtTheStart(data) {
             LocaleState.isPersian = data.persian
             var live = open("sara")
             boot(live)
+            var block = findChild(live.page, "livePlayerBlock")
+            function xOf(name) { return findChild(live.page, name).mapToItem(block, 0, 0).x }
             var back = findChild(live.page, "liveBack")
             compare(findChild(back, "glassIconGlyph").text.codePointAt(0), data.glyph)
-            verify(back.mapToItem(findChild(live.page, "livePlayerBlock"), 0, 0).x < 20)
+            var atStart = data.persian ? xOf("liveBack") + back.width > block.width - 20 : xOf("liveBack") < 20
+            verify(atStart, "back at x " + xOf("liveBack"))
+            verify(data.persian ? xOf("liveClose") < 20 : xOf("liveClose") > block.width / 2)
+            verify(xOf("liveMute") < 20)
+            verify(xOf("liveFullscreenButton") > block.width / 2)
+        }
+
+        // Controls hidden: a pointer that comes onto a control and clicks at once (before the fade-in
+        // has drawn a frame) runs the control and leaves the playback as it was.
+        function test_oneClickOnAControlRunsIt_data() {
+            return [
+                { tag: "back", control: "liveBack" },
+                { tag: "quality", control: "liveQuality" },
+                { tag: "fullscreen", control: "liveFullscreenButton" }
+            ]
+        }
+
+        function test_oneClickOnAControlRunsIt(data) {
+            var live = open("sara")
+            boot(live)
+            var overlay = findChild(live.page, "livePlayerOverlay")
+            fixture.advance(3000)
+            tryCompare(overlay, "visible", false)
+            var control = findChild(live.page, data.control)
+            mouseMove(control, control.width / 2, control.height / 2)
+            mouseClick(control)
+            verify(!live.model.userPaused, "the click did not pause")
+            if (data.control === "liveBack") {
+                tryCompare(live.scene.stack, "depth", 1)
+            } else if (data.control === "liveQuality") {
+                var sheet = findChild(live.page, "qualitySheet")
+                tryCompare(sheet, "opened", true)
+                sheet.close()
+                tryCompare(sheet, "visible", false)
+            } else {
+                verify(live.model.fullscreen)
+                var view = findChild(live.page, "liveFullscreen")
+                view.closeView()
+                tryCompare(view, "visible", false)
+                verify(!live.model.fullscreen)
+            }
         }
 
         function test_backAndCloseLeaveThePage() {
