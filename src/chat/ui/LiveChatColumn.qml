@@ -177,6 +177,24 @@ Rectangle {
             function onFollowEnd() { rows.follow() }
         }
 
+        // The wheel moves the lines by a steady step: one notch up (about three rows) is more than the
+        // end's slack, so the viewer is then reading older lines and new ones no longer pull the list back.
+        readonly property real wheelStep: 120
+        WheelHandler {
+            objectName: "liveChatWheel"
+            acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
+            onWheel: (event) => {
+                const by = event.pixelDelta.y !== 0 ? event.pixelDelta.y : event.angleDelta.y / 120 * rows.wheelStep
+                if (by === 0)
+                    return
+                jump.stop()
+                const top = rows.originY - rows.topMargin
+                const end = Math.max(top, rows.contentHeight + rows.originY + rows.bottomMargin - rows.height)
+                rows.placed = true
+                rows.contentY = Math.max(top, Math.min(end, rows.contentY - by))
+            }
+        }
+
         NumberAnimation {
             id: jump
             target: rows

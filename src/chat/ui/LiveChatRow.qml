@@ -183,7 +183,8 @@ Item {
                 width: parent.width
                 height: visible ? quote.implicitHeight + 8 : 0
                 radius: 8
-                color: row.repliesToMe ? Qt.rgba(0x1E / 255, 0x56 / 255, 0xF5 / 255, 0.22) : "#1F1F23"
+                color: row.repliesToMe ? Qt.rgba(0x1E / 255, 0x56 / 255, 0xF5 / 255, 0.22)
+                                       : (row.colours.dark ? "#1F1F23" : Qt.rgba(0, 0, 0, 0.06))
                 Rectangle {
                     width: 2.5
                     height: parent.height

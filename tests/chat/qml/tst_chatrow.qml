@@ -36,6 +36,53 @@ Item {
             ThemeState.mode = ThemeState.Dark
         }
 
+        // The relative luminance of a colour laid over `under` (both Qt colours).
+        function luminance(c, under) {
+            function channel(v) { return v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4) }
+            var r = c.r * c.a + under.r * (1 - c.a)
+            var g = c.g * c.a + under.g * (1 - c.a)
+            var b = c.b * c.a + under.b * (1 - c.a)
+            return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b)
+        }
+        function contrast(a, b) {
+            return (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05)
+        }
+
+        // A line answering someone else: its quote reads in both themes.
+        function test_quoteReadsInBothThemes_data() {
+            return [
+                { tag: "dark", dark: true },
+                { tag: "light", dark: false }
+            ]
+        }
+
+        function test_quoteReadsInBothThemes(data) {
+            ThemeState.mode = data.dark ? ThemeState.Dark : ThemeState.Light
+            fixture.start(3)
+            tryVerify(function() { return fixture.loaded() }, 5000, "the history came")
+            var scene = createTemporaryObject(columnComponent, top, { width: 420, height: 700 })
+            var list = findChild(scene, "liveChatList")
+            tryCompare(list, "count", 3)
+            fixture.pushLine("agreed", { reply_to_id: 2, reply_message: "line 2 of the history", reply_username: "arash" })
+            tryCompare(list, "count", 4)
+            var row = null
+            tryVerify(function() { row = list.itemAtIndex(3); return row !== null }, 3000, "the new row")
+            var body = findChild(row, "chatRowBody")
+            var quote = findChild(row, "chatRowQuote")
+            var text = findChild(row, "chatRowQuoteText")
+            verify(quote.visible)
+            var page = Qt.color(scene.column.color)
+            var under = luminance(body.color, page)
+            var bodyColour = Qt.rgba(body.color.r * body.color.a + page.r * (1 - body.color.a),
+                                     body.color.g * body.color.a + page.g * (1 - body.color.a),
+                                     body.color.b * body.color.a + page.b * (1 - body.color.a), 1)
+            var quoteColour = Qt.color(quote.color)
+            var background = luminance(quoteColour, bodyColour)
+            var ratio = contrast(luminance(Qt.color(text.color), Qt.rgba(1, 1, 1, 1)), background)
+            verify(ratio >= 4.5, "quote contrast " + ratio.toFixed(2))
+            verify(Math.abs(background - under) < 0.5, "the quote stands on the row's own ground")
+        }
+
         function test_replyEmojiLink_data() {
             return [
                 { tag: "english dark", persian: false, dark: true },

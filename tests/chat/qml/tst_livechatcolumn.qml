@@ -131,6 +131,26 @@ Item {
             tryCompare(c.jump, "visible", false)
         }
 
+        // The wheel reads older lines: one notch up leaves the end, and the lines that come meanwhile
+        // don't take the list back; notches down return to the end.
+        function test_theWheelScrollsTheLines() {
+            var c = open(60, false)
+            tryVerify(function() { return atEnd(c.list) }, 3000, "at the end")
+            var y = c.list.contentY
+            mouseWheel(c.list, c.list.width / 2, c.list.height / 2, 0, 120)
+            verify(c.list.contentY < y - 80, "one notch moved the lines")
+            verify(!fixture.list.atBottom)
+            var reading = c.list.contentY
+            fixture.push("while reading")
+            tryCompare(c.list, "count", 61)
+            waitForRendering(c.list)
+            compare(c.list.contentY, reading)
+            for (var i = 0; i < 4; ++i)
+                mouseWheel(c.list, c.list.width / 2, c.list.height / 2, 0, -120)
+            tryVerify(function() { return atEnd(c.list) }, 3000, "back at the end")
+            verify(fixture.list.atBottom)
+        }
+
         // After a send, the viewer's own line shows at the end, even when they were reading older lines.
         function test_ownLineShowsAfterASend() {
             fixture.signIn()
