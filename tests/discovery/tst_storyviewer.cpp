@@ -100,7 +100,7 @@ private:
     bool m_signedIn = true;
     std::function<QCoro::Task<StoryLikeResult>(qint64)> m_like;
 
-    std::unique_ptr<StoryViewerState> viewer(QList<StoryUserFeed> users, int userIndex = 0, int index = 0)
+    std::unique_ptr<StoryViewerState> viewer(QList<StoryUserFeed> users, int userIndex = 0, int index = 0, bool started = true)
     {
         StoryViewerState::Deps deps;
         deps.timers = m_clock.factory();
@@ -114,7 +114,8 @@ private:
         deps.like = [this](qint64 id) { m_likes << id; return m_like(id); };
         deps.signedIn = [this] { return m_signedIn; };
         auto state = std::make_unique<StoryViewerState>(std::move(users), userIndex, index, std::move(deps));
-        state->start();
+        if (started)
+            state->start();
         return state;
     }
 
@@ -334,7 +335,22 @@ private Q_SLOTS:
         QVERIFY(v->paused());
         m_clock.advance(20s);
         QCOMPARE(v->index(), 0);
+        // A space typed into a comment comes back as a released key: the story stays held.
+        v->resume();
+        QVERIFY(v->paused());
+        m_clock.advance(20s);
+        QCOMPARE(v->index(), 0);
+        QCOMPARE(v->userIndex(), 0);
         v->commentsClosed();
+        QVERIFY(!v->paused());
+
+        // Opened before the first story started: the start keeps it held.
+        auto early = viewer({user(1, {story(20)})}, 0, 0, false);
+        early->openComments();
+        early->start();
+        QVERIFY(early->paused());
+        early->commentsClosed();
+        QVERIFY(!early->paused());
         m_clock.advance(6s);
         QCOMPARE(v->index(), 1);
     }

@@ -53,7 +53,8 @@ void StoryViewerState::startStory()
     m_navLock = false;
     m_videoEnded = false;
     disposeMedia();
-    m_paused = false;
+    // A new story starts held only while the comments are open (opened before the first one started).
+    m_paused = m_commentsOpen;
     m_mediaReady = false;
     if (!m_shown.contains(user().userId))
         m_shown.append(user().userId);
@@ -265,7 +266,9 @@ void StoryViewerState::pause()
 
 void StoryViewerState::resume()
 {
-    if (!m_paused || m_closed)
+    // Open comments hold the story: only their closing lets it go on (a key released while typing a
+    // comment does not).
+    if (!m_paused || m_closed || m_commentsOpen)
         return;
     m_paused = false;
     Q_EMIT changed();
@@ -315,11 +318,13 @@ void StoryViewerState::openComments()
     if (m_closed)
         return;
     pause();
+    m_commentsOpen = true;
     Q_EMIT commentsRequested(current().id);
 }
 
 void StoryViewerState::commentsClosed()
 {
+    m_commentsOpen = false;
     resume();
 }
 

@@ -101,7 +101,8 @@ public:
     Q_INVOKABLE void pause();
     Q_INVOKABLE void resume();
     Q_INVOKABLE void toggleLike();
-    // Pauses, and the page shows the comments of the current story; commentsClosed resumes.
+    // Pauses, and the page shows the comments of the current story; the story stays paused until
+    // commentsClosed resumes it.
     Q_INVOKABLE void openComments();
     Q_INVOKABLE void commentsClosed();
     Q_INVOKABLE void close();
@@ -145,6 +146,7 @@ private:
     QMetaObject::Connection m_videoTick;
     std::unique_ptr<ZvOneShotTimer> m_watchdog;
     bool m_paused = false;
+    bool m_commentsOpen = false;
     bool m_mediaReady = false;
     bool m_navLock = false;
     bool m_videoEnded = false;

@@ -175,11 +175,20 @@ Item {
                       10000, "the comments load")
             const input = findChild(sheet, "commentInput")
             tryVerify(function() { return input.activeFocus })
-            for (const c of "lovely")
+            // Typing, spaces and arrows included, moves nothing under the sheet.
+            const user = st.userIndex
+            for (const c of "so lovely")
                 keyClick(c)
+            keyClick(Qt.Key_Left)
+            keyClick(Qt.Key_End)
+            keyClick(Qt.Key_Right)
+            verify(st.paused, "still held after typing")
+            fixture.advance(10000)
+            compare(st.index, 0)
+            compare(st.userIndex, user)
             save(viewer, "story_comments_" + data.tag)
             mouseClick(findChild(sheet, "commentSend"))
-            tryVerify(function() { return fixture.lastComment() === "lovely" }, 10000, "the comment is sent")
+            tryVerify(function() { return fixture.lastComment() === "so lovely" }, 10000, "the comment is sent")
             tryCompare(findChild(sheet, "commentsList"), "count", 3)
             compare(input.text, "")
             // Escape closes the sheet and the story goes on.

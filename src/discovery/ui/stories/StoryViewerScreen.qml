@@ -42,8 +42,9 @@ Rectangle {
         onTriggered: page.progress = page.st.progress()
     }
 
+    // While the comments are open their keys are theirs (a space typed there, an arrow at the field's end).
     Keys.onPressed: (event) => {
-        if (!page.st)
+        if (!page.st || comments.visible)
             return
         if (event.key === Qt.Key_Escape) {
             page.st.close()
@@ -59,7 +60,7 @@ Rectangle {
         event.accepted = true
     }
     Keys.onReleased: (event) => {
-        if (page.st && event.key === Qt.Key_Space && !event.isAutoRepeat) {
+        if (page.st && !comments.visible && event.key === Qt.Key_Space && !event.isAutoRepeat) {
             page.st.resume()
             event.accepted = true
         }
