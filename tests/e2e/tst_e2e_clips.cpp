@@ -27,13 +27,32 @@ private Q_SLOTS:
 
     void wheelAndKeysPageThroughPlayingClips()
     {
-        Providers::get<ShellTabController>()->go(2);
+        // From the first visit until the first clip plays, every frame shows a spinner: the tab's while
+        // the list loads, then the clip's.
         QQuickItem *root = m_view->rootObject();
+        int frames = 0;
+        QStringList blank;
+        const QMetaObject::Connection watch = connect(m_view.get(), &QQuickWindow::afterAnimating, this, [&] {
+            QQuickItem *screen = findItem(root, QStringLiteral("clipsReelsScreen"));
+            auto *reels = screen ? screen->property("model").value<ClipsReelsModel *>() : nullptr;
+            if (!screen || !screen->isVisible() || (reels && reels->currentPage() && reels->currentPage()->ready()))
+                return;
+            ++frames;
+            bool spinning = false;
+            for (const QString &name : {QStringLiteral("clipsSpinner"), QStringLiteral("clipSpinner")})
+                for (QQuickItem *spinner : findItems(screen, name))
+                    spinning = spinning || (spinner->isVisible() && spinner->mapToScene(QPointF(0, 0)).y() < m_view->height());
+            if (!spinning)
+                blank << QStringLiteral("frame %1 (%2 clips)").arg(frames).arg(reels ? reels->count() : -1);
+        });
+        Providers::get<ShellTabController>()->go(2);
         QTRY_VERIFY_WITH_TIMEOUT((m_screen = findItem(root, QStringLiteral("clipsReelsScreen"))) != nullptr, 5000);
         m_reels = m_screen->property("model").value<ClipsReelsModel *>();
         QVERIFY(m_reels);
         QTRY_VERIFY_WITH_TIMEOUT(m_reels->count() >= 3, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(m_reels->currentPage() && m_reels->currentPage()->ready(), 20000);
+        disconnect(watch);
+        QVERIFY2(blank.isEmpty(), qPrintable(QStringLiteral("no spinner in ") + blank.join(QStringLiteral(", "))));
         QVERIFY(m_reels->currentPage()->anyPlayer()->isPlaying());
 
         const QPoint centre(m_view->width() / 2, m_view->height() / 2);

@@ -120,11 +120,16 @@ private Q_SLOTS:
         // Typed into the field as a user would.
         QQuickItem *field = findItem(page, "searchField");
         QVERIFY(field);
+        const qreal fieldTop = field->mapToItem(page, QPointF(0, 0)).y();
+        QVERIFY(fieldTop > 0 && fieldTop < 120);
         field->forceActiveFocus();
         type(QStringLiteral("sara"));
         QCOMPARE(model->property("text").toString(), QStringLiteral("sara"));
         QTRY_VERIFY_WITH_TIMEOUT(!model->property("loading").toBool() && model->property("streamerHits").toList().size() > 0, E2eApp::patience);
         QTRY_VERIFY_WITH_TIMEOUT(findItems(page, "streamerRow").size() > 0, E2eApp::patience);
+        // The results came under the field, which stays where it was, below the bar.
+        QVERIFY(m_app.waitForStacksAtRest());
+        QTRY_COMPARE_WITH_TIMEOUT(field->mapToItem(page, QPointF(0, 0)).y(), fieldTop, E2eApp::patience);
         shots(QStringLiteral("e2e_search_results"));
 
         // Persian input, Persian digits in a query match the Latin ones the service holds.

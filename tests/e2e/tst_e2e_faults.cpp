@@ -114,7 +114,17 @@ private Q_SLOTS:
         }
 
         QVERIFY(clearFaults());
-        QMetaObject::invokeMethod(home, "refresh");
+        if (expected == QLatin1String("Failed")) {
+            // The error view's Retry, as a user presses it: the channels come back, and so does the
+            // stories row (which a start that failed left empty).
+            QObject *stories = storiesOf(findItem(m_view->rootObject(), QStringLiteral("homeScreen")));
+            QVERIFY(stories);
+            QSignalSpy storiesAsked(stories, SIGNAL(changed()));
+            click(findItem(error, QStringLiteral("errorRetry")));
+            QTRY_VERIFY_WITH_TIMEOUT(storiesAsked.count() > 0, 5000);
+        } else {
+            QMetaObject::invokeMethod(home, "refresh");
+        }
         QTRY_COMPARE_WITH_TIMEOUT(stateName(home), QStringLiteral("Loaded"), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(cardCount() > 0, 5000);
     }
@@ -426,6 +436,12 @@ private:
     {
         const QMetaProperty state = model->metaObject()->property(model->metaObject()->indexOfProperty("state"));
         return QString::fromLatin1(state.enumerator().valueToKey(state.read(model).toInt()));
+    }
+    // The stories row's state on a page.
+    static QObject *storiesOf(QQuickItem *page)
+    {
+        QQuickItem *strip = page ? findItem(page, QStringLiteral("storiesStrip")) : nullptr;
+        return strip ? strip->property("model").value<QObject *>() : nullptr;
     }
     static QQuickItem *errorView(QQuickItem *under)
     {

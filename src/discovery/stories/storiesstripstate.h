@@ -44,6 +44,8 @@ public:
     const StorySeenCache &seenCache() const { return m_seen; }
 
     QCoro::Task<> load(bool quiet = false);
+    // The page's retry and pull: the feed again, whether the last load came or failed.
+    Q_INVOKABLE void reload() { load(); }
     // A tap on bubble `i` of bubbles().
     Q_INVOKABLE void tap(int i);
     // The viewer closed after showing these users.

@@ -166,17 +166,23 @@ Item {
                     visible: vm.state === FollowingScreenModel.Loaded && vm.live.count > 0
                     text: S.onlineSection
                 }
-                Column {
+                // The home tab's grid: one column on a narrow window, as many columns of at least
+                // 360 px as fit on a wide one (home's cards stand 16 px apart and 16 px in from the sides).
+                Grid {
+                    id: liveGrid
                     objectName: "liveCards"
                     width: parent.width
-                    spacing: 16
+                    columns: Math.max(1, Math.floor((width + 16) / 360))
+                    columnSpacing: 16
+                    rowSpacing: 20
+                    readonly property real cellWidth: (width - (columns - 1) * columnSpacing) / columns
                     Repeater {
                         model: vm.state === FollowingScreenModel.Loaded ? vm.live : null
                         Item {
                             id: cell
                             required property int index
                             required property var preview
-                            width: Math.min(content.width, 720)
+                            width: liveGrid.cellWidth
                             height: liveCard.implicitHeight
                             StreamCard {
                                 id: liveCard

@@ -15,6 +15,14 @@ Item {
 
     readonly property real barHeight: appBar.height
 
+    // Retry, the pull and the empty state's refresh: the channels and the stories row both come again
+    // (a start that failed left the row empty).
+    function refresh() {
+        model.refresh()
+        if (list.headerItem)
+            list.headerItem.reloadStories()
+    }
+
     Item {
         id: body
         anchors.fill: parent
@@ -62,7 +70,7 @@ Item {
             anchors.topMargin: page.barHeight
             visible: model.state === HomeScreenModel.Failed
             error: model.error
-            onRetry: model.refresh()
+            onRetry: page.refresh()
         }
 
         // One column of cards on a narrow window; on a wide one as many columns of at least 360 px as fit.
@@ -87,7 +95,7 @@ Item {
             // release reloads.
             readonly property real pullToReload: 80
             readonly property real pulled: Math.max(0, originY - topMargin - contentY)
-            onDragEnded: if (pulled >= pullToReload) model.refresh()
+            onDragEnded: if (pulled >= pullToReload) page.refresh()
 
             // A header that grows or shrinks (the continue-watching row coming back from a live, the
             // stories) moves the list's origin but not its position: a list at its top stays at its
@@ -105,6 +113,7 @@ Item {
                 height: stories.height + (model.state === HomeScreenModel.Empty ? 280 : headerColumn.height + 16)
                 onHeightChanged: list.headerResized(height)
                 Component.onCompleted: list.headerResized(height)
+                function reloadStories() { stories.model.reload() }
                 // The first row: the stories.
                 StoriesStrip {
                     id: stories
@@ -151,7 +160,7 @@ Item {
                     subtitle: S.noOneLiveHint
                     primaryLabel: S.refresh
                     secondaryLabel: S.explore
-                    onPrimary: model.refresh()
+                    onPrimary: page.refresh()
                     onSecondary: ShellTabController.go(1)
                 }
             }

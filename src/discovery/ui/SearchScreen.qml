@@ -61,10 +61,25 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             model: vm.liveMatches
             keyNavigationEnabled: false
+            // No current row to keep in view: the list moves only when the user moves it.
+            currentIndex: -1
+            highlightFollowsCurrentItem: false
+
+            // The header grows and shrinks as results come (the skeleton, the sections): that moves the
+            // list's origin, not its position, so a list at its top is kept there and the field in view.
+            property real headerShown: 0
+            function headerResized(height) {
+                const atTop = contentY <= -headerShown - topMargin + 1
+                headerShown = height
+                if (atTop && !moving)
+                    contentY = -height - topMargin
+            }
 
             header: Column {
                 width: list.width
                 spacing: 8
+                onHeightChanged: list.headerResized(height)
+                Component.onCompleted: list.headerResized(height)
 
                 Controls.TextField {
                     id: field

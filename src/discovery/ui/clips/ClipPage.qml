@@ -61,7 +61,8 @@ Item {
         anchors.centerIn: parent
         width: 40
         height: 40
-        running: root.active && !root.ready
+        // Also before the page has its state (the tab's first visit): a clip in view is never a black page.
+        running: !root.ready && (root.page === null || root.active)
         visible: running
         palette.dark: "white"
     }
