@@ -73,6 +73,19 @@ class TestE2eCare : public QObject
         return item;
     }
 
+    // The card of the dialog a control sits in can be read: where its glass does not blur (as here, at
+    // a pixel ratio of 1), an opaque card lies beneath it.
+    void readable(const QString &control)
+    {
+        QQuickItem *popup = popupOf(control);
+        QVERIFY(popup);
+        QQuickItem *backing = findIn(popup, QStringLiteral("careDialogBacking"));
+        QVERIFY2(backing, "no card beneath the glass");
+        QVERIFY(backing->isVisible());
+        QVERIFY(backing->opacity() > 0.9);
+        QCOMPARE(backing->size(), popup->size());
+    }
+
     // A pushed page has slid in (the stack's transition has ended) and the banner is gone.
     void settled(const QString &page)
     {
@@ -139,6 +152,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(dialogs->shown(), QStringLiteral("changelog"), 8000);
         QCOMPARE(dialogs->entries().size(), 25);
         QTRY_VERIFY(find("changelogGotIt"));
+        readable(QStringLiteral("changelogGotIt"));
         shootLooks("changelog", "changelogGotIt");
         QQuickItem *gotIt = find("changelogGotIt");
         QVERIFY(gotIt);
@@ -148,6 +162,7 @@ private Q_SLOTS:
         QTRY_VERIFY(find("updateNow"));
         QCOMPARE(find("updateVersionPill")->property("text").toString(), QStringLiteral("v0.7.13"));
         QVERIFY(find("updateCancel")->isVisible());
+        readable(QStringLiteral("updateNow"));
         shootLooks("update", "updateNow");
         QMetaObject::invokeMethod(find("updateCancel"), "clicked");
         QTRY_COMPARE(dialogs->shown(), QString());

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
-// The frame both update dialogs share: a dimmed barrier and a frosted card centred in the window that
+// The frame both update dialogs share: a dimmed barrier and a frosted (or, without blur, opaque) card centred in the window that
 // fades in while it grows from 0.94 to full size. `dismissible` lets a tap outside and Escape close it.
 Controls.Popup {
     id: dialog
@@ -32,9 +32,15 @@ Controls.Popup {
     }
     exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 140 } }
 
-    background: GlassPanel {
-        backdrop: dialog.backdrop
-        radius: 22
+    // Where the glass can't blur, an opaque card beneath it keeps the page out of the text.
+    background: Item {
+        ZvGlassBacking { objectName: "careDialogBacking"; surface: glass }
+        GlassPanel {
+            id: glass
+            anchors.fill: parent
+            backdrop: dialog.backdrop
+            radius: 22
+        }
     }
 
     contentItem: Item {

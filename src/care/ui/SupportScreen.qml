@@ -300,7 +300,8 @@ Item {
         x: (page.width - width) / 2
         y: page.height - height
         padding: 0
-        background: null
+        // Opaque beneath the glass where it can't blur.
+        background: ZvGlassBacking { surface: sheet.contentItem }
         enter: Transition { NumberAnimation { property: "y"; from: page.height; to: page.height - sheet.height; duration: 180 } }
         contentItem: GlassPanel {
             padding: 0
