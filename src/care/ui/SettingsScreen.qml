@@ -113,6 +113,7 @@ Item {
                     color: "white"
                     Behavior on x { NumberAnimation { duration: 120 } }
                 }
+                ZvFocusRing { objectName: sw.objectName + "Ring"; shown: sw.visualFocus; radius: 15 }
             }
         }
     }
@@ -129,9 +130,14 @@ Item {
         height: Math.max(56, ntText.implicitHeight + 20)
         enabled: leads
         hoverEnabled: true
+        // Tab reaches every row; Enter opens it as Space does.
+        focusPolicy: Qt.StrongFocus
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
         background: Rectangle {
             radius: 14
             color: nt.down ? Qt.rgba(0.5, 0.5, 0.55, 0.14) : nt.hovered ? Qt.rgba(0.5, 0.5, 0.55, 0.07) : "transparent"
+            ZvFocusRing { objectName: nt.objectName + "Ring"; shown: nt.visualFocus; gap: 0; radius: 14 }
         }
         contentItem: Item {
             IconBubble { id: ntIcon; glyph: nt.glyph; muted: nt.muted; anchors.left: parent.left; anchors.verticalCenter: parent.verticalCenter }
@@ -338,12 +344,16 @@ Item {
                                     width: glassSlider.availableWidth
                                     height: 4; radius: 2
                                     color: Qt.rgba(0.5, 0.5, 0.55, 0.3)
+                                    // From the start of the reading direction to the handle.
                                     Rectangle {
-                                        width: glassSlider.visualPosition * parent.width
+                                        objectName: "settingsGlassFill"
+                                        x: glassSlider.mirrored ? glassSlider.visualPosition * parent.width : 0
+                                        width: glassSlider.position * parent.width
                                         height: parent.height; radius: 2
                                         color: AppTheme.accent
                                     }
                                 }
+                                ZvFocusRing { objectName: "settingsGlassSliderRing"; shown: glassSlider.visualFocus; radius: 10 }
                             }
                             Rectangle {
                                 objectName: "settingsGlassPreview"

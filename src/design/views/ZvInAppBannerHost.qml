@@ -1,7 +1,8 @@
 import QtQuick
 import Zelvane.Core
 import Zelvane.Design
-// Wraps the whole app (its page stack) and lays the controller's banner over it near the top edge.
+// Wraps the whole app (its page stack) and lays the controller's banner over it near the top edge,
+// below the top inset (the controls along the top of the pages) and below a notice shown there.
 //   ZvInAppBannerHost { controller: appBanners; topInset: 0; StackView { ... } }
 Item {
     id: root
@@ -10,7 +11,9 @@ Item {
     property ZvInAppBannerController controller: null
     // The top safe-area inset of the window; the card sits 8 px below it.
     property real topInset: 0
-    readonly property bool bannerShown: controller !== null && controller.shown
+    // False while nothing the banner belongs over shows (the splash): a banner waits meanwhile.
+    property bool shownOverPages: true
+    readonly property bool bannerShown: controller !== null && controller.shown && shownOverPages
 
     Item {
         id: content
@@ -22,7 +25,7 @@ Item {
         objectName: "bannerCardLoader"
         active: root.bannerShown
         x: 12
-        y: root.topInset + 8
+        y: Math.max(root.topInset, ZvNoticeArea.bottom - root.mapToItem(null, 0, 0).y) + 8
         width: root.width - 24
 
         sourceComponent: ZvInAppBannerCard {

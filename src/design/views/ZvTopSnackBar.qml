@@ -45,6 +45,8 @@ Item {
         property real dragOffset: 0
 
         visible: message !== ""
+        // The in-app banner keeps below it.
+        Component.onCompleted: ZvNoticeArea.watch(bar)
         x: 16
         y: topInset + 10 + Math.min(0, dragOffset)
         width: root.width - 32

@@ -24,6 +24,24 @@ Item {
             Navigator.back()
     }
 
+    // A dialog or sheet that closes hands the keys to the window itself, where nothing hears them:
+    // they go back to the page on top (or to the menu while it is open).
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() { Qt.callLater(root.keysBackToThePage) }
+    }
+    function keysBackToThePage() {
+        const window = root.Window.window
+        if (!window || (window.activeFocusItem !== null && window.activeFocusItem !== window.contentItem))
+            return
+        if (appMenu.shown)
+            menuSlot.item.forceActiveFocus()
+        else if (navigation.currentItem)
+            navigation.currentItem.forceActiveFocus()
+        else
+            root.forceActiveFocus()
+    }
+
     // The theme's colours for the controls that take them from the palette.
     palette.window: AppTheme.background
     palette.windowText: AppTheme.text
@@ -42,12 +60,15 @@ Item {
         color: AppTheme.background
     }
 
-    // The banner drops over every page of the stack, the splash included.
+    // The banner drops over every page of the stack once the splash is gone, below the app bars and
+    // the player's top row.
     ZvInAppBannerHost {
         id: bannerHost
         objectName: "bannerHost"
         anchors.fill: parent
         controller: ZelvaneApp.banner
+        topInset: 64
+        shownOverPages: ZelvaneApp.splashDone
 
         NavigatorView {
             id: navigation

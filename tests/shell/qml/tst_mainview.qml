@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import QtTest
 import Zelvane.Core
 import Zelvane.Design
@@ -17,6 +18,19 @@ Item {
             width: 1000
             height: 700
             source: "qrc:/qt/qml/Zelvane/Main.qml"
+        }
+    }
+
+    // A dialog that takes the keys while it is open, as the app's dialogs and sheets do.
+    Component {
+        id: dialogComponent
+        Popup {
+            modal: true
+            focus: true
+            width: 200
+            height: 100
+            closePolicy: Popup.CloseOnEscape
+            Button { objectName: "dialogButton"; text: "OK"; focus: true }
         }
     }
 
@@ -241,6 +255,59 @@ Item {
             keyClick(Qt.Key_Escape)
             compare(app.stack.depth, 1)
             compare(app.stack.currentItem.objectName, "mainShell")
+        }
+
+        // A dialog opened from a button and closed again: the keys are the page's at once (Escape
+        // leaves it), with no Tab needed first.
+        function test_keysComeBackToThePageAfterADialog() {
+            var app = appView()
+            verify(Navigator.open(Routes.Settings, {}))
+            tryCompare(app.stack, "busy", false)
+            var page = app.stack.currentItem
+            compare(page.objectName, "settingsScreen")
+            tryVerify(function() { return page.activeFocus }, 3000, "the page has the keys")
+            var dialog = createTemporaryObject(dialogComponent, app.view.item)
+            dialog.open()
+            tryCompare(dialog, "opened", true)
+            tryVerify(function() { return findChild(dialog.contentItem, "dialogButton").activeFocus })
+            keyClick(Qt.Key_Escape)
+            tryCompare(dialog, "visible", false)
+            tryVerify(function() { return page.activeFocus }, 3000, "the keys came back to the page")
+            compare(app.stack.depth, 2)
+            keyClick(Qt.Key_Escape)
+            tryCompare(app.stack, "depth", 1)
+        }
+
+        // Tab walks Settings' switches and rows with the ring on the one that has the keys, and Space
+        // toggles the switch it shows.
+        function test_settingsRingsWhatTheKeysAreOn() {
+            var app = appView()
+            verify(Navigator.open(Routes.Settings, {}))
+            tryCompare(app.stack, "busy", false)
+            var page = app.stack.currentItem
+            tryVerify(function() { return page.activeFocus }, 3000, "the page has the keys")
+            var theme = findChild(page, "settingsThemeSwitch")
+            for (var i = 0; i < 12 && !theme.activeFocus; ++i)
+                keyClick(Qt.Key_Tab)
+            verify(theme.activeFocus, "Tab reaches the first switch")
+            verify(findChild(page, "settingsThemeSwitchRing").visible)
+            var dark = ThemeState.mode !== ThemeState.Light
+            keyClick(Qt.Key_Space)
+            tryVerify(function() { return (ThemeState.mode !== ThemeState.Light) !== dark })
+            keyClick(Qt.Key_Space)
+            tryVerify(function() { return (ThemeState.mode !== ThemeState.Light) === dark })
+            // On to a row: its ring shows and the switch's goes.
+            var rows = ["settingsUpdates", "settingsWhatsNew", "settingsAbout", "settingsSupport"]
+            var row = null
+            for (var j = 0; j < 30 && row === null; ++j) {
+                keyClick(Qt.Key_Tab)
+                for (var name of rows)
+                    if (findChild(page, name).activeFocus)
+                        row = findChild(page, name)
+            }
+            verify(row, "Tab reaches the rows")
+            verify(findChild(page, row.objectName + "Ring").visible)
+            verify(!findChild(page, "settingsThemeSwitchRing").visible)
         }
 
         function test_menuOpensWithItsSectionAndCloses() {

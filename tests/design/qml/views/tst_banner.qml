@@ -115,6 +115,26 @@ Item {
             compare(findChild(scene.host, "bannerCardLoader").item, null)
         }
 
+        // A notice near the top keeps the banner below it; while the pages are not shown (the
+        // splash) the banner waits.
+        function test_keepsClearOfNoticesAndTheSplash() {
+            const scene = createTemporaryObject(sceneComponent, top)
+            scene.snack.show("Profile updated", 20)
+            const bar = findChild(scene.snack, "snackBar")
+            scene.showLive()
+            const card = findChild(scene.host, "bannerCard")
+            const barBottom = bar.mapToItem(scene, 0, 0).y + bar.height
+            verify(card.mapToItem(scene, 0, 0).y >= barBottom + 8, "below the snack bar")
+            scene.snack.hide()
+            compare(card.mapToItem(scene, 0, 0).y, 20 + 8)
+
+            scene.host.shownOverPages = false
+            compare(findChild(scene.host, "bannerCardLoader").item, null)
+            verify(scene.controller.shown)
+            scene.host.shownOverPages = true
+            verify(findChild(scene.host, "bannerCardLoader").item !== null)
+        }
+
         function test_anotherControllerTakesOver() {
             const scene = createTemporaryObject(sceneComponent, top)
             const other = createTemporaryObject(controllerComponent, top)
