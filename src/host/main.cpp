@@ -93,7 +93,7 @@ int main(int argc, char *argv[])
             links->deliver(received);
         });
     window.startApp();
-    window.show();
+    window.showAsLastTime();
 
     // Launching is over once the event loop runs: only then do the channels answer.
     QTimer::singleShot(0, &window, [&window] { HostChannels::install(ChannelMessenger::instance(), &window); });
