@@ -33,58 +33,65 @@ Controls.Popup {
         border.color: AppTheme.divider
     }
 
-    contentItem: Column {
-        spacing: 14
+    // The column takes the width the dialog gives: its rows' widths never feed back into the dialog's.
+    contentItem: Item {
+        implicitHeight: column.implicitHeight
         LayoutMirroring.enabled: S.isPersian
         LayoutMirroring.childrenInherit: true
 
-        Text {
+        Column {
+            id: column
             width: parent.width
-            text: S.shareClip
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            horizontalAlignment: Text.AlignLeft
-            color: AppTheme.text
-            font.family: AppTheme.fontFamily
-            font.bold: true
-            font.pixelSize: 16
-        }
-        Controls.TextField {
-            objectName: "clipShareAddress"
-            width: parent.width
-            text: dialog.address
-            readOnly: true
-            selectByMouse: true
-            color: AppTheme.text
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 13
-            // An address reads left to right in both languages.
-            LayoutMirroring.enabled: false
-            horizontalAlignment: Text.AlignLeft
-            background: Rectangle {
-                radius: 10
-                color: AppTheme.isDark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.05)
+            spacing: 14
+
+            Text {
+                width: parent.width
+                text: S.shareClip
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignLeft
+                color: AppTheme.text
+                font.family: AppTheme.fontFamily
+                font.bold: true
+                font.pixelSize: 16
             }
-        }
-        Row {
-            spacing: 10
-            ZvFilledButton {
-                objectName: "clipShareCopy"
-                glyph: String.fromCodePoint(0xF0C5) // copy
-                text: dialog.copied ? S.copied : S.copyLink
-                onClicked: {
-                    ClipShare.copy(ClipShare.shareText(dialog.shared))
-                    dialog.copied = true
+            Controls.TextField {
+                objectName: "clipShareAddress"
+                width: parent.width
+                text: dialog.address
+                readOnly: true
+                selectByMouse: true
+                color: AppTheme.text
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 13
+                // An address reads left to right in both languages.
+                LayoutMirroring.enabled: false
+                horizontalAlignment: Text.AlignLeft
+                background: Rectangle {
+                    radius: 10
+                    color: AppTheme.isDark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.05)
                 }
             }
-            ZvFilledButton {
-                objectName: "clipShareOpen"
-                glyph: String.fromCodePoint(0xF0AC) // globe
-                text: S.openInBrowser
-                visible: ZvLinks.isOpenable(dialog.address)
-                onClicked: {
-                    ZvLinks.openExternal(dialog.address)
-                    dialog.close()
+            Row {
+                spacing: 10
+                ZvFilledButton {
+                    objectName: "clipShareCopy"
+                    glyph: String.fromCodePoint(0xF0C5) // copy
+                    text: dialog.copied ? S.copied : S.copyLink
+                    onClicked: {
+                        ClipShare.copy(ClipShare.shareText(dialog.shared))
+                        dialog.copied = true
+                    }
+                }
+                ZvFilledButton {
+                    objectName: "clipShareOpen"
+                    glyph: String.fromCodePoint(0xF0AC) // globe
+                    text: S.openInBrowser
+                    visible: ZvLinks.isOpenable(dialog.address)
+                    onClicked: {
+                        ZvLinks.openExternal(dialog.address)
+                        dialog.close()
+                    }
                 }
             }
         }
