@@ -65,8 +65,13 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(liveCardNames(tab).contains(QStringLiteral("arman_cs")), E2eApp::patience);
         // Live channels show as cards, the others as rows.
         QTRY_VERIFY_WITH_TIMEOUT(findItems(tab, QStringLiteral("streamCard")).size() == liveCardNames(tab).size(), E2eApp::patience);
-        for (QQuickItem *card : findItems(tab, QStringLiteral("streamCard")))
+        // In the home tab's grid: as wide as the home's cards at this width.
+        QQuickItem *homeCard = findItem(findItem(root, QStringLiteral("homeScreen")), QStringLiteral("streamCard"));
+        QVERIFY(homeCard);
+        for (QQuickItem *card : findItems(tab, QStringLiteral("streamCard"))) {
             QVERIFY(card->isVisible() && card->height() > 100);
+            QCOMPARE(card->width(), homeCard->width());
+        }
         QTest::qWait(50);
         QVERIFY(m_view->grabWindow().save(QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_followed_dark-en.png")));
 
