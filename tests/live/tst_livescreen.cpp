@@ -286,10 +286,11 @@ private Q_SLOTS:
         QCOMPARE(startedUrls(), QStringList{address("card")});
         QVERIFY(model.playerReady());
         runSync(std::move(boot));
-        // The details only bring the qualities (in place of the card's own); the card's player stays.
+        // The details only bring the qualities (in place of the card's own, with the stream's own
+        // playlist as Auto); the card's player stays.
         QCOMPARE(startedUrls(), QStringList{address("card")});
         QCOMPARE(model.player(), m_players.first().data());
-        QCOMPARE(model.qualityLabels(), (QStringList{"720p", "480p"}));
+        QCOMPARE(model.qualityLabels(), (QStringList{"720p", "480p", "Auto"}));
         QVERIFY(!model.loading());
     }
 

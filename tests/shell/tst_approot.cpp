@@ -97,7 +97,10 @@ private Q_SLOTS:
         auto *card = host->findChild<QObject *>(QStringLiteral("bannerCardLoader"));
         QVERIFY(card);
         QVERIFY(!card->property("active").toBool());
+        // A banner waits while the splash shows, and drops once it is gone.
         ZelvaneApp::instance()->banner()->show(QStringLiteral("sara is live"), QStringLiteral("Night talk"));
+        QVERIFY(!card->property("active").toBool());
+        ZelvaneApp::instance()->markSplashDone();
         QVERIFY(card->property("active").toBool());
         ZelvaneApp::instance()->banner()->hide();
         QVERIFY(!card->property("active").toBool());

@@ -112,7 +112,7 @@ Item {
             verify(Qt.colorEqual(body.color, Qt.rgba(0x1E / 255, 0x56 / 255, 0xF5 / 255, data.dark ? 0.28 : 0.18)))
             var quote = findChild(row, "chatRowQuote")
             verify(quote.visible)
-            compare(findChild(row, "chatRowQuoteText").text, "MINA: line 3 of the history")
+            compare(findChild(row, "chatRowQuoteText").text, "\u2068MINA\u2069: \u2068line 3 of the history\u2069")
             // A moderator's name in green; the row reads from the right in both languages.
             verify(Qt.colorEqual(findChild(row, "chatRowName").color, "#34D399"))
             var name = findChild(row, "chatRowName")
