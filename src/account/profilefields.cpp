@@ -17,6 +17,22 @@ QString ProfileFields::latinDigits(const QString &text)
     return out;
 }
 
+namespace {
+
+// A donate link as it is saved: one without a scheme ("pay.example/sara", as links were once saved)
+// with the "https://" it opens with, the scheme in small letters; anything else as typed (the rules
+// refuse what is no link).
+QString savedLink(const QString &typed)
+{
+    if (!WebAddress::typedLink(typed))
+        return typed;
+    const QString link = WebAddress::withScheme(typed);
+    const qsizetype colon = link.indexOf(u':');
+    return link.left(colon).toLower() + link.mid(colon);
+}
+
+} // namespace
+
 ProfileFields ProfileFields::normalised() const
 {
     ProfileFields f;
@@ -24,7 +40,7 @@ ProfileFields ProfileFields::normalised() const
     f.email = email.trimmed();
     f.phone = latinDigits(phone).trimmed();
     f.bio = bio.trimmed();
-    f.donateLink = donateLink.trimmed();
+    f.donateLink = savedLink(donateLink.trimmed());
     return f;
 }
 
@@ -66,7 +82,8 @@ QList<ProfileFields::Problem> ProfileFields::problems() const
         list << Problem{Field::Bio, Fault::TooLong};
     if (donateLink.size() > donateLinkMax)
         list << Problem{Field::DonateLink, Fault::TooLong};
-    else if (!donateLink.isEmpty() && !WebAddress::isWebAddress(donateLink))
+    // The link rule the profile page opens by: one saved without a scheme opens as https and may stay.
+    else if (!donateLink.isEmpty() && !WebAddress::typedLink(donateLink))
         list << Problem{Field::DonateLink, Fault::BadLink};
     return list;
 }

@@ -27,10 +27,12 @@ struct ProfileFields
     static constexpr int bioMax = 500;
     static constexpr int donateLinkMax = 300;
 
-    // Each field trimmed; the phone with Persian and Arabic-Indic digits as Latin ones.
+    // Each field trimmed; the phone with Persian and Arabic-Indic digits as Latin ones; a donate link
+    // without a scheme with "https://" in front, and its scheme in small letters.
     ProfileFields normalised() const;
     // What keeps the normalised fields from being saved, in field order; empty when they may go.
-    // Every field may be left empty.
+    // Every field may be left empty; a donate link is refused when it is no link the profile page
+    // opens (WebAddress::typedLink), so one saved without a scheme does not block later saves.
     QList<Problem> problems() const;
     // The service's keys, all five always present.
     QJsonObject toJson() const;

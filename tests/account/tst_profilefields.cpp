@@ -57,10 +57,14 @@ private Q_SLOTS:
         QTest::newRow("bio over the limit") << with(Field::Bio, QString(501, u'x')) << L{{Field::Bio, Fault::TooLong}};
         QTest::newRow("https link") << with(Field::DonateLink, "https://pay.example/sara") << L{};
         QTest::newRow("http link in capitals") << with(Field::DonateLink, "HTTP://pay.example") << L{};
-        QTest::newRow("link without a scheme") << with(Field::DonateLink, "pay.example/sara") << L{{Field::DonateLink, Fault::BadLink}};
+        // A link saved without a scheme opens as https: it does not block a later save.
+        QTest::newRow("link without a scheme") << with(Field::DonateLink, "pay.example/sara") << L{};
         QTest::newRow("script link") << with(Field::DonateLink, "javascript:alert(1)") << L{{Field::DonateLink, Fault::BadLink}};
         QTest::newRow("file link") << with(Field::DonateLink, "file:///etc/passwd") << L{{Field::DonateLink, Fault::BadLink}};
+        QTest::newRow("mail link") << with(Field::DonateLink, "mailto:sara@pay.example") << L{{Field::DonateLink, Fault::BadLink}};
+        QTest::newRow("our own scheme") << with(Field::DonateLink, "zelvane://live/sara") << L{{Field::DonateLink, Fault::BadLink}};
         QTest::newRow("link without a host") << with(Field::DonateLink, "https://") << L{{Field::DonateLink, Fault::BadLink}};
+        QTest::newRow("link with a blank") << with(Field::DonateLink, "pay.example/my page") << L{{Field::DonateLink, Fault::BadLink}};
 
         ProfileFields all;
         all.displayName = QString(60, u'a');
@@ -95,6 +99,28 @@ private Q_SLOTS:
         QCOMPARE(sent.value("phone").toString(), QStringLiteral("0912 123 4567"));
         QCOMPARE(sent.value("bio").toString(), QStringLiteral("Night talks"));
         QCOMPARE(sent.value("donate_link").toString(), QString());
+    }
+
+    // A link saved earlier without a scheme goes back in the form it opens in, which the service takes.
+    void donateLinkAsSent_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("no scheme, padded") << " pay.example/sara " << "https://pay.example/sara";
+        QTest::newRow("host and port") << "pay.example:8443/سارا" << "https://pay.example:8443/سارا";
+        QTest::newRow("https kept") << "https://pay.example/Sara" << "https://pay.example/Sara";
+        QTest::newRow("scheme in capitals") << "HTTP://Pay.example/Sara" << "http://Pay.example/Sara";
+        QTest::newRow("no link, as typed") << "mailto:sara@pay.example" << "mailto:sara@pay.example";
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void donateLinkAsSent()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, sent);
+        ProfileFields fields;
+        fields.donateLink = typed;
+        QCOMPARE(fields.normalised().toJson().value("donate_link").toString(), sent);
     }
 };
 

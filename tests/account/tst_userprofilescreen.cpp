@@ -151,10 +151,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("opened"); // "" for nothing
         QTest::newRow("no scheme") << " pay.example/sara " << "https://pay.example/sara";
         QTest::newRow("http kept") << "http://pay.example" << "http://pay.example";
+        QTest::newRow("scheme in capitals") << "HTTP://pay.example/sara" << "http://pay.example/sara";
         QTest::newRow("blank") << "   " << "";
         QTest::newRow("javascript") << "javascript:alert(1)" << "";
-        // Another scheme becomes a web address on a host of that name, never a local file.
-        QTest::newRow("file") << "file:///etc/passwd" << "https://file:///etc/passwd";
+        // Another scheme is no link: not a local file, nor a web address on a host of that name.
+        QTest::newRow("file") << "file:///etc/passwd" << "";
+        QTest::newRow("mail") << "mailto:sara@pay.example" << "";
+        QTest::newRow("our own scheme") << "zelvane://live/sara" << "";
+        QTest::newRow("no host") << "https:///pay" << "";
     }
 
     void links()
@@ -164,6 +168,43 @@ private Q_SLOTS:
         auto model = page(QStringLiteral("sara"));
         QCOMPARE(model->openUrl(text), !opened.isEmpty());
         QCOMPARE(m_opened, opened.isEmpty() ? QStringList() : QStringList{opened});
+    }
+
+    // The Donate button and the social buttons stand only for links they will open.
+    void shownLinks_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown"); // "" for no button
+        QTest::newRow("https") << "https://pay.example/sara" << "https://pay.example/sara";
+        QTest::newRow("no scheme") << "pay.example/sara" << "https://pay.example/sara";
+        QTest::newRow("scheme in capitals") << "HTTPS://pay.example/sara" << "https://pay.example/sara";
+        QTest::newRow("mail") << "mailto:sara@pay.example" << "";
+        QTest::newRow("file") << "file:///etc/passwd" << "";
+        QTest::newRow("script") << "javascript:alert(1)" << "";
+        QTest::newRow("our own scheme") << "zelvane:live/sara" << "";
+        QTest::newRow("no host") << "http://" << "";
+    }
+
+    void shownLinks()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        m_site->addChannel({{"id", 7}, {"username", "sara"}, {"display_name", "Sara M"}, {"donate_link", typed},
+                            {"social_telegram", "https://t.me/sara"}, {"social_instagram", typed}});
+        auto model = page(QStringLiteral("sara"));
+        runSync(model->load());
+        QVERIFY(model->hasUser());
+        QCOMPARE(model->donateLink(), shown);
+        QVariantList socials;
+        if (!shown.isEmpty())
+            socials << QVariantMap{{"network", "instagram"}, {"url", shown}};
+        socials << QVariantMap{{"network", "telegram"}, {"url", "https://t.me/sara"}};
+        QCOMPARE(model->socialLinks(), socials);
+        // What a button stands for is what it opens.
+        if (!shown.isEmpty()) {
+            QVERIFY(model->openUrl(model->donateLink()));
+            QCOMPARE(m_opened, QStringList{shown});
+        }
     }
 
     void openLiveBuildsAPreviewFromTheUser()

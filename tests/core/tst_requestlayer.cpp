@@ -144,6 +144,59 @@ private Q_SLOTS:
         QCOMPARE(WebAddress::isWebAddress(QUrl(link, QUrl::StrictMode)), followed);
     }
 
+    // A link a person typed (a donation or social link): a web address with a host, "https://" put in
+    // front when it has no scheme; anything with another scheme, or that does not read as a web
+    // address, is no link at all.
+    void typedLinks_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("link"); // "" for no link
+        QTest::newRow("bare host") << "pay.example/sara" << "https://pay.example/sara";
+        QTest::newRow("www, padded") << "  www.x.ir/a?b=1  " << "https://www.x.ir/a?b=1";
+        QTest::newRow("host with a port") << "pay.example:8443/sara" << "https://pay.example:8443/sara";
+        QTest::newRow("address with a port") << "10.0.0.5:8080" << "https://10.0.0.5:8080";
+        QTest::newRow("colon in the path") << "pay.example/a:b" << "https://pay.example/a:b";
+        QTest::newRow("https kept") << "https://t.me/sara" << "https://t.me/sara";
+        QTest::newRow("http kept") << "http://pay.example" << "http://pay.example";
+        QTest::newRow("scheme in capitals") << "HTTP://Pay.example/Sara" << "http://pay.example/Sara";
+        QTest::newRow("scheme in mixed case") << "hTtPs://pay.example" << "https://pay.example";
+        QTest::newRow("a name starting with http") << "httpfoo.example" << "https://httpfoo.example";
+        QTest::newRow("Persian path") << "pay.example/سارا" << "https://pay.example/%D8%B3%D8%A7%D8%B1%D8%A7";
+        QTest::newRow("http without a host") << "http://" << "";
+        QTest::newRow("https without slashes") << "https:pay.example" << "";
+        QTest::newRow("port without a host") << "https://:443/x" << "";
+        QTest::newRow("file") << "file:///etc/passwd" << "";
+        QTest::newRow("file in capitals") << "FILE:///etc/passwd" << "";
+        QTest::newRow("mail") << "mailto:sara@pay.example" << "";
+        QTest::newRow("mail with a number") << "mailto:123" << "";
+        QTest::newRow("script") << "javascript:alert(1)" << "";
+        QTest::newRow("script in capitals") << "JavaScript://pay.example/%0Aalert(1)" << "";
+        QTest::newRow("our own scheme") << "zelvane://live/sara" << "";
+        QTest::newRow("phone") << "tel:+989121234567" << "";
+        QTest::newRow("ftp") << "ftp://pay.example" << "";
+        QTest::newRow("a name with a port-like tail") << "localhost:3000" << "";
+        QTest::newRow("scheme-relative") << "//pay.example/x" << "";
+        QTest::newRow("blank inside") << "pay.example/a b" << "";
+        QTest::newRow("line break inside") << "https://pay.example/a\nb" << "";
+        QTest::newRow("blank") << "   " << "";
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void typedLinks()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, link);
+        const std::optional<QUrl> url = WebAddress::typedLink(typed);
+        QCOMPARE(url.has_value(), !link.isEmpty());
+        if (!url)
+            return;
+        QCOMPARE(url->toString(QUrl::FullyEncoded), link);
+        // What the desktop's opener is handed is a web address by the loader's rule as well.
+        QVERIFY(WebAddress::isWebAddress(*url));
+        QVERIFY(WebAddress::isWebAddress(url->toString(QUrl::FullyEncoded)));
+        QVERIFY(WebAddress::isWebAddress(QUrl(url->toString(QUrl::FullyEncoded))));
+    }
+
     // Picture addresses for the image loader: only what the loader follows, in the loader's own form.
     void imageAddresses_data()
     {

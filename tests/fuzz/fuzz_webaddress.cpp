@@ -1,4 +1,5 @@
-// The web-address check that decides which outside addresses are followed, and picture addresses.
+// The web-address check that decides which outside addresses are followed, picture addresses and
+// typed links.
 #include "core/net/webaddress.h"
 #include "fuzzsupport.h"
 
@@ -13,6 +14,12 @@ ZV_FUZZ_TARGET
         const QString picture = WebAddress::upload(text, folder);
         // A picture address is empty or one the loader may follow.
         if (!picture.isEmpty() && !WebAddress::isWebAddress(QUrl(picture)))
+            __builtin_trap();
+    }
+    // A typed link is none, or an address the desktop's opener is handed as one.
+    if (const std::optional<QUrl> link = WebAddress::typedLink(text)) {
+        const QString opened = link->toString(QUrl::FullyEncoded);
+        if (!WebAddress::isWebAddress(opened) || !WebAddress::isWebAddress(QUrl(opened)))
             __builtin_trap();
     }
     return 0;

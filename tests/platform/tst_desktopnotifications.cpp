@@ -113,6 +113,47 @@ private Q_SLOTS:
         QCOMPARE(m_server.calls.at(0).body, QStringLiteral("a < b"));
     }
 
+    // A channel's name and its line as the server gets them: each reads as written. The summary is plain
+    // text to every server, the body is escaped where the server reads markup; neither carries the
+    // direction controls that would turn the text, or the words after it, around.
+    void outsideTextReadsAsWritten_data()
+    {
+        QTest::addColumn<QStringList>("capabilities");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("summarySent");
+        QTest::addColumn<QString>("bodySent");
+        const QStringList markup{"body", "actions", "body-markup"};
+        const QStringList plain{"body", "actions"};
+        const QString rlo(QChar(0x202E)), lri(QChar(0x2066)), pdi(QChar(0x2069));
+        QTest::newRow("markup characters, markup server")
+            << markup << "<b>Sara</b> & co" << "a < b & c" << "<b>Sara</b> & co" << "a &lt; b &amp; c";
+        QTest::newRow("markup characters, plain server")
+            << plain << "<b>Sara</b> & co" << "a < b & c" << "<b>Sara</b> & co" << "a < b & c";
+        QTest::newRow("an entity is text too") << markup << "Sara &amp; Mina" << "&lt;" << "Sara &amp; Mina" << "&amp;lt;";
+        QTest::newRow("override in the name, markup server")
+            << markup << "Sara" + rlo + "gnp.exe" << rlo + "is live" << "Saragnp.exe" << "is live";
+        QTest::newRow("isolates in the name, plain server")
+            << plain << lri + "Sara" + pdi + QChar(0x202B) << "on " + pdi + "air" << "Sara" << "on air";
+        QTest::newRow("Persian with its non-joiner") << markup << "سارا‌جان" << "می‌خواند" << "سارا‌جان" << "می‌خواند";
+    }
+
+    void outsideTextReadsAsWritten()
+    {
+        QFETCH(QStringList, capabilities);
+        QFETCH(QString, title);
+        QFETCH(QString, body);
+        QFETCH(QString, summarySent);
+        QFETCH(QString, bodySent);
+        m_server.capabilities = capabilities;
+        FreedesktopNotifications notes;
+        runSync(notes.initialize());
+        runSync(notes.show({1, title, body, "zelvane_live", "live:sara", false}));
+        QCOMPARE(m_server.calls.size(), 1);
+        QCOMPARE(m_server.calls.at(0).summary, summarySent);
+        QCOMPARE(m_server.calls.at(0).body, bodySent);
+    }
+
     void routesTheDefaultActionToItsPayload()
     {
         FreedesktopNotifications notes;

@@ -1,8 +1,47 @@
 #include "platform/deeplinks/singleinstance.h"
+#include "support/fakeclock.h"
 
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+// Uses up this process's file descriptors while it lives (the soft limit lowered, the rest filled),
+// as a crowded machine does; all are given back when it goes.
+class DescriptorsUsedUp
+{
+public:
+    DescriptorsUsedUp()
+    {
+        getrlimit(RLIMIT_NOFILE, &m_limit);
+        rlimit lowered = m_limit;
+        lowered.rlim_cur = std::min<rlim_t>(m_limit.rlim_cur, 256);
+        setrlimit(RLIMIT_NOFILE, &lowered);
+        for (;;) {
+            const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                break;
+            m_taken.push_back(fd);
+        }
+    }
+    ~DescriptorsUsedUp()
+    {
+        for (const int fd : m_taken)
+            ::close(fd);
+        setrlimit(RLIMIT_NOFILE, &m_limit);
+    }
+
+private:
+    rlimit m_limit{};
+    std::vector<int> m_taken;
+};
+
+} // namespace
 
 // One program per user: a second process hands its link to the first over the local socket.
 class TestSingleInstance : public QObject
@@ -72,6 +111,104 @@ private Q_SLOTS:
         QVERIFY(SingleInstance::forward(socketPath(), {QString(SingleInstance::maxLink + 1, 'a'), "zelvane:ok"}));
         QTRY_COMPARE(links.count(), 1);
         QCOMPARE(links.at(0).at(0).toString(), QStringLiteral("zelvane:ok"));
+    }
+
+    // What a peer other than our own second start may send: a line too long is dropped whole (none of
+    // it read as a link), and of many links on one connection only the first opens.
+    void takesOneWholeLinkPerConnection_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<QString>("opened");
+        const QByteArray tooLong(SingleInstance::maxLink + 100, 'a');
+        QTest::newRow("over-long line, then a link") << tooLong + "zelvane:tail\nzelvane:ok\n" << "zelvane:ok";
+        QTest::newRow("over-long line sent in one piece with its break")
+            << QByteArray(3 * SingleInstance::maxLink, 'b') + "\nzelvane:ok\n" << "zelvane:ok";
+        QTest::newRow("longest link") << "zelvane:" + QByteArray(SingleInstance::maxLink - 8, 'c') + "\n"
+                                      << "zelvane:" + QString(SingleInstance::maxLink - 8, 'c');
+        QByteArray burst;
+        for (int i = 0; i < 500; ++i)
+            burst += "zelvane:live/" + QByteArray::number(i) + "\n";
+        QTest::newRow("a burst of links") << burst << "zelvane:live/0";
+        QTest::newRow("blank lines first") << QByteArray("\n  \nzelvane:sara\nzelvane:mina\n") << "zelvane:sara";
+    }
+
+    void takesOneWholeLinkPerConnection()
+    {
+        QFETCH(QByteArray, sent);
+        QFETCH(QString, opened);
+        SingleInstance first;
+        QVERIFY(first.listen(socketPath()));
+        QSignalSpy links(&first, &SingleInstance::linkReceived);
+        QLocalSocket peer;
+        peer.connectToServer(socketPath());
+        QVERIFY(peer.waitForConnected(1000));
+        peer.write(sent);
+        QTRY_VERIFY(!links.isEmpty());
+        QCOMPARE(links.at(0).at(0).toString(), opened);
+        // Once its link is taken the connection is closed: nothing after it is read.
+        QTRY_COMPARE(peer.state(), QLocalSocket::UnconnectedState);
+        QCOMPARE(links.count(), 1);
+    }
+
+    // Connections that hand nothing over end after a while, and no more than a few are kept at once:
+    // one over the cap is closed at once, unread.
+    void idleConnectionsEndAndAreCapped()
+    {
+        FakeClock clock;
+        SingleInstance first(clock.factory());
+        QVERIFY(first.listen(socketPath()));
+        QSignalSpy links(&first, &SingleInstance::linkReceived);
+        std::vector<std::unique_ptr<QLocalSocket>> idle;
+        for (int i = 0; i < SingleInstance::maxConnections; ++i) {
+            idle.push_back(std::make_unique<QLocalSocket>());
+            idle.back()->connectToServer(socketPath());
+            QVERIFY(idle.back()->waitForConnected(1000));
+        }
+        QLocalSocket over;
+        over.connectToServer(socketPath());
+        QVERIFY(over.waitForConnected(1000));
+        over.write("zelvane:over\n");
+        QTRY_COMPARE(over.state(), QLocalSocket::UnconnectedState);
+        QCOMPARE(links.count(), 0);
+        for (const auto &peer : idle)
+            QCOMPARE(peer->state(), QLocalSocket::ConnectedState);
+
+        clock.advance(SingleInstance::connectionLimit);
+        for (const auto &peer : idle)
+            QTRY_COMPARE(peer->state(), QLocalSocket::UnconnectedState);
+        // The places are free again.
+        QVERIFY(SingleInstance::forward(socketPath(), {"zelvane:sara"}));
+        QTRY_COMPARE(links.count(), 1);
+        QCOMPARE(links.at(0).at(0).toString(), QStringLiteral("zelvane:sara"));
+    }
+
+    // With the descriptors used up a connection cannot be taken; the listener stays and takes it once
+    // there are descriptors again, and later starts still find it.
+    void aRefusedAcceptKeepsListening()
+    {
+        FakeClock clock;
+        SingleInstance first(clock.factory());
+        QVERIFY(first.listen(socketPath()));
+        QSignalSpy links(&first, &SingleInstance::linkReceived);
+        QLocalSocket waiting;
+        waiting.connectToServer(socketPath());
+        QVERIFY(waiting.waitForConnected(1000));
+        waiting.write("zelvane:waiting\n");
+        QVERIFY(waiting.waitForBytesWritten(1000));
+        {
+            DescriptorsUsedUp crowded;
+            for (int i = 0; i < 10; ++i)
+                QCoreApplication::processEvents();
+        }
+        QCOMPARE(links.count(), 0);
+        QVERIFY(QFileInfo::exists(socketPath()));
+
+        clock.advance(SingleInstance::acceptPause);
+        QTRY_COMPARE(links.count(), 1);
+        QCOMPARE(links.at(0).at(0).toString(), QStringLiteral("zelvane:waiting"));
+        QCOMPARE(runSecond({"zelvane:later"}), 0);
+        QTRY_COMPARE(links.count(), 2);
+        QCOMPARE(links.at(1).at(0).toString(), QStringLiteral("zelvane:later"));
     }
 };
 

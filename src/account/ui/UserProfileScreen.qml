@@ -374,6 +374,7 @@ Item {
 
             OutlinedButton {
                 objectName: "donateButton"
+                // Only for a link it will open: the model gives "" for anything else.
                 visible: vm.donateLink !== ""
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: buttons.width
@@ -384,13 +385,13 @@ Item {
 
             Flow {
                 objectName: "socialRow"
-                visible: page.user.socials.length > 0
+                visible: vm.socialLinks.length > 0
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(implicitRowWidth, body.width - 40)
-                readonly property real implicitRowWidth: page.user.socials.length * 60 - 12
+                readonly property real implicitRowWidth: vm.socialLinks.length * 60 - 12
                 spacing: 12
                 Repeater {
-                    model: page.user.socials
+                    model: vm.socialLinks
                     SocialBrandButton {
                         required property var modelData
                         kind: modelData.network

@@ -120,9 +120,23 @@ qint64 UserProfileScreenModel::followerCount() const
 QString UserProfileScreenModel::donateLink() const
 {
     if (m_profile && m_profile->donateLink() && !m_profile->donateLink()->isEmpty())
-        return *m_profile->donateLink();
+        return openableLink(*m_profile->donateLink());
     const std::optional<ZvUser> user = shownUser();
-    return user ? user->donateLink().value_or(QString()) : QString();
+    return user ? openableLink(user->donateLink().value_or(QString())) : QString();
+}
+
+QVariantList UserProfileScreenModel::socialLinks() const
+{
+    QVariantList list;
+    const std::optional<ZvUser> user = shownUser();
+    if (!user)
+        return list;
+    for (const auto &[network, text] : user->socials()) {
+        const QString link = openableLink(text);
+        if (!link.isEmpty())
+            list.append(QVariantMap{{QStringLiteral("network"), network}, {QStringLiteral("url"), link}});
+    }
+    return list;
 }
 
 QCoro::Task<> UserProfileScreenModel::load()
@@ -210,11 +224,9 @@ void UserProfileScreenModel::openLive()
 
 QString UserProfileScreenModel::openableLink(const QString &text)
 {
-    const QString link = WebAddress::withScheme(text);
-    if (link.isEmpty())
-        return {};
     // Only a well-formed web address with a host leaves the app.
-    return ZvLinks::isOpenable(link) ? link : QString();
+    const std::optional<QUrl> link = WebAddress::typedLink(text);
+    return link ? link->toString(QUrl::FullyEncoded) : QString();
 }
 
 bool UserProfileScreenModel::openUrl(const QString &text)

@@ -34,8 +34,12 @@ class UserProfileScreenModel : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool isFollowing READ isFollowing NOTIFY changed)
     Q_PROPERTY(bool followBusy READ followBusy NOTIFY changed)
     Q_PROPERTY(qint64 followerCount READ followerCount NOTIFY changed)
-    // The profile's donation address, else the user's; "" when there is none.
+    // The address the Donate button opens: the profile's donation link, else the user's, as the
+    // browser gets it; "" when there is none or it is no web address (then the button hides).
     Q_PROPERTY(QString donateLink READ donateLink NOTIFY changed)
+    // The social buttons: {network, url} for each of the shown user's networks whose link is a web
+    // address, url as the browser gets it.
+    Q_PROPERTY(QVariantList socialLinks READ socialLinks NOTIFY changed)
 
 public:
     struct Dependencies
@@ -66,6 +70,7 @@ public:
     bool followBusy() const;
     qint64 followerCount() const;
     QString donateLink() const;
+    QVariantList socialLinks() const;
 
     // Also the retry, the pull to refresh and what follows a sign-in the follow button asked for.
     QCoro::Task<> load();
@@ -74,10 +79,10 @@ public:
     Q_INVOKABLE void follow() { toggleFollow(); }
     // The live screen on the shown channel (its live stream, or its channel page when offline).
     Q_INVOKABLE void openLive();
-    // Opens a donation or social link; a link without a scheme is taken as https. Answers whether
-    // the browser got it.
+    // Opens a donation or social link; a link without a scheme is taken as https, one with another
+    // scheme than http(s) is none. Answers whether the browser got it.
     Q_INVOKABLE bool openUrl(const QString &text);
-    // The address openUrl would open, or "" for none.
+    // The address openUrl would open (WebAddress::typedLink), or "" for none.
     static QString openableLink(const QString &text);
     // A change of the session: after a sign-in this page asked for, the page loads again.
     void sessionChanged();

@@ -2,6 +2,40 @@
 
 #include "core/config/appconfig.h"
 
+namespace {
+
+bool isAsciiLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// Whether a typed text starts with a scheme ("name:"), as a text people type reads: a dotted name
+// followed by digits up to the path ("pay.example:8443/x") is a host and its port, not a scheme.
+bool startsWithScheme(QStringView text)
+{
+    if (text.isEmpty() || !isAsciiLetter(text.front()))
+        return false;
+    qsizetype colon = 1;
+    while (colon < text.size()
+           && (isAsciiLetter(text[colon]) || isAsciiDigit(text[colon]) || text[colon] == u'+' || text[colon] == u'-'
+               || text[colon] == u'.'))
+        ++colon;
+    if (colon == text.size() || text[colon] != u':')
+        return false;
+    qsizetype end = colon + 1;
+    while (end < text.size() && isAsciiDigit(text[end]))
+        ++end;
+    const bool port = end > colon + 1 && (end == text.size() || text[end] == u'/' || text[end] == u'?' || text[end] == u'#');
+    return !(port && text.first(colon).contains(u'.'));
+}
+
+} // namespace
+
 bool WebAddress::isWebAddress(const QString &address)
 {
     // Read by hand: every card of a list passes through here, and a full QUrl parse doubled the
@@ -74,4 +108,20 @@ QString WebAddress::withScheme(const QString &text)
         || link.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
         return link;
     return QStringLiteral("https://") + link;
+}
+
+std::optional<QUrl> WebAddress::typedLink(const QString &text)
+{
+    const QString typed = text.trimmed();
+    if (typed.isEmpty())
+        return std::nullopt;
+    const QString link = startsWithScheme(typed) ? typed : QStringLiteral("https://") + typed;
+    // Both readings must agree: the one by hand (no blanks or controls, a host after the scheme) and
+    // the strict parse the browser is handed.
+    if (!isWebAddress(link))
+        return std::nullopt;
+    const QUrl url(link, QUrl::StrictMode);
+    if (!isWebAddress(url))
+        return std::nullopt;
+    return url;
 }

@@ -1,25 +1,51 @@
 #include "singleinstance.h"
 
+#include "core/diag/zvlog.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QStandardPaths>
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 constexpr char separator = '\n';
-}
+// Connections the system holds for us while we have not taken them yet.
+constexpr int backlog = 16;
+} // namespace
+
+// One connection: the line it is sending, and how long it may take.
+struct SingleInstance::Peer
+{
+    QByteArray line;
+    // The line being sent is already longer than a link: the rest of it, up to its break, is dropped.
+    bool dropping = false;
+    qsizetype received = 0;
+    std::unique_ptr<ZvOneShotTimer> limit;
+};
 
 SingleInstance::SingleInstance(QObject *parent)
+    : SingleInstance(ZvTimerFactory(), parent)
+{
+}
+
+SingleInstance::SingleInstance(ZvTimerFactory timers, QObject *parent)
     : QObject(parent)
+    , m_timers(timers ? std::move(timers) : zvQtTimerFactory())
 {
 }
 
 SingleInstance::~SingleInstance()
 {
-    if (m_server)
-        m_server->close(); // removes the socket file
+    close();
 }
 
 QString SingleInstance::defaultSocketPath()
@@ -61,9 +87,47 @@ bool SingleInstance::forward(const QString &socketPath, const QStringList &links
     return true;
 }
 
+namespace {
+
+bool fillAddress(sockaddr_un &address, const QByteArray &path)
+{
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    if (path.isEmpty() || path.size() >= qsizetype(sizeof address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    return true;
+}
+
+// A listening socket at `path`, only the user allowed in. It is bound under a name of its own in the
+// same folder, made private, and then moved to `path`, so nobody else can connect in between.
+int listenAt(const QString &path)
+{
+    const QByteArray final = QFile::encodeName(path);
+    const QByteArray staging = final + ".new-" + QByteArray::number(qint64(::getpid()));
+    sockaddr_un address;
+    if (!fillAddress(address, staging))
+        return -1;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return -1;
+    ::unlink(staging.constData());
+    const bool ready = ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0
+        && ::chmod(staging.constData(), S_IRUSR | S_IWUSR) == 0 && ::listen(fd, backlog) == 0
+        && ::rename(staging.constData(), final.constData()) == 0;
+    if (!ready) {
+        ::unlink(staging.constData());
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
 bool SingleInstance::listen(const QString &socketPath)
 {
-    if (socketPath.isEmpty() || m_server)
+    if (socketPath.isEmpty() || m_listener >= 0)
         return false;
     // Another program answering there keeps it (listening would replace its socket file).
     {
@@ -74,36 +138,121 @@ bool SingleInstance::listen(const QString &socketPath)
     }
     // A file left by a program that ended without closing it: nobody answers there.
     QLocalServer::removeServer(socketPath);
-    auto *server = new QLocalServer(this);
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(socketPath)) {
-        delete server;
+    const int fd = listenAt(socketPath);
+    if (fd < 0)
         return false;
-    }
-    m_server = server;
+    m_listener = fd;
     m_path = socketPath;
-    connect(server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (socket->bytesAvailable() + socket->property("zvRead").toLongLong() > maxMessage) {
-                    socket->abort();
-                    return;
-                }
-                socket->setProperty("zvRead", socket->property("zvRead").toLongLong() + socket->bytesAvailable());
-                read(socket);
-            });
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        }
-    });
+    m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &SingleInstance::acceptPending);
     return true;
+}
+
+void SingleInstance::acceptPending()
+{
+    while (m_listener >= 0) {
+        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd >= 0) {
+            take(fd);
+            continue;
+        }
+        const int error = errno;
+        if (error == EINTR || error == ECONNABORTED)
+            continue;
+        if (error == EAGAIN || error == EWOULDBLOCK)
+            return;
+        // Descriptors or memory used up: the connection waits where it is, and the listener with it;
+        // listening is tried again after a pause (at once it would only fail again, in a busy loop).
+        qCWarning(lcLinks) << "could not take a connection:" << std::strerror(error);
+        m_notifier->setEnabled(false);
+        m_acceptRetry = m_timers(acceptPause, [this] {
+            if (m_notifier)
+                m_notifier->setEnabled(true);
+        });
+        return;
+    }
+}
+
+void SingleInstance::take(int descriptor)
+{
+    if (int(m_peers.size()) >= maxConnections) {
+        ::close(descriptor);
+        return;
+    }
+    auto *socket = new QLocalSocket(this);
+    if (!socket->setSocketDescriptor(descriptor, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
+        ::close(descriptor);
+        delete socket;
+        return;
+    }
+    auto peer = std::make_unique<Peer>();
+    // Counted from the start, not from the last byte: a peer sending a byte now and then is cut off too.
+    peer->limit = m_timers(connectionLimit, [this, socket] { drop(socket); });
+    m_peers.emplace(socket, std::move(peer));
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket] { drop(socket); });
 }
 
 void SingleInstance::read(QLocalSocket *socket)
 {
-    while (socket->canReadLine()) {
-        const QByteArray line = socket->readLine(maxLink + 2).trimmed();
-        if (line.isEmpty() || line.size() > maxLink)
+    const auto it = m_peers.find(socket);
+    if (it == m_peers.end())
+        return;
+    Peer &peer = *it->second;
+    const QByteArray bytes = socket->readAll();
+    peer.received += bytes.size();
+    qsizetype from = 0;
+    while (from < bytes.size()) {
+        const qsizetype end = bytes.indexOf(separator, from);
+        const qsizetype stop = end < 0 ? bytes.size() : end;
+        if (!peer.dropping) {
+            peer.line += bytes.mid(from, stop - from);
+            // Longer than any link (its break not yet come, or not counted): dropped whole.
+            if (peer.line.size() > maxLink + 2) {
+                peer.line.clear();
+                peer.dropping = true;
+            }
+        }
+        if (end < 0)
+            break;
+        from = end + 1;
+        const QByteArray line = peer.line.trimmed();
+        const bool whole = !peer.dropping;
+        peer.line.clear();
+        peer.dropping = false;
+        if (!whole || line.isEmpty() || line.size() > maxLink)
             continue;
+        // One link per connection: the rest of a burst is not read.
+        drop(socket);
         Q_EMIT linkReceived(QString::fromUtf8(line));
+        return;
+    }
+    if (peer.received > maxMessage)
+        drop(socket);
+}
+
+void SingleInstance::drop(QLocalSocket *socket)
+{
+    const auto it = m_peers.find(socket);
+    if (it == m_peers.end())
+        return;
+    // Its limit goes with it (this may be that timer's own call: the timers allow it).
+    m_peers.erase(it);
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+}
+
+void SingleInstance::close()
+{
+    while (!m_peers.empty())
+        drop(m_peers.begin()->first);
+    m_acceptRetry.reset();
+    delete m_notifier;
+    m_notifier = nullptr;
+    if (m_listener >= 0) {
+        ::close(m_listener);
+        m_listener = -1;
+        ::unlink(QFile::encodeName(m_path).constData());
     }
 }

@@ -1,6 +1,7 @@
 #include "freedesktopnotifications.h"
 
 #include "core/diag/zvlog.h"
+#include "core/text/outsidetext.h"
 
 #include <QCoroDBus>
 #include <QDBusMessage>
@@ -46,9 +47,15 @@ QCoro::Task<> FreedesktopNotifications::initialize()
     }
 }
 
+QString FreedesktopNotifications::summaryFor(const QString &text)
+{
+    return OutsideText::neutralised(text);
+}
+
 QString FreedesktopNotifications::bodyFor(const QString &text, const QStringList &capabilities)
 {
-    return capabilities.contains(QStringLiteral("body-markup")) ? text.toHtmlEscaped() : text;
+    const QString shown = OutsideText::neutralised(text);
+    return capabilities.contains(QStringLiteral("body-markup")) ? shown.toHtmlEscaped() : shown;
 }
 
 QString FreedesktopNotifications::openLabel()
@@ -70,7 +77,7 @@ QCoro::Task<> FreedesktopNotifications::show(DesktopNotification notice)
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue<uchar>(notice.urgent ? 2 : 1));
     const QDBusMessage call = notificationsCall(
         QStringLiteral("Notify"),
-        {QStringLiteral("Zelvane"), replaces, QStringLiteral("zelvane"), notice.title,
+        {QStringLiteral("Zelvane"), replaces, QStringLiteral("zelvane"), summaryFor(notice.title),
          bodyFor(notice.body, m_capabilities), actions, hints, -1});
     const QDBusPendingReply<uint> reply = co_await m_bus.asyncCall(call);
     if (!self)

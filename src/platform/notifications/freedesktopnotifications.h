@@ -24,7 +24,12 @@ public:
 
     // What the server said it can do (GetCapabilities), once initialised.
     QStringList capabilities() const { return m_capabilities; }
-    // The body as the server must get it: servers that read markup see our text escaped.
+    // The summary as the server must get it. It is plain text to every server (only the body may hold
+    // markup, and only where the server says "body-markup"; servers escape the summary themselves), so
+    // it goes as written, without the direction controls that would turn it around.
+    static QString summaryFor(const QString &text);
+    // The body as the server must get it: without direction controls, and escaped for servers that
+    // read markup.
     static QString bodyFor(const QString &text, const QStringList &capabilities);
     // The label of the action a server without click-to-open shows as a button.
     static QString openLabel();
