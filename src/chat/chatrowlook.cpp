@@ -17,9 +17,11 @@ bool ChatRowLook::repliesTo(const ChatMessage &message, const std::optional<ZvUs
 {
     if (!viewer || !message.hasReply())
         return false;
-    const QString replyUser = message.replyUsername().value_or(QString()).toLower();
-    const QString replyDisplay = message.replyDisplayName().value_or(QString()).toLower();
-    return replyUser == viewer->username().toLower() || replyDisplay == viewer->displayName().toLower();
+    const auto same = [](const std::optional<QString> &named, const QString &mine) {
+        const QString name = named.value_or(QString()).trimmed();
+        return !name.isEmpty() && name.compare(mine.trimmed(), Qt::CaseInsensitive) == 0;
+    };
+    return same(message.replyUsername(), viewer->username()) || same(message.replyDisplayName(), viewer->displayName());
 }
 
 QColor ChatRowLook::tint(const ChatMessage &m, bool repliesToMe, bool alternate, bool dark)
@@ -86,9 +88,10 @@ double ChatRowLook::timeSize(double fontSize)
     return std::clamp(fontSize - 2, 10.0, 14.0);
 }
 
-bool ChatRowLook::showsModButtons(const ChatMessage &m, bool canModerate, bool preference)
+bool ChatRowLook::showsModButtons(const ChatMessage &m, bool canModerate, bool preference, qint64 viewerId)
 {
-    return canModerate && preference && m.id() > 0 && !m.showAdminBadge() && !m.isSystemEvent();
+    const bool own = viewerId > 0 && m.userId() == viewerId;
+    return canModerate && preference && m.id() > 0 && !own && !m.showAdminBadge() && !m.isSystemEvent();
 }
 
 QString ChatRowLook::quoteText(const ChatMessage &m)

@@ -21,7 +21,8 @@ class ChatRowLook : public QObject
 public:
     explicit ChatRowLook(QObject *parent = nullptr);
 
-    // The line answers the viewer: by user name or by display name, in any letter case.
+    // The line answers the viewer: by user name or by display name, in any letter case. A name
+    // missing on either side matches nothing (a reply that names nobody answers no one).
     static bool repliesTo(const ChatMessage &message, const std::optional<ZvUser> &viewer);
     Q_INVOKABLE static QColor tint(const ChatMessage &message, bool repliesToMe, bool alternate, bool dark);
     Q_INVOKABLE static QColor nameColor(const ChatMessage &message);
@@ -35,6 +36,6 @@ public:
     // The time's size beside a name at `fontSize`.
     Q_INVOKABLE static double timeSize(double fontSize);
     // The four moderator buttons: for a moderator with the preference on, on stored lines of
-    // non-administrators that are not event lines.
-    Q_INVOKABLE static bool showsModButtons(const ChatMessage &message, bool canModerate, bool preference);
+    // non-administrators that are not event lines, and not on the viewer's (`viewerId`) own.
+    Q_INVOKABLE static bool showsModButtons(const ChatMessage &message, bool canModerate, bool preference, qint64 viewerId);
 };

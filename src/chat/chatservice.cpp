@@ -124,6 +124,7 @@ QCoro::Task<> ChatService::stop()
     m_reads->cancel();
     m_pollTimer.reset();
     m_updateTimer.reset();
+    m_copyWaits.clear();
     m_pollInFlight = false;
     if (std::unique_ptr<PushSocket> socket = std::move(m_socket)) {
         socket->disconnect(this);
@@ -427,6 +428,28 @@ QCoro::Task<> ChatService::send(QString text, ChatMessage optimistic, qint64 rep
             dropOptimistic(optimistic);
         std::rethrow_exception(failure);
     }
+    if (guard)
+        awaitCopy(optimistic, trimmed);
+}
+
+void ChatService::awaitCopy(const ChatMessage &optimistic, const QString &text)
+{
+    const qint64 id = optimistic.id();
+    const QList<ChatMessage> &rows = m_store.messages();
+    if (id >= 0 || std::none_of(rows.cbegin(), rows.cend(), [id](const ChatMessage &m) { return m.id() == id; }))
+        return; // its copy took its place already
+    // The service carries a command out instead of storing it as a line: no copy will come.
+    if (text.startsWith(QLatin1Char('/'))) {
+        dropOptimistic(optimistic);
+        return;
+    }
+    // The copy usually comes over the socket moments later; one that comes after the wait still
+    // shows, as a line of its own.
+    m_copyWaits.emplace_back(id, m_deps.timers(copyWait, [this, optimistic] {
+        const ChatMessage row = optimistic;
+        std::erase_if(m_copyWaits, [id = row.id()](const auto &wait) { return wait.first == id; });
+        dropOptimistic(row);
+    }));
 }
 
 QCoro::Task<> ChatService::sendRequest(QString text, qint64 replyToId)

@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class ApiClient;
 class RequestCanceller;
@@ -48,7 +50,9 @@ public:
     QCoro::Task<> start(qint64 channelId);
     QCoro::Task<> stop();
     // Shows `optimistic` at once and posts `text`; completes when the server took it, else raises
-    // (ApiException or NetworkError) after the optimistic row is gone.
+    // (ApiException or NetworkError) after the optimistic row is gone. A line the server took but
+    // sends no copy of (a command it carried out) does not stay on its way: a slash command's row
+    // goes once the answer is in, any other's when no copy came within `copyWait`.
     QCoro::Task<> send(QString text, ChatMessage optimistic, qint64 replyToId);
 
     // Server rows in ascending id, then the rows still on their way.
@@ -73,6 +77,9 @@ public:
     static constexpr std::chrono::milliseconds pollWhileDown{4000};
     static constexpr std::chrono::milliseconds pollWhileUp{30000};
     static constexpr std::chrono::milliseconds updateDelay{100};
+    // How long a sent line's row waits for its stored copy (over the socket or a poll) after the
+    // send was answered without one.
+    static constexpr std::chrono::milliseconds copyWait{5000};
 
     // The options of the push connection to `chatUrl` for a channel.
     static PushSocketOptions socketOptions(const QString &chatUrl, qint64 channelId);
@@ -106,6 +113,8 @@ private:
     void handleSendResponse(int status, const QJsonObject &reply);
     static std::unique_ptr<PushSocket> defaultSocket(const PushSocketOptions &options);
     void dropOptimistic(const ChatMessage &m);
+    // The send was answered: a row still on its way goes now (a command) or after the wait.
+    void awaitCopy(const ChatMessage &optimistic, const QString &text);
 
     ApiClient &m_client;
     std::shared_ptr<ChatTokens> m_auth;
@@ -113,6 +122,8 @@ private:
     std::unique_ptr<PushSocket> m_socket;
     std::unique_ptr<ZvOneShotTimer> m_pollTimer;
     std::unique_ptr<ZvOneShotTimer> m_updateTimer;
+    // The sent rows waiting for their copy, by the row's id.
+    std::vector<std::pair<qint64, std::unique_ptr<ZvOneShotTimer>>> m_copyWaits;
     // Ends the history and poll reads still out when the chat stops or goes.
     std::unique_ptr<RequestCanceller> m_reads;
     bool m_pollInFlight = false;

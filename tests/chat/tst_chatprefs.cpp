@@ -150,14 +150,77 @@ private Q_SLOTS:
         QVERIFY(!ChatRowLook::repliesTo(line("chat"), std::nullopt));
     }
 
+    // A name missing on either side matches nothing: a viewer without a display name is not answered
+    // by every reply that names nobody.
+    void repliesToByNamesThatAreThere_data()
+    {
+        QTest::addColumn<QString>("replyUser");    // "-": the reply carries none
+        QTest::addColumn<QString>("replyDisplay"); // "-": the reply carries none
+        QTest::addColumn<QString>("myUser");
+        QTest::addColumn<QString>("myDisplay");
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("no names, no display name of mine") << "-" << "-" << "nika" << "" << false;
+        QTest::newRow("empty names, no display name of mine") << "" << "" << "nika" << "" << false;
+        QTest::newRow("blank display names") << "sara" << " " << "nika" << "" << false;
+        QTest::newRow("by user name, no display name of mine") << "NIKA" << "-" << "nika" << "" << true;
+        QTest::newRow("by display name only") << "-" << "nika star" << "nika" << "Nika Star" << true;
+        QTest::newRow("someone else's display name") << "-" << "Sara" << "nika" << "" << false;
+    }
+
+    void repliesToByNamesThatAreThere()
+    {
+        QFETCH(QString, replyUser);
+        QFETCH(QString, replyDisplay);
+        QFETCH(QString, myUser);
+        QFETCH(QString, myDisplay);
+        QFETCH(bool, answered);
+        ChatMessage::Fields f;
+        f.id = 10;
+        f.message = QStringLiteral("hi");
+        f.username = QStringLiteral("sara");
+        f.replyToId = 4;
+        f.replyMessage = QStringLiteral("earlier");
+        if (replyUser != QLatin1String("-"))
+            f.replyUsername = replyUser;
+        if (replyDisplay != QLatin1String("-"))
+            f.replyDisplayName = replyDisplay;
+        const ChatMessage reply(f);
+        QVERIFY(reply.hasReply());
+        QCOMPARE(ChatRowLook::repliesTo(reply, ZvUser(1, myUser, myDisplay)), answered);
+    }
+
     void modButtons()
     {
-        QVERIFY(ChatRowLook::showsModButtons(line("chat"), true, true));
-        QVERIFY(!ChatRowLook::showsModButtons(line("follow"), true, true));
-        QVERIFY(!ChatRowLook::showsModButtons(line("chat", true), true, true));
-        QVERIFY(!ChatRowLook::showsModButtons(line("chat", false, false, false, -5), true, true));
-        QVERIFY(!ChatRowLook::showsModButtons(line("chat"), true, false));
-        QVERIFY(!ChatRowLook::showsModButtons(line("chat"), false, true));
+        QVERIFY(ChatRowLook::showsModButtons(line("chat"), true, true, 0));
+        QVERIFY(!ChatRowLook::showsModButtons(line("follow"), true, true, 0));
+        QVERIFY(!ChatRowLook::showsModButtons(line("chat", true), true, true, 0));
+        QVERIFY(!ChatRowLook::showsModButtons(line("chat", false, false, false, -5), true, true, 0));
+        QVERIFY(!ChatRowLook::showsModButtons(line("chat"), true, false, 0));
+        QVERIFY(!ChatRowLook::showsModButtons(line("chat"), false, true, 0));
+    }
+
+    // A moderator's own lines carry no buttons: nobody bans or times themself out from the chat.
+    void noModButtonsOnOwnLines_data()
+    {
+        QTest::addColumn<qint64>("author");
+        QTest::addColumn<qint64>("viewer");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("someone else's line") << qint64(9) << qint64(50) << true;
+        QTest::newRow("the viewer's own line") << qint64(50) << qint64(50) << false;
+        QTest::newRow("a line without an author, signed out") << qint64(0) << qint64(0) << true;
+    }
+
+    void noModButtonsOnOwnLines()
+    {
+        QFETCH(qint64, author);
+        QFETCH(qint64, viewer);
+        QFETCH(bool, shown);
+        ChatMessage::Fields f;
+        f.id = 10;
+        f.message = QStringLiteral("hi");
+        f.userId = author;
+        f.username = QStringLiteral("sara");
+        QCOMPARE(ChatRowLook::showsModButtons(ChatMessage(f), true, true, viewer), shown);
     }
 
     void times_data()

@@ -584,8 +584,48 @@ private Q_SLOTS:
         QCOMPARE(m_tokens->calls, (QStringList{"held", "forced"}));
         QVERIFY(!sends().first().json().contains("reply_to_id"));
         QCOMPARE(sends().first().header("X-CSRF-Token"), QByteArray("tok-forced"));
-        // No copy from the server: the row stays at the tail.
+        // No copy from the server yet: the row waits for it at the tail.
         QCOMPARE(ids(chat().messages()), (QList<qint64>{-1000}));
+    }
+
+    // A line the service took stays on its way only while its copy may still come: a command the
+    // service carried out (no copy ever) goes once the send is answered, any other line after the
+    // wait; a copy that came meanwhile took its place, and one that comes later shows as a line.
+    void anAnsweredLineDoesNotStayOnItsWay_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QJsonObject>("reply");
+        QTest::addColumn<bool>("pushCopy"); // the copy comes over the socket once the send is answered
+        QTest::addColumn<QList<qint64>>("answered");
+        QTest::addColumn<QList<qint64>>("afterTheWait");
+        const QJsonObject took{{"success", true}};
+        QTest::newRow("no copy at all") << "hi" << took << false << QList<qint64>{1, -1000} << QList<qint64>{1};
+        QTest::newRow("a slash command") << "/ban sara" << took << false << QList<qint64>{1} << QList<qint64>{1};
+        QTest::newRow("a slash command with blanks") << "  /chatoff " << took << false << QList<qint64>{1} << QList<qint64>{1};
+        QTest::newRow("the copy in the answer")
+            << "hi" << QJsonObject{{"success", true}, {"message", row(2, "hi", 5)}} << false << QList<qint64>{1, 2} << QList<qint64>{1, 2};
+        QTest::newRow("the copy over the socket") << "hi" << took << true << QList<qint64>{1, 2} << QList<qint64>{1, 2};
+        QTest::newRow("a command shown as a line after all") << "/shrug" << took << true << QList<qint64>{1, 2} << QList<qint64>{1, 2};
+    }
+
+    void anAnsweredLineDoesNotStayOnItsWay()
+    {
+        QFETCH(QString, text);
+        QFETCH(QJsonObject, reply);
+        QFETCH(bool, pushCopy);
+        QFETCH(QList<qint64>, answered);
+        QFETCH(QList<qint64>, afterTheWait);
+        startWith(rows({row(1, "a")}));
+        m_sends = {ScriptedReply::json(reply)};
+        send(text, mine(text.trimmed(), 5));
+        if (pushCopy)
+            socket().push(QJsonObject{{"type", "message"}, {"id", 2}, {"message", text.trimmed()}, {"user_id", 5}});
+        QCOMPARE(ids(chat().messages()), answered);
+        const int updates = m_updates;
+        advance(ChatService::copyWait, 2); // one gap poll on the way, with nothing new
+        QCOMPARE(ids(chat().messages()), afterTheWait);
+        if (afterTheWait.size() < answered.size())
+            QCOMPARE(m_updates, updates + 1); // the row went, and the list was told
     }
 
     void sendDoesNothingWithoutTextOrChannel()

@@ -201,6 +201,67 @@ private Q_SLOTS:
         composer.inputChanged(QStringLiteral("/time 5"), allowed);
         QCOMPARE(composer.slashSuggestions().size(), 1);
     }
+
+    // The keyboard in the palette: the arrows move round the rows, Enter completes the input to the
+    // row's command while its name is being typed; once a blank follows it, or for another line, or
+    // without the palette, Enter sends.
+    void slashPaletteFromTheKeyboard()
+    {
+        LiveChatWorld::Column column = w().column();
+        LiveChatComposer &composer = *column.composer;
+        composer.inputChanged(QStringLiteral("/un"), true);
+        QCOMPARE(composer.paletteIndex(), 0);
+        QCOMPARE(composer.completionFor(QStringLiteral("/un")), QStringLiteral("/unmod"));
+        composer.movePalette(1);
+        composer.movePalette(1);
+        QCOMPARE(composer.completionFor(QStringLiteral("/un")), QStringLiteral("/untime"));
+        composer.movePalette(-3); // round the top, to the last row
+        QCOMPARE(composer.completionFor(QStringLiteral("/un")), QStringLiteral("/unvip"));
+        QCOMPARE(composer.completionFor(QStringLiteral("/u")), QString()); // the rows are of another line
+        // New rows start at the top again.
+        composer.inputChanged(QStringLiteral("/t"), true);
+        QCOMPARE(composer.paletteIndex(), 0);
+        QCOMPARE(composer.completionFor(QStringLiteral("/t")), QStringLiteral("/time"));
+        // A blank after the name: Enter sends the line.
+        composer.inputChanged(QStringLiteral("/time "), true);
+        QCOMPARE(composer.completionFor(QStringLiteral("/time ")), QString());
+        composer.inputChanged(QStringLiteral("/ban sara"), true);
+        QCOMPARE(composer.completionFor(QStringLiteral("/ban sara")), QString());
+        // No palette for this viewer: nothing to complete.
+        composer.inputChanged(QStringLiteral("/b"), false);
+        QCOMPARE(composer.completionFor(QStringLiteral("/b")), QString());
+        composer.movePalette(1);
+        QCOMPARE(composer.paletteIndex(), 0);
+    }
+
+    // Enter or the send button never posts a command still being typed as a line of the chat.
+    void halfTypedCommandsAreNotSent_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("a slash alone") << "/" << false;
+        QTest::newRow("the start of a name") << " /ba" << false;
+        QTest::newRow("in capitals") << "/UNB" << false;
+        QTest::newRow("a whole command") << "/chatoff" << true;
+        QTest::newRow("a command and its user") << "/ban sara" << true;
+        QTest::newRow("no command's name") << "/shrug" << true;
+        QTest::newRow("a slash inside a line") << "and/or" << true;
+    }
+
+    void halfTypedCommandsAreNotSent()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, sent);
+        LiveChatWorld::Column column = w().column();
+        LiveChatComposer *composer = column.composer.get();
+        w().viewer = ZvUser::fromJson(QJsonObject{{"id", 7}, {"username", "mina"}});
+        w().start({LiveChatWorld::row(1, "one")});
+        column.bind(w().chat.get());
+        QCOMPARE(LiveChatComposer::isHalfTypedCommand(text), !sent);
+        QCOMPARE(composer->sendChat(text), sent);
+        QTRY_VERIFY(!composer->sendingChat());
+        QCOMPARE(w().sends().size(), sent ? 1 : 0);
+    }
 };
 
 QTEST_MAIN(TestLiveChatComposer)

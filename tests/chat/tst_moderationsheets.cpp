@@ -453,6 +453,38 @@ private Q_SLOTS:
         QCOMPARE(args.value("seedUser").value<ZvUser>().id(), 9);
     }
 
+    // Reloads overlap (after an action, a follow, a sign-in): the card shows the latest load's answer,
+    // whichever order the answers land in.
+    void userCardShowsItsLatestLoad_data()
+    {
+        QTest::addColumn<QList<int>>("landing"); // the order the held answers are let through
+        QTest::newRow("in order") << QList<int>{0, 0};
+        QTest::newRow("the newer first") << QList<int>{1, 0};
+    }
+
+    void userCardShowsItsLatestLoad()
+    {
+        QFETCH(QList<int>, landing);
+        int asked = 0;
+        m_site->on("GET", QStringLiteral("/api/moderation.php"), [&](const RecordedRequest &) {
+            static const char *const names[] = {"Opened", "Older", "Newer"};
+            const ScriptedReply answer = ScriptedReply::json({{"success", true}, {"actor_role", "moderator"},
+                                                              {"user", QJsonObject{{"id", 9}, {"display_name", names[std::min(asked, 2)]}}}});
+            return ++asked == 1 ? answer : ScriptedReply::held(answer);
+        });
+        ChatUserSheetModel card({.viewer = viewer(), .auth = auth(), .follow = {}});
+        card.open(7, line(5, 9));
+        QVERIFY(settle([&] { return card.loaded(); }));
+        QCoro::Task<> older = card.load();
+        QCoro::Task<> newer = card.load();
+        QVERIFY(settle([&] { return m_site->heldRequests().size() == 2; }));
+        for (const int index : landing)
+            QVERIFY(m_site->release(index));
+        QVERIFY(settle([&] { return older.isReady() && newer.isReady(); }));
+        QCOMPARE(card.name(), QStringLiteral("Newer"));
+        QVERIFY(!card.loading());
+    }
+
     // ---- the mod tools -----------------------------------------------------------------------------
 
     void followOnlyNormalised_data()
@@ -527,9 +559,16 @@ private Q_SLOTS:
         QTest::newRow("an id") << "42" << QByteArray() << qint64(42) << false;
         QTest::newRow("an id with @") << " @42 " << QByteArray() << qint64(42) << false;
         QTest::newRow("id 0") << "0" << QByteArray() << qint64(0) << false;
-        QTest::newRow("a name") << "@reza_plays" << QByteArray(R"({"users":[{"id":9102},{"id":3}]})") << qint64(9102) << true;
+        QTest::newRow("a name") << "@reza_plays" << QByteArray(R"({"users":[{"id":9102,"username":"reza_plays"},{"id":3,"username":"reza_plays2"}]})")
+                                << qint64(9102) << true;
+        // The suggestions are the names that start with the text: only the one that is the text counts.
+        QTest::newRow("a longer name only") << "sara" << QByteArray(R"({"users":[{"id":9101,"username":"sara.gamer"}]})") << qint64(0) << true;
+        QTest::newRow("the exact one, not the first") << "SARA"
+            << QByteArray(R"({"users":[{"id":9101,"username":"sara.gamer"},{"id":55,"username":"Sara"}]})") << qint64(55) << true;
+        QTest::newRow("named by name") << "mina" << QByteArray(R"({"items":[{"id":8,"name":"Mina"}]})") << qint64(8) << true;
+        QTest::newRow("entries without names") << "reza" << QByteArray(R"({"users":[{"id":9102},{"id":3}]})") << qint64(0) << true;
         QTest::newRow("nobody") << "ghost" << QByteArray(R"({"users":[]})") << qint64(0) << true;
-        QTest::newRow("entry without id") << "ghost" << QByteArray(R"({"users":[{"name":"x"}]})") << qint64(0) << true;
+        QTest::newRow("entry without id") << "ghost" << QByteArray(R"({"users":[{"username":"ghost"}]})") << qint64(0) << true;
         QTest::newRow("not a name") << "a&b=c" << QByteArray(R"({"users":[{"id":1}]})") << qint64(0) << false;
         QTest::newRow("empty") << " @ " << QByteArray() << qint64(0) << false;
     }
@@ -564,20 +603,26 @@ private Q_SLOTS:
         QVERIFY(settle([&] { return tools.recentBanRows().size() == 2; }));
         QSignalSpy told(&tools, &ModToolsModel::snackBar);
         QSignalSpy titled(&tools, &ModToolsModel::titleChanged);
+        // An empty title or category sends nothing, and nothing is said to be done.
         tools.changeTitle(QStringLiteral("   "));
-        QVERIFY(settle([&] { return told.size() == 1; }));
-        QCOMPARE(told.last().first().toString(), QStringLiteral("Action completed"));
+        QVERIFY(settle([&] { return !tools.busy(); }));
+        tools.applyCategory(QStringLiteral(" "));
+        QVERIFY(settle([&] { return !tools.busy(); }));
+        QCOMPARE(told.size(), 0);
         QCOMPARE(calls(QStringLiteral("change_title")).size(), 0);
+        QCOMPARE(calls(QStringLiteral("change_category")).size(), 0);
         tools.changeTitle(QStringLiteral(" New night "));
         QVERIFY(settle([&] { return titled.size() == 1; }));
+        QVERIFY(settle([&] { return told.size() == 1; }));
         QCOMPARE(titled.first().first().toString(), QStringLiteral("New night"));
-        // A recent ban without an id sends nothing and is still "done"; one with an id unbans and reads again.
-        tools.unbanRecent(0);
-        QVERIFY(settle([&] { return told.size() == 3; }));
-        QCOMPARE(calls(QStringLiteral("unban")).size(), 0);
         QCOMPARE(told.last().first().toString(), QStringLiteral("Action completed"));
+        // A recent ban without an id sends nothing and says why; one with an id unbans and reads again.
+        tools.unbanRecent(0);
+        QVERIFY(settle([&] { return told.size() == 2; }));
+        QCOMPARE(calls(QStringLiteral("unban")).size(), 0);
+        QCOMPARE(told.last().first().toString(), QStringLiteral("User not found"));
         tools.unbanRecent(1);
-        QVERIFY(settle([&] { return told.size() == 4; }));
+        QVERIFY(settle([&] { return told.size() == 3; }));
         QCOMPARE(calls(QStringLiteral("unban")).first().json().value("user_id").toInt(), 4);
         QCOMPARE(calls(QStringLiteral("recent_bans")).size(), 2);
     }

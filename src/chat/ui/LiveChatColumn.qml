@@ -17,6 +17,8 @@ Rectangle {
     // The channel (its owner's user id) and whether the viewer may moderate it (the header knows).
     property var channelId: 0
     property bool canModerate: false
+    // The input offers the cheer bolt (the live screen opens the sheet).
+    property bool cheerShown: false
     // The colours of what the column stands on: the theme's, or the dark ones beside the fullscreen video.
     property themePalette colours: AppTheme.palette
     readonly property alias moderator: moderator
@@ -25,6 +27,8 @@ Rectangle {
     signal authorTapped(var message)
     // The gear of a viewer who may moderate.
     signal modToolsRequested()
+    // The input's cheer bolt.
+    signal cheerRequested()
     // What a moderator's action came to, for the screen's snack bar.
     signal notice(string text)
 
@@ -241,7 +245,9 @@ Rectangle {
         backdrop: root.backdrop
         colours: root.colours
         moderator: root.moderator
+        cheerShown: root.cheerShown
         onModToolsRequested: root.modToolsRequested()
+        onCheerRequested: root.cheerRequested()
     }
 
     ZvFilledButton {

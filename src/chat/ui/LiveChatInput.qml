@@ -3,8 +3,9 @@ import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Chat
-// Under the chat: the message being answered, then the frosted bar with the text field and the send
-// button. The field stays editable when signed out; sending then asks to sign in and keeps the text.
+// Under the chat: the message being answered, then the frosted bar with the cheer bolt, the text field
+// and the send button. The field stays editable when signed out; sending then asks to sign in and
+// keeps the text.
 Column {
     id: root
 
@@ -18,8 +19,13 @@ Column {
     property ChatModerator moderator: null
     readonly property alias field: field
 
+    // Whether the bar starts with the cheer bolt: only where a screen opens the cheer sheet.
+    property bool cheerShown: false
+
     // The gear of a viewer who may moderate: the screen opens the mod tools.
     signal modToolsRequested()
+    // The bolt: the screen opens the cheer sheet (signing in first when needed).
+    signal cheerRequested()
 
     spacing: 6
 
@@ -83,6 +89,7 @@ Column {
             backdrop: root.backdrop
             padding: 0
             Flickable {
+                id: paletteFlick
                 x: 0
                 y: 6
                 width: parent.width
@@ -91,6 +98,12 @@ Column {
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 Controls.ScrollBar.vertical: Controls.ScrollBar {}
+                function show(row) {
+                    if (row.y < contentY)
+                        contentY = row.y
+                    else if (row.y + row.height > contentY + height)
+                        contentY = row.y + row.height - height
+                }
                 Column {
                     id: paletteColumn
                     width: parent.width
@@ -106,14 +119,22 @@ Column {
                     Repeater {
                         model: palette.rows
                         Controls.ItemDelegate {
+                            id: slashRow
                             required property var modelData
+                            required property int index
                             objectName: "slashRow_" + modelData.command
                             width: paletteColumn.width
                             padding: 4
                             leftPadding: 12
                             rightPadding: 12
+                            // The keyboard's row, kept in view.
+                            highlighted: index === root.composer.paletteIndex
+                            onHighlightedChanged: if (highlighted) paletteFlick.show(slashRow)
                             onClicked: root.takeCommand(modelData.command)
-                            background: Rectangle { color: root.colours.text; opacity: parent.hovered ? 0.06 : 0 }
+                            background: Rectangle {
+                                color: root.colours.text
+                                opacity: slashRow.highlighted ? 0.1 : slashRow.hovered ? 0.06 : 0
+                            }
                             contentItem: Column {
                                 Text {
                                     text: modelData.command
@@ -147,14 +168,33 @@ Column {
         backdrop: root.backdrop
         padding: 0
 
+        // Cheering the streamer with Zelo.
+        ZvIconButton {
+            id: cheerButton
+            objectName: "liveChatCheer"
+            visible: root.cheerShown
+            anchors.left: parent.left
+            anchors.leftMargin: 6
+            anchors.verticalCenter: parent.verticalCenter
+            width: 34
+            height: 34
+            glyph: String.fromCodePoint(0xF0E7) // bolt
+            glyphSize: 16
+            foreground: "#4C8DFF"
+            Controls.ToolTip.visible: hovered
+            Controls.ToolTip.text: S.zeloCheerTitle
+            onClicked: root.cheerRequested()
+        }
+
         Controls.TextArea {
             id: field
             objectName: "liveChatField"
             // On the reading side of the language, clear of the buttons (anchors follow the mirroring).
+            readonly property real leading: cheerButton.visible ? cheerButton.width + 8 : 16
             anchors.left: parent.left
-            anchors.leftMargin: 16
+            anchors.leftMargin: leading
             y: (bar.height - height) / 2
-            width: bar.width - 16 - sendButton.width - emojiButton.width - prefsButton.width - 14
+            width: bar.width - leading - sendButton.width - emojiButton.width - prefsButton.width - 14
             height: Math.min(implicitHeight, 3 * font.pixelSize * 1.45 + topPadding + bottomPadding)
             wrapMode: TextEdit.Wrap
             textFormat: TextEdit.PlainText
@@ -165,14 +205,27 @@ Column {
             font.pixelSize: 14
             background: null
             horizontalAlignment: TextEdit.AlignLeft
-            // Enter sends; Shift+Enter breaks the line.
+            // Enter sends, or completes the command the palette's row holds; Shift+Enter breaks the
+            // line. The arrows move through the palette while it shows.
             Keys.onReturnPressed: (event) => {
                 if (event.modifiers & Qt.ShiftModifier)
                     event.accepted = false
                 else
-                    root.send()
+                    root.enter()
             }
-            Keys.onEnterPressed: root.send()
+            Keys.onEnterPressed: root.enter()
+            Keys.onUpPressed: (event) => {
+                if (paletteSlot.visible)
+                    root.composer.movePalette(-1)
+                else
+                    event.accepted = false
+            }
+            Keys.onDownPressed: (event) => {
+                if (paletteSlot.visible)
+                    root.composer.movePalette(1)
+                else
+                    event.accepted = false
+            }
             // Whether the viewer ever placed the cursor: a pick without it goes at the end.
             property bool placed: false
             onActiveFocusChanged: if (activeFocus) placed = true
@@ -342,5 +395,13 @@ Column {
     function send() {
         if (root.composer.sendChat(field.text))
             field.clear()
+    }
+
+    function enter() {
+        const command = root.composer.completionFor(field.text)
+        if (command !== "")
+            root.takeCommand(command)
+        else
+            root.send()
     }
 }

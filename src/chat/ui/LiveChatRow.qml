@@ -29,7 +29,8 @@ Item {
     // Rows of the list are reused: a drag in progress belongs to the row it began on.
     readonly property real swipeLimit: 64
     readonly property bool modButtonsShown: row.moderator !== null
-        && ChatRowLook.showsModButtons(row.message, row.moderator.canModerate, ChatPrefsState.showModButtons)
+        && ChatRowLook.showsModButtons(row.message, row.moderator.canModerate, ChatPrefsState.showModButtons,
+                                       row.moderator.viewerId)
 
     signal replyRequested(var message)
     signal authorTapped(var message)

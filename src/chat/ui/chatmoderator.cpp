@@ -65,6 +65,12 @@ void ChatModerator::setCanModerate(bool can)
     Q_EMIT changed();
 }
 
+qint64 ChatModerator::viewerId() const
+{
+    const std::optional<ZvUser> viewer = m_deps.viewer ? m_deps.viewer() : std::nullopt;
+    return viewer ? viewer->id() : 0;
+}
+
 bool ChatModerator::canShowSlashPalette() const
 {
     const std::optional<ZvUser> viewer = m_deps.viewer ? m_deps.viewer() : std::nullopt;

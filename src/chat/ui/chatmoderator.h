@@ -26,6 +26,8 @@ class ChatModerator : public QObject
     Q_PROPERTY(qint64 channelId READ channelId WRITE setChannelId NOTIFY changed)
     Q_PROPERTY(bool canModerate READ canModerate WRITE setCanModerate NOTIFY changed)
     Q_PROPERTY(bool canShowSlashPalette READ canShowSlashPalette NOTIFY changed)
+    // The signed-in viewer's user id, 0 when signed out: their own lines get no buttons.
+    Q_PROPERTY(qint64 viewerId READ viewerId NOTIFY changed)
 
 public:
     struct Dependencies
@@ -45,6 +47,7 @@ public:
     void setCanModerate(bool can);
     // Signed in, and a moderator, a site administrator or the channel's owner.
     bool canShowSlashPalette() const;
+    qint64 viewerId() const;
 
     // One row button: "delete_message", "pin_message", "timeout" (with `minutes`) or "ban", for the
     // message's author. Nothing while signed out.

@@ -100,6 +100,9 @@ void ChatUserSheetModel::close()
 
 QCoro::Task<> ChatUserSheetModel::load()
 {
+    // Reloads after an action, a follow and a sign-in may overlap: an older answer that lands after
+    // a newer one is dropped.
+    ++m_loadGeneration;
     const qint64 userId = m_message.userId();
     AuthService *auth = m_deps.auth ? m_deps.auth() : nullptr;
     if (!viewer() || userId < 1) {
@@ -116,14 +119,15 @@ QCoro::Task<> ChatUserSheetModel::load()
         co_return;
     }
     const LateGuard guard(this, m_generation);
+    const LateGuard latest(this, m_loadGeneration);
     try {
         ModUserPayload payload = co_await ModerationService(ApiClient::instance(), *auth).userInfo(m_channelId, userId);
-        if (!guard)
+        if (!guard || !latest)
             co_return;
         m_payload = std::move(payload);
         m_error.clear();
     } catch (...) {
-        if (!guard)
+        if (!guard || !latest)
             co_return;
         m_error = ApiException::describe(std::current_exception());
     }

@@ -99,6 +99,8 @@ private:
     ChatMessage m_message;
     qint64 m_channelId = 0;
     quint64 m_generation = 0;
+    // Moved on by every load: only the latest one's answer is shown.
+    quint64 m_loadGeneration = 0;
     std::optional<ModUserPayload> m_payload;
     QString m_error;
     bool m_loading = false;

@@ -9,6 +9,8 @@
 
 #include <QDateTime>
 #include <QPointer>
+#include <QRegularExpression>
+#include <algorithm>
 
 LiveChatComposer::LiveChatComposer(LiveChatList &list, Dependencies dependencies, QObject *parent)
     : QObject(parent)
@@ -34,7 +36,7 @@ void LiveChatComposer::clearReplyTarget()
 bool LiveChatComposer::sendChat(const QString &input)
 {
     const QString text = input.trimmed();
-    if (text.isEmpty() || m_sendingChat)
+    if (text.isEmpty() || m_sendingChat || isHalfTypedCommand(text))
         return false;
     const std::optional<ZvUser> viewer = m_deps.viewer ? m_deps.viewer() : std::nullopt;
     if (!viewer) {
@@ -97,6 +99,36 @@ QString LiveChatComposer::sendFailureText(const ZvError &error)
     return zvFriendlyNetworkError(error, S::persianNow());
 }
 
+bool LiveChatComposer::isHalfTypedCommand(const QString &text)
+{
+    static const QRegularExpression blank(QStringLiteral("\\s"));
+    const QString word = text.trimmed().toLower();
+    if (!word.startsWith(QLatin1Char('/')) || word.contains(blank))
+        return false;
+    const QList<SlashCommand> &all = slashCommands();
+    const bool whole = std::any_of(all.cbegin(), all.cend(), [&word](const SlashCommand &c) { return c.command == word; });
+    const bool started = std::any_of(all.cbegin(), all.cend(), [&word](const SlashCommand &c) { return c.command.startsWith(word); });
+    return started && !whole;
+}
+
+void LiveChatComposer::movePalette(int step)
+{
+    const int rows = int(m_slash.size());
+    if (rows == 0 || step == 0)
+        return;
+    m_paletteIndex = ((m_paletteIndex + step) % rows + rows) % rows;
+    Q_EMIT slashChanged();
+}
+
+QString LiveChatComposer::completionFor(const QString &text) const
+{
+    // Once a blank follows the name, the row is only a reminder: Enter sends the line.
+    const auto typed = std::find_if(text.cbegin(), text.cend(), [](QChar c) { return !c.isSpace(); });
+    if (m_slash.isEmpty() || text != m_paletteLine || std::find(typed, text.cend(), QLatin1Char(' ')) != text.cend())
+        return {};
+    return m_slash.value(m_paletteIndex);
+}
+
 QVariantList LiveChatComposer::slashSuggestions() const
 {
     QVariantList out;
@@ -119,10 +151,11 @@ void LiveChatComposer::inputChanged(const QString &text, bool commandsAllowed)
         m_paletteLine = text;
         Q_EMIT paletteLineChanged();
     }
-    // The same rows again: nothing to redraw.
+    // The same rows again: nothing to redraw, and the keyboard's row stays.
     if (next == m_slash)
         return;
     m_slash = next;
+    m_paletteIndex = 0;
     Q_EMIT slashChanged();
 }
 
@@ -131,5 +164,6 @@ void LiveChatComposer::closePalette()
     if (m_slash.isEmpty())
         return;
     m_slash.clear();
+    m_paletteIndex = 0;
     Q_EMIT slashChanged();
 }

@@ -28,6 +28,8 @@ class LiveChatComposer : public QObject
     Q_PROPERTY(ChatMessage replyTarget READ replyTargetOrEmpty NOTIFY sendStateChanged)
     // The palette's rows: maps of `command` and `description` (in the app's language).
     Q_PROPERTY(QVariantList slashSuggestions READ slashSuggestions NOTIFY slashChanged)
+    // The row the keyboard is on (the arrows move it; Enter takes it).
+    Q_PROPERTY(int paletteIndex READ paletteIndex NOTIFY slashChanged)
     // The typed line the rows are for: an input shows them while it holds that line (the screen's
     // inputs share the composer).
     Q_PROPERTY(QString paletteLine READ paletteLine NOTIFY paletteLineChanged)
@@ -53,13 +55,23 @@ public:
     Q_INVOKABLE void clearReplyTarget();
     // The send button and the keyboard's send: true when the message went on its way (the input is
     // to be emptied); false when there was nothing to send, a send still runs, the viewer has to
-    // sign in first, or the chat has not started (the text stays in each case).
+    // sign in first, the chat has not started, or the line is a command still being typed (the text
+    // stays in each case).
     Q_INVOKABLE bool sendChat(const QString &text);
+    // A slash and the start of a command's name, nothing after it ("/ba"): never a line of the chat.
+    static bool isHalfTypedCommand(const QString &text);
     // What the snack bar says when a send failed, in the app's language.
     static QString sendFailureText(const ZvError &error);
 
     QVariantList slashSuggestions() const;
     QString paletteLine() const { return m_paletteLine; }
+    int paletteIndex() const { return m_paletteIndex; }
+    // The arrow keys: the next (1) or the previous (-1) row, round the ends.
+    Q_INVOKABLE void movePalette(int step);
+    // What Enter does in an input holding `text`: while the palette shows for it and the command's
+    // name is still being typed, the command of the keyboard's row (the input is to be completed to
+    // it); else "" (Enter sends).
+    Q_INVOKABLE QString completionFor(const QString &text) const;
     // The input's text changed: the palette follows it, for a viewer who may use the commands
     // (ChatModerator::canShowSlashPalette).
     Q_INVOKABLE void inputChanged(const QString &text, bool commandsAllowed);
@@ -86,5 +98,6 @@ private:
     std::optional<ChatMessage> m_replyTo;
     bool m_sendingChat = false;
     QStringList m_slash; // the commands offered, in order
+    int m_paletteIndex = 0;
     QString m_paletteLine;
 };

@@ -175,22 +175,25 @@ QVariantList ModToolsModel::categoryRows() const
     return out;
 }
 
-QCoro::Task<> ModToolsModel::run(std::function<QCoro::Task<>()> job, QString success)
+QCoro::Task<> ModToolsModel::run(std::function<QCoro::Task<bool>()> job, QString success)
 {
     if (m_busy)
         co_return;
     const LateGuard guard(this, m_generation);
     m_busy = true;
     Q_EMIT changed();
-    QString message = success;
+    QString message;
     try {
-        co_await job();
+        // Done is said only of what went out.
+        if (co_await job())
+            message = success;
     } catch (...) {
         message = ApiException::describe(std::current_exception());
     }
     if (!guard)
         co_return;
-    Q_EMIT snackBar(message);
+    if (!message.isEmpty())
+        Q_EMIT snackBar(message);
     m_busy = false;
     Q_EMIT changed();
 }
@@ -198,14 +201,15 @@ QCoro::Task<> ModToolsModel::run(std::function<QCoro::Task<>()> job, QString suc
 void ModToolsModel::changeTitle(const QString &text)
 {
     const QString title = text.trimmed();
-    run([this, title]() -> QCoro::Task<> {
+    run([this, title]() -> QCoro::Task<bool> {
         AuthService *a = auth();
         if (title.isEmpty() || !a)
-            co_return;
+            co_return false;
         const LateGuard guard(this, m_generation);
         co_await ModerationService(ApiClient::instance(), *a).changeTitle(m_channelId, title);
         if (guard)
             Q_EMIT titleChanged(title);
+        co_return true;
     }, S::actionDone());
 }
 
@@ -254,12 +258,12 @@ void ModToolsModel::applyCategory(const QString &text)
     run([this, text]() { return applyCategoryJob(text); }, S::actionDone());
 }
 
-QCoro::Task<> ModToolsModel::applyCategoryJob(QString text)
+QCoro::Task<bool> ModToolsModel::applyCategoryJob(QString text)
 {
     const QString typed = text.trimmed();
     AuthService *a = auth();
     if (typed.isEmpty() || !a)
-        co_return;
+        co_return false;
     const LateGuard guard(this, m_generation);
     const QString wanted = typed.toLower();
     qint64 id = 0;
@@ -282,7 +286,7 @@ QCoro::Task<> ModToolsModel::applyCategoryJob(QString text)
     if (id <= 0) {
         const QList<QJsonObject> found = co_await ModerationService(ApiClient::instance(), *a).slashSuggestCategories(typed);
         if (!guard)
-            co_return;
+            co_return false;
         for (const QJsonObject &c : found) {
             if (nameOf(c).toLower().contains(wanted)) {
                 id = idOf(c, QLatin1String("id"));
@@ -295,7 +299,7 @@ QCoro::Task<> ModToolsModel::applyCategoryJob(QString text)
         throw ApiException(S::categoryNotFound());
     co_await ModerationService(ApiClient::instance(), *a).changeCategory(id, m_channelId);
     if (!guard)
-        co_return;
+        co_return true;
     // What was sent is what the stream now shows: a picked row's name wins over the edited text.
     QString shown = typed;
     if (matchedName && !matchedName->isEmpty())
@@ -313,6 +317,7 @@ QCoro::Task<> ModToolsModel::applyCategoryJob(QString text)
         }
     }
     Q_EMIT categoryChanged(shown);
+    co_return true;
 }
 
 QCoro::Task<std::optional<qint64>> ModToolsModel::resolveUserId(QString text)
@@ -333,25 +338,33 @@ QCoro::Task<std::optional<qint64>> ModToolsModel::resolveUserId(QString text)
     if (!rule.match(name).hasMatch() || !a)
         co_return std::nullopt;
     const QList<QJsonObject> users = co_await ModerationService(ApiClient::instance(), *a).slashSuggestUsers(name, m_channelId);
-    if (users.isEmpty())
-        co_return std::nullopt;
-    const QJsonValue id = users.first().value(QLatin1String("id"));
-    if (!id.isDouble() || JsonReader::truncate(id.toDouble()) <= 0)
-        co_return std::nullopt;
-    co_return JsonReader::truncate(id.toDouble());
+    // The suggestions are the names that start with the text: "sara" must not reach sara.gamer.
+    for (const QJsonObject &user : users) {
+        QJsonValue shown = user.value(QLatin1String("username"));
+        if (JsonReader::absent(shown))
+            shown = user.value(QLatin1String("name"));
+        if (JsonReader::absent(shown) || JsonReader::textForm(shown).compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        const QJsonValue id = user.value(QLatin1String("id"));
+        if (!id.isDouble() || JsonReader::truncate(id.toDouble()) <= 0)
+            co_return std::nullopt;
+        co_return JsonReader::truncate(id.toDouble());
+    }
+    co_return std::nullopt;
 }
 
-QCoro::Task<> ModToolsModel::userAction(QString text, QString action, std::optional<int> minutes)
+QCoro::Task<bool> ModToolsModel::userAction(QString text, QString action, std::optional<int> minutes)
 {
     AuthService *a = auth();
     const qint64 channelId = m_channelId;
     const LateGuard guard(this, m_generation);
     const std::optional<qint64> userId = co_await resolveUserId(text);
     if (!guard)
-        co_return;
+        co_return false;
     if (!userId || !a)
         throw ApiException(S::userNotFound());
     co_await ModerationService(ApiClient::instance(), *a).action(action, channelId, *userId, minutes);
+    co_return true;
 }
 
 void ModToolsModel::timeoutUser(const QString &user, int minutes)
@@ -374,56 +387,63 @@ void ModToolsModel::unbanRecent(int row)
     if (row < 0 || row >= std::min(m_recentBans.size(), shownBans))
         return;
     const QJsonObject ban = m_recentBans.at(row);
-    run([this, ban]() -> QCoro::Task<> {
+    run([this, ban]() -> QCoro::Task<bool> {
         AuthService *a = auth();
         qint64 userId = idOf(ban, QLatin1String("target_id"));
         if (!ban.contains(QLatin1String("target_id")) || ban.value(QLatin1String("target_id")).isNull())
             userId = idOf(ban, QLatin1String("user_id"));
-        if (userId <= 0 || !a)
-            co_return;
+        // A row that names nobody can't be lifted: say so rather than that it was.
+        if (userId <= 0)
+            throw ApiException(S::userNotFound());
+        if (!a)
+            co_return false;
         const LateGuard guard(this, m_generation);
         co_await ModerationService(ApiClient::instance(), *a).action(QStringLiteral("unban"), m_channelId, userId);
         if (guard)
             co_await boot();
+        co_return true;
     }, S::actionDone());
 }
 
 void ModToolsModel::setLocked(bool locked)
 {
-    run([this, locked]() -> QCoro::Task<> {
+    run([this, locked]() -> QCoro::Task<bool> {
         AuthService *a = auth();
         if (!a)
-            co_return;
+            co_return false;
         const LateGuard guard(this, m_generation);
         co_await ModerationService(ApiClient::instance(), *a).updateChatSettings(m_channelId, locked, std::nullopt);
         if (guard)
             m_chatLocked = locked;
+        co_return true;
     }, S::actionDone());
 }
 
 void ModToolsModel::setSubOnly(bool subOnly)
 {
-    run([this, subOnly]() -> QCoro::Task<> {
+    run([this, subOnly]() -> QCoro::Task<bool> {
         AuthService *a = auth();
         if (!a)
-            co_return;
+            co_return false;
         const LateGuard guard(this, m_generation);
         co_await ModerationService(ApiClient::instance(), *a).updateChatSettings(m_channelId, std::nullopt, subOnly);
         if (guard)
             m_chatSubOnly = subOnly;
+        co_return true;
     }, S::actionDone());
 }
 
 void ModToolsModel::setFollowOnly(int minutes)
 {
-    run([this, minutes]() -> QCoro::Task<> {
+    run([this, minutes]() -> QCoro::Task<bool> {
         AuthService *a = auth();
         if (!a)
-            co_return;
+            co_return false;
         const LateGuard guard(this, m_generation);
         co_await ModerationService(ApiClient::instance(), *a)
             .updateChatSettings(m_channelId, std::nullopt, std::nullopt, minutes > 0 ? std::optional<int>(minutes) : std::nullopt);
         if (guard)
             m_followOnlyMinutes = minutes;
+        co_return true;
     }, S::actionDone());
 }

@@ -90,12 +90,14 @@ public:
     Q_INVOKABLE void setSubOnly(bool subOnly);
     Q_INVOKABLE void setFollowOnly(int minutes);
 
-    // Runs one action unless one runs already; tells its outcome. Awaitable for tests.
-    QCoro::Task<> run(std::function<QCoro::Task<>()> job, QString success);
+    // Runs one action unless one runs already; tells its outcome. The job answers whether it sent
+    // anything: one that found nothing to send says nothing. Awaitable for tests.
+    QCoro::Task<> run(std::function<QCoro::Task<bool>()> job, QString success);
     QCoro::Task<> boot();
     QCoro::Task<> suggest(QString text);
     // A name or an id to a user id; none for an empty field or a name nobody has. A name must follow
-    // the site's rule before it is looked up.
+    // the site's rule before it is looked up, and is the one suggested user whose name it is (in any
+    // letter case): never a longer name that merely starts with it.
     QCoro::Task<std::optional<qint64>> resolveUserId(QString text);
 
 Q_SIGNALS:
@@ -109,8 +111,8 @@ Q_SIGNALS:
 
 private:
     AuthService *auth() const { return m_deps.auth ? m_deps.auth() : nullptr; }
-    QCoro::Task<> userAction(QString text, QString action, std::optional<int> minutes);
-    QCoro::Task<> applyCategoryJob(QString text);
+    QCoro::Task<bool> userAction(QString text, QString action, std::optional<int> minutes);
+    QCoro::Task<bool> applyCategoryJob(QString text);
     const QList<QJsonObject> &shownCategories() const { return m_suggestions.isEmpty() ? m_allCategories : m_suggestions; }
 
     Dependencies m_deps;

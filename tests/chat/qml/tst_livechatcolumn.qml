@@ -51,6 +51,20 @@ Item {
         id: modToolsComponent
         ModToolsSheet {}
     }
+    // The input alone, for a moderator.
+    Component {
+        id: inputComponent
+        Item {
+            LiveChatInput {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                composer: fixture.composer
+                emojis: fixture.emojis
+                moderator: fixture.moderator
+            }
+        }
+    }
 
     TestCase {
         id: test
@@ -176,6 +190,41 @@ Item {
             var lastInView = last.mapToItem(c.list, 0, 0).y
             verify(lastInView >= 0 && lastInView + last.height <= c.list.height + 1)
             verify(!c.jump.visible)
+        }
+
+        // The slash palette from the keyboard: the arrows move its row, Enter completes the command
+        // (nothing is posted), then sends the finished line.
+        function test_slashPaletteFromTheKeyboard() {
+            fixture.signIn()
+            fixture.start(3)
+            tryVerify(function() { return fixture.loaded() }, 5000, "the chat started")
+            var scene = createTemporaryObject(inputComponent, top, { width: 420, height: 400 })
+            var field = findChild(scene, "liveChatField")
+            var sent = fixture.sends()
+            field.forceActiveFocus()
+            keyClick("/")
+            keyClick("u")
+            keyClick("n")
+            tryVerify(function() { var p = findChild(scene, "liveSlashPalette"); return p !== null && p.visible },
+                      3000, "the palette shows")
+            verify(findChild(scene, "slashRow_/unmod").highlighted)
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Down)
+            verify(findChild(scene, "slashRow_/untime").highlighted)
+            keyClick(Qt.Key_Up)
+            verify(findChild(scene, "slashRow_/unban").highlighted)
+            compare(field.text, "/un") // the arrows moved the row, not the cursor's line
+            keyClick(Qt.Key_Return)
+            compare(field.text, "/unban ")
+            compare(field.cursorPosition, field.length)
+            compare(fixture.sends(), sent)
+            keyClick("a")
+            keyClick("l")
+            keyClick("i")
+            keyClick(Qt.Key_Return)
+            compare(field.text, "")
+            tryVerify(function() { return fixture.sends() === sent + 1 }, 5000, "the finished line went out")
+            tryVerify(function() { return !fixture.composer.sendingChat }, 5000, "the send ended")
         }
 
         function test_looks_data() {

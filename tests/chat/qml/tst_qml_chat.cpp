@@ -3,6 +3,7 @@
 // tests/screenshots/.
 #include "chat/chatservice.h"
 #include "chat/chattokens.h"
+#include "chat/ui/chatmoderator.h"
 #include "chat/ui/emojicatalogue.h"
 #include "chat/ui/livechatcomposer.h"
 #include "chat/ui/livechatlist.h"
@@ -44,11 +45,16 @@ class ChatFixture : public QObject
     Q_PROPERTY(LiveChatList *list READ list NOTIFY chatChanged)
     Q_PROPERTY(LiveChatComposer *composer READ composer NOTIFY chatChanged)
     Q_PROPERTY(EmojiCatalogue *emojis READ emojis NOTIFY chatChanged)
+    // A moderator's side of the chat for the signed-in viewer (the slash palette is theirs).
+    Q_PROPERTY(ChatModerator *moderator READ moderator CONSTANT)
 public:
     ChatFixture(FakeService &site, ApiClient &client)
         : m_site(site)
         , m_client(client)
+        , m_moderator(ChatModerator::Dependencies{.viewer = [this] { return m_viewer; }, .auth = {}})
     {
+        m_moderator.setChannelId(12);
+        m_moderator.setCanModerate(true);
         // Two custom emoji, one still and one moving, drawn here.
         m_site.on("GET", "/api/emojis.php", [this](const RecordedRequest &r) {
             if (r.queryValue("action") == "public_map")
@@ -80,6 +86,7 @@ public:
     LiveChatList *list() const { return m_list.get(); }
     LiveChatComposer *composer() const { return m_composer.get(); }
     EmojiCatalogue *emojis() const { return m_emojis.get(); }
+    ChatModerator *moderator() { return &m_moderator; }
 
     // A fresh chat whose history holds `rows` lines (a pinned one when `pinned` is not empty),
     // loaded and with its socket up.
@@ -149,6 +156,7 @@ private:
     ApiClient &m_client;
     FakeClock m_clock;
     std::optional<ZvUser> m_viewer;
+    ChatModerator m_moderator;
     QList<FakePushSocket *> m_sockets;
     void drop()
     {
