@@ -227,6 +227,9 @@ QCoro::Task<> updateProfileOn(ApiClient *client, std::shared_ptr<TokenSource> to
     const int status = reply.status > 0 ? reply.status : 500;
     if (status >= 400)
         throw ApiException(answer ? ReplyReader::error(*answer, fallback) : fallback, status);
+    // Saved only when the service says so: a page in place of JSON (a proxy's, a login's) saved nothing.
+    if (!answer || !ReplyReader::success(*answer))
+        throw ApiException(answer ? ReplyReader::error(*answer, fallback) : fallback);
 }
 
 } // namespace

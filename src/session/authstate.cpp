@@ -49,13 +49,16 @@ void AuthState::beginStep()
 {
     m_loading = true;
     m_error.reset();
+    m_failure = ZvError();
     Q_EMIT changed();
 }
 
 bool AuthState::endStep(std::exception_ptr failure)
 {
-    if (failure)
+    if (failure) {
         m_error = describe(failure);
+        m_failure = ZvError::fromException(failure);
+    }
     m_loading = false;
     Q_EMIT changed();
     return !failure;
@@ -175,6 +178,7 @@ QCoro::Task<> AuthState::applyUser(ZvUser user)
     ++m_generation; // nothing to await here: it only supersedes the steps still running
     m_user = user;
     m_error.reset();
+    m_failure = ZvError();
     m_loading = false;
     std::exception_ptr failure;
     try {

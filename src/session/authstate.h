@@ -3,6 +3,7 @@
 #include "core/registry/providers.h"
 #include "zvuser.h"
 #include "core/async/lateguard.h"
+#include "core/errors/zverror.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -43,6 +44,8 @@ public:
     bool signedIn() const { return m_user.has_value(); }
     bool loading() const { return m_loading; }
     const std::optional<QString> &error() const { return m_error; }
+    // The last failed step's failure as caught, for a page that words it itself; none when it did not fail.
+    const ZvError &failure() const { return m_failure; }
 
     // Shows the cached user at once when a bearer token is saved, then takes the service's answer.
     // Raises only when neither the client nor the cache could be read.
@@ -85,6 +88,7 @@ private:
     std::optional<ZvUser> m_user;
     bool m_loading = true;
     std::optional<QString> m_error;
+    ZvError m_failure;
     // Moves on with every step; a step whose number is no longer current drops its answer.
     quint64 m_generation = 0;
 };

@@ -98,30 +98,59 @@ private Q_SLOTS:
         m_site.reset();
     }
 
-    // The fields start from the cached user; the refresh fills only contact fields still empty.
-    void refreshFillsOnlyEmptyContactFields()
+    void refreshTakesEveryUntouchedField_data()
     {
+        QTest::addColumn<QByteArray>("typed"); // the property typed into before the refresh lands; "" for none
+        QTest::addColumn<QString>("value");
+        QTest::newRow("nothing typed") << QByteArray() << QString();
+        QTest::newRow("name typed") << QByteArray("name") << "Typed";
+        QTest::newRow("email typed") << QByteArray("email") << "typed@x.test";
+        QTest::newRow("phone typed") << QByteArray("phone") << "09121110000";
+        QTest::newRow("bio typed") << QByteArray("bio") << "Typed";
+        QTest::newRow("donate link typed") << QByteArray("donate") << "https://pay.test/typed";
+    }
+
+    // The fields start from the cached user; the refresh gives every field the user has not touched its
+    // fresh value, keeps what was typed, and a save then sends the fresh values, not the cached ones.
+    void refreshTakesEveryUntouchedField()
+    {
+        QFETCH(QByteArray, typed);
+        QFETCH(QString, value);
+        m_site->on("POST", QStringLiteral("/api/user.php"), ScriptedReply::json({{"success", true}}));
         ZvUser::Details d;
         d.email = QStringLiteral("fresh@x.test");
         d.phone = QStringLiteral("09120000001");
         d.bio = QStringLiteral("A new bio");
+        d.donateLink = QStringLiteral("https://pay.test/new");
         d.avatarUrl = QStringLiteral("https://cdn.test/new.png");
         auto model = page();
         model->start();
-        // Typed while the refresh is on its way.
-        model->setPhone(QStringLiteral("0912 typed"));
-        m_fresh = ZvUser(1001, QStringLiteral("sara_dev"), QStringLiteral("Sara New"), d);
-        runSync(model->refreshMe());
-        QCOMPARE(model->email(), QStringLiteral("fresh@x.test"));
-        QCOMPARE(model->phone(), QStringLiteral("0912 typed"));
         QCOMPARE(model->name(), QStringLiteral("Sara"));
         QCOMPARE(model->bio(), QStringLiteral("Night talks"));
+        // Typed while the refresh is on its way.
+        if (!typed.isEmpty())
+            QVERIFY(model->setProperty(typed.constData(), value));
+        m_fresh = ZvUser(1001, QStringLiteral("sara_dev"), QStringLiteral("Sara New"), d);
+        runSync(model->refreshMe());
+
+        const QList<QPair<QByteArray, QString>> expected{{"name", "Sara New"}, {"email", "fresh@x.test"},
+                                                         {"phone", "09120000001"}, {"bio", "A new bio"},
+                                                         {"donate", "https://pay.test/new"}};
+        for (const auto &[property, fresh] : expected)
+            QCOMPARE(model->property(property.constData()).toString(), property == typed ? value : fresh);
+        // The avatar shown stays the one the page opened with.
         QCOMPARE(model->avatarUrl(), QStringLiteral("https://cdn.test/old-avatar.png"));
-        // The e-mail the refresh brought is no edit of the user's.
-        model->setPhone(QString());
-        QVERIFY(!model->dirty());
-        model->setBio(QStringLiteral("Changed"));
-        QVERIFY(model->dirty());
+        // What the refresh brought is no edit of the user's.
+        QCOMPARE(model->dirty(), !typed.isEmpty());
+
+        runSync(model->save());
+        QCOMPARE(model->error(), QString());
+        QCOMPARE(userPosts(QStringLiteral("update")).size(), 1);
+        const QJsonObject sent = userPosts(QStringLiteral("update")).value(0).json();
+        const QList<QPair<QByteArray, QString>> keys{{"name", "display_name"}, {"email", "email"}, {"phone", "phone"},
+                                                     {"bio", "bio"}, {"donate", "donate_link"}};
+        for (const auto &[property, key] : keys)
+            QCOMPARE(sent.value(key).toString(), model->property(property.constData()).toString());
     }
 
     void uploadAnswers_data()
@@ -240,7 +269,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, phone);
         QFETCH(QJsonObject, sent);
-        m_site->on("POST", QStringLiteral("/api/user.php"), ScriptedReply::text("<html>ok</html>"));
+        m_site->on("POST", QStringLiteral("/api/user.php"), ScriptedReply::json({{"success", true}}));
         auto model = page();
         model->start();
         model->setName(name);
@@ -287,6 +316,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::newRow("422 with the service's text") << 422 << QByteArray(R"({"error":"Display name is taken"})") << "Display name is taken";
         QTest::newRow("success false") << 200 << QByteArray(R"({"success":false})") << "Update failed";
+        // A page in place of the service's answer saved nothing.
+        QTest::newRow("an HTML page") << 200 << QByteArray("<html><body>Welcome</body></html>") << "Update failed";
     }
 
     void saveRefusals()

@@ -463,7 +463,11 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("message"); // "" for success
         QTest::addColumn<int>("errorStatus");
-        QTest::newRow("200 not JSON") << 200 << QByteArray("saved") << "" << -1;
+        QTest::newRow("200 success true") << 200 << QByteArray(R"({"success":true})") << "" << -1;
+        QTest::newRow("200 not JSON") << 200 << QByteArray("saved") << "Update failed" << -1;
+        QTest::newRow("200 HTML page") << 200 << QByteArray("<html><body>Sign in</body></html>") << "Update failed" << -1;
+        QTest::newRow("200 object without success") << 200 << QByteArray(R"({"error":"Session expired"})") << "Session expired" << -1;
+        QTest::newRow("200 success as text") << 200 << QByteArray(R"({"success":"true"})") << "Update failed" << -1;
         QTest::newRow("422 with error") << 422 << QByteArray(R"({"error":"Bad email"})") << "Bad email" << 422;
         QTest::newRow("400 not JSON") << 400 << QByteArray("bad") << "Update failed" << 400;
         QTest::newRow("200 success false") << 200 << QByteArray(R"({"success":false})") << "Update failed" << -1;

@@ -263,6 +263,12 @@ private Q_SLOTS:
                                                << "See <a href=\"https://help.test/a?x=1&amp;y=\">https://help.test/a?x=1&amp;y=</a>&lt;2&gt;";
         QTest::newRow("markup stays text") << ScriptedReply::json({{"answer", "<b>hi</b> javascript:alert(1)"}})
                                            << "&lt;b&gt;hi&lt;/b&gt; javascript:alert(1)";
+        // The groups of a number stay in their order inside a right-to-left line; a lone number or a
+        // date needs nothing.
+        QTest::newRow("a phone number in groups") << ScriptedReply::json({{"answer", "تماس: ۰۲۱ ۹۱۰۰ ۱۲۳۴ یا +98 912-123-4567"}})
+                                                  << QStringLiteral("تماس: \u2066۰۲۱ ۹۱۰۰ ۱۲۳۴\u2069 یا \u2066+98 912-123-4567\u2069");
+        QTest::newRow("a short number") << ScriptedReply::json({{"answer", "Ticket 12 34 and 09121234567"}})
+                                        << "Ticket 12 34 and 09121234567";
         QTest::newRow("spaces only") << ScriptedReply::json({{"answer", "   "}}) << S::assistantNoAnswer();
         QTest::newRow("nothing") << ScriptedReply::json({{"success", true}}) << S::assistantNoAnswer();
         QTest::newRow("a refusal") << ScriptedReply::json({{"error", "x"}}, 503) << "";
@@ -287,7 +293,8 @@ private Q_SLOTS:
             QCOMPARE(bubbles[1].toMap().value("markup").toString(), answer);
     }
 
-    // A new ticket: the texts trimmed as they are, a snack, and the list loaded again.
+    // A new ticket: the texts trimmed as they are, a snack, and the list loaded again. Only a ticket
+    // the service took closes the sheet.
     void createTicketThenReload()
     {
         signIn();
@@ -295,7 +302,10 @@ private Q_SLOTS:
         m_site->on("GET", QStringLiteral("/api/support.php"), ScriptedReply::json({{"tickets", QJsonArray{QJsonObject{{"id", 9}}}}}));
         SupportScreenModel page;
         QSignalSpy snacks(&page, &SupportScreenModel::snack);
+        QSignalSpy created(&page, &SupportScreenModel::created);
         runSync(page.createTicket(QStringLiteral("financial"), QStringLiteral("  Refund "), QString()));
+        QCOMPARE(created.count(), 1);
+        QVERIFY(!page.creating());
         QCOMPARE(snacks.count(), 1);
         QCOMPARE(snacks[0][0].toString(), S::ticketCreated());
         QTRY_COMPARE(page.tickets().size(), 1);
@@ -314,6 +324,31 @@ private Q_SLOTS:
         runSync(page.createTicket(QStringLiteral("other"), QString(), QString()));
         QCOMPARE(snacks.count(), 2);
         QCOMPARE(snacks[1][0].toString(), QStringLiteral("Subject required"));
+        QCOMPARE(created.count(), 1);
+        QVERIFY(!page.creating());
+    }
+
+    // A submit while a ticket is on its way sends no second ticket.
+    void oneNewTicketAtATime()
+    {
+        signIn();
+        m_site->on("POST", QStringLiteral("/api/support.php"), ScriptedReply::held(ScriptedReply::json({{"success", true}})));
+        m_site->on("GET", QStringLiteral("/api/support.php"), ScriptedReply::json({{"tickets", QJsonArray{}}}));
+        SupportScreenModel page;
+        QSignalSpy created(&page, &SupportScreenModel::created);
+        QSignalSpy held(m_site.get(), &FakeService::replyHeld);
+        auto first = page.createTicket(QStringLiteral("other"), QStringLiteral("Refund"), QStringLiteral("Please"));
+        QVERIFY(page.creating());
+        runSync(page.createTicket(QStringLiteral("other"), QStringLiteral("Refund"), QStringLiteral("Please")));
+        QVERIFY(held.wait());
+        QVERIFY(m_site->release());
+        runSync(std::move(first));
+        QCOMPARE(created.count(), 1);
+        QVERIFY(!page.creating());
+        qsizetype creates = 0;
+        for (const RecordedRequest &r : m_site->requests())
+            creates += r.queryValue(QStringLiteral("action")) == QLatin1String("create") ? 1 : 0;
+        QCOMPARE(creates, 1);
     }
 
     // After a reply the thread loads again and the field empties; a failed reply keeps the text.

@@ -1,5 +1,7 @@
 #include "core/net/apiclient.h"
+#include "core/settings/localestate.h"
 #include "design/s.h"
+#include "shell/ui/zelvaneapp.h"
 #include "session/ui/loginscreenmodel.h"
 #include "session/authservice.h"
 #include "session/authstate.h"
@@ -19,26 +21,45 @@ private:
     std::unique_ptr<ApiClient> m_client;
     std::unique_ptr<AuthState> m_auth;
     LoginScreenModel *m_model = nullptr;
+    // Whether the sign-in and registration replies wait for the test to release them.
+    bool m_hold = false;
+    // What a refused sign-in says, and what the service calls a refused code.
+    QString m_refusal = QStringLiteral("Wrong password");
+
+    ScriptedReply step(ScriptedReply reply) const { return m_hold ? ScriptedReply::held(reply) : reply; }
+
+    qsizetype sent(const QString &action) const
+    {
+        qsizetype n = 0;
+        for (const RecordedRequest &r : m_site->requests())
+            n += r.queryValue(QStringLiteral("action")) == action ? 1 : 0;
+        return n;
+    }
 
 private Q_SLOTS:
     void init()
     {
+        m_hold = false;
+        m_refusal = QStringLiteral("Wrong password");
         m_site = std::make_unique<FakeService>();
         m_env = std::make_unique<TestEnv>(m_site->baseUrl());
-        m_site->on("*", "/api/mobile.php", [](const RecordedRequest &r) {
+        m_site->on("*", "/api/mobile.php", [this](const RecordedRequest &r) {
             if (r.queryValue(QStringLiteral("action")) == QLatin1String("bootstrap"))
                 return ScriptedReply::json({{"success", true}, {"csrf_token", "tok"}});
             if (r.queryValue(QStringLiteral("action")) == QLatin1String("login"))
-                return r.json().value("password").toString() == QLatin1String("secret")
+                return step(r.json().value("password").toString() == QLatin1String("secret")
                     ? ScriptedReply::json({{"success", true}, {"csrf_token", "m"},
                                            {"user", QJsonObject{{"id", 5}, {"username", "sara"}}}})
-                    : ScriptedReply::json({{"success", false}, {"error", "Wrong password"}}, 401);
+                    : ScriptedReply::json({{"success", false}, {"error", m_refusal}}, 401));
             return ScriptedReply::json({{"success", false}, {"error", "Unknown action"}}, 400);
         });
-        m_site->on("POST", "/api/auth.php", [](const RecordedRequest &r) {
+        // The code is used once: the account it made is there, a second use is refused.
+        m_site->on("POST", "/api/auth.php", [this](const RecordedRequest &r) {
             if (r.queryValue(QStringLiteral("action")) == QLatin1String("register_send_otp"))
-                return ScriptedReply::json({{"success", true}});
-            return ScriptedReply::json({{"success", true}, {"user", QJsonObject{{"id", 30}, {"username", "reza"}}}});
+                return step(ScriptedReply::json({{"success", true}}));
+            if (sent(QStringLiteral("register_complete")) > 1)
+                return ScriptedReply::json({{"success", false}, {"error", "Invalid code"}}, 400);
+            return step(ScriptedReply::json({{"success", true}, {"user", QJsonObject{{"id", 30}, {"username", "reza"}}}}));
         });
         m_site->on("GET", "/api/user.php", ScriptedReply::json({}, 404));
         m_site->on("GET", "/browse", ScriptedReply::text("<script>csrfToken: \"page-token\"</script>", 200, "text/html"));
@@ -93,10 +114,11 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !m_model->busy(); }));
         QCOMPARE(m_model->message(), QStringLiteral("Wrong password"));
         QCOMPARE(done.count(), 0);
-        // The failure stays visible on the other segment until the next request.
+        // The failure belongs to its form: the other segment starts clean, and so does the way back.
         m_model->switchTab(LoginScreenModel::Tab::Register);
-        QCOMPARE(m_model->message(), QStringLiteral("Wrong password"));
+        QCOMPARE(m_model->message(), QString());
         m_model->switchTab(LoginScreenModel::Tab::Login);
+        QCOMPARE(m_model->message(), QString());
 
         m_model->submitLogin(QStringLiteral("  sara "), QStringLiteral("secret"));
         QVERIFY(done.wait());
@@ -141,6 +163,115 @@ private Q_SLOTS:
         m_model->switchTab(LoginScreenModel::Tab::Login);
         m_model->switchTab(LoginScreenModel::Tab::Register);
         QCOMPARE(m_model->step(), 1);
+    }
+
+    void failuresAreSaidInTheAppsLanguage_data()
+    {
+        QTest::addColumn<bool>("persian");
+        QTest::addColumn<bool>("offline");
+        QTest::addColumn<QString>("refusal"); // what the service says
+        QTest::addColumn<QString>("shown");
+        const QString persianRefusal = QStringLiteral("رمز عبور اشتباه است");
+        QTest::newRow("refused, en") << false << false << "Invalid username or password" << "Invalid username or password";
+        QTest::newRow("refused in English, fa") << true << false << "Invalid username or password"
+                                                << S::text(S::Text::somethingWentWrong, true);
+        QTest::newRow("refused in Persian, fa") << true << false << persianRefusal << persianRefusal;
+        QTest::newRow("refused in Persian, en") << false << false << persianRefusal
+                                                << S::text(S::Text::somethingWentWrong, false);
+        // No page of the site answers, so no security token: the connection is what failed.
+        QTest::newRow("offline, en") << false << true << "" << S::text(S::Text::noInternet, false);
+        QTest::newRow("offline, fa") << true << true << "" << S::text(S::Text::noInternet, true);
+    }
+
+    void failuresAreSaidInTheAppsLanguage()
+    {
+        QFETCH(bool, persian);
+        QFETCH(bool, offline);
+        QFETCH(QString, refusal);
+        QFETCH(QString, shown);
+        ZelvaneApp root(nullptr);
+        auto *locale = new LocaleState(nullptr);
+        root.provide(locale);
+        locale->setPersianNow(persian);
+        const auto english = qScopeGuard([locale] { locale->setPersianNow(false); });
+        m_refusal = refusal;
+        if (offline)
+            m_site.reset();
+
+        m_model->submitLogin(QStringLiteral("sara"), QStringLiteral("bad"));
+        QVERIFY(QTest::qWaitFor([&] { return !m_model->busy(); }));
+        QCOMPARE(m_model->message(), shown);
+        // A switch of the language says it again in the other.
+        if (offline) {
+            locale->setPersianNow(!persian);
+            QCOMPARE(m_model->message(), S::text(S::Text::noInternet, !persian));
+        }
+    }
+
+    void aStepUnderWaySendsNothingMore_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("sign-in") << "login";
+        QTest::newRow("registration code request") << "register_send_otp";
+        QTest::newRow("registration code") << "register_complete";
+    }
+
+    // A second submit (a second Enter) while the step runs is not a second request; the step ends as
+    // the first answer says.
+    void aStepUnderWaySendsNothingMore()
+    {
+        QFETCH(QString, action);
+        QSignalSpy done(m_model, &LoginScreenModel::done);
+        QSignalSpy codeSent(m_model, &LoginScreenModel::codeSent);
+        const auto submit = [&] {
+            if (action == QLatin1String("login")) {
+                m_model->submitLogin(QStringLiteral("sara"), QStringLiteral("secret"));
+            } else if (action == QLatin1String("register_send_otp")) {
+                m_model->submitRegisterStep1(QStringLiteral("reza"), QStringLiteral("09121234567"), QString(),
+                                             QStringLiteral("secret"), QStringLiteral("secret"));
+            } else {
+                m_model->submitRegisterStep2(QStringLiteral("123456"));
+            }
+        };
+        if (action == QLatin1String("register_complete")) {
+            m_model->switchTab(LoginScreenModel::Tab::Register);
+            m_model->submitRegisterStep1(QStringLiteral("reza"), QStringLiteral("09121234567"), QString(),
+                                         QStringLiteral("secret"), QStringLiteral("secret"));
+            QVERIFY(codeSent.wait());
+            codeSent.clear();
+        }
+        m_hold = true;
+        QSignalSpy held(m_site.get(), &FakeService::replyHeld);
+        submit();
+        QVERIFY(held.wait());
+        QVERIFY(m_model->busy());
+        submit();
+        QVERIFY(m_site->release());
+        QVERIFY(QTest::qWaitFor([&] { return !m_model->busy(); }));
+        // Anything a second submit had sent would have reached the service by now.
+        QVERIFY(m_site->heldRequests().isEmpty());
+        QCOMPARE(sent(action), 1);
+        QCOMPARE(m_model->message(), QString());
+        if (action == QLatin1String("register_send_otp")) {
+            QCOMPARE(codeSent.count(), 1);
+            QCOMPARE(m_model->step(), 2);
+        } else {
+            QCOMPARE(done.count(), 1);
+            QVERIFY(m_auth->signedIn());
+        }
+    }
+
+    // A failure that lands after the user went to the other segment is not shown there.
+    void aFailureOfTheFormLeftIsNotShown()
+    {
+        m_hold = true;
+        QSignalSpy held(m_site.get(), &FakeService::replyHeld);
+        m_model->submitLogin(QStringLiteral("sara"), QStringLiteral("bad"));
+        QVERIFY(held.wait());
+        m_model->switchTab(LoginScreenModel::Tab::Register);
+        QVERIFY(m_site->release());
+        QVERIFY(QTest::qWaitFor([&] { return !m_model->busy(); }));
+        QCOMPARE(m_model->message(), QString());
     }
 };
 

@@ -40,7 +40,9 @@ Item {
     }
     FileDialog {
         id: fileDialog
+        objectName: "profileFileDialog"
         property bool answeredElsewhere: false
+        currentFolder: vm.picker.startFolder
         nameFilters: ["Images (*.jpg *.jpeg *.png *.webp *.bmp *.gif)"]
         fileMode: FileDialog.OpenFile
         onAccepted: vm.picker.answer(selectedFile.toString())

@@ -52,14 +52,25 @@ EditProfileScreenModel::~EditProfileScreenModel()
         m_canceller->cancel();
 }
 
+namespace {
+
+ProfileFields fieldsOf(const ZvUser &user)
+{
+    ProfileFields f;
+    f.displayName = user.displayName();
+    f.email = user.email().value_or(QString());
+    f.phone = user.phone().value_or(QString());
+    f.bio = user.bio().value_or(QString());
+    f.donateLink = user.donateLink().value_or(QString());
+    return f;
+}
+
+} // namespace
+
 void EditProfileScreenModel::start()
 {
     if (const std::optional<ZvUser> user = m_deps.user()) {
-        m_fields.displayName = user->displayName();
-        m_fields.email = user->email().value_or(QString());
-        m_fields.phone = user->phone().value_or(QString());
-        m_fields.bio = user->bio().value_or(QString());
-        m_fields.donateLink = user->donateLink().value_or(QString());
+        m_fields = fieldsOf(*user);
         m_avatarUrl = user->avatarUrl();
         m_bannerUrl = user->bannerUrl();
     }
@@ -82,16 +93,15 @@ QCoro::Task<> EditProfileScreenModel::refreshMe()
     const std::optional<ZvUser> user = m_deps.user();
     if (!user)
         co_return;
-    // Only empty contact fields take the fresh values: what the user typed is never overwritten.
-    const QString email = user->email().value_or(QString());
-    if (m_fields.email.trimmed().isEmpty() && !email.isEmpty()) {
-        m_fields.email = email;
-        m_loaded.email = email;
-    }
-    const QString phone = user->phone().value_or(QString());
-    if (m_fields.phone.trimmed().isEmpty() && !phone.isEmpty()) {
-        m_fields.phone = phone;
-        m_loaded.phone = phone;
+    // Every field the user has not touched takes the fresh value, so a save never writes the cached
+    // one back over a newer one; what the user typed stays. What the service now holds is what the
+    // form is compared with.
+    const ProfileFields fresh = fieldsOf(*user);
+    for (QString ProfileFields::*field : {&ProfileFields::displayName, &ProfileFields::email, &ProfileFields::phone,
+                                          &ProfileFields::bio, &ProfileFields::donateLink}) {
+        if (m_fields.*field == m_loaded.*field)
+            m_fields.*field = fresh.*field;
+        m_loaded.*field = fresh.*field;
     }
     if (!m_avatarUrl)
         m_avatarUrl = user->avatarUrl();

@@ -1,16 +1,25 @@
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Zelvane.Design
-// A time picker over the page: hours and minutes on two wheels. ask() opens it at a time; `picked`
+// A time picker over the page: hours and minutes on two wheels, each turned by a drag, the mouse
+// wheel or a click on a time. ask() opens it at a time for one end of a range; the range under the
+// title marks the end being picked (the start comes first, as the range reads everywhere). `picked`
 // answers, and a cancel answers nothing.
 Item {
     id: picker
     objectName: "quietTimePicker"
     signal picked(int hour, int minute)
     property string title: ""
+    // Which end of the range is picked, and the other end's time as it stands ("HH:MM").
+    property bool pickingEnd: false
+    property string otherTime: ""
+    readonly property string wheelTime: twoDigits(hours.currentIndex) + ":" + twoDigits(minutes.currentIndex)
 
-    function ask(heading, hour, minute) {
+    function twoDigits(n) { return (n < 10 ? "0" : "") + n }
+    function ask(heading, hour, minute, end, other) {
         title = heading
+        pickingEnd = end === true
+        otherTime = other || ""
         hours.currentIndex = Math.max(0, Math.min(23, hour))
         minutes.currentIndex = Math.max(0, Math.min(59, minute))
         dialog.open()
@@ -21,14 +30,29 @@ Item {
     }
 
     component Wheel: Controls.Tumbler {
+        id: wheel
         width: 64
         height: 150
         visibleItemCount: 5
+        // Turn by the wheel or the touchpad, a notch a step; pressing and dragging stays the tumbler's.
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.NoButton
+            property real rest: 0
+            onWheel: (event) => {
+                rest += event.angleDelta.y
+                while (Math.abs(rest) >= 120) {
+                    const step = rest > 0 ? -1 : 1
+                    rest -= rest > 0 ? 120 : -120
+                    wheel.currentIndex = (wheel.currentIndex + step + wheel.count) % wheel.count
+                }
+            }
+        }
         delegate: Component {
             Text {
                 required property int index
                 required property var modelData
-                text: (modelData < 10 ? "0" : "") + modelData
+                text: picker.twoDigits(modelData)
                 color: AppTheme.text
                 opacity: 1.0 - Math.abs(Controls.Tumbler.displacement) / 3
                 horizontalAlignment: Text.AlignHCenter
@@ -36,8 +60,19 @@ Item {
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 20
                 font.weight: Font.DemiBold
+                // A click on a time picks it.
+                TapHandler { onTapped: wheel.currentIndex = parent.index }
             }
         }
+    }
+
+    component RangeEnd: Text {
+        property bool picking: false
+        color: picking ? AppTheme.accent : AppTheme.muted
+        font.family: AppTheme.fontFamily
+        font.pixelSize: 15
+        font.weight: picking ? Font.Bold : Font.Normal
+        font.underline: picking
     }
 
     Controls.Dialog {
@@ -50,11 +85,28 @@ Item {
         contentItem: Column {
             spacing: 12
             Text {
+                objectName: "quietTimeTitle"
                 text: picker.title
                 color: AppTheme.text
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 16
                 font.weight: Font.Bold
+            }
+            // start – end, the end being picked marked and following the wheels.
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                LayoutMirroring.enabled: false
+                RangeEnd {
+                    objectName: "quietRangeStart"
+                    picking: !picker.pickingEnd
+                    text: picking ? picker.wheelTime : picker.otherTime
+                }
+                RangeEnd { text: " – " }
+                RangeEnd {
+                    objectName: "quietRangeEnd"
+                    picking: picker.pickingEnd
+                    text: picking ? picker.wheelTime : picker.otherTime
+                }
             }
             Row {
                 anchors.horizontalCenter: parent.horizontalCenter

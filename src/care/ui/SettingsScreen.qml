@@ -423,6 +423,15 @@ Item {
 
                 SectionLabel { text: S.statusMore.toUpperCase() }
                 Group {
+                    // The administrator's alone (user 1); the service decides what it answers.
+                    NavTile {
+                        objectName: "settingsAppStatus"
+                        visible: page.signedIn && AuthState.user.id === 1
+                        glyph: 0xF201 // chart-line
+                        title: S.appStatus
+                        subtitle: S.statusOnlineNow
+                        onClicked: Navigator.open(Routes.AppStatus, {})
+                    }
                     NavTile {
                         objectName: "settingsUpdates"
                         glyph: 0xF2F1 // rotate
@@ -487,14 +496,16 @@ Item {
         property int step: 0
         function begin() {
             step = 0
-            ask(S.quietHoursRange, LiveNotificationService.quietStartHour, LiveNotificationService.quietStartMinute)
+            ask(S.quietHoursRange, LiveNotificationService.quietStartHour, LiveNotificationService.quietStartMinute,
+                false, twoDigits(LiveNotificationService.quietEndHour) + ":" + twoDigits(LiveNotificationService.quietEndMinute))
         }
         onPicked: (hour, minute) => {
             if (step === 0) {
                 startHour = hour
                 startMinute = minute
                 step = 1
-                ask(S.quietHoursRange, LiveNotificationService.quietEndHour, LiveNotificationService.quietEndMinute)
+                ask(S.quietHoursRange, LiveNotificationService.quietEndHour, LiveNotificationService.quietEndMinute,
+                    true, twoDigits(hour) + ":" + twoDigits(minute))
                 return
             }
             vm.setQuietRange(startHour, startMinute, hour, minute)

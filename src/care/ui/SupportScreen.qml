@@ -18,6 +18,8 @@ Item {
         id: vm
         onSnack: (text) => snack.show(text, appBar.height)
         onLoginRequired: Navigator.open(Routes.SignIn, { from: "support" })
+        // Only a ticket the service took closes the sheet; a failed one stays there as it was typed.
+        onCreated: sheet.close()
     }
 
     // Back from a thread or from the sign-in page: the list loads again.
@@ -42,6 +44,8 @@ Item {
         if (!vm.mayCreate())
             return
         sheet.category = "other"
+        // The box shows the chosen key: its binding can't find the value before its model is there.
+        categoryBox.currentIndex = Math.max(0, categoryBox.indexOfValue(sheet.category))
         subjectField.text = ""
         messageField.text = ""
         sheet.open()
@@ -171,7 +175,12 @@ Item {
                     width: parent.width
                     height: 36
                     Text {
+                        objectName: "supportMyTickets"
+                        anchors.left: parent.left
+                        anchors.right: newInline.left
+                        anchors.rightMargin: 8
                         anchors.verticalCenter: parent.verticalCenter
+                        elide: Text.ElideRight
                         text: S.myTickets
                         color: AppTheme.text
                         font.family: AppTheme.fontFamily
@@ -179,6 +188,7 @@ Item {
                         font.weight: Font.Black
                     }
                     ZvTextButton {
+                        id: newInline
                         objectName: "supportNewInline"
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
@@ -230,11 +240,13 @@ Item {
                             onClicked: Navigator.open(Routes.SupportThread, { ticket: ticketRow.modelData })
                             contentItem: Item {
                                 Column {
-                                    x: 16
+                                    anchors.left: parent.left
+                                    anchors.leftMargin: 16
                                     anchors.verticalCenter: parent.verticalCenter
                                     width: parent.width - 48
                                     spacing: 2
                                     Text {
+                                        objectName: "supportTicketSubject"
                                         width: parent.width
                                         text: ticketRow.modelData.subject
                                         textFormat: Text.PlainText
@@ -255,6 +267,7 @@ Item {
                                     }
                                 }
                                 Text {
+                                    objectName: "supportTicketChevron"
                                     anchors.right: parent.right
                                     anchors.rightMargin: 12
                                     anchors.verticalCenter: parent.verticalCenter
@@ -307,12 +320,17 @@ Item {
             padding: 0
             implicitHeight: sheetColumn.implicitHeight + 36
             radius: 22
+            // The sheet lies in the window's overlay, outside the page: it takes the reading direction itself.
+            LayoutMirroring.enabled: S.isPersian
+            LayoutMirroring.childrenInherit: true
             Column {
                 id: sheetColumn
                 x: 18; y: 18
                 width: parent.width - 36
                 spacing: 12
                 Text {
+                    objectName: "newTicketHeading"
+                    width: parent.width
                     text: S.newTicketTitle
                     color: AppTheme.text
                     font.family: AppTheme.fontFamily
@@ -320,6 +338,7 @@ Item {
                     font.weight: Font.Black
                 }
                 Text {
+                    width: parent.width
                     text: S.category
                     color: AppTheme.muted
                     font.family: AppTheme.fontFamily
@@ -365,14 +384,9 @@ Item {
                 ZvFilledButton {
                     objectName: "newTicketSubmit"
                     width: parent.width
-                    text: S.submit
-                    onClicked: {
-                        var category = sheet.category
-                        var subject = subjectField.text
-                        var message = messageField.text
-                        sheet.close()
-                        vm.startCreate(category, subject, message)
-                    }
+                    text: vm.creating ? "…" : S.submit
+                    enabled: !vm.creating
+                    onClicked: vm.startCreate(sheet.category, subjectField.text, messageField.text)
                 }
             }
         }

@@ -111,20 +111,30 @@ bool SupportScreenModel::mayCreate()
 QCoro::Task<> SupportScreenModel::createTicket(QString category, QString subject, QString message)
 {
     AuthService *auth = m_deps.auth();
-    if (!auth)
+    if (!auth || m_creating)
         co_return;
     const LateGuard guard(this);
+    m_creating = true;
+    Q_EMIT changed();
     try {
         SupportService service(ApiClient::instance(), *auth);
         co_await service.createTicket(category, subject.trimmed(), message.trimmed());
         if (!guard)
             co_return;
+        m_creating = false;
+        Q_EMIT changed();
+        Q_EMIT created();
         Q_EMIT snack(S::ticketCreated());
         reload();
+        co_return;
     } catch (...) {
         if (guard)
             Q_EMIT snack(ApiException::describe(std::current_exception()));
     }
+    if (!guard)
+        co_return;
+    m_creating = false;
+    Q_EMIT changed();
 }
 
 QVariantList SupportScreenModel::categories()

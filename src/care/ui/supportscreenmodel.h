@@ -25,6 +25,8 @@ class SupportScreenModel : public QObject, public QQmlParserStatus
     Q_PROPERTY(QVariantList tickets READ ticketsForQml NOTIFY changed)
     // [{markup, fromUser}]: the questions and answers in the order they came.
     Q_PROPERTY(QVariantList bubbles READ bubblesForQml NOTIFY changed)
+    // A new ticket is on its way: the sheet's Submit waits for it.
+    Q_PROPERTY(bool creating READ creating NOTIFY changed)
 
 public:
     struct Dependencies
@@ -46,6 +48,7 @@ public:
     bool signedIn() const { return m_deps.auth() != nullptr; }
     bool loading() const { return m_loading; }
     QString error() const { return m_error; }
+    bool creating() const { return m_creating; }
     const QList<SupportTicket> &tickets() const { return m_tickets; }
     const QList<Bubble> &bubbles() const { return m_bubbles; }
 
@@ -54,6 +57,8 @@ public:
     // so the field keeps its text.
     bool askAssistant(const QString &question);
     QCoro::Task<> ask(QString question);
+    // One ticket at a time: a submit while one is on its way sends nothing. Only a ticket the service
+    // took ends in `created`; a failure is a snack and the sheet keeps what was typed.
     QCoro::Task<> createTicket(QString category, QString subject, QString message);
 
     Q_INVOKABLE void startReload() { reload(); }
@@ -76,6 +81,8 @@ Q_SIGNALS:
     void changed();
     void snack(const QString &text);
     void loginRequired();
+    // The service took the new ticket: the sheet closes and empties.
+    void created();
 
 private:
     QVariantList ticketsForQml() const;
@@ -86,6 +93,7 @@ private:
     QList<SupportTicket> m_tickets;
     QList<Bubble> m_bubbles;
     bool m_loading = true;
+    bool m_creating = false;
     QString m_error;
     quint64 m_loads = 0;
 };

@@ -3,7 +3,16 @@
 #include "core/async/lateguard.h"
 
 #include <QCoroSignal>
+#include <QDir>
+#include <QStandardPaths>
 #include <QUrl>
+
+QUrl ImagePicker::startFolder()
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const bool there = !pictures.isEmpty() && QDir(pictures).exists();
+    return QUrl::fromLocalFile(there ? pictures : QDir::homePath());
+}
 
 QCoro::Task<std::optional<QString>> DialogImagePicker::pickImage()
 {

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
+#include <QUrl>
 #include <optional>
 
 // Lets the user choose one picture from their files. None when they cancel.
@@ -12,10 +13,13 @@ class ImagePicker : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the screen that picks")
+    // Where a file dialog opens: the user's pictures folder, else their home.
+    Q_PROPERTY(QUrl startFolder READ startFolder CONSTANT)
 
 public:
     using QObject::QObject;
     virtual QCoro::Task<std::optional<QString>> pickImage() = 0;
+    static QUrl startFolder();
 };
 
 // The picker whose dialog is a QML file dialog: it asks with `pickRequested`, and the dialog answers

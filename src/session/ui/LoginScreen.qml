@@ -30,15 +30,32 @@ Item {
             Navigator.showNotice(confirmation)
     }
 
+    function sendCode() {
+        vm.submitRegisterStep1(usernameField.text, phoneField.text, emailField.text, registerPassword.text,
+                               confirmPassword.text)
+    }
+
     // Back to where the sign-in was asked from. A page already closing stays as it is.
     function leave() {
         Navigator.close(page)
     }
 
+    // The first field of the form shown has the keys: when the page opens, and when the tab or the
+    // step changes.
+    readonly property string form: vm.tab === LoginScreenModel.Login ? "login" : "register" + vm.step
+    onFormChanged: Qt.callLater(page.focusFirst)
+    function focusFirst() {
+        if (resetSheet.opened || externalSignIn.active)
+            return
+        const first = vm.tab === LoginScreenModel.Login ? identifierField
+                    : vm.step === 1 ? usernameField : codeField
+        first.forceActiveFocus()
+    }
+
     // The ways back of a desktop page: Escape, Alt+Left, the Back key and the mouse's back button.
     // Keys the fields leave unused reach the page.
     focus: true
-    Component.onCompleted: forceActiveFocus()
+    Component.onCompleted: focusFirst()
     Keys.onPressed: (event) => {
         if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back
                 || (event.key === Qt.Key_Left && (event.modifiers & Qt.AltModifier))) {
@@ -370,7 +387,13 @@ Item {
                         visible: vm.tab === LoginScreenModel.Register && vm.step === 1
                         GoogleButton {}
                         Gap { height: 14 }
-                        Field { id: usernameField; objectName: "usernameField"; width: parent.width; label: S.username }
+                        Field {
+                            id: usernameField
+                            objectName: "usernameField"
+                            width: parent.width
+                            label: S.username
+                            onAccepted: phoneField.forceActiveFocus()
+                        }
                         Gap { height: 12 }
                         Field {
                             id: phoneField
@@ -379,6 +402,7 @@ Item {
                             label: S.phoneRequired
                             hint: "09xxxxxxxxx"
                             inputMethodHints: Qt.ImhDialableCharactersOnly
+                            onAccepted: emailField.forceActiveFocus()
                         }
                         Gap { height: 12 }
                         Field {
@@ -387,19 +411,31 @@ Item {
                             width: parent.width
                             label: S.emailOptional
                             inputMethodHints: Qt.ImhEmailCharactersOnly
+                            onAccepted: registerPassword.forceActiveFocus()
                         }
                         Gap { height: 12 }
-                        PasswordField { id: registerPassword; objectName: "registerPassword"; width: parent.width; label: S.password }
+                        PasswordField {
+                            id: registerPassword
+                            objectName: "registerPassword"
+                            width: parent.width
+                            label: S.password
+                            onAccepted: confirmPassword.forceActiveFocus()
+                        }
                         Gap { height: 12 }
-                        PasswordField { id: confirmPassword; objectName: "confirmPassword"; width: parent.width; label: S.confirmPassword }
+                        PasswordField {
+                            id: confirmPassword
+                            objectName: "confirmPassword"
+                            width: parent.width
+                            label: S.confirmPassword
+                            onAccepted: page.sendCode()
+                        }
                         Gap { height: vm.message !== "" ? 10 : 0 }
                         Message { objectName: "step1Message" }
                         Gap { height: 16 }
                         MainButton {
                             objectName: "sendCode"
                             label: S.sendOtp
-                            onClicked: vm.submitRegisterStep1(usernameField.text, phoneField.text, emailField.text,
-                                                                 registerPassword.text, confirmPassword.text)
+                            onClicked: page.sendCode()
                         }
                     }
 
@@ -515,7 +551,7 @@ Item {
                 if (signedIn)
                     page.finish(S.signedInAs(AuthState.user.username))
                 else
-                    page.forceActiveFocus()
+                    page.focusFirst()
             }
         }
     }
@@ -550,9 +586,16 @@ Item {
             resetPassword.text = ""
             reset.shown = true
         }
+        onOpened: resetSheet.focusStep()
         onClosed: {
             reset.shown = false
-            page.forceActiveFocus()
+            page.focusFirst()
+        }
+        // Each step's field has the keys as the step opens.
+        readonly property int step: reset.step
+        onStepChanged: if (opened) Qt.callLater(resetSheet.focusStep)
+        function focusStep() {
+            (reset.step === 1 ? resetPhone : reset.step === 2 ? resetCode : resetPassword).forceActiveFocus()
         }
 
         enter: Transition { NumberAnimation { property: "y"; from: page.height; to: page.height - resetSheet.height; duration: 220; easing.type: Easing.OutCubic } }
@@ -561,10 +604,7 @@ Item {
         PasswordResetModel {
             id: reset
             shown: false
-            onCodeSent: {
-                pageSnack.show(S.otpSent, 0)
-                resetCode.forceActiveFocus()
-            }
+            onCodeSent: pageSnack.show(S.otpSent, 0)
             onDone: {
                 resetSheet.close()
                 pageSnack.show(page.persian ? "ثبت رمز جدید" : "Set new password", 0)

@@ -3,14 +3,15 @@
 #include "core/async/lateguard.h"
 #include "design/s.h"
 #include "session/authstate.h"
-
+#include "signinfailuretext.h"
 
 #include <QRegularExpression>
-
 
 LoginScreenModel::LoginScreenModel(QObject *parent)
     : QObject(parent)
 {
+    // A failure shown follows a switch of the language.
+    connect(S::instance(), &S::languageChanged, this, &LoginScreenModel::changed);
 }
 
 void LoginScreenModel::setAuth(AuthState *auth)
@@ -30,7 +31,7 @@ QString LoginScreenModel::message() const
 {
     if (!m_error.isEmpty())
         return m_error;
-    return m_auth && m_auth->error() ? *m_auth->error() : QString();
+    return signInFailureText(m_failure, m_refused, S::persianNow());
 }
 
 bool LoginScreenModel::busy() const
@@ -63,6 +64,18 @@ bool LoginScreenModel::isCode(const QString &code)
 void LoginScreenModel::setError(const QString &error)
 {
     m_error = error;
+    m_failure = ZvError();
+    Q_EMIT changed();
+}
+
+void LoginScreenModel::takeFailure(quint64 form, S::Text refused)
+{
+    // The user has gone to another form meanwhile: the failure belonged to the one left.
+    if (form != m_form)
+        return;
+    // A step superseded by a newer one ends without a failure of its own: nothing to say.
+    m_failure = m_auth ? m_auth->failure() : ZvError();
+    m_refused = refused;
     Q_EMIT changed();
 }
 
@@ -70,17 +83,22 @@ void LoginScreenModel::switchTab(Tab tab)
 {
     m_tab = tab;
     m_step = 1;
+    ++m_form;
     setError({});
 }
 
 void LoginScreenModel::backToStep1()
 {
     m_step = 1;
+    ++m_form;
     setError({});
 }
 
 void LoginScreenModel::submitLogin(const QString &identifier, const QString &password)
 {
+    // A step under way (a second Enter) sends nothing: one submit, one request.
+    if (busy())
+        return;
     setError({});
     // Empty values go out too: the service answers them with its own message.
     login(identifier.trimmed(), password);
@@ -89,6 +107,8 @@ void LoginScreenModel::submitLogin(const QString &identifier, const QString &pas
 void LoginScreenModel::submitRegisterStep1(const QString &username, const QString &phone, const QString &email,
                                            const QString &password, const QString &confirmation)
 {
+    if (busy())
+        return;
     setError({});
     const QString failed = checkRegistration(username, phone, password, confirmation);
     if (!failed.isEmpty()) {
@@ -103,6 +123,10 @@ void LoginScreenModel::submitRegisterStep1(const QString &username, const QStrin
 
 void LoginScreenModel::submitRegisterStep2(const QString &code)
 {
+    // The code creates the account: sent twice, the second is refused as used and the first one's
+    // sign-in is dropped for it.
+    if (busy())
+        return;
     setError({});
     if (!isCode(code)) {
         setError(S::registerOtpInvalid());
@@ -115,10 +139,15 @@ QCoro::Task<> LoginScreenModel::login(QString identifier, QString password)
 {
     if (!m_auth)
         co_return;
+    const quint64 form = m_form;
     const LateGuard guard(this);
     const bool ok = co_await m_auth->login(std::move(identifier), std::move(password));
-    if (!guard || !ok || !m_auth)
+    if (!guard || !m_auth)
         co_return;
+    if (!ok) {
+        takeFailure(form, S::Text::somethingWentWrong);
+        co_return;
+    }
     Q_EMIT done(S::signedInAs(m_auth->user() ? m_auth->user()->username() : QString()));
 }
 
@@ -126,11 +155,16 @@ QCoro::Task<> LoginScreenModel::sendCode(QString username, QString phone, QStrin
 {
     if (!m_auth)
         co_return;
+    const quint64 form = m_form;
     const LateGuard guard(this);
     const bool ok = co_await m_auth->registerSendOtp(std::move(username), std::move(phone), std::move(password),
                                                      std::move(email));
-    if (!guard || !ok)
+    if (!guard)
         co_return;
+    if (!ok) {
+        takeFailure(form, S::Text::somethingWentWrong);
+        co_return;
+    }
     m_step = 2;
     Q_EMIT codeSent();
     setError({});
@@ -140,9 +174,14 @@ QCoro::Task<> LoginScreenModel::complete(QString phone, QString code)
 {
     if (!m_auth)
         co_return;
+    const quint64 form = m_form;
     const LateGuard guard(this);
     const bool ok = co_await m_auth->registerComplete(std::move(phone), std::move(code));
-    if (!guard || !ok)
+    if (!guard)
         co_return;
+    if (!ok) {
+        takeFailure(form, S::Text::registerOtpInvalid);
+        co_return;
+    }
     Q_EMIT done(S::registerSuccess());
 }

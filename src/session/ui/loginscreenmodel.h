@@ -6,6 +6,8 @@
 #include <QQmlEngine>
 #include <QString>
 
+#include "core/errors/zverror.h"
+#include "design/s.h"
 #include "session/authstate.h"
 
 // The sign-in page's logic: which form shows, the page's own checks of the registration fields and
@@ -19,9 +21,10 @@ class LoginScreenModel : public QObject
     Q_PROPERTY(int step READ step NOTIFY changed)
     // The page's own check that failed, or "".
     Q_PROPERTY(QString error READ error NOTIFY changed)
-    // What the form shows under it: the page's own message, else the session's last failure.
+    // What the form shows under it: the page's own message, else why the last step this page sent
+    // failed, in the app's language. Both go when the tab or the step changes and when a step is sent.
     Q_PROPERTY(QString message READ message NOTIFY changed)
-    // A session step runs (also while the session is restored at start).
+    // A session step runs (also while the session is restored at start); nothing is sent meanwhile.
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     // The phone the code went to, as it is sent with the code.
     Q_PROPERTY(QString codePhone READ codePhone NOTIFY changed)
@@ -66,10 +69,17 @@ private:
     QCoro::Task<> sendCode(QString username, QString phone, QString password, QString email);
     QCoro::Task<> complete(QString phone, QString code);
     void setError(const QString &error);
+    // Keeps the session's failure of a step this page sent; `refused` words a refusal the service gave
+    // in another language than the app's.
+    void takeFailure(quint64 form, S::Text refused);
 
     QPointer<AuthState> m_auth;
     Tab m_tab = Tab::Login;
     int m_step = 1;
     QString m_error;
+    ZvError m_failure;
+    S::Text m_refused = S::Text::somethingWentWrong;
+    // Moves on with every change of the tab or the step.
+    quint64 m_form = 0;
     QString m_phone;
 };

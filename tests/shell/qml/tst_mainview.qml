@@ -195,8 +195,13 @@ Item {
             var app = signInOverLive()
             var field = findChild(app.login, "identifierField")
             var label = findChild(app.login, "identifierFieldLabel")
-            compare(label.visible, false)
-            compare(field.placeholderText, S.loginIdentifier)
+            // The first field has the keys at once, its label on its top edge.
+            tryVerify(function() { return field.activeFocus }, 3000, "the first field has the keys")
+            compare(label.visible, true)
+            compare(label.text, S.loginIdentifier)
+            var password = findChild(app.login, "loginPassword")
+            compare(findChild(app.login, "loginPasswordLabel").visible, false)
+            compare(password.placeholderText, S.password)
             mouseClick(field)
             keyClick(Qt.Key_S)
             compare(field.text, "s")
@@ -209,6 +214,63 @@ Item {
             mouseClick(phone)
             compare(phone.placeholderText, "09xxxxxxxxx")
             compare(findChild(app.login, "phoneFieldLabel").visible, true)
+        }
+
+        function test_signInFormsTakeTheKeysAndEnter_data() {
+            return [
+                { tag: "en", persian: false },
+                { tag: "fa", persian: true }
+            ]
+        }
+
+        // Each form's first field has the keys when it opens, Enter goes from field to field and the last
+        // one sends; a failure is said in the app's language and goes with the tab.
+        function test_signInFormsTakeTheKeysAndEnter(data) {
+            LocaleState.isPersian = data.persian
+            var app = signInOverLive()
+            var identifier = findChild(app.login, "identifierField")
+            tryVerify(function() { return identifier.activeFocus }, 3000, "the sign-in's first field has the keys")
+            keyClick(Qt.Key_S)
+            keyClick(Qt.Key_Return)
+            var password = findChild(app.login, "loginPassword")
+            verify(password.activeFocus, "Enter moves on to the password")
+            keyClick(Qt.Key_X)
+            keyClick(Qt.Key_Return)
+            // The fake site gives no security token: the connection is what failed, in the app's words.
+            var message = findChild(app.login, "loginMessage")
+            tryCompare(message, "text", S.noInternet, 10000)
+
+            mouseClick(findChild(app.login, "segRegister"))
+            var username = findChild(app.login, "usernameField")
+            tryVerify(function() { return username.activeFocus }, 3000, "the registration's first field has the keys")
+            compare(app.login.model.message, "")
+            compare(findChild(app.login, "step1Message").text, "")
+            for (var name of ["phoneField", "emailField", "registerPassword", "confirmPassword"]) {
+                keyClick(Qt.Key_Return)
+                verify(findChild(app.login, name).activeFocus, "Enter moves on to " + name)
+            }
+            // The last field sends: the page's own check answers the empty form.
+            keyClick(Qt.Key_Return)
+            compare(findChild(app.login, "step1Message").text, S.registerUsernameInvalid)
+
+            mouseClick(findChild(app.login, "segLogin"))
+            tryVerify(function() { return identifier.activeFocus }, 3000, "back on the sign-in, its first field")
+            compare(message.text, "")
+
+            // The reset sheet's field has the keys when it opens; closed, the form's first field again.
+            mouseClick(findChild(app.login, "forgotPassword"))
+            var sheet = null
+            for (var i = 0; i < app.login.data.length; ++i) {
+                if (app.login.data[i] && app.login.data[i].objectName === "resetSheet")
+                    sheet = app.login.data[i]
+            }
+            tryCompare(sheet, "opened", true)
+            var resetPhone = findChild(sheet.contentItem, "resetPhone")
+            tryVerify(function() { return resetPhone.activeFocus }, 3000, "the reset's phone has the keys")
+            keyClick(Qt.Key_Escape)
+            tryVerify(function() { return identifier.activeFocus }, 3000, "the keys back on the form")
+            compare(app.stack.currentItem, app.login)
+            LocaleState.isPersian = false
         }
 
         function test_signInLooks_data() {

@@ -37,6 +37,7 @@ Rectangle {
     FileDialog {
         id: fileDialog
         objectName: "storyFileDialog"
+        currentFolder: cs.picker.startFolder
         nameFilters: ["Images (*.jpg *.jpeg *.png *.webp *.bmp *.gif)"]
         fileMode: FileDialog.OpenFile
         onAccepted: cs.picker.answer(selectedFile.toString())
