@@ -25,6 +25,8 @@ public:
     // sample account is picked and the browser goes back to the site with a code. The port, or 0.
     quint16 listenProvider(quint16 port);
     QString providerBase() const;
+    // The provider's server once it listens (other pages of that origin join it), else none.
+    QHttpServer *providerServer() const { return m_providerPort != 0 ? m_provider : nullptr; }
     // The mobile API's sign-in actions; none for any other action.
     std::optional<QHttpServerResponse> mobileAction(const QString &action, const QHttpServerRequest &req);
     // The user name signed in on the request's session or bearer token; empty when none.

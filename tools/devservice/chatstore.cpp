@@ -147,11 +147,11 @@ QJsonValue ChatStore::pinned(qint64 channelId) const
     return m_rooms.contains(channelId) ? m_rooms.value(channelId).pin : QJsonValue(QJsonValue::Null);
 }
 
-QJsonObject ChatStore::post(qint64 channelId, QJsonObject author, const QString &text, qint64 replyToId)
+QJsonObject ChatStore::post(qint64 channelId, QJsonObject author, const QString &text, qint64 replyToId, const QString &type)
 {
     QJsonObject row = std::move(author);
     row.insert("message", text);
-    row.insert("message_type", "chat");
+    row.insert("message_type", type);
     if (replyToId > 0) {
         for (const QJsonObject &answered : m_rooms.value(channelId).rows) {
             if (answered.value("id").toInteger() == replyToId) {
@@ -297,7 +297,13 @@ QHttpServerResponse ChatStore::handleHttp(const QHttpServerRequest &req)
             return json({{"success", false}, {"error", "Message too long"}}, QHttpServerResponse::StatusCode::BadRequest);
         // The line is the signed-in sample account's; a session without one writes as "you".
         QJsonObject author{{"username", "you"}, {"display_name", "You"}, {"user_id", 0}};
-        if (const std::optional<QJsonObject> viewer = AuthRoutes::shared().viewer(req)) {
+        const std::optional<QJsonObject> sender = AuthRoutes::shared().viewer(req);
+        // A chat command is carried out, not shown as a line.
+        if (command && text.startsWith(QLatin1Char('/'))) {
+            if (std::optional<QHttpServerResponse> done = command(sender.value_or(QJsonObject()), channel, text))
+                return std::move(*done);
+        }
+        if (const std::optional<QJsonObject> &viewer = sender) {
             author = {{"username", viewer->value("username")},
                       {"display_name", viewer->value("display_name")},
                       {"user_id", viewer->value("id")}};

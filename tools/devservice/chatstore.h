@@ -24,8 +24,10 @@ public:
     // Rows newer than `afterId` (oldest first, at most 50), or the 50 latest when afterId is 0.
     QJsonArray messages(qint64 channelId, qint64 afterId) const;
     QJsonValue pinned(qint64 channelId) const;
-    // Stores a line and pushes it to the channel's listeners; returns the stored row.
-    QJsonObject post(qint64 channelId, QJsonObject author, const QString &text, qint64 replyToId);
+    // Stores a line and pushes it to the channel's listeners; returns the stored row. `type` is its
+    // `message_type` ("zelo" for a cheer).
+    QJsonObject post(qint64 channelId, QJsonObject author, const QString &text, qint64 replyToId,
+                     const QString &type = QStringLiteral("chat"));
     // One bot speaks in one channel picked by the random source.
     void botTick();
     // Every channel's bots speak once.
@@ -52,6 +54,10 @@ public:
 
     // Called with every pushed event of a channel.
     std::function<void(qint64 channelId, const QJsonObject &event)> onPush;
+    // A sent line that starts with "/": the answer when it is a chat command, carried out (or
+    // refused) instead of being stored; none for a line to store. `viewer` is the sender's account
+    // (empty for a session without one).
+    std::function<std::optional<QHttpServerResponse>(const QJsonObject &viewer, qint64 channelId, const QString &line)> command;
 
     static constexpr int pageSize = 50;
 

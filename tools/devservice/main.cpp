@@ -7,6 +7,7 @@
 #include "moderationroutes.h"
 #include "imagemaker.h"
 #include "siteserver.h"
+#include "zeloroutes.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -102,6 +103,7 @@ int main(int argc, char *argv[])
     }
     catalog.addSampleChannels(channels, seed);
     ModerationRoutes::shared().attach(&catalog);
+    ZeloRoutes::shared().attach(&catalog);
 
     const QString hlsDir = parser.isSet(QStringLiteral("hls-dir")) ? parser.value(QStringLiteral("hls-dir"))
                                                                    : repo + QStringLiteral("/.cache/hls");
@@ -135,14 +137,21 @@ int main(int argc, char *argv[])
     }
     // The external sign-in provider on a second loopback origin, on the site's port number when free.
     const quint16 providerPort = AuthRoutes::shared().listenProvider(sitePort);
-    if (providerPort == 0)
-        err << "no external sign-in provider: cannot listen on 127.0.0.2; sign-in goes straight to the site\n";
+    if (providerPort == 0) {
+        err << "no external sign-in provider: cannot listen on 127.0.0.2; sign-in goes straight to the site\n"
+            << "the payment gateway answers on the site itself, at /gateway\n";
+    } else {
+        // The payment gateway shares that origin, so the app's payment page leaves the site for it.
+        ZeloRoutes::shared().installGateway(*AuthRoutes::shared().providerServer(), AuthRoutes::shared().providerBase());
+    }
     err.flush();
     // Tests and scripts read these lines to learn the ports.
     QTextStream out(stdout);
     out << "listening on " << sitePort << '\n' << "chat listening on " << chatListening << '\n';
-    if (providerPort != 0)
-        out << "sign-in provider on " << AuthRoutes::shared().providerBase() << '\n';
+    if (providerPort != 0) {
+        out << "sign-in provider on " << AuthRoutes::shared().providerBase() << '\n'
+            << "payment gateway on " << AuthRoutes::shared().providerBase() << "/gateway\n";
+    }
     out.flush();
     return app.exec();
 }

@@ -7,6 +7,7 @@
 #include <QHttpServerRequest>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QUrlQuery>
 
 namespace {
@@ -52,6 +53,9 @@ void ModerationRoutes::attach(Catalog *catalog)
     m_moderators[102].insert(1001);
     ChatStore::shared().refusal = [this](qint64 channelId, qint64 userId, bool follows) {
         return refusal(channelId, userId, follows);
+    };
+    ChatStore::shared().command = [this](const QJsonObject &viewer, qint64 channelId, const QString &line) {
+        return command(viewer, channelId, line);
     };
 }
 
@@ -170,6 +174,7 @@ QHttpServerResponse ModerationRoutes::handle(const QHttpServerRequest &req, cons
             if (m_moderators.value(channel).contains(user))
                 info.insert("is_mod", true);
             info.insert("is_chat_banned", banned(channel, user));
+            info.insert("is_vip", m_vips.value(channel).contains(user));
             info.insert("is_site_banned", m_siteBans.contains(user) ? 1 : 0);
             info.insert("is_following", following(viewer->value("username").toString(), user));
             info.insert("follower_count", 40 + user % 400);
@@ -212,9 +217,15 @@ QHttpServerResponse ModerationRoutes::handle(const QHttpServerRequest &req, cons
     const QJsonObject body = QJsonDocument::fromJson(req.body()).object();
     if (!AuthRoutes::shared().writeAllowed(req, body))
         return answer({{"success", false}, {"error", "Invalid security token"}, {"csrf_refresh", true}}, Status::Forbidden);
+    return write(action, *viewer, body);
+}
+
+QHttpServerResponse ModerationRoutes::write(const QString &action, const QJsonObject &viewer, const QJsonObject &body)
+{
+    ChatStore &chat = ChatStore::shared();
     const qint64 channel = number(body, "channel_id");
     const qint64 user = number(body, "user_id");
-    const QString role = roleOf(*viewer, channel);
+    const QString role = roleOf(viewer, channel);
     const bool ownerOrAdmin = role == QLatin1String("streamer") || role == QLatin1String("site_admin");
     if (role == QLatin1String("viewer"))
         return refuse("You can't moderate this chat", "شما مدیر این چت نیستید", Status::Forbidden);
@@ -224,7 +235,7 @@ QHttpServerResponse ModerationRoutes::handle(const QHttpServerRequest &req, cons
         const QJsonObject target = userOf(user);
         if (user <= 0 || target.isEmpty())
             return refuse("User not found", "کاربر پیدا نشد", Status::NotFound);
-        if (user == channel || user == viewer->value("id").toInteger())
+        if (user == channel || user == viewer.value("id").toInteger())
             return refuse("This user can't be moderated", "این کاربر قابل مدیریت نیست", Status::Forbidden);
         if (action.startsWith(QLatin1String("site_"))) {
             if (role != QLatin1String("site_admin"))
@@ -291,4 +302,101 @@ QHttpServerResponse ModerationRoutes::handle(const QHttpServerRequest &req, cons
         return answer({{"success", true}});
     }
     return refuse("Unknown action", "عملیات ناشناخته", Status::BadRequest);
+}
+
+qint64 ModerationRoutes::userNamed(const QString &name) const
+{
+    QString wanted = name.trimmed();
+    if (wanted.startsWith(QLatin1Char('@')))
+        wanted.remove(0, 1);
+    if (wanted.isEmpty())
+        return 0;
+    if (const std::optional<QJsonObject> bot = ChatStore::bot(0, wanted))
+        return bot->value("id").toInteger();
+    if (const std::optional<QJsonObject> account = AuthRoutes::shared().account(wanted))
+        return account->value("id").toInteger();
+    if (m_catalog) {
+        for (const Channel &c : m_catalog->channels()) {
+            if (c.username.compare(wanted, Qt::CaseInsensitive) == 0)
+                return c.userId;
+        }
+    }
+    return 0;
+}
+
+std::optional<QHttpServerResponse> ModerationRoutes::command(const QJsonObject &viewer, qint64 channelId, const QString &line)
+{
+    // "/word rest": the word names the command, the rest is its user (and minutes) or its text.
+    const QString trimmed = line.trimmed();
+    const qsizetype blank = trimmed.indexOf(QRegularExpression(QStringLiteral("\\s")));
+    const QString word = (blank < 0 ? trimmed : trimmed.left(blank)).toLower();
+    const QString rest = blank < 0 ? QString() : trimmed.mid(blank).trimmed();
+    static const QStringList onUsers{"/ban", "/unban", "/time", "/untime", "/mod", "/unmod", "/vip", "/unvip"};
+    static const QStringList others{"/title", "/game", "/category", "/onlysubon", "/onlysuboff", "/chatoff", "/chaton"};
+    if (!onUsers.contains(word) && !others.contains(word))
+        return std::nullopt; // not a command: an ordinary line
+    if (viewer.isEmpty())
+        return refuse("Sign in first", "اول وارد شوید", Status::Unauthorized);
+    const QString role = roleOf(viewer, channelId);
+    if (role == QLatin1String("viewer"))
+        return refuse("You can't moderate this chat", "شما مدیر این چت نیستید", Status::Forbidden);
+    QJsonObject body{{"channel_id", channelId}};
+
+    if (onUsers.contains(word)) {
+        const QStringList parts = rest.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        const qint64 user = parts.isEmpty() ? 0 : userNamed(parts.first());
+        if (user <= 0)
+            return refuse("User not found", "کاربر پیدا نشد", Status::NotFound);
+        body.insert("user_id", user);
+        if (word == QLatin1String("/ban") || word == QLatin1String("/unban"))
+            return write(word.mid(1), viewer, body);
+        if (word == QLatin1String("/time")) {
+            body.insert("duration", parts.size() > 1 ? parts.at(1).toLongLong() : 10);
+            return write(QStringLiteral("timeout"), viewer, body);
+        }
+        if (user == channelId || user == viewer.value("id").toInteger())
+            return refuse("This user can't be moderated", "این کاربر قابل مدیریت نیست", Status::Forbidden);
+        if (word == QLatin1String("/untime")) {
+            m_timeouts[channelId].remove(user);
+        } else if (word == QLatin1String("/vip")) {
+            m_vips[channelId].insert(user);
+        } else if (word == QLatin1String("/unvip")) {
+            m_vips[channelId].remove(user);
+        } else {
+            // Naming moderators is the channel's owner's (and the site's administrators').
+            if (role != QLatin1String("streamer") && role != QLatin1String("site_admin"))
+                return refuse("Only the streamer can name moderators", "فقط استریمر می‌تواند مد تعیین کند", Status::Forbidden);
+            if (word == QLatin1String("/mod"))
+                m_moderators[channelId].insert(user);
+            else
+                m_moderators[channelId].remove(user);
+        }
+        return answer({{"success", true}});
+    }
+    if (word == QLatin1String("/title")) {
+        body.insert("title", rest);
+        return write(QStringLiteral("change_title"), viewer, body);
+    }
+    if (word == QLatin1String("/game") || word == QLatin1String("/category")) {
+        // The category of that name, else the first whose name holds it.
+        qint64 id = 0;
+        if (m_catalog && !rest.isEmpty()) {
+            const QList<Category> &all = m_catalog->categories();
+            for (qsizetype i = 0; i < all.size() && id == 0; ++i) {
+                if (all.at(i).nameEn.compare(rest, Qt::CaseInsensitive) == 0 || all.at(i).nameFa == rest || all.at(i).slug == rest.toLower())
+                    id = i + 1;
+            }
+            for (qsizetype i = 0; i < all.size() && id == 0; ++i) {
+                if (all.at(i).nameEn.contains(rest, Qt::CaseInsensitive) || all.at(i).nameFa.contains(rest))
+                    id = i + 1;
+            }
+        }
+        body.insert("category_id", id);
+        return write(QStringLiteral("change_category"), viewer, body);
+    }
+    if (word == QLatin1String("/onlysubon") || word == QLatin1String("/onlysuboff"))
+        body.insert("chat_sub_only", word == QLatin1String("/onlysubon"));
+    else
+        body.insert("chat_locked", word == QLatin1String("/chatoff"));
+    return write(QStringLiteral("update_chat_settings"), viewer, body);
 }

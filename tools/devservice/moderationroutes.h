@@ -29,6 +29,9 @@ public:
 
     // Why a user may not write in a channel's chat now, in both languages; none when they may.
     std::optional<QString> refusal(qint64 channelId, qint64 userId, bool follows) const;
+    // A chat line of `viewer` that is a command ("/ban name", "/time name 5", "/title …", "/chatoff"…):
+    // carried out under the same rights as the tools' actions, or refused; none for any other line.
+    std::optional<QHttpServerResponse> command(const QJsonObject &viewer, qint64 channelId, const QString &line);
 
 private:
     struct Settings
@@ -43,12 +46,18 @@ private:
         QString username;
     };
     QString roleOf(const QJsonObject &viewer, qint64 channelId) const;
+    // A write of the tools (the body's "channel_id", "user_id" and the action's own fields) by a
+    // signed-in viewer whose token was checked.
+    QHttpServerResponse write(const QString &action, const QJsonObject &viewer, const QJsonObject &body);
+    // A user by their exact name (any case, with or without "@"); 0 for nobody.
+    qint64 userNamed(const QString &name) const;
     QJsonObject userOf(qint64 userId) const;
     bool banned(qint64 channelId, qint64 userId) const;
 
     Catalog *m_catalog = nullptr;
     // Channel to its moderators' user ids.
     QHash<qint64, QSet<qint64>> m_moderators;
+    QHash<qint64, QSet<qint64>> m_vips;
     QHash<qint64, QList<Ban>> m_bans; // newest first
     QHash<qint64, QHash<qint64, QDateTime>> m_timeouts;
     QSet<qint64> m_siteBans;

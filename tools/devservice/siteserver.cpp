@@ -4,6 +4,7 @@
 
 #include "chatstore.h"
 #include "httpkit.h"
+#include "zeloroutes.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -97,10 +98,14 @@ SiteServer::SiteServer(const Catalog &catalog, const HlsPool &hls, Options optio
     // ---- end of stories ----
     // ---- Chat emoji: the name map, site and GIF lists, subscriber packs, membership status ----
     m_emojis.install(m_server);
-    // One address for two actions: the subscriber emoji packs and a channel's subscription status.
+    // One address for three actions: the subscriber emoji packs, the viewer's own subscriptions and a
+    // channel's subscription status.
     m_server.route("/api/subscriptions.php", [this](const QHttpServerRequest &req) {
-        if (QUrlQuery(req.url()).queryItemValue(QStringLiteral("action")) == QLatin1String("sub_emoji_packs"))
+        const QString action = QUrlQuery(req.url()).queryItemValue(QStringLiteral("action"));
+        if (action == QLatin1String("sub_emoji_packs"))
             return m_emojis.packs(req);
+        if (action == QLatin1String("my_subs"))
+            return ZeloRoutes::shared().mySubs(req);
         return m_users.subscriptions(req);
     });
     // ---- end of chat emoji ----
@@ -122,6 +127,9 @@ SiteServer::SiteServer(const Catalog &catalog, const HlsPool &hls, Options optio
     // ---- Prize wheel: watch ticks, the daily spin, sub prize claims, winners ----
     m_wheel.install(m_server);
     // ---- end of prize wheel ----
+    // ---- Zelo wallet: balance, packages, purchases and their gateway, cheers, transactions ----
+    ZeloRoutes::shared().install(m_server);
+    // ---- end of Zelo wallet ----
     m_server.route("/api/mobile.php", [this](const QHttpServerRequest &req) { return mobileApi(req); });
     m_server.route("/api/explore.php", [this](const QHttpServerRequest &req) {
         if (param(req, QStringLiteral("action")) != QLatin1String("live"))

@@ -83,6 +83,35 @@ private:
     }
 
     QString base(quint16 port) const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
+
+    // A request of a signed-in session of its own (`net` keeps its cookies), with its token.
+    Reply call(QNetworkAccessManager &net, const QString &pathAndQuery, const QJsonObject &body = {}, const QString &csrf = {})
+    {
+        QNetworkRequest request{QUrl(base(m_port) + pathAndQuery)};
+        QNetworkReply *reply = nullptr;
+        if (body.isEmpty()) {
+            reply = net.get(request);
+        } else {
+            request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+            request.setRawHeader("X-CSRF-Token", csrf.toUtf8());
+            reply = net.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+        }
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        if (!reply->isFinished())
+            finished.wait(10000);
+        Reply r{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), reply->readAll()};
+        reply->deleteLater();
+        return r;
+    }
+    // Signs `net` in as a sample account; the session's token, empty when that failed.
+    QString signIn(QNetworkAccessManager &net, const QString &username, const QString &password)
+    {
+        const QString first = call(net, "/api/mobile.php?action=bootstrap").json().value("csrf_token").toString();
+        const Reply login = call(net, "/api/mobile.php?action=login",
+                                 {{"username", username}, {"password", password}, {"csrf_token", first}}, first);
+        return login.status == 200 ? login.json().value("csrf_token").toString() : QString();
+    }
     Reply api(const QString &pathAndQuery) { return get(base(m_port) + pathAndQuery); }
 
     // A tiny stand-in for the encoded pool: the service only reads the index and hands out files.
@@ -102,6 +131,48 @@ private:
             }
             index.write("#EXT-X-ENDLIST\n");
         }
+    }
+
+    // An address fetched without following its redirect: the status, where it points and the body.
+    struct Visit {
+        int status = 0;
+        QString location;
+        QByteArray body;
+    };
+    Visit visit(QNetworkAccessManager &net, const QString &address)
+    {
+        QNetworkRequest request{QUrl(address)};
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        QNetworkReply *reply = net.get(request);
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        if (!reply->isFinished())
+            finished.wait(10000);
+        Visit v{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                QString::fromUtf8(reply->rawHeader("Location")), reply->readAll()};
+        reply->deleteLater();
+        return v;
+    }
+    // The wallet's sample accounts: each test signs in on a jar of its own and reads changes, not amounts.
+    QString walletSignIn(QNetworkAccessManager &net, const QString &username)
+    {
+        static const QHash<QString, QString> passwords{{"sara_dev", "zelvane-sara"}, {"amir_dev", "zelvane-amir"},
+                                                       {"sarasoltani", "zelvane-owner"}, {"admin_dev", "zelvane-admin"}};
+        return signIn(net, username, passwords.value(username));
+    }
+    Reply zelo(QNetworkAccessManager &net, const QString &action, QJsonObject body, const QString &csrf)
+    {
+        body.insert("csrf_token", csrf);
+        body.insert("zelvane_csrf", csrf);
+        return call(net, "/api/zelo.php?action=" + action, body, csrf);
+    }
+    qint64 balance(QNetworkAccessManager &net, const QString &csrf)
+    {
+        const QJsonObject body = zelo(net, "balance", {}, csrf).json();
+        return body.value("success").toBool() ? body.value("balance").toInteger(-1) : -1;
+    }
+    QJsonObject latestTransaction(QNetworkAccessManager &net)
+    {
+        return call(net, "/api/zelo.php?action=transactions").json().value("transactions").toArray().first().toObject();
     }
 
     static constexpr int kPoolSize = 4;   // smaller than the live window, so every window wraps
@@ -505,6 +576,61 @@ private Q_SLOTS:
         QVERIFY(qAbs(double(image.width()) / image.height() - aspect) < 0.01);
     }
 
+    // Chat commands are carried out as the real service does: a moderator's /ban bans the user whose
+    // name it is (never one whose name only starts with it), and no command shows as a line; a viewer's
+    // is refused; a line that names no command is an ordinary line.
+    void chatCommands_data()
+    {
+        QTest::addColumn<qint64>("channel");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("shown");    // stored and echoed as a line
+        QTest::addColumn<qint64>("target"); // the user whose chat ban is looked at, 0 for none
+        QTest::addColumn<bool>("banned");
+        // sara_dev moderates channel 102 (arman_cs) and nothing else.
+        QTest::newRow("a moderator's ban") << qint64(102) << "/ban sara.gamer" << 200 << false << qint64(9101) << true;
+        QTest::newRow("any case, with @") << qint64(102) << "/BAN @Alex_K" << 200 << false << qint64(9104) << true;
+        QTest::newRow("the start of a name is nobody") << qint64(102) << "/ban mina" << 404 << false << qint64(9103) << false;
+        QTest::newRow("a viewer's ban") << qint64(103) << "/ban mina.m" << 403 << false << qint64(9103) << false;
+        QTest::newRow("a time-out") << qint64(102) << "/time night.owl 5" << 200 << false << qint64(0) << false;
+        QTest::newRow("an ordinary line") << qint64(102) << "salam /ban" << 200 << true << qint64(0) << false;
+        QTest::newRow("no command's name") << qint64(102) << "/shrug" << 200 << true << qint64(0) << false;
+    }
+
+    void chatCommands()
+    {
+        QFETCH(qint64, channel);
+        QFETCH(QString, line);
+        QFETCH(int, status);
+        QFETCH(bool, shown);
+        QFETCH(qint64, target);
+        QFETCH(bool, banned);
+        QNetworkAccessManager net;
+        const QString csrf = signIn(net, "sara_dev", "zelvane-sara");
+        QVERIFY(!csrf.isEmpty());
+        const Reply sent = call(net, "/api/chat.php?action=send",
+                                {{"channel_id", channel}, {"message", line}, {"csrf_token", csrf}, {"zelvane_csrf", csrf}}, csrf);
+        QCOMPARE(sent.status, status);
+        QCOMPARE(sent.json().value("message").isObject(), shown);
+        const QJsonArray rows = call(net, QStringLiteral("/api/chat.php?action=messages&channel_id=%1").arg(channel)).json().value("messages").toArray();
+        const bool echoed = std::any_of(rows.begin(), rows.end(), [&](const QJsonValue &row) {
+            return row.toObject().value("message").toString() == line.trimmed();
+        });
+        QCOMPARE(echoed, shown);
+        if (target == 0)
+            return;
+        const auto bannedNow = [&] {
+            const Reply info = call(net, QStringLiteral("/api/moderation.php?action=user_info&channel_id=%1&user_id=%2").arg(channel).arg(target));
+            return info.json().value("user").toObject().value("is_chat_banned").toBool();
+        };
+        QCOMPARE(bannedNow(), banned);
+        if (banned) {
+            // Lifted again, so the other rows and tests meet the chat as it was.
+            QCOMPARE(call(net, "/api/moderation.php?action=unban", {{"channel_id", channel}, {"user_id", target}, {"csrf_token", csrf}}, csrf).status, 200);
+            QVERIFY(!bannedNow());
+        }
+    }
+
     void unknownPaths()
     {
         QCOMPARE(api("/uploads/avatars/nobody_here.png").status, 404);
@@ -582,6 +708,257 @@ private Q_SLOTS:
         bad.start();
         QVERIFY(bad.waitForFinished(10000));
         QCOMPARE(bad.exitCode(), 2);
+    }
+
+    // The wallet's writes need a signed-in account (401) and then the session's token (403); a refused
+    // write moves no Zelo. The wallet's reads need the account too.
+    void walletNeedsSession_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QJsonObject>("body"); // empty: a GET
+        QTest::addColumn<bool>("signedIn");    // with a wrong token
+        QTest::addColumn<int>("status");
+        const QJsonObject buy{{"package", 3}, {"amount", 2500}, {"price_toman", 240000}, {"return_path", "/"}};
+        const QJsonObject cheer{{"streamer_id", 101}, {"amount", 100}, {"message", ""}, {"use_max", false},
+                                {"custom", false}, {"request_id", "refused-cheer"}};
+        const QJsonObject balance{{"csrf_token", ""}}; // the token is filled in
+        for (const bool signedIn : {false, true}) {
+            const int status = signedIn ? 403 : 401;
+            const char *why = signedIn ? "wrong token" : "signed out";
+            QTest::addRow("balance, %s", why) << "/api/zelo.php?action=balance" << balance << signedIn << status;
+            QTest::addRow("buy, %s", why) << "/api/zelo.php?action=buy" << buy << signedIn << status;
+            QTest::addRow("cheer, %s", why) << "/api/zelo.php?action=cheer" << cheer << signedIn << status;
+        }
+        QTest::newRow("transactions, signed out") << "/api/zelo.php?action=transactions" << QJsonObject() << false << 401;
+        QTest::newRow("subscriptions, signed out") << "/api/subscriptions.php?action=my_subs" << QJsonObject() << false << 401;
+    }
+
+    void walletNeedsSession()
+    {
+        QFETCH(QString, path);
+        QFETCH(QJsonObject, body);
+        QFETCH(bool, signedIn);
+        QFETCH(int, status);
+        QNetworkAccessManager net;
+        QNetworkAccessManager owner;
+        const QString ownerToken = walletSignIn(owner, "amir_dev");
+        const qint64 before = balance(owner, ownerToken);
+        // Signed out, the session's own token goes along: the refusal is for the sign-in alone.
+        const QString token = signedIn ? walletSignIn(net, "amir_dev")
+                                       : call(net, "/api/mobile.php?action=bootstrap").json().value("csrf_token").toString();
+        QVERIFY(!token.isEmpty());
+        if (!body.isEmpty())
+            body.insert("csrf_token", signedIn ? token + "x" : token);
+        const Reply r = call(net, path, body, signedIn ? token + "x" : token);
+        QCOMPARE(r.status, status);
+        QCOMPARE(r.json().value("success"), QJsonValue(false));
+        QVERIFY(!r.json().value("error").toString().isEmpty());
+        QCOMPARE(balance(owner, ownerToken), before);
+    }
+
+    // A purchase names the package by its place in the list as sent, counting the place that holds no
+    // package, with its amount and list price; anything else is a changed list and buys nothing.
+    void buyByListPlace_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("amount");
+        QTest::addColumn<int>("price");
+        QTest::addColumn<bool>("sold");
+        QTest::newRow("the place as sent") << 3 << 2500 << 240000 << true;
+        QTest::newRow("the place among the objects only") << 2 << 2500 << 240000 << false;
+        QTest::newRow("an amount written as text") << 5 << 10000 << 850000 << true;
+        QTest::newRow("the gateway's price for the list price") << 0 << 500 << 54500 << false;
+        QTest::newRow("another amount") << 4 << 4000 << 450000 << false;
+        QTest::newRow("past the end") << 6 << 500 << 50000 << false;
+    }
+
+    void buyByListPlace()
+    {
+        QFETCH(int, index);
+        QFETCH(int, amount);
+        QFETCH(int, price);
+        QFETCH(bool, sold);
+        const QJsonArray list = api("/api/zelo.php?action=packages").json().value("packages").toArray();
+        QCOMPARE(list.size(), 6);
+        QVERIFY(!list.at(2).isObject());
+        QNetworkAccessManager net;
+        const QString csrf = walletSignIn(net, "admin_dev");
+        const qint64 before = balance(net, csrf);
+        const Reply r = zelo(net, "buy", {{"package", index}, {"amount", amount}, {"price_toman", price}, {"return_path", "/"}}, csrf);
+        QCOMPARE(r.status, sold ? 200 : 409);
+        QCOMPARE(r.json().value("success"), QJsonValue(sold));
+        const QUrl payment(r.json().value("payment_url").toString());
+        QCOMPARE(payment.isValid() && payment.path() == "/gateway" && QUrlQuery(payment).hasQueryItem("order"), sold);
+        if (!sold)
+            QCOMPARE(r.json().value("error").toString(), QString("Package list changed"));
+        // Asking for a payment address credits nothing.
+        QCOMPARE(balance(net, csrf), before);
+    }
+
+    // The gateway's three ways back to the site; Pay credits the order once, however often it is
+    // pressed, and a closed order can't be paid.
+    void paymentGateway_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QString>("back"); // where the gateway sends the browser, after the site's address
+        QTest::newRow("pay") << "pay" << "/payment/verify?order=";
+        QTest::newRow("cancel") << "cancel" << "/?status=cancel";
+        QTest::newRow("fail") << "fail" << "/?status=failed";
+    }
+
+    void paymentGateway()
+    {
+        QFETCH(QString, choice);
+        QFETCH(QString, back);
+        QNetworkAccessManager net;
+        const QString csrf = walletSignIn(net, "sara_dev");
+        const qint64 before = balance(net, csrf);
+        const QString address = zelo(net, "buy", {{"package", 0}, {"amount", 500}, {"price_toman", 50000}, {"return_path", "/"}}, csrf)
+                                    .json().value("payment_url").toString();
+        // On the second loopback origin, or on the site's own /gateway where there is none.
+        QVERIFY2(QUrl(address).host() == "127.0.0.2" || address.startsWith(base(m_port) + "/gateway?"), qPrintable(address));
+        const QString order = QUrlQuery(QUrl(address)).queryItemValue("order");
+        const Visit page = visit(net, address);
+        QCOMPARE(page.status, 200);
+        for (const char *button : {"id=\"pay\"", "id=\"cancel\"", "id=\"fail\"", "54,500 Toman"})
+            QVERIFY2(page.body.contains(button), button);
+
+        const QString gateway = address.section("/gateway?", 0, 0) + "/gateway/";
+        const Visit first = visit(net, gateway + choice + "?order=" + order);
+        QCOMPARE(first.status, 302);
+        QCOMPARE(first.location, base(m_port) + back + (choice == "pay" ? order : QString()));
+        const qint64 credited = choice == "pay" ? 500 : 0;
+        QCOMPARE(balance(net, csrf), before + credited);
+
+        // Pay again: a paid order goes back to the site and credits nothing more; a closed one is refused.
+        const Visit again = visit(net, gateway + "pay?order=" + order);
+        QCOMPARE(again.status, choice == "pay" ? 302 : 409);
+        QCOMPARE(balance(net, csrf), before + credited);
+        if (choice != "pay")
+            return;
+        const QJsonObject purchase = latestTransaction(net);
+        QCOMPARE(purchase.value("type").toString(), QString("purchase"));
+        QCOMPARE(purchase.value("amount").toInteger(), 500);
+        const Visit verified = visit(net, first.location);
+        QCOMPARE(verified.status, 302);
+        QCOMPARE(verified.location, QString("/?zelo_paid=1&status=ok"));
+        QCOMPARE(visit(net, base(m_port) + verified.location).status, 200);
+    }
+
+    // A cheer moves Zelo from the viewer to the channel, shows as a Zelo line in the channel's chat,
+    // and its request id makes a repeat (a reply that was lost) charge nothing more; Max gives the
+    // whole balance.
+    void cheer()
+    {
+        QNetworkAccessManager viewer;
+        const QString csrf = walletSignIn(viewer, "sara_dev");
+        QNetworkAccessManager streamer;
+        const QString streamerCsrf = walletSignIn(streamer, "sarasoltani");
+        const qint64 before = balance(viewer, csrf);
+        const qint64 streamerBefore = balance(streamer, streamerCsrf);
+        QVERIFY(before >= 250);
+        const QJsonObject sent{{"streamer_id", 101}, {"stream_id", 101}, {"amount", 250}, {"message", "  سلام <b>hi</b> "},
+                               {"use_max", false}, {"custom", false}, {"request_id", "cheer-once"}};
+        const Reply first = zelo(viewer, "cheer", sent, csrf);
+        QCOMPARE(first.status, 200);
+        QCOMPARE(first.json(), QJsonObject({{"success", true}, {"balance", before - 250}}));
+        const Reply repeat = zelo(viewer, "cheer", sent, csrf);
+        QCOMPARE(repeat.status, 200);
+        QCOMPARE(repeat.json(), first.json());
+        QCOMPARE(balance(viewer, csrf), before - 250);
+        QCOMPARE(balance(streamer, streamerCsrf), streamerBefore + 250);
+
+        const QJsonArray rows = api("/api/chat.php?action=messages&channel_id=101&lite=1").json().value("messages").toArray();
+        const qsizetype lines = std::count_if(rows.begin(), rows.end(), [](const QJsonValue &row) {
+            const QJsonObject o = row.toObject();
+            return o.value("message_type").toString() == "zelo" && o.value("username").toString() == "sara_dev"
+                && o.value("message").toString().contains("250") && o.value("message").toString().endsWith("سلام <b>hi</b>");
+        });
+        QCOMPARE(lines, 1);
+
+        const QJsonObject spent = latestTransaction(viewer);
+        QCOMPARE(spent.value("type").toString(), QString("cheer"));
+        QCOMPARE(spent.value("amount").toInteger(), -250);
+        QCOMPARE(spent.value("related_username").toString(), QString("sarasoltani"));
+        const QJsonObject received = latestTransaction(streamer);
+        QCOMPARE(received.value("type").toString(), QString("cheer_received"));
+        QCOMPARE(received.value("amount").toInteger(), 250);
+        QCOMPARE(received.value("related_username").toString(), QString("sara_dev"));
+
+        QJsonObject max = sent;
+        max.insert("use_max", true);
+        max.insert("amount", 1);
+        max.insert("request_id", "cheer-max");
+        QCOMPARE(zelo(viewer, "cheer", max, csrf).json().value("balance").toInteger(-1), 0);
+        QCOMPARE(latestTransaction(viewer).value("amount").toInteger(), -(before - 250));
+        max.insert("request_id", "cheer-max-empty");
+        const Reply empty = zelo(viewer, "cheer", max, csrf);
+        QCOMPARE(empty.status, 402);
+        QCOMPARE(empty.json(), QJsonObject({{"success", false}, {"message", "Not enough Zelo"}}));
+    }
+
+    // Cheers the service refuses move nothing.
+    void refusedCheer_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QJsonValue>("value"); // undefined: the key is left out
+        QTest::addColumn<int>("status");
+        QTest::newRow("no amount") << "amount" << QJsonValue(QJsonValue::Undefined) << 400;
+        QTest::newRow("zero") << "amount" << QJsonValue(0) << 400;
+        QTest::newRow("a fraction") << "amount" << QJsonValue(2.5) << 400;
+        QTest::newRow("an amount as text") << "amount" << QJsonValue("100") << 400;
+        QTest::newRow("above the balance") << "amount" << QJsonValue(1e9) << 402;
+        QTest::newRow("an unknown channel") << "streamer_id" << QJsonValue(999999) << 404;
+        QTest::newRow("no channel") << "streamer_id" << QJsonValue(0) << 404;
+        QTest::newRow("a long message") << "message" << QJsonValue(QString(201, QChar('z'))) << 422;
+        QTest::newRow("no request id") << "request_id" << QJsonValue(QJsonValue::Undefined) << 400;
+    }
+
+    void refusedCheer()
+    {
+        QFETCH(QString, key);
+        QFETCH(QJsonValue, value);
+        QFETCH(int, status);
+        QNetworkAccessManager net;
+        const QString csrf = walletSignIn(net, "amir_dev");
+        const qint64 before = balance(net, csrf);
+        QJsonObject sent{{"streamer_id", 102}, {"amount", 100}, {"message", "hi"}, {"use_max", false}, {"custom", true},
+                         {"request_id", QString("refused-") + QTest::currentDataTag()}};
+        if (value.isUndefined())
+            sent.remove(key);
+        else
+            sent.insert(key, value);
+        const Reply r = zelo(net, "cheer", sent, csrf);
+        QCOMPARE(r.status, status);
+        QCOMPARE(r.json().value("success"), QJsonValue(false));
+        QVERIFY(!r.json().value(status == 402 ? "message" : "error").toString().isEmpty());
+        QCOMPARE(balance(net, csrf), before);
+    }
+
+    void mySubscriptions_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QStringList>("streamers");
+        QTest::newRow("two") << "sara_dev" << QStringList{"chef_nazanin", "arman_cs"};
+        QTest::newRow("none") << "amir_dev" << QStringList();
+    }
+
+    void mySubscriptions()
+    {
+        QFETCH(QString, account);
+        QFETCH(QStringList, streamers);
+        QNetworkAccessManager net;
+        QVERIFY(!walletSignIn(net, account).isEmpty());
+        const Reply r = call(net, "/api/subscriptions.php?action=my_subs");
+        QCOMPARE(r.status, 200);
+        QStringList names;
+        for (const QJsonValue &v : r.json().value("subscriptions").toArray()) {
+            const QJsonObject sub = v.toObject();
+            for (const char *field : {"streamer_name", "streamer_avatar", "tier", "months", "expires_at"})
+                QVERIFY2(sub.contains(QLatin1String(field)), field);
+            names << sub.value("streamer_username").toString();
+        }
+        QCOMPARE(names, streamers);
     }
 
     // A second run with the same seed, no media and no mobile API: same numbers, playlists

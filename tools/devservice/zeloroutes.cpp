@@ -1,0 +1,462 @@
+#include "zeloroutes.h"
+
+#include "authroutes.h"
+#include "catalog.h"
+#include "chatstore.h"
+#include "httpkit/httpkit.h"
+
+#include <QHttpServerRequest>
+#include <QLocale>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <cmath>
+#include <optional>
+
+namespace {
+
+using Status = QHttpServerResponder::StatusCode;
+
+// A cheer's message, as the app's field takes it.
+constexpr qsizetype longestMessage = 200;
+// Far above any balance, so an amount can't overflow the sums.
+constexpr double largestAmount = 1e12;
+
+QHttpServerResponse reply(const QJsonObject &body, Status status = Status::Ok)
+{
+    QHttpServerResponse r(QByteArray(HttpKit::jsonType), HttpKit::jsonBytes(body), status);
+    r.addHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));
+    return r;
+}
+
+QHttpServerResponse failure(const QString &error, Status status)
+{
+    return reply(HttpKit::failure(error), status);
+}
+
+QHttpServerResponse page(const QString &title, const QString &bodyHtml, Status status = Status::Ok)
+{
+    const QByteArray html = "<!doctype html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" content=\"width=device-width\">"
+                            "<title>" + title.toHtmlEscaped().toUtf8() + " - Payment gateway (dev)</title>"
+                            "<style>body{font-family:sans-serif;background:#f3f5f9;color:#1d2330;margin:0;padding:32px}"
+                            "main{max-width:420px;margin:auto;background:#fff;border-radius:12px;padding:24px;box-shadow:0 2px 8px #0002}"
+                            "a{display:block;text-align:center;padding:12px;margin:10px 0;border-radius:8px;text-decoration:none;font-weight:bold}"
+                            "#pay{background:#059669;color:#fff}#cancel{border:1px solid #c5cad3;color:#1d2330}#fail{background:#e91916;color:#fff}"
+                            ".price{font-size:28px;font-weight:bold}small{color:#5f6673}</style></head><body><main>"
+        + bodyHtml.toUtf8() + "</main></body></html>\n";
+    QHttpServerResponse r(QByteArrayLiteral("text/html; charset=utf-8"), html, status);
+    r.addHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));
+    return r;
+}
+
+QHttpServerResponse redirectTo(const QString &location)
+{
+    QHttpServerResponse r(QByteArrayLiteral("text/html"), QByteArray(), Status::Found);
+    r.addHeader(QByteArrayLiteral("Location"), QUrl(location).toEncoded());
+    r.addHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));
+    return r;
+}
+
+QString randomToken()
+{
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex());
+}
+
+QString written(const QDateTime &at)
+{
+    // As the service writes a moment: local time without a zone, a space between day and time.
+    return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString toman(qint64 amount)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(amount) + QStringLiteral(" Toman");
+}
+
+// A number the app sends: a whole JSON number, 0 or more; none for anything else.
+std::optional<qint64> wholeNumber(const QJsonValue &v)
+{
+    if (!v.isDouble())
+        return std::nullopt;
+    const double d = v.toDouble();
+    if (!std::isfinite(d) || d != std::floor(d) || d < 0 || d > largestAmount)
+        return std::nullopt;
+    return qint64(d);
+}
+
+// A field of a package as the list writes it: a number (truncated) or a text of digits; else 0.
+qint64 packageField(const QJsonObject &package, const char *key)
+{
+    const QJsonValue v = package.value(QLatin1String(key));
+    if (v.isDouble())
+        return qint64(v.toDouble());
+    bool ok = false;
+    const qint64 n = v.toString().trimmed().toLongLong(&ok);
+    return ok ? n : 0;
+}
+
+// The site's origin as the request reached it; only our own loopback addresses are taken.
+std::optional<QString> siteOf(const QHttpServerRequest &req)
+{
+    static const QRegularExpression loopback(QStringLiteral("^(127\\.0\\.0\\.1|localhost):\\d{1,5}$"));
+    const QString host = QString::fromLatin1(req.value(QByteArrayLiteral("host")));
+    if (!loopback.match(host).hasMatch())
+        return std::nullopt;
+    return QStringLiteral("http://") + host;
+}
+
+// Where a purchase returns on the site: a path of its own, never another host.
+bool localPath(const QString &path)
+{
+    static const QRegularExpression form(QStringLiteral("^/(?![/\\\\])[A-Za-z0-9/_.~%=&-]*(\\?[A-Za-z0-9/_.~%=&-]*)?$"));
+    return form.match(path).hasMatch();
+}
+
+QString withMarkers(const QString &path, const QString &markers)
+{
+    return path + (path.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + markers;
+}
+
+QString queryValue(const QHttpServerRequest &req, const char *key)
+{
+    return HttpKit::queryValue(req.url(), QLatin1String(key));
+}
+
+} // namespace
+
+ZeloRoutes &ZeloRoutes::shared()
+{
+    static ZeloRoutes routes;
+    return routes;
+}
+
+void ZeloRoutes::attach(const Catalog *catalog)
+{
+    m_catalog = catalog;
+}
+
+void ZeloRoutes::install(QHttpServer &server)
+{
+    server.route("/api/zelo.php", [this](const QHttpServerRequest &req) { return handle(req); });
+    server.route("/payment/verify", [this](const QHttpServerRequest &req) { return verify(req); });
+    // The same-origin gateway, only while no second origin serves it.
+    server.route("/gateway", [this](const QHttpServerRequest &req) {
+        return m_gatewayBase.isEmpty() ? gatewayPage(req) : failure(QStringLiteral("Not found"), Status::NotFound);
+    });
+    server.route("/gateway/<arg>", [this](const QString &choice, const QHttpServerRequest &req) {
+        return m_gatewayBase.isEmpty() ? gatewayChoice(req, choice) : failure(QStringLiteral("Not found"), Status::NotFound);
+    });
+}
+
+void ZeloRoutes::installGateway(QHttpServer &server, const QString &base)
+{
+    m_gatewayBase = base;
+    server.route("/gateway", [this](const QHttpServerRequest &req) { return gatewayPage(req); });
+    server.route("/gateway/<arg>", [this](const QString &choice, const QHttpServerRequest &req) { return gatewayChoice(req, choice); });
+}
+
+const QJsonArray &ZeloRoutes::packages()
+{
+    // Every way the list writes a price, and a place that holds no package: the index a purchase
+    // names counts it too.
+    static const QJsonArray list{
+        QJsonObject{{"amount", 500}, {"price_toman", 50000}, {"vat_toman", 0}, {"gateway_toman", 54500}},
+        QJsonObject{{"amount", 1000}, {"price_toman", 100000}, {"vat_toman", 110000}, {"gateway_toman", 111500}},
+        QJsonValue(QJsonValue::Null),
+        QJsonObject{{"amount", 2500}, {"price_toman", 240000}},
+        QJsonObject{{"amount", 5000}, {"price_toman", 450000}, {"discount_pct", 10}},
+        QJsonObject{{"amount", "10000"}, {"price_toman", 850000}, {"discount_pct", 15}},
+    };
+    return list;
+}
+
+ZeloRoutes::Wallet &ZeloRoutes::wallet(const QString &username)
+{
+    const QString key = username.toLower();
+    if (const auto it = m_wallets.find(key); it != m_wallets.end())
+        return *it;
+    Wallet w;
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto channelName = [this](const QString &name) {
+        const Channel *c = m_catalog ? m_catalog->find(name) : nullptr;
+        return c ? c->displayName : QString();
+    };
+    const auto add = [&](const char *type, qint64 amount, const QString &message, int hoursAgo, const QString &user = {},
+                         const QString &displayName = {}) {
+        w.transactions.append(Transaction{QString::fromLatin1(type), amount, message, now.addSecs(-hoursAgo * 3600), user, displayName});
+    };
+    // Balances that agree with their history; the other accounts start empty.
+    if (key == QLatin1String("sara_dev")) {
+        w.balance = 4200;
+        w.lifetimeSpent = 800;
+        add("cheer", -300, QStringLiteral("GG!"), 20, QStringLiteral("arman_cs"), channelName(QStringLiteral("arman_cs")));
+        add("cheer", -500, QStringLiteral("دمت گرم 🔥"), 46, QStringLiteral("chef_nazanin"), channelName(QStringLiteral("chef_nazanin")));
+        add("purchase", 5000, QStringLiteral("5000 Zelo package"), 70);
+    } else if (key == QLatin1String("sarasoltani")) {
+        w.balance = 2600;
+        add("cheer_received", 600, QString(), 30, QStringLiteral("night.owl"), QStringLiteral("Night Owl"));
+        add("purchase", 2000, QStringLiteral("2500 Zelo package"), 96);
+    } else if (key == QLatin1String("amir_dev")) {
+        w.balance = 1500; // and no history
+    } else if (key == QLatin1String("admin_dev")) {
+        w.balance = 10000;
+        add("purchase", 10000, QStringLiteral("10000 Zelo package"), 120);
+    }
+    return *m_wallets.insert(key, w);
+}
+
+void ZeloRoutes::record(const QString &username, Transaction transaction)
+{
+    Wallet &w = wallet(username);
+    w.transactions.prepend(std::move(transaction));
+    // A long evening's worth; older lines go.
+    if (w.transactions.size() > 200)
+        w.transactions.resize(200);
+}
+
+QHttpServerResponse ZeloRoutes::handle(const QHttpServerRequest &req)
+{
+    const QString action = queryValue(req, "action");
+    const bool post = req.method() == QHttpServerRequest::Method::Post;
+    if (action == QLatin1String("packages")) {
+        if (post)
+            return failure(QStringLiteral("Method not allowed"), Status::MethodNotAllowed);
+        return reply({{"success", true}, {"packages", packages()}});
+    }
+    static const QStringList writes{QStringLiteral("balance"), QStringLiteral("buy"), QStringLiteral("cheer")};
+    const bool write = writes.contains(action);
+    if (!write && action != QLatin1String("transactions"))
+        return failure(QStringLiteral("Unknown action"), Status::BadRequest);
+    if (post != write)
+        return failure(QStringLiteral("Method not allowed"), Status::MethodNotAllowed);
+    const QString username = AuthRoutes::shared().signedInUser(req);
+    if (username.isEmpty())
+        return failure(QStringLiteral("Sign in to use Zelo"), Status::Unauthorized);
+    if (!write)
+        return reply(transactions(username));
+
+    const QJsonObject body = HttpKit::jsonBody(req.body());
+    if (!AuthRoutes::shared().writeAllowed(req, body))
+        return failure(QStringLiteral("Invalid security token"), Status::Forbidden);
+    if (action == QLatin1String("balance")) {
+        const Wallet &w = wallet(username);
+        return reply({{"success", true}, {"balance", w.balance}, {"lifetime_spent", w.lifetimeSpent}});
+    }
+    if (action == QLatin1String("buy"))
+        return buy(username, body, req);
+    return cheer(username, body);
+}
+
+QJsonObject ZeloRoutes::transactions(const QString &username)
+{
+    QJsonArray list;
+    for (const Transaction &t : std::as_const(wallet(username).transactions)) {
+        QJsonObject row{{"type", t.type}, {"amount", t.amount}, {"created_at", written(t.at)}};
+        if (!t.message.isEmpty())
+            row.insert("message", t.message);
+        if (!t.relatedUsername.isEmpty())
+            row.insert("related_username", t.relatedUsername);
+        if (!t.relatedDisplayName.isEmpty())
+            row.insert("related_display_name", t.relatedDisplayName);
+        list.append(row);
+        if (list.size() == 50)
+            break;
+    }
+    return {{"success", true}, {"transactions", list}};
+}
+
+QHttpServerResponse ZeloRoutes::buy(const QString &username, const QJsonObject &body, const QHttpServerRequest &req)
+{
+    const std::optional<qint64> index = wholeNumber(body.value(QLatin1String("package")));
+    const std::optional<qint64> amount = wholeNumber(body.value(QLatin1String("amount")));
+    const std::optional<qint64> price = wholeNumber(body.value(QLatin1String("price_toman")));
+    if (!index || !amount || !price)
+        return failure(QStringLiteral("Name the package by its index, amount and price"), Status::BadRequest);
+    // The package at that place in the list, and only when it is still the one the buyer saw.
+    const QJsonArray &list = packages();
+    const QJsonValue entry = *index < list.size() ? list.at(*index) : QJsonValue();
+    const QJsonObject package = entry.toObject();
+    if (!entry.isObject() || packageField(package, "amount") != *amount || packageField(package, "price_toman") != *price)
+        return failure(QStringLiteral("Package list changed"), Status::Conflict);
+
+    const QJsonValue path = body.value(QLatin1String("return_path"));
+    const QString returnPath = path.isUndefined() || path.isNull() ? QStringLiteral("/") : path.toString();
+    if (!localPath(returnPath))
+        return failure(QStringLiteral("Invalid return path"), Status::BadRequest);
+    const std::optional<QString> site = siteOf(req);
+    if (!site)
+        return failure(QStringLiteral("Unknown site address"), Status::BadRequest);
+
+    Order order;
+    order.username = username;
+    order.amount = *amount;
+    const qint64 gateway = packageField(package, "gateway_toman");
+    order.priceToman = gateway > 0 ? gateway : *price;
+    order.site = *site;
+    order.returnPath = returnPath;
+    const QString id = randomToken();
+    m_orders.insert(id, order);
+    const QString base = m_gatewayBase.isEmpty() ? *site : m_gatewayBase;
+    return reply({{"success", true}, {"payment_url", base + QStringLiteral("/gateway?order=") + id}});
+}
+
+QHttpServerResponse ZeloRoutes::cheer(const QString &username, const QJsonObject &body)
+{
+    const QJsonValue idValue = body.value(QLatin1String("request_id"));
+    const QString requestId = idValue.isString() ? idValue.toString().trimmed()
+        : idValue.isDouble()                    ? QString::number(idValue.toInteger())
+                                                : QString();
+    if (requestId.isEmpty() || requestId.size() > 128)
+        return failure(QStringLiteral("Missing request_id"), Status::BadRequest);
+    // A cheer that went through, sent again (its reply was lost), answers as the first time and
+    // charges nothing more. Refusals are not kept: they charged nothing.
+    const QString key = username.toLower() + QLatin1Char('\n') + requestId;
+    if (const auto done = m_cheers.constFind(key); done != m_cheers.constEnd())
+        return reply(*done);
+
+    const std::optional<qint64> streamerId = wholeNumber(body.value(QLatin1String("streamer_id")));
+    const Channel *channel = nullptr;
+    for (qsizetype i = 0; m_catalog && streamerId && i < m_catalog->channels().size() && !channel; ++i) {
+        const Channel &c = m_catalog->channels().at(i);
+        if (c.isZelvane() && c.userId == *streamerId)
+            channel = &c;
+    }
+    if (!channel)
+        return failure(QStringLiteral("Streamer not found"), Status::NotFound);
+    const QJsonValue messageValue = body.value(QLatin1String("message"));
+    if (!messageValue.isUndefined() && !messageValue.isNull() && !messageValue.isString())
+        return failure(QStringLiteral("Invalid message"), Status::BadRequest);
+    const QString message = messageValue.toString().trimmed();
+    if (message.size() > longestMessage)
+        return failure(QStringLiteral("Message too long"), Status::UnprocessableEntity);
+
+    const bool useMax = body.value(QLatin1String("use_max")).toBool();
+    const std::optional<qint64> sent = wholeNumber(body.value(QLatin1String("amount")));
+    if (!useMax && (!sent || *sent < 1))
+        return failure(QStringLiteral("Invalid amount"), Status::BadRequest);
+    Wallet &mine = wallet(username);
+    const qint64 amount = useMax ? mine.balance : *sent;
+    if (amount < 1 || amount > mine.balance)
+        return reply({{"success", false}, {"message", "Not enough Zelo"}}, Status::PaymentRequired);
+
+    mine.balance -= amount;
+    mine.lifetimeSpent += amount;
+    const qint64 balance = mine.balance;
+    const std::optional<QJsonObject> account = AuthRoutes::shared().account(username);
+    const QString name = account ? account->value(QLatin1String("username")).toString() : username;
+    const QString displayName = account ? account->value(QLatin1String("display_name")).toString() : username;
+    const QDateTime now = QDateTime::currentDateTime();
+    record(username, {QStringLiteral("cheer"), -amount, message, now, channel->username, channel->displayName});
+    wallet(channel->username).balance += amount;
+    record(channel->username, {QStringLiteral("cheer_received"), amount, message, now, name, displayName});
+
+    // The cheer in the channel's chat, as the chat shows a Zelo event.
+    const QJsonObject author{{"username", name},
+                             {"display_name", displayName},
+                             {"user_id", account ? account->value(QLatin1String("id")) : QJsonValue(0)}};
+    const QString line = QStringLiteral("cheered %1 Zelo ⚡").arg(amount) + (message.isEmpty() ? QString() : QLatin1Char(' ') + message);
+    ChatStore::shared().post(channel->userId, author, line, 0, QStringLiteral("zelo"));
+
+    const QJsonObject answer{{"success", true}, {"balance", balance}};
+    m_cheers.insert(key, answer);
+    return reply(answer);
+}
+
+QHttpServerResponse ZeloRoutes::gatewayPage(const QHttpServerRequest &req)
+{
+    const QString id = queryValue(req, "order");
+    const auto it = m_orders.constFind(id);
+    if (it == m_orders.constEnd())
+        return page(QStringLiteral("Unknown order"), QStringLiteral("<h2>Unknown order</h2>"), Status::NotFound);
+    const QString order = QString::fromLatin1(QUrl::toPercentEncoding(id));
+    const QString html = QStringLiteral("<h2>Pay for your order</h2><p><small>Order %1</small></p>"
+                                        "<p>%2 Zelo</p><p class=\"price\">%3</p>"
+                                        "<a id=\"pay\" href=\"/gateway/pay?order=%4\">Pay</a>"
+                                        "<a id=\"cancel\" href=\"/gateway/cancel?order=%4\">Cancel</a>"
+                                        "<a id=\"fail\" href=\"/gateway/fail?order=%4\">Fail</a>")
+                             .arg(id.toHtmlEscaped())
+                             .arg(it->amount)
+                             .arg(toman(it->priceToman), order);
+    return page(QStringLiteral("Pay"), html);
+}
+
+QHttpServerResponse ZeloRoutes::gatewayChoice(const QHttpServerRequest &req, const QString &choice)
+{
+    const QString id = queryValue(req, "order");
+    const auto it = m_orders.find(id);
+    if (it == m_orders.end())
+        return page(QStringLiteral("Unknown order"), QStringLiteral("<h2>Unknown order</h2>"), Status::NotFound);
+    Order &order = *it;
+    if (choice == QLatin1String("pay")) {
+        if (order.state == Order::Open) {
+            order.state = Order::Paid;
+            wallet(order.username).balance += order.amount;
+            record(order.username, {QStringLiteral("purchase"), order.amount, QStringLiteral("%1 Zelo package").arg(order.amount),
+                                    QDateTime::currentDateTime(), {}, {}});
+        }
+        // Paid once; Pay again only goes back to the site.
+        if (order.state == Order::Paid)
+            return redirectTo(order.site + QStringLiteral("/payment/verify?order=") + id);
+    } else if (choice == QLatin1String("cancel") || choice == QLatin1String("fail")) {
+        const bool cancel = choice == QLatin1String("cancel");
+        if (order.state == Order::Open) {
+            order.state = cancel ? Order::Canceled : Order::Failed;
+            const QString markers = cancel ? QStringLiteral("status=cancel") : QStringLiteral("status=failed");
+            return redirectTo(order.site + withMarkers(order.returnPath, markers));
+        }
+    } else {
+        return page(QStringLiteral("Not found"), QStringLiteral("<h2>Not found</h2>"), Status::NotFound);
+    }
+    const QString state = order.state == Order::Paid ? QStringLiteral("paid")
+        : order.state == Order::Canceled             ? QStringLiteral("canceled")
+                                                     : QStringLiteral("failed");
+    return page(QStringLiteral("Order closed"), QStringLiteral("<h2>This order is already %1</h2>").arg(state), Status::Conflict);
+}
+
+// The site's return from the gateway: only a paid order reads as paid.
+QHttpServerResponse ZeloRoutes::verify(const QHttpServerRequest &req)
+{
+    const auto it = m_orders.constFind(queryValue(req, "order"));
+    if (it == m_orders.constEnd() || it->state != Order::Paid)
+        return redirectTo(withMarkers(it == m_orders.constEnd() ? QStringLiteral("/") : it->returnPath, QStringLiteral("status=failed")));
+    return redirectTo(withMarkers(it->returnPath, QStringLiteral("zelo_paid=1&status=ok")));
+}
+
+QHttpServerResponse ZeloRoutes::mySubs(const QHttpServerRequest &req)
+{
+    if (req.method() != QHttpServerRequest::Method::Get)
+        return failure(QStringLiteral("Method not allowed"), Status::MethodNotAllowed);
+    const QString username = AuthRoutes::shared().signedInUser(req).toLower();
+    if (username.isEmpty())
+        return failure(QStringLiteral("Sign in to see your subscriptions"), Status::Unauthorized);
+    const auto channelName = [this](const QString &name) {
+        const Channel *c = m_catalog ? m_catalog->find(name) : nullptr;
+        return c ? c->displayName : name;
+    };
+    const QDateTime now = QDateTime::currentDateTime();
+    QJsonArray list;
+    // The first sample account holds the tier 2 sub the channel's status tells of, and one more;
+    // the channel owner one with the site's default picture and no tier or months written.
+    if (username == QLatin1String("sara_dev")) {
+        list.append(QJsonObject{{"streamer_name", channelName(QStringLiteral("chef_nazanin"))},
+                                {"streamer_username", "chef_nazanin"},
+                                {"streamer_avatar", "chef_nazanin.png"},
+                                {"tier", 2},
+                                {"months", 3},
+                                {"expires_at", written(now.addDays(12))}});
+        const std::optional<QString> site = siteOf(req);
+        const QString picture = site ? *site + QStringLiteral("/uploads/avatars/arman_cs.png") : QStringLiteral("arman_cs.png");
+        list.append(QJsonObject{{"streamer_name", channelName(QStringLiteral("arman_cs"))},
+                                {"streamer_username", "arman_cs"},
+                                {"streamer_avatar", picture},
+                                {"tier", 1},
+                                {"months", 1},
+                                {"expires_at", written(now.addDays(27))}});
+    } else if (username == QLatin1String("sarasoltani")) {
+        list.append(QJsonObject{{"streamer_name", channelName(QStringLiteral("mina_mc"))},
+                                {"streamer_username", "mina_mc"},
+                                {"streamer_avatar", "default.png"}});
+    }
+    return reply({{"success", true}, {"subscriptions", list}});
+}

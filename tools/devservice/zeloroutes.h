@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QHttpServer>
+#include <QHttpServerResponse>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+
+class Catalog;
+
+// The Zelo wallet at /api/zelo.php: each account's balance and history, the packages on sale, a
+// purchase through a fake payment gateway, and cheers to a channel (a `zelo` line in its chat).
+// Also the account's streamer subscriptions for /api/subscriptions.php?action=my_subs.
+//
+// The gateway is a page per order with Pay, Cancel and Fail. It lives on the second loopback
+// origin (the external sign-in provider's), so the app's payment page sees a host other than the
+// site's; Pay credits the order once and goes back through the site's /payment/verify. Without
+// that origin the same pages answer on the site itself, under /gateway.
+//
+// Every action but `packages` needs a signed-in account (else 401); every POST the session's
+// anti-forgery token (else 403). State lives in memory and starts anew with every run.
+class ZeloRoutes
+{
+public:
+    static ZeloRoutes &shared();
+
+    // The directory: cheers name a channel by its user id, subscriptions name channels.
+    void attach(const Catalog *catalog);
+    // /api/zelo.php, the site's verify address, and the gateway's pages for as long as no second
+    // origin serves them.
+    void install(QHttpServer &server);
+    // The gateway's pages on another origin: `server` answers at `base` ("http://host:port").
+    void installGateway(QHttpServer &server, const QString &base);
+    // /api/subscriptions.php?action=my_subs
+    QHttpServerResponse mySubs(const QHttpServerRequest &req);
+
+private:
+    struct Transaction
+    {
+        QString type;
+        qint64 amount = 0; // below 0 for spending
+        QString message;
+        QDateTime at;
+        QString relatedUsername;
+        QString relatedDisplayName;
+    };
+    struct Wallet
+    {
+        qint64 balance = 0;
+        qint64 lifetimeSpent = 0;
+        QList<Transaction> transactions; // newest first
+    };
+    struct Order
+    {
+        enum State { Open, Paid, Canceled, Failed };
+        QString username;
+        qint64 amount = 0;
+        qint64 priceToman = 0; // what the gateway charges
+        QString site;          // the site's origin as the buyer reached it
+        QString returnPath;
+        State state = Open;
+    };
+
+    ZeloRoutes() = default;
+
+    QHttpServerResponse handle(const QHttpServerRequest &req);
+    QHttpServerResponse buy(const QString &username, const QJsonObject &body, const QHttpServerRequest &req);
+    QHttpServerResponse cheer(const QString &username, const QJsonObject &body);
+    QJsonObject transactions(const QString &username);
+    QHttpServerResponse gatewayPage(const QHttpServerRequest &req);
+    QHttpServerResponse gatewayChoice(const QHttpServerRequest &req, const QString &choice);
+    QHttpServerResponse verify(const QHttpServerRequest &req);
+    void record(const QString &username, Transaction transaction);
+
+    // The account's wallet, seeded on first use (sample accounts start with some Zelo and history).
+    Wallet &wallet(const QString &username);
+    static const QJsonArray &packages();
+
+    const Catalog *m_catalog = nullptr;
+    QString m_gatewayBase; // the second origin; empty while the site serves the gateway itself
+    QHash<QString, Wallet> m_wallets;     // by user name in lower case
+    QHash<QString, Order> m_orders;       // by order id
+    QHash<QString, QJsonObject> m_cheers; // "user\nrequest id" to the cheer's reply
+};
