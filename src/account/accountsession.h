@@ -2,6 +2,8 @@
 
 #include "session/zvuser.h"
 
+#include <QCoroTask>
+#include <QString>
 #include <optional>
 
 class AuthService;
@@ -11,4 +13,10 @@ class AuthService;
 namespace AccountSession {
 std::optional<ZvUser> viewer();
 AuthService *auth();
+// The user's id, none for none: what a page compares to know the session changed under it.
+std::optional<qint64> idOf(const std::optional<ZvUser> &user);
+// Opens the sign-in page over the page on top and waits until it closes; `from` names the asker.
+QCoro::Task<> openSignIn(QString from);
+// A notice for the page below, through the app's navigator (none without the app).
+void notice(const QString &text);
 } // namespace AccountSession

@@ -277,6 +277,8 @@ constexpr Entry table[] = {
     {"zeloOptionalMessage", u"Message (optional)", u"پیام (اختیاری)"},
     {"zeloCustomAmount", u"Custom amount", u"مقدار دلخواه"},
     {"zeloMax", u"Max", u"حداکثر"},
+    {"zeloWord", u"Zelo", u"زلو"},
+    {"customAmountHint", u"100+", u"۱۰۰+"},
     // Memberships, subscriptions and payment
     {"paymentCanceledMsg", u"Payment was canceled.", u"پرداخت لغو شد."},
     {"paymentUnknownMsg",
@@ -314,6 +316,8 @@ constexpr Entry table[] = {
     {"subNotEnabled", u"This channel has no active subscriptions.", u"این کانال اشتراک فعال ندارد."},
     {"subscriptionActivated", u"Subscription activated", u"اشتراک فعال شد"},
     {"paySubscription", u"Pay subscription", u"پرداخت اشتراک"},
+    {"invalidPaymentUrl", u"Invalid payment URL", u"آدرس پرداخت نامعتبر است"},
+    {"openInBrowserShort", u"Browser", u"مرورگر"},
     // Prize wheel
     {"noWinnersYet", u"No winners in this period", u"برنده\u200Cای در این بازه نیست"},
     {"periodMonth", u"Month", u"ماه"},
@@ -781,6 +785,30 @@ QString S::discountPct(qint64 n)
     // A real minus sign (U+2212), and the Arabic percent sign in Persian.
     return choose(persianForBinding(), QStringLiteral("\u2212") + number(n) + QStringLiteral("%"),
                   QStringLiteral("\u2212") + number(n) + QStringLiteral("\u066A"));
+}
+
+QString S::donateTitle(const QString &name)
+{
+    const QString shown = OutsideText::isolated(name);
+    return choose(persianForBinding(), QStringLiteral("Donate · ") + shown, QStringLiteral("دونیت · ") + shown);
+}
+
+QString S::zeloCount(qint64 n)
+{
+    return choose(persianForBinding(), number(n) + QStringLiteral(" Zelo"), number(n) + QStringLiteral(" زلو"));
+}
+
+QString S::zeloBolt(qint64 n)
+{
+    return QStringLiteral("\u26A1 ") + QString::number(n);
+}
+
+QString S::tomanAmount(qint64 amount)
+{
+    QString digits = QString::number(amount < 0 ? -amount : amount);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, QLatin1Char(','));
+    return toman(amount < 0 ? QStringLiteral("-") + digits : digits);
 }
 
 // The card's viewer line is English in both languages.

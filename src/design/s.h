@@ -65,14 +65,14 @@ class LocaleState;
     X(signInToSearchUsers) \
     /* Zelo purchase and cheers */ \
     X(zeloCheerSent) X(zeloPickAmount) X(zeloMinCustom) X(zeloBalance) X(buy) X(zeloCheer) \
-    X(zeloOptionalMessage) X(zeloCustomAmount) X(zeloMax) \
+    X(zeloOptionalMessage) X(zeloCustomAmount) X(zeloMax) X(zeloWord) X(customAmountHint) \
     /* Memberships, subscriptions and payment */ \
     X(paymentCanceledMsg) X(paymentUnknownMsg) X(paymentFailedMsg) X(paymentSuccessMsg) X(buyMembership) \
     X(zeloMembershipSub) X(zeloMembershipHero) X(membershipActivated) X(perMonth) X(memFeatAvatarRing) \
     X(memFeatFreeSub) X(memFeatAnimAvatar) X(memFeatChatTheme) X(memFeatNameColor) X(memFeatAdsFree) \
     X(memFeatChatBg) X(memFeatSiteBadge) X(memFeatAllPlus) X(openWebsite) X(done) X(paymentInAppNote) \
     X(buySubscription) X(amountDue) X(badgePreview) X(subTierLabel) X(subNotEnabled) X(subscriptionActivated) \
-    X(paySubscription) \
+    X(paySubscription) X(invalidPaymentUrl) X(openInBrowserShort) \
     /* Prize wheel */ \
     X(noWinnersYet) X(periodMonth) X(periodWeek) X(periodDay) X(recentWinners) X(claimSubPrize) \
     X(streamerUsernameClaim) X(needMoreWatch) X(alreadySpun) X(spinNow) X(wheelSubtitle) X(signInToSpin) \
@@ -173,6 +173,13 @@ public:
     Q_INVOKABLE static QString currentlySubbed(qint64 tier);
     Q_INVOKABLE static QString subscribeTitle(const QString &name);
     Q_INVOKABLE static QString discountPct(qint64 n);
+    // The payment page's title for a channel's donation: "Donate · name".
+    Q_INVOKABLE static QString donateTitle(const QString &name);
+    // A balance as "N Zelo" and as "⚡ N" (plain digits).
+    Q_INVOKABLE static QString zeloCount(qint64 n);
+    Q_INVOKABLE static QString zeloBolt(qint64 n);
+    // A price in whole toman, its digits grouped by three with ",": "10,000 Toman".
+    Q_INVOKABLE static QString tomanAmount(qint64 amount);
     // The counts the screens show on their own: the card's viewers, the player's viewer pill, the chat's
     // jump button with its unread count (just the label below one).
     Q_INVOKABLE static QString watching(qint64 n);

@@ -1,7 +1,8 @@
 #pragma once
 
-// The web engine serves one page (the external sign-in) and costs ~20 MiB of resident memory the moment
-// its libraries are loaded, so the program does not link it: its QML module loads it with that page.
+// The web engine serves two pages (the external sign-in and the payment page) and costs ~20 MiB of
+// resident memory the moment its libraries are loaded, so the program does not link it: their QML
+// modules load it with the page.
 // What the engine needs before the application object exists is done here instead: GL contexts that
 // can be shared with its compositor, and (as root, in containers and CI) Chromium without its sandbox.
 namespace WebEngineStart {

@@ -75,7 +75,7 @@ private Q_SLOTS:
     void everyTextHasBothForms()
     {
         // The shared texts, then the labels of single screens.
-        QCOMPARE(S::textCount, 363 + 3 + 4 + 3 + 2 + 1 + 2 + 11 + 8 + 1); // the chat row's reply and copy, the gone clip; the mod tools' unban and the user card's following; the profile editor's checks, the about lists; the wheel's hub
+        QCOMPARE(S::textCount, 363 + 3 + 4 + 3 + 2 + 1 + 2 + 11 + 8 + 1 + 4); // the chat row's reply and copy, the gone clip; the mod tools' unban and the user card's following; the profile editor's checks, the about lists; the wheel's hub; the wallet's word, amount hint, bad payment address and browser button
         QSet<QString> names;
         for (int i = 0; i < S::textCount; ++i) {
             const auto id = S::Text(i);
@@ -99,7 +99,8 @@ private Q_SLOTS:
         const QSet<QString> expected = {"timedOut", "views", "followers", "channelsLiveOnZelvane",
             "autoQualityLowered", "wheelWon", "watchProgress", "otpSentTo", "signedInAs", "replyingTo", "subTier",
             "membershipActive", "includesVat", "toman", "memFeatZeloBonus", "subEmojisCount", "currentlySubbed",
-            "subscribeTitle", "discountPct", "watching", "viewerCount", "jumpToLatestCount", "percent"};
+            "subscribeTitle", "discountPct", "watching", "viewerCount", "jumpToLatestCount", "percent", "donateTitle",
+            "zeloCount", "zeloBolt", "tomanAmount"};
         QCOMPARE(methods, expected);
     }
 
@@ -351,6 +352,15 @@ private Q_SLOTS:
             u8("اشتراک · \u2068Nima\u2069"));
         row("discountPct", [] { return S::discountPct(15); }, u8("\u221215%"), u8("\u221215\u066A"));
         row("percent", [] { return S::percent(42); }, "42%", "42%");
+        row("tomanAmount groups by three", [] { return S::tomanAmount(1234567); }, "1,234,567 Toman",
+            u8("1,234,567 تومان"));
+        row("tomanAmount under a thousand", [] { return S::tomanAmount(999); }, "999 Toman", u8("999 تومان"));
+        row("tomanAmount at a group's edge", [] { return S::tomanAmount(100000); }, "100,000 Toman",
+            u8("100,000 تومان"));
+        row("donateTitle", [] { return S::donateTitle("Nima"); }, u8("Donate · \u2068Nima\u2069"),
+            u8("دونیت · \u2068Nima\u2069"));
+        row("zeloCount", [] { return S::zeloCount(4200); }, "4200 Zelo", u8("4200 زلو"));
+        row("zeloBolt", [] { return S::zeloBolt(250); }, u8("\u26A1 250"), u8("\u26A1 250"));
     }
 
     void methods()

@@ -36,6 +36,9 @@ class TestChannelHeader : public QObject
     std::unique_ptr<FollowState> m_follows;
     TestAlerts m_alerts;
     std::optional<ZvUser> m_viewer;
+    // The payment pages opened (address and title), and what the next one closes with.
+    QList<QStringList> m_paymentPages;
+    std::optional<PaymentOutcome> m_paymentAnswer;
 
     std::unique_ptr<LiveChannelHeaderModel> header(const StreamPreview &p)
     {
@@ -43,7 +46,11 @@ class TestChannelHeader : public QObject
             .viewer = [this] { return m_viewer; },
             .auth = [this] { return m_auth.get(); },
             .follows = [this] { return m_follows.get(); },
-            .liveAlerts = [this]() -> LiveAlertsSwitch * { return &m_alerts; }});
+            .liveAlerts = [this]() -> LiveAlertsSwitch * { return &m_alerts; },
+            .paymentPage = [this](QString url, QString title) -> QCoro::Task<std::optional<PaymentOutcome>> {
+                m_paymentPages << QStringList{url, title};
+                co_return m_paymentAnswer;
+            }});
         model->setPreview(p);
         return model;
     }
@@ -59,6 +66,8 @@ private Q_SLOTS:
         m_follows = std::make_unique<FollowState>(ChannelSite::requestsWith(*m_auth));
         m_viewer = viewer(1001);
         m_alerts.on = true;
+        m_paymentPages.clear();
+        m_paymentAnswer.reset();
     }
 
     void cleanup()
@@ -264,6 +273,104 @@ private Q_SLOTS:
         model->setPreview(StreamPreview({.username = QStringLiteral("  "), .title = QStringLiteral("x")}));
         model->openStreamerProfile();
         QCOMPARE(opened.size(), 1);
+    }
+
+    // Only an http(s) address with a host goes to the payment page; a link typed without a scheme
+    // opens as https, as on the channel's profile. Anything else is no donate link.
+    void donateLinks_data()
+    {
+        QTest::addColumn<QJsonValue>("link");
+        QTest::addColumn<QString>("opened"); // "" for none
+        QTest::newRow("none") << QJsonValue(QJsonValue::Null) << "";
+        QTest::newRow("blanks") << QJsonValue("   ") << "";
+        QTest::newRow("javascript") << QJsonValue("javascript:alert(1)") << "";
+        QTest::newRow("a deep link") << QJsonValue("zelvane://pay?to=sara") << "";
+        QTest::newRow("mail") << QJsonValue("mailto:sara@pay.example") << "";
+        QTest::newRow("no host") << QJsonValue("https://") << "";
+        QTest::newRow("blanks inside") << QJsonValue("https://pay.example/sara page") << "";
+        QTest::newRow("a web address, trimmed") << QJsonValue("  https://pay.example/sara ") << "https://pay.example/sara";
+        QTest::newRow("typed without a scheme") << QJsonValue("pay.example/sara") << "https://pay.example/sara";
+        QTest::newRow("http in capitals") << QJsonValue("HTTP://pay.example/s") << "http://pay.example/s";
+    }
+
+    void donateLinks()
+    {
+        QFETCH(QJsonValue, link);
+        QFETCH(QString, opened);
+        m_site->addChannel({{"id", 7}, {"username", "sara"}, {"display_name", "Sara"}, {"follower_count", 10}, {"donate_link", link}});
+        m_paymentAnswer = PaymentOutcome::Canceled;
+        auto model = header(preview(7));
+        runSync(model->loadChannelMeta(QStringLiteral("sara"), 7));
+        QSignalSpy snack(model.get(), &LiveChannelHeaderModel::snackBar);
+        runSync(model->openDonate());
+        QCOMPARE(snack.size(), 1);
+        if (opened.isEmpty()) {
+            QVERIFY(m_paymentPages.isEmpty());
+            QCOMPARE(snack.first().first().toString(), S::donateLinkMissing());
+            return;
+        }
+        QCOMPARE(m_paymentPages.size(), 1);
+        QCOMPARE(m_paymentPages.first(), (QStringList{opened, S::donateTitle(model->preview().name())}));
+        QCOMPARE(snack.first().first().toString(), S::paymentCanceledMsg());
+    }
+
+    // A donation is paid outside the service: nothing can confirm it, so no answer of the page is
+    // ever told as a success.
+    void donateOutcomes_data()
+    {
+        QTest::addColumn<int>("answer"); // -1 for none
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("closed without an answer") << -1 << S::paymentCanceledMsg();
+        QTest::newRow("success") << int(PaymentOutcome::Success) << S::paymentUnknownMsg();
+        QTest::newRow("unknown") << int(PaymentOutcome::Unknown) << S::paymentUnknownMsg();
+        QTest::newRow("failed") << int(PaymentOutcome::Failed) << S::paymentFailedMsg();
+        QTest::newRow("canceled") << int(PaymentOutcome::Canceled) << S::paymentCanceledMsg();
+    }
+
+    void donateOutcomes()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, notice);
+        if (answer >= 0)
+            m_paymentAnswer = PaymentOutcome(answer);
+        auto model = header(preview(7));
+        runSync(model->loadChannelMeta(QStringLiteral("sara"), 7));
+        QSignalSpy snack(model.get(), &LiveChannelHeaderModel::snackBar);
+        runSync(model->openDonate());
+        QCOMPARE(m_paymentPages.size(), 1);
+        QCOMPARE(snack.size(), 1);
+        QCOMPARE(snack.first().first().toString(), notice);
+    }
+
+    // The chat's bolt: signed out, the sign-in page and no sheet; signed in, the sheet for the
+    // channel (its id as both the stream and the streamer) when there is one.
+    void cheerOpensTheSheet_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<qint64>("channelId");
+        QTest::addColumn<bool>("signIn");
+        QTest::addColumn<bool>("sheet");
+        QTest::newRow("signed out") << false << qint64(7) << true << false;
+        QTest::newRow("signed in") << true << qint64(7) << false << true;
+        QTest::newRow("no channel id") << true << qint64(0) << false << false;
+    }
+
+    void cheerOpensTheSheet()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(qint64, channelId);
+        QFETCH(bool, signIn);
+        QFETCH(bool, sheet);
+        if (!signedIn)
+            m_viewer.reset();
+        auto model = header(preview(channelId));
+        QSignalSpy login(model.get(), &LiveChannelHeaderModel::loginRequired);
+        QSignalSpy opened(model.get(), &LiveChannelHeaderModel::zeloCheerRequested);
+        model->openZeloCheer();
+        QCOMPARE(login.size(), signIn ? 1 : 0);
+        QCOMPARE(opened.size(), sheet ? 1 : 0);
+        if (sheet)
+            QCOMPARE(opened.first(), (QVariantList{channelId, channelId, model->preview().name()}));
     }
 
     void expandAndCollapse()

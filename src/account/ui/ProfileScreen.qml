@@ -4,7 +4,8 @@ import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Account
 // The signed-in user's own page: banner, avatar, name, handle, bio and counts, and the way to the
-// editor, the settings and sign-out. Signed out, a guest header and the sign-in button.
+// editor, the settings, the activity page, the Zelo shop and sign-out. Signed out, a guest header
+// and the sign-in button.
 Item {
     id: page
     objectName: "profileScreen"
@@ -242,6 +243,15 @@ Item {
                         }
                     }
                     OutlinedButton {
+                        objectName: "ownActivity"
+                        visible: page.signedIn
+                        width: parent.width
+                        height: editButton.height
+                        glyph: String.fromCodePoint(0xF1DA) // clock-rotate-left: history
+                        text: S.activity
+                        onClicked: Navigator.open(Routes.Activity)
+                    }
+                    OutlinedButton {
                         objectName: "ownSignOut"
                         visible: page.signedIn
                         width: parent.width
@@ -269,6 +279,19 @@ Item {
         stackIndex: page.stackIndex
         title: BrandTitle { title: S.you }
         actions: [
+            ZvIconButton {
+                objectName: "ownBuyZelo"
+                glyph: String.fromCodePoint(0xF0E7) // bolt
+                foreground: "#FFB020"
+                implicitWidth: 40
+                implicitHeight: 40
+                glyphSize: 20
+                onClicked: Navigator.open(Routes.BuyZelo)
+                Accessible.name: S.buyZelo
+                Controls.ToolTip.text: S.buyZelo
+                Controls.ToolTip.visible: hovered
+                Controls.ToolTip.delay: 600
+            },
             MenuAvatarButton {
                 section: GlassMenu.Profile
                 avatarRadius: 14

@@ -8,4 +8,7 @@ void registerAccountPages(Navigator &navigator)
     navigator.registerPage(Routes::OwnProfile, QUrl(QStringLiteral("qrc:/qt/qml/Zelvane/Account/ProfileScreen.qml")));
     navigator.registerPage(Routes::EditProfile, QUrl(QStringLiteral("qrc:/qt/qml/Zelvane/Account/EditProfileScreen.qml")));
     navigator.registerPage(Routes::Wheel, QUrl(QStringLiteral("qrc:/qt/qml/Zelvane/Account/wheel/WheelScreen.qml")));
+    navigator.registerPage(Routes::Payment, QUrl(QStringLiteral("qrc:/qt/qml/Zelvane/Account/wallet/PaymentPage.qml")));
+    navigator.registerPage(Routes::BuyZelo, QUrl(QStringLiteral("qrc:/qt/qml/Zelvane/Account/wallet/BuyZeloScreen.qml")));
+    navigator.registerPage(Routes::Activity, QUrl(QStringLiteral("qrc:/qt/qml/Zelvane/Account/wallet/ActivityScreen.qml")));
 }

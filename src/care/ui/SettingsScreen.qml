@@ -412,6 +412,13 @@ Item {
                         onClicked: Navigator.open(Routes.EditProfile, {})
                     }
                     NavTile {
+                        objectName: "settingsActivity"
+                        visible: page.signedIn
+                        glyph: 0xF1DA // clock-rotate-left: history
+                        title: S.activity
+                        onClicked: Navigator.open(Routes.Activity, {})
+                    }
+                    NavTile {
                         objectName: "settingsSignOut"
                         glyph: 0xF2F5 // right-from-bracket
                         title: page.signedIn ? S.signOut : S.notSignedIn

@@ -30,6 +30,9 @@ enum Route {
     SupportThread, // one ticket's messages and replies; "ticket": {id, subject, status, category}
     About,       // what the service is and is not, and how to reach support
     Wheel,       // the daily prize wheel: watch progress, the spin, a sub prize's claim, the winners
+    Payment,     // the payment page; "url": the address handed out, "title": its bar's text; answers the outcome's name
+    BuyZelo,     // the Zelo shop: the balance and the packages on sale
+    Activity,    // the wallet at a glance: balance, lifetime spent, subscriptions, transactions
 };
 Q_ENUM_NS(Route)
 } // namespace Routes

@@ -284,12 +284,18 @@ Item {
         backdrop: body
         title: BrandTitle { title: S.following }
         actions: [
-            // The page this opens isn't part of the app yet.
-            ZvPendingAction {
+            ZvIconButton {
                 objectName: "actionBuyZelo"
                 glyph: String.fromCodePoint(0xF0E7) // bolt: buy Zelo
                 foreground: "#FFB020"
-                tooltip: S.buyZelo
+                implicitWidth: 40
+                implicitHeight: 40
+                glyphSize: 20
+                onClicked: Navigator.open(Routes.BuyZelo)
+                Accessible.name: S.buyZelo
+                Controls.ToolTip.text: S.buyZelo
+                Controls.ToolTip.visible: hovered
+                Controls.ToolTip.delay: 600
             },
             ZvIconButton {
                 objectName: "followingRefresh"

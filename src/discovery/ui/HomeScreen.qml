@@ -209,11 +209,18 @@ Item {
                 Controls.ToolTip.visible: hovered
                 Controls.ToolTip.delay: 600
             },
-            ZvPendingAction {
+            ZvIconButton {
                 objectName: "actionBuyZelo"
                 glyph: String.fromCodePoint(0xF0E7) // bolt: buy Zelo
                 foreground: "#FFB020"
-                tooltip: S.buyZelo
+                implicitWidth: 40
+                implicitHeight: 40
+                glyphSize: 20
+                onClicked: Navigator.open(Routes.BuyZelo)
+                Accessible.name: S.buyZelo
+                Controls.ToolTip.text: S.buyZelo
+                Controls.ToolTip.visible: hovered
+                Controls.ToolTip.delay: 600
             },
             MenuAvatarButton { section: GlassMenu.Home }
         ]

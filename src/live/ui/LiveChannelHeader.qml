@@ -4,8 +4,8 @@ import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Live
 // The channel under the player. Collapsed (the first form): one row with the avatar, the name and its
-// counts, and round buttons for the chat tools, follow and live alerts. Expanded: the stream's title
-// and category beside the name, and labelled buttons. The header grows and shrinks from its top.
+// counts, and round buttons for the chat tools, follow, donate and live alerts. Expanded: the stream's
+// title and category beside the name, and labelled buttons. The header grows and shrinks from its top.
 Item {
     id: root
     objectName: "liveChannelHeader"
@@ -200,6 +200,7 @@ Item {
 
     readonly property string followGlyph: String.fromCodePoint(0xF004) // heart
     readonly property string followTip: channel && channel.isFollowing ? S.followingBtn : S.follow
+    readonly property string donateGlyph: String.fromCodePoint(0xF4BE) // hand holding a heart
 
     // ---- Collapsed ----------------------------------------------------------------------------
     Item {
@@ -236,6 +237,12 @@ Item {
                 busy: root.channel ? root.channel.followBusy : false
                 tooltip: root.followTip
                 onClicked: root.channel.follow()
+            }
+            IconBtn {
+                objectName: "collapsedDonate"
+                glyph: root.donateGlyph
+                tooltip: S.donate
+                onClicked: root.channel.donate()
             }
             IconBtn {
                 objectName: "collapsedLiveAlerts"
@@ -400,14 +407,23 @@ Item {
                 tooltip: S.chatSettings
                 onClicked: root.channel.openChatPrefs()
             }
+            // The labelled buttons share what the tools button and the collapse button leave.
+            readonly property real chipWidth: (width - 40 - 8 - 6 - 44 - 8 - 8) / 2
             ActionChip {
                 objectName: "followChip"
-                width: parent.width - 40 - 8 - 6 - 44 - 8
+                width: parent.chipWidth
                 glyph: root.followGlyph
                 label: root.channel && root.channel.isFollowing ? S.followingBtn : S.follow
                 active: root.channel ? root.channel.isFollowing : false
                 busy: root.channel ? root.channel.followBusy : false
                 onClicked: root.channel.follow()
+            }
+            ActionChip {
+                objectName: "donateChip"
+                width: parent.chipWidth
+                glyph: root.donateGlyph
+                label: S.donate
+                onClicked: root.channel.donate()
             }
             Controls.AbstractButton {
                 objectName: "collapseHeader"

@@ -43,6 +43,9 @@ Item {
         function onModToolsRequested(ownerOrAdmin) {
             page.made(modTools).openFor(page.shown.userId, page.shown.category, page.shown.title, ownerOrAdmin)
         }
+        function onZeloCheerRequested(streamId, streamerId, streamerName) {
+            page.made(cheerSheet).openFor(streamId, streamerId, streamerName)
+        }
     }
     LiveClipFlow {
         id: clipFlow
@@ -91,6 +94,8 @@ Item {
             castSheet.item.close()
         else if (page.isOpen(clipComposer))
             clipComposer.item.close()
+        else if (page.isOpen(cheerSheet))
+            cheerSheet.item.close()
         else
             model.goBack()
     }
@@ -164,6 +169,8 @@ Item {
         canModerate: model.channel.canModerate
         onAuthorTapped: (message) => page.made(userSheet).openFor(page.shown.userId, message)
         onModToolsRequested: model.channel.openModGear()
+        cheerShown: true
+        onCheerRequested: model.channel.openZeloCheer()
         onNotice: (text) => page.notify(text)
     }
 
@@ -188,6 +195,15 @@ Item {
             onNotice: (text) => page.notify(text)
             onTitleChanged: (title) => model.showChangedTitle(title)
             onCategoryChanged: (name) => model.showChangedCategory(name)
+            onClosed: page.forceActiveFocus()
+        }
+    }
+
+    Loader {
+        id: cheerSheet
+        active: false
+        sourceComponent: ZeloCheerSheet {
+            parent: page
             onClosed: page.forceActiveFocus()
         }
     }

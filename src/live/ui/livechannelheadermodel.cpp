@@ -9,7 +9,10 @@
 #include "core/net/replyreader.h"
 #include "core/registry/providers.h"
 #include "account/accountsession.h"
+#include "account/wallet/paymentopener.h"
 #include "care/livenotificationalerts.h"
+#include "core/navigation/navigator.h"
+#include "core/net/webaddress.h"
 #include "design/s.h"
 #include "session/authstate.h"
 
@@ -18,7 +21,16 @@ namespace {
 LiveChannelHeaderModel::Dependencies completed(LiveChannelHeaderModel::Dependencies given)
 {
     using D = LiveChannelHeaderModel::Dependencies;
-    return withFallbacks(std::move(given), LiveChannelHeaderModel::defaultDependencies(), &D::viewer, &D::auth, &D::follows, &D::liveAlerts);
+    return withFallbacks(std::move(given), LiveChannelHeaderModel::defaultDependencies(), &D::viewer, &D::auth, &D::follows, &D::liveAlerts,
+                         &D::paymentPage);
+}
+
+QCoro::Task<std::optional<PaymentOutcome>> appPaymentPage(QString url, QString title)
+{
+    Navigator *navigator = Providers::get<Navigator>();
+    if (!navigator)
+        co_return std::nullopt;
+    co_return co_await openPaymentPage(navigator, std::move(url), std::move(title));
 }
 
 } // namespace
@@ -30,6 +42,7 @@ LiveChannelHeaderModel::Dependencies LiveChannelHeaderModel::defaultDependencies
     deps.auth = AccountSession::auth;
     deps.follows = [] { return Providers::get<FollowState>(); };
     deps.liveAlerts = &LiveNotificationAlerts::forApp;
+    deps.paymentPage = &appPaymentPage;
     return deps;
 }
 
@@ -230,6 +243,39 @@ QCoro::Task<> LiveChannelHeaderModel::toggleLiveNotify()
     }
     // Said only once the service has taken the switch and the viewer follows the channel.
     Q_EMIT snackBar(confirmed ? S::notifyLiveOn() : S::liveAlertsFailed());
+}
+
+QCoro::Task<> LiveChannelHeaderModel::openDonate()
+{
+    // Links are kept as people wrote them ("pay.example/x"): read the way the channel's profile
+    // opens them, and only an http(s) address with a host goes to the payment page.
+    const std::optional<QUrl> link = WebAddress::typedLink(m_donateLink.value_or(QString()));
+    if (!link) {
+        Q_EMIT snackBar(S::donateLinkMissing());
+        co_return;
+    }
+    const LateGuard guard(this);
+    std::optional<PaymentOutcome> outcome =
+        co_await m_deps.paymentPage(link->toString(QUrl::FullyEncoded), S::donateTitle(m_preview.name()));
+    if (!guard)
+        co_return;
+    // A donation is paid on the channel's own page, outside the service: there is nothing the app
+    // could read again to confirm it, so a return that looks paid only says the viewer came back.
+    if (outcome == PaymentOutcome::Success)
+        outcome = PaymentOutcome::Unknown;
+    Q_EMIT snackBar(PaymentOutcomes::noticeText(outcome));
+}
+
+void LiveChannelHeaderModel::openZeloCheer()
+{
+    if (!m_deps.viewer()) {
+        Q_EMIT loginRequired();
+        return;
+    }
+    // The channel's owner is both the stream and the streamer a cheer names.
+    const qint64 channelId = m_preview.userId();
+    if (channelId > 0)
+        Q_EMIT zeloCheerRequested(channelId, channelId, m_preview.name());
 }
 
 void LiveChannelHeaderModel::expand()

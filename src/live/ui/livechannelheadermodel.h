@@ -2,6 +2,7 @@
 
 #include "account/followstate.h"
 #include "account/livealertsswitch.h"
+#include "account/wallet/paymentoutcome.h"
 #include "discovery/streampreview.h"
 #include "session/zvuser.h"
 
@@ -54,6 +55,9 @@ public:
         std::function<FollowState *()> follows;
         // The live-alert switch; by default the stored one.
         std::function<LiveAlertsSwitch *()> liveAlerts;
+        // Opens the payment page with `url` and `title` and completes with what it closed with (none
+        // when closed any other way); by default the app's, over the page on top.
+        std::function<QCoro::Task<std::optional<PaymentOutcome>>(QString url, QString title)> paymentPage;
     };
     static Dependencies defaultDependencies();
 
@@ -86,9 +90,14 @@ public:
     // Each completes when its work has ended.
     QCoro::Task<bool> toggleFollow();
     QCoro::Task<> toggleLiveNotify();
+    // The channel's donate link on the payment page, then what the page came back with.
+    QCoro::Task<> openDonate();
 
     Q_INVOKABLE void follow() { toggleFollow(); }
     Q_INVOKABLE void notifyMe() { toggleLiveNotify(); }
+    Q_INVOKABLE void donate() { openDonate(); }
+    // The chat input's bolt: the cheer sheet for this channel, after the sign-in gate.
+    Q_INVOKABLE void openZeloCheer();
     Q_INVOKABLE void expand();
     Q_INVOKABLE void collapse();
     Q_INVOKABLE void openStreamerProfile();
@@ -105,6 +114,8 @@ Q_SIGNALS:
     void categoryRequested(const QString &category);
     void chatPrefsRequested();
     void modToolsRequested(bool ownerOrAdmin);
+    // The page opens the cheer sheet for a stream and its streamer.
+    void zeloCheerRequested(qint64 streamId, qint64 streamerId, const QString &streamerName);
     // The subscription is known for this channel: the chat's emoji catalogue loads its subscriber packs.
     void subscriberEmojisWanted(qint64 channelId);
 

@@ -13,25 +13,6 @@
 
 #include <QRandomGenerator>
 
-namespace {
-
-std::optional<qint64> idOf(const std::optional<ZvUser> &user)
-{
-    return user ? std::optional<qint64>(user->id()) : std::nullopt;
-}
-
-QCoro::Task<> openSignIn()
-{
-    Navigator *navigator = Providers::get<Navigator>();
-    if (!navigator)
-        co_return;
-    QVariantMap arguments;
-    arguments.insert(QStringLiteral("from"), QStringLiteral("wheel"));
-    co_await navigator->openForResult(Routes::SignIn, std::move(arguments));
-}
-
-} // namespace
-
 WheelScreenModel::Dependencies WheelScreenModel::defaultDependencies()
 {
     Dependencies dependencies;
@@ -40,11 +21,8 @@ WheelScreenModel::Dependencies WheelScreenModel::defaultDependencies()
     dependencies.client = [] { return &ApiClient::instance(); };
     dependencies.timers = zvQtTimerFactory();
     dependencies.extraTurns = [] { return int(QRandomGenerator::global()->bounded(3)); };
-    dependencies.notice = [](const QString &text) {
-        if (Navigator *navigator = Providers::get<Navigator>())
-            navigator->showNotice(text);
-    };
-    dependencies.signInPage = &openSignIn;
+    dependencies.notice = &AccountSession::notice;
+    dependencies.signInPage = [] { return AccountSession::openSignIn(QStringLiteral("wheel")); };
     return dependencies;
 }
 
@@ -62,7 +40,7 @@ WheelScreenModel::WheelScreenModel(Dependencies dependencies, QObject *parent)
     // Signing in or out anywhere while the page is open: the page shows the new session's wheel.
     if (AuthState *auth = Providers::get<AuthState>()) {
         connect(auth, &AuthState::changed, this, [this] {
-            if (idOf(m_deps.viewer()) == m_loadedFor) {
+            if (AccountSession::idOf(m_deps.viewer()) == m_loadedFor) {
                 Q_EMIT changed();
                 return;
             }
@@ -89,7 +67,7 @@ QCoro::Task<> WheelScreenModel::load()
     ++m_loads;
     const LateGuard guard(this, m_loads);
     const std::optional<ZvUser> viewer = m_deps.viewer();
-    m_loadedFor = idOf(viewer);
+    m_loadedFor = AccountSession::idOf(viewer);
     AuthService *auth = viewer ? m_deps.auth() : nullptr;
     if (!auth) {
         m_loading = false;
@@ -150,7 +128,7 @@ QCoro::Task<> WheelScreenModel::spin()
     const LateGuard guard(this);
     if (!signedIn()) {
         co_await m_deps.signInPage();
-        if (guard && signedIn() && idOf(m_deps.viewer()) != m_loadedFor)
+        if (guard && signedIn() && AccountSession::idOf(m_deps.viewer()) != m_loadedFor)
             co_await load();
         co_return;
     }
@@ -226,7 +204,7 @@ QCoro::Task<> WheelScreenModel::signIn()
 {
     const LateGuard guard(this);
     co_await m_deps.signInPage();
-    if (!guard || idOf(m_deps.viewer()) == m_loadedFor)
+    if (!guard || AccountSession::idOf(m_deps.viewer()) == m_loadedFor)
         co_return;
     load();
     loadWinners();

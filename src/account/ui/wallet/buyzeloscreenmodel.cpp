@@ -1,0 +1,212 @@
+#include "buyzeloscreenmodel.h"
+
+#include "account/accountsession.h"
+#include "account/wallet/paymentopener.h"
+#include "account/wallet/zeloservice.h"
+#include "core/async/lateguard.h"
+#include "core/diag/zvlog.h"
+#include "core/navigation/navigator.h"
+#include "core/net/apiclient.h"
+#include "core/registry/providers.h"
+#include "design/s.h"
+#include "design/views/zvfriendlynetworkerror.h"
+#include "session/authstate.h"
+
+namespace {
+
+QCoro::Task<std::optional<PaymentOutcome>> openPayment(QString url, QString title)
+{
+    Navigator *navigator = Providers::get<Navigator>();
+    if (!navigator)
+        co_return std::nullopt;
+    co_return co_await openPaymentPage(navigator, std::move(url), std::move(title));
+}
+
+// The viewer's balance, or none when it could not be read: a failure is never a balance of 0.
+QCoro::Task<std::optional<qint64>> readBalance(ApiClient *client, AuthService *auth)
+{
+    try {
+        ZeloService service(*client, *auth);
+        co_return co_await service.balance();
+    } catch (...) {
+        ZvLog::swallowed(lcAccount(), "the Zelo balance did not load", std::current_exception());
+        co_return std::nullopt;
+    }
+}
+
+} // namespace
+
+BuyZeloScreenModel::Dependencies BuyZeloScreenModel::defaultDependencies()
+{
+    Dependencies dependencies;
+    dependencies.viewer = [] { return AccountSession::viewer(); };
+    dependencies.auth = [] { return AccountSession::auth(); };
+    dependencies.client = [] { return &ApiClient::instance(); };
+    dependencies.notice = &AccountSession::notice;
+    dependencies.signInPage = [] { return AccountSession::openSignIn(QStringLiteral("buyZelo")); };
+    dependencies.paymentPage = &openPayment;
+    return dependencies;
+}
+
+BuyZeloScreenModel::BuyZeloScreenModel(QObject *parent)
+    : BuyZeloScreenModel(defaultDependencies(), parent)
+{
+}
+
+BuyZeloScreenModel::BuyZeloScreenModel(Dependencies dependencies, QObject *parent)
+    : QObject(parent)
+    , m_deps(std::move(dependencies))
+{
+    connect(S::instance(), &S::languageChanged, this, &BuyZeloScreenModel::changed);
+    connect(this, &BuyZeloScreenModel::changed, this, [this] {
+        QVariantList now = cards();
+        if (now == m_shownCards)
+            return;
+        m_shownCards = std::move(now);
+        Q_EMIT cardsChanged();
+    });
+    // Signing in or out anywhere while the page is open: the balance shown is the new viewer's.
+    if (AuthState *auth = Providers::get<AuthState>()) {
+        connect(auth, &AuthState::changed, this, [this] {
+            if (AccountSession::idOf(m_deps.viewer()) == m_loadedFor) {
+                Q_EMIT changed();
+                return;
+            }
+            load();
+        });
+    }
+}
+
+void BuyZeloScreenModel::notice(const QString &text) const
+{
+    if (m_deps.notice && !text.isEmpty())
+        m_deps.notice(text);
+}
+
+QCoro::Task<> BuyZeloScreenModel::load()
+{
+    ++m_loads;
+    const LateGuard guard(this, m_loads);
+    const std::optional<ZvUser> viewer = m_deps.viewer();
+    if (AccountSession::idOf(viewer) != m_loadedFor) {
+        // Another viewer: the balance shown was someone else's.
+        m_balance = 0;
+        m_balanceState = viewer ? BalanceState::Failed : BalanceState::NotAsked;
+    }
+    m_loadedFor = AccountSession::idOf(viewer);
+    m_loading = true;
+    m_error = {};
+    Q_EMIT changed();
+    AuthService *auth = m_deps.auth();
+    ApiClient *client = m_deps.client();
+    if (!auth || !client) {
+        m_loading = false;
+        Q_EMIT changed();
+        co_return;
+    }
+    try {
+        ZeloService service(*client, *auth);
+        QList<ZeloPackage> packages = co_await service.packages();
+        if (!guard)
+            co_return;
+        std::optional<qint64> balance;
+        if (viewer) {
+            balance = co_await readBalance(client, auth);
+            if (!guard)
+                co_return;
+        }
+        m_packages = std::move(packages);
+        m_balance = balance.value_or(0);
+        m_balanceState = !viewer ? BalanceState::NotAsked : balance ? BalanceState::Known : BalanceState::Failed;
+    } catch (...) {
+        if (!guard)
+            co_return;
+        // The grid and the balance keep what they showed.
+        m_error = ZvError::fromCurrentException();
+    }
+    m_loading = false;
+    Q_EMIT changed();
+}
+
+QCoro::Task<> BuyZeloScreenModel::buy(int cardIndex)
+{
+    const LateGuard guard(this);
+    if (m_buying || cardIndex < 0 || cardIndex >= m_packages.size())
+        co_return;
+    // The package as the card shows it now: a reload while the sign-in page is open must not turn
+    // the tap into a purchase of another package.
+    const ZeloPackage package = m_packages.at(cardIndex);
+    if (!signedIn()) {
+        co_await m_deps.signInPage();
+        if (!guard || !signedIn() || m_buying)
+            co_return;
+    }
+    AuthService *auth = m_deps.auth();
+    ApiClient *client = m_deps.client();
+    if (!auth || !client)
+        co_return;
+    m_buying = true;
+    Q_EMIT changed();
+    try {
+        // What the balance was before: the purchase is told as done only when it grew.
+        const std::optional<qint64> before = co_await readBalance(client, auth);
+        if (!guard)
+            co_return;
+        ZeloService service(*client, *auth);
+        const QString url = co_await service.buyPackage(package);
+        if (!guard)
+            co_return;
+        const std::optional<PaymentOutcome> outcome = co_await m_deps.paymentPage(url, S::buyZelo());
+        if (!guard)
+            co_return;
+        QString text = PaymentOutcomes::noticeText(outcome);
+        if (outcome == PaymentOutcome::Success) {
+            const std::optional<qint64> after = co_await readBalance(client, auth);
+            if (!guard)
+                co_return;
+            const bool grew = before && after && *after > *before;
+            text = grew ? S::paymentSuccessMsg() : S::paymentUnknownMsg();
+        }
+        notice(text);
+        // Whatever the outcome: a purchase the service has credited shows without the user asking.
+        load();
+    } catch (...) {
+        if (!guard)
+            co_return;
+        notice(zvFriendlyNetworkError(std::current_exception(), *S::instance()));
+    }
+    m_buying = false;
+    Q_EMIT changed();
+}
+
+QString BuyZeloScreenModel::errorText() const
+{
+    return m_error.isNull() ? QString() : zvFriendlyNetworkError(m_error, *S::instance());
+}
+
+QString BuyZeloScreenModel::balanceText() const
+{
+    // Never a 0 that looks real when the balance could not be read.
+    if (m_balanceState == BalanceState::Failed)
+        return QStringLiteral("\u2014");
+    return S::zeloCount(balance());
+}
+
+QVariantList BuyZeloScreenModel::cards() const
+{
+    QVariantList out;
+    for (const ZeloPackage &p : m_packages) {
+        const qint64 detail = p.detailPrice();
+        QString detailText;
+        if (p.vatToman > 0)
+            detailText = S::includesVat(S::tomanAmount(p.vatToman));
+        else if (detail > 0)
+            detailText = S::tomanAmount(detail);
+        out << QVariantMap{{QStringLiteral("amountText"), QString::number(p.amount)},
+                           {QStringLiteral("discountText"), p.discountPct > 0 ? S::discountPct(p.discountPct) : QString()},
+                           {QStringLiteral("priceText"), S::tomanAmount(p.shownPrice())},
+                           {QStringLiteral("detailText"), detailText},
+                           {QStringLiteral("accessibleName"), S::zeloCount(p.amount) + QStringLiteral(", ") + S::tomanAmount(p.shownPrice())}};
+    }
+    return out;
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "account/wallet/paymentoutcome.h"
+#include "account/wallet/zelopackage.h"
+#include "core/errors/zverror.h"
+#include "session/zvuser.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QQmlEngine>
+#include <QQmlParserStatus>
+#include <QVariantList>
+#include <functional>
+#include <optional>
+
+class ApiClient;
+class AuthService;
+
+// The Zelo shop: the viewer's balance and the packages on sale, and a package's purchase through
+// the payment page. Browsing works signed out; buying asks for the sign-in first.
+//
+// A purchase names the package the card showed (its own place in the service's list, its amount and
+// its price), never the card's position, so a list that changed meanwhile cannot charge for another
+// package. The payment page's word alone never says money moved: the balance is read before and
+// after, and the purchase is told as done only when it grew.
+class BuyZeloScreenModel : public QObject, public QQmlParserStatus
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    // While set, every card and buy button is inert.
+    Q_PROPERTY(bool buying READ buying NOTIFY changed)
+    // The last failure of the package list, as one friendly sentence; empty when none.
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    // "N Zelo"; a dash when the signed-in viewer's balance could not be read.
+    Q_PROPERTY(QString balanceText READ balanceText NOTIFY changed)
+    Q_PROPERTY(bool balanceFailed READ balanceFailed NOTIFY changed)
+    // One card per package, in the service's order: [{amountText, discountText, priceText,
+    // detailText, accessibleName}]; discountText and detailText are empty when the card shows none.
+    // Changes only when what a card shows changes: a rebuilt grid would, for a frame, lay every card
+    // in one place under the pointer.
+    Q_PROPERTY(QVariantList cards READ shownCards NOTIFY cardsChanged)
+
+public:
+    struct Dependencies
+    {
+        // The signed-in user; none when signed out. By default the app's session.
+        std::function<std::optional<ZvUser>()> viewer;
+        std::function<AuthService *()> auth;
+        std::function<ApiClient *()> client;
+        // A short message over the page (the navigator's notice by default).
+        std::function<void(const QString &)> notice;
+        // Opens the sign-in page and completes once it has closed.
+        std::function<QCoro::Task<>()> signInPage;
+        // Opens the payment page at `url` under `title` and answers how it closed (none: back, Escape).
+        std::function<QCoro::Task<std::optional<PaymentOutcome>>(QString url, QString title)> paymentPage;
+    };
+    static Dependencies defaultDependencies();
+
+    // The balance as the page knows it: not asked (signed out), read, or failed to read.
+    enum class BalanceState { NotAsked, Known, Failed };
+
+    explicit BuyZeloScreenModel(QObject *parent = nullptr);
+    explicit BuyZeloScreenModel(Dependencies dependencies, QObject *parent = nullptr);
+
+    bool signedIn() const { return m_deps.viewer().has_value(); }
+    bool loading() const { return m_loading; }
+    bool buying() const { return m_buying; }
+    const ZvError &error() const { return m_error; }
+    QString errorText() const;
+    BalanceState balanceState() const { return m_balanceState; }
+    // 0 unless Known.
+    qint64 balance() const { return m_balanceState == BalanceState::Known ? m_balance : 0; }
+    QString balanceText() const;
+    bool balanceFailed() const { return m_balanceState == BalanceState::Failed; }
+    const QList<ZeloPackage> &packages() const { return m_packages; }
+    QVariantList cards() const;
+    QVariantList shownCards() const { return m_shownCards; }
+
+    // The packages, then the balance when signed in; the newest load wins.
+    QCoro::Task<> load();
+    // The package of card `cardIndex` as it shows now.
+    QCoro::Task<> buy(int cardIndex);
+
+    Q_INVOKABLE void startLoad() { load(); }
+    Q_INVOKABLE void startBuy(int cardIndex) { buy(cardIndex); }
+
+    void classBegin() override {}
+    void componentComplete() override { load(); }
+
+Q_SIGNALS:
+    void changed();
+    void cardsChanged();
+
+private:
+    void notice(const QString &text) const;
+
+    Dependencies m_deps;
+    bool m_loading = true;
+    bool m_buying = false;
+    ZvError m_error;
+    QList<ZeloPackage> m_packages;
+    qint64 m_balance = 0;
+    BalanceState m_balanceState = BalanceState::NotAsked;
+    quint64 m_loads = 0;
+    // Whose balance the last load asked for: none when signed out.
+    std::optional<qint64> m_loadedFor;
+    QVariantList m_shownCards;
+};

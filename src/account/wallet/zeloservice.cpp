@@ -1,0 +1,144 @@
+#include "zeloservice.h"
+
+#include "cheerrules.h"
+#include "zeloreplies.h"
+
+#include "core/json/jsonreader.h"
+#include "core/net/apiclient.h"
+#include "core/net/apiexception.h"
+#include "core/net/replyreader.h"
+#include "core/net/servicewrite.h"
+#include "core/net/siterequest.h"
+#include "session/authservice.h"
+
+// Every call runs as a free coroutine holding the client by pointer and its token source, never the
+// service: a service is made per use and may be gone before the replies come.
+
+namespace {
+
+const QString zeloPath = QString::fromLatin1(ZeloService::path);
+
+ServiceWrite zeloWrite(const QString &action, WriteBody body)
+{
+    ServiceWrite write;
+    write.path = zeloPath;
+    write.action = action;
+    write.headers = SiteRequest::headers();
+    write.body = std::move(body);
+    write.token = ServiceWrite::Token::Held;
+    return write;
+}
+
+// The address of a buy reply: `payment_url`, or `url` only when that is not given at all. A refusal
+// is one even when it names an address.
+QString paymentAddressOf(const ApiReply &reply)
+{
+    const QJsonObject body = ReplyReader::map(reply);
+    const QString fallback = QStringLiteral("Payment URL missing");
+    if (reply.status >= 400 || ReplyReader::refused(body))
+        throw ApiException(ReplyReader::error(body, fallback), reply.status);
+    std::optional<QString> address = JsonReader::optString(body, u"payment_url");
+    if (!address)
+        address = JsonReader::optString(body, u"url");
+    const QString trimmed = address.value_or(QString()).trimmed();
+    if (trimmed.isEmpty())
+        throw ApiException(ReplyReader::error(body, fallback), reply.status);
+    return trimmed;
+}
+
+// A cheer went through only when the service says `success: true`; anything else says why.
+QJsonObject cheerAccepted(const ApiReply &reply)
+{
+    const std::optional<QJsonObject> body = ReplyReader::object(reply);
+    if (body && reply.status < 400 && ReplyReader::success(*body))
+        return *body;
+    const QString fallback = QStringLiteral("Cheer failed");
+    const QJsonObject said = body.value_or(QJsonObject());
+    const QJsonValue message = said.value(QLatin1String("message"));
+    QString text;
+    if (!JsonReader::absent(message))
+        text = JsonReader::textForm(message);
+    if (text.trimmed().isEmpty())
+        text = ReplyReader::error(said, fallback);
+    throw ApiException(text, reply.status >= 400 ? std::optional<int>(reply.status) : std::nullopt);
+}
+
+QCoro::Task<qint64> balanceOn(ApiClient *client, std::shared_ptr<TokenSource> tokens)
+{
+    const QJsonObject reply = co_await ZeloReplies::balanceReply(client, std::move(tokens));
+    co_return ZeloReplies::balanceOf(reply);
+}
+
+QCoro::Task<QList<ZeloPackage>> packagesOn(ApiClient *client)
+{
+    const QJsonObject body = co_await ZeloReplies::read(client, zeloPath, QStringLiteral("packages"),
+                                                        QStringLiteral("Packages failed"));
+    co_return ZeloPackage::listFromJson(body);
+}
+
+QCoro::Task<QString> buyOn(ApiClient *client, std::shared_ptr<TokenSource> tokens, ZeloPackage package)
+{
+    // Only a package of a list the service sent: its place there is what the purchase names.
+    if (package.listIndex < 0)
+        throw ApiException(QStringLiteral("Package unavailable"));
+    co_await client->init();
+    // Its amount and price go along: the service refuses a list that changed meanwhile rather than
+    // charge for whatever package now stands at that place.
+    WriteBody body = WriteBody::json();
+    body.addToken()
+        .add(QStringLiteral("package"), package.listIndex)
+        .add(QStringLiteral("amount"), package.amount)
+        .add(QStringLiteral("price_toman"), package.priceToman)
+        .add(QStringLiteral("return_path"), QStringLiteral("/"));
+    const ApiReply reply = co_await ServiceWrite::send(client, std::move(tokens), zeloWrite(QStringLiteral("buy"), std::move(body)));
+    co_return paymentAddressOf(reply);
+}
+
+QCoro::Task<QJsonObject> cheerOn(ApiClient *client, std::shared_ptr<TokenSource> tokens, CheerRequest request)
+{
+    // The sheet checks these first; nothing leaves without a whole amount in range and an id of its own.
+    if (request.amount < CheerRules::minAmount || request.amount > CheerRules::maxAmount
+        || request.requestId.trimmed().isEmpty())
+        throw ApiException(QStringLiteral("Cheer failed"));
+    co_await client->init();
+    WriteBody body = WriteBody::json();
+    body.addToken().add(QStringLiteral("streamer_id"), request.streamerId);
+    if (request.streamId > 0)
+        body.add(QStringLiteral("stream_id"), request.streamId);
+    body.add(QStringLiteral("amount"), request.amount)
+        .add(QStringLiteral("message"), CheerRules::message(request.message))
+        .add(QStringLiteral("use_max"), request.useMax)
+        .add(QStringLiteral("custom"), request.custom)
+        .add(QStringLiteral("request_id"), request.requestId);
+    // A repeat for a refused token carries the same request id: the service charges it once at most.
+    const ApiReply reply = co_await ServiceWrite::send(client, std::move(tokens), zeloWrite(QStringLiteral("cheer"), std::move(body)));
+    co_return cheerAccepted(reply);
+}
+
+} // namespace
+
+ZeloService::ZeloService(ApiClient &client, AuthService &auth)
+    : m_client(&client)
+    , m_auth(&auth)
+{
+}
+
+QCoro::Task<qint64> ZeloService::balance()
+{
+    return balanceOn(m_client, m_auth->tokenSource());
+}
+
+QCoro::Task<QList<ZeloPackage>> ZeloService::packages()
+{
+    return packagesOn(m_client);
+}
+
+QCoro::Task<QString> ZeloService::buyPackage(ZeloPackage package)
+{
+    return buyOn(m_client, m_auth->tokenSource(), std::move(package));
+}
+
+QCoro::Task<QJsonObject> ZeloService::cheer(CheerRequest request)
+{
+    return cheerOn(m_client, m_auth->tokenSource(), std::move(request));
+}

@@ -1,0 +1,433 @@
+import QtQuick
+import QtQuick.Controls.Basic as Controls
+import Zelvane.Core
+import Zelvane.Design
+import Zelvane.Live
+// Cheering the streamer with Zelo: a card rising from the bottom with the viewer's balance, the preset
+// amounts, a typed amount or Max (the whole balance), an optional message and the Cheer button. The
+// screen opens it with openFor(streamId, streamerId, streamerName); a cheer the service took closes
+// it and leaves a notice on the page. Tab moves through the amounts and the buttons, Enter in a field
+// cheers, Escape closes.
+Controls.Popup {
+    id: sheet
+    objectName: "zeloCheerSheet"
+
+    readonly property alias model: vm
+    readonly property color amber: "#FFB020"
+
+    function openFor(streamId, streamerId, streamerName) {
+        vm.open(streamId, streamerId, streamerName)
+        customField.text = ""
+        messageField.text = ""
+        open()
+    }
+
+    modal: true
+    dim: true
+    // Takes the keys while open, so Escape closes the sheet and not the screen under it.
+    focus: true
+    padding: 0
+    margins: 0
+    width: Math.min(parent ? parent.width : 480, 480)
+    // Kept inside the window; a taller card scrolls inside the sheet.
+    height: Math.min(content.implicitHeight, parent ? parent.height : content.implicitHeight)
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? parent.height - height : 0
+    closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
+    background: Item {}
+    onClosed: vm.close()
+
+    enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 160 } }
+    exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 120 } }
+
+    ZeloCheerSheetModel {
+        id: vm
+        onCloseRequested: sheet.close()
+    }
+
+    component FieldLabel: Text {
+        width: parent ? parent.width : implicitWidth
+        textFormat: Text.PlainText
+        color: AppTheme.muted
+        font.family: AppTheme.fontFamily
+        font.pixelSize: 12
+        font.bold: true
+    }
+    component Field: Controls.TextField {
+        width: parent ? parent.width : implicitWidth
+        color: AppTheme.text
+        placeholderTextColor: AppTheme.muted
+        font.family: AppTheme.fontFamily
+        font.pixelSize: 14
+        leftPadding: 12
+        rightPadding: 12
+        // Enter in a field cheers.
+        Keys.onReturnPressed: vm.cheer()
+        Keys.onEnterPressed: vm.cheer()
+        background: Rectangle {
+            implicitHeight: 42
+            radius: 12
+            color: Qt.rgba(AppTheme.text.r, AppTheme.text.g, AppTheme.text.b, 0.06)
+            border.width: parent.activeFocus ? 1.5 : 1
+            border.color: parent.activeFocus ? "#1E56F5" : Qt.rgba(AppTheme.text.r, AppTheme.text.g, AppTheme.text.b, 0.18)
+        }
+    }
+    // A button with an icon and a label: outlined, or tonal (a faint fill of the brand blue).
+    component SheetButton: Controls.AbstractButton {
+        id: button
+        property string glyph: ""
+        property bool tonal: false
+        implicitHeight: 42
+        hoverEnabled: true
+        focusPolicy: Qt.StrongFocus
+        Keys.onReturnPressed: (event) => { if (enabled) button.clicked(); else event.accepted = false }
+        Keys.onEnterPressed: (event) => { if (enabled) button.clicked(); else event.accepted = false }
+        opacity: enabled ? 1 : 0.38
+        ZvFocusRing { shown: button.visualFocus; radius: height / 2 }
+        background: Rectangle {
+            radius: height / 2
+            color: button.tonal ? Qt.rgba(0.118, 0.337, 0.961, 0.18) : "transparent"
+            border.width: button.tonal ? 0 : 1
+            border.color: AppTheme.outlinedButtonBorder
+            Rectangle {
+                anchors.fill: parent
+                radius: parent.radius
+                color: AppTheme.text
+                opacity: button.down ? 0.12 : button.hovered ? 0.06 : 0
+            }
+        }
+        contentItem: Item {
+            Row {
+                anchors.centerIn: parent
+                spacing: 6
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: button.glyph
+                    textFormat: Text.PlainText
+                    color: button.tonal ? "#5280FF" : AppTheme.text
+                    font.family: AppTheme.iconFamily
+                    font.weight: AppTheme.iconWeight
+                    font.pixelSize: 14
+                }
+                Text {
+                    objectName: "buttonLabel"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, button.width - 44)
+                    text: button.text
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: button.tonal ? "#5280FF" : AppTheme.text
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                }
+            }
+        }
+    }
+
+    contentItem: Flickable {
+        id: scroller
+        objectName: "zeloCheerScroller"
+        clip: true
+        contentWidth: width
+        contentHeight: content.implicitHeight
+        boundsBehavior: Flickable.StopAtBounds
+        interactive: contentHeight > height
+        Controls.ScrollBar.vertical: Controls.ScrollBar {
+            policy: scroller.interactive ? Controls.ScrollBar.AsNeeded : Controls.ScrollBar.AlwaysOff
+        }
+
+        FocusScope {
+            id: content
+            width: scroller.width
+            height: implicitHeight
+            // The card, 12 from the sheet's sides and bottom.
+            implicitHeight: card.height + 12
+            focus: true
+            // Over the window's overlay, outside the app's mirroring: the card reads from the language's side.
+            LayoutMirroring.enabled: S.isPersian
+            LayoutMirroring.childrenInherit: true
+            Keys.onReturnPressed: vm.cheer()
+            Keys.onEnterPressed: vm.cheer()
+
+            Rectangle {
+                id: card
+                objectName: "zeloCheerCard"
+                x: 12
+                width: parent.width - 24
+                height: column.implicitHeight + 32
+                radius: 20
+                // Opaque: nothing of the page shows through the amounts.
+                color: AppTheme.isDark ? "#1F1F23" : "#FFFFFF"
+                border.width: 1
+                border.color: "#2A2A2E"
+
+                Column {
+                    id: column
+                    x: 16
+                    y: 16
+                    width: parent.width - 32
+                    spacing: 12
+
+                    Column {
+                        width: parent.width
+                        spacing: 2
+                        Item {
+                            width: parent.width
+                            height: 28
+                            Row {
+                                anchors.left: parent.left
+                                anchors.verticalCenter: parent.verticalCenter
+                                spacing: 8
+                                Text {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: String.fromCodePoint(0xF0E7) // bolt
+                                    textFormat: Text.PlainText
+                                    color: sheet.amber
+                                    font.family: AppTheme.iconFamily
+                                    font.weight: AppTheme.iconWeight
+                                    font.pixelSize: 18
+                                }
+                                Text {
+                                    objectName: "zeloCheerTitle"
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: S.zeloCheerTitle
+                                    textFormat: Text.PlainText
+                                    color: AppTheme.text
+                                    font.family: AppTheme.fontFamily
+                                    font.pixelSize: 16
+                                    font.weight: Font.ExtraBold
+                                }
+                            }
+                            Text {
+                                objectName: "zeloCheerBalance"
+                                anchors.right: parent.right
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: vm.balanceText
+                                textFormat: Text.PlainText
+                                color: sheet.amber
+                                font.family: AppTheme.fontFamily
+                                font.pixelSize: 15
+                                font.weight: Font.Bold
+                            }
+                        }
+                        Text {
+                            objectName: "zeloCheerStreamer"
+                            width: parent.width
+                            text: vm.streamerName
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            horizontalAlignment: Text.AlignLeft
+                            color: AppTheme.muted
+                            font.family: AppTheme.fontFamily
+                            font.pixelSize: 12
+                        }
+                    }
+
+                    ZvSkeletonInline {
+                        objectName: "zeloCheerLoading"
+                        visible: vm.loadingBalance
+                        width: parent.width
+                    }
+
+                    Column {
+                        id: choices
+                        objectName: "zeloCheerChoices"
+                        visible: !vm.loadingBalance
+                        width: parent.width
+                        spacing: 12
+
+                        // The amounts and their two buttons read left to right in both languages.
+                        Column {
+                            width: parent.width
+                            spacing: 10
+                            LayoutMirroring.enabled: false
+                            LayoutMirroring.childrenInherit: true
+
+                            Flow {
+                                width: parent.width
+                                spacing: 8
+                                Repeater {
+                                    model: vm.presets
+                                    Controls.AbstractButton {
+                                        id: chip
+                                        required property var modelData
+                                        readonly property bool chosen: !vm.customMode && vm.selectedAmount === modelData.amount
+                                        objectName: "zeloPreset_" + modelData.amount
+                                        implicitWidth: chipLabel.implicitWidth + 28
+                                        implicitHeight: 36
+                                        hoverEnabled: true
+                                        focusPolicy: Qt.StrongFocus
+                                        Keys.onReturnPressed: chip.clicked()
+                                        Keys.onEnterPressed: chip.clicked()
+                                        onClicked: vm.pickPreset(modelData.amount)
+                                        ZvFocusRing { shown: chip.visualFocus; radius: 10 }
+                                        background: Rectangle {
+                                            radius: 8
+                                            color: chip.chosen ? "#1E56F5" : "transparent"
+                                            border.width: chip.chosen ? 0 : 1
+                                            border.color: AppTheme.outlinedButtonBorder
+                                            Rectangle {
+                                                anchors.fill: parent
+                                                radius: parent.radius
+                                                color: AppTheme.text
+                                                opacity: chip.down ? 0.12 : chip.hovered ? 0.06 : 0
+                                            }
+                                        }
+                                        contentItem: Text {
+                                            id: chipLabel
+                                            text: chip.modelData.label
+                                            textFormat: Text.PlainText
+                                            horizontalAlignment: Text.AlignHCenter
+                                            verticalAlignment: Text.AlignVCenter
+                                            color: chip.chosen ? "#FFFFFF" : AppTheme.text
+                                            font.family: AppTheme.fontFamily
+                                            font.pixelSize: 14
+                                            font.weight: Font.DemiBold
+                                        }
+                                    }
+                                }
+                            }
+
+                            Row {
+                                width: parent.width
+                                spacing: 8
+                                SheetButton {
+                                    objectName: "zeloCustom"
+                                    width: (parent.width - 8) / 2
+                                    glyph: String.fromCodePoint(0xF304) // pen
+                                    text: S.zeloCustomAmount
+                                    onClicked: {
+                                        vm.enterCustom()
+                                        customField.forceActiveFocus()
+                                    }
+                                }
+                                SheetButton {
+                                    objectName: "zeloMax"
+                                    width: (parent.width - 8) / 2
+                                    tonal: true
+                                    glyph: String.fromCodePoint(0xF0E7) // bolt
+                                    text: S.zeloMax
+                                    enabled: vm.maxEnabled
+                                    onClicked: vm.cheerMax()
+                                }
+                            }
+                        }
+
+                        Column {
+                            visible: vm.customMode
+                            width: parent.width
+                            spacing: 6
+                            FieldLabel { text: S.zeloCustomAmount }
+                            Field {
+                                id: customField
+                                objectName: "zeloCustomField"
+                                placeholderText: S.customAmountHint
+                                inputMethodHints: Qt.ImhDigitsOnly
+                                onTextChanged: vm.customText = text
+                            }
+                        }
+
+                        Column {
+                            width: parent.width
+                            spacing: 6
+                            FieldLabel { text: S.zeloOptionalMessage }
+                            Field {
+                                id: messageField
+                                objectName: "zeloMessageField"
+                                maximumLength: vm.messageMax
+                                onTextChanged: vm.message = text
+                            }
+                            Text {
+                                objectName: "zeloMessageCounter"
+                                width: parent.width
+                                horizontalAlignment: Text.AlignRight
+                                text: vm.messageCounter
+                                textFormat: Text.PlainText
+                                color: AppTheme.muted
+                                font.family: AppTheme.fontFamily
+                                font.pixelSize: 11
+                            }
+                        }
+
+                        Text {
+                            objectName: "zeloCheerError"
+                            visible: vm.error !== ""
+                            width: parent.width
+                            text: vm.error
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            horizontalAlignment: Text.AlignLeft
+                            color: "#E91916"
+                            font.family: AppTheme.fontFamily
+                            font.pixelSize: 12
+                        }
+
+                        Controls.AbstractButton {
+                            id: cheerButton
+                            objectName: "zeloCheerSend"
+                            width: parent.width
+                            height: 48
+                            enabled: !vm.sending
+                            hoverEnabled: true
+                            focusPolicy: Qt.StrongFocus
+                            Keys.onReturnPressed: (event) => { if (enabled) cheerButton.clicked(); else event.accepted = false }
+                            Keys.onEnterPressed: (event) => { if (enabled) cheerButton.clicked(); else event.accepted = false }
+                            onClicked: vm.cheer()
+                            ZvFocusRing { shown: cheerButton.visualFocus; radius: height / 2 }
+                            background: Rectangle {
+                                radius: height / 2
+                                color: AppTheme.filledButton
+                                opacity: cheerButton.enabled || vm.sending ? 1 : 0.38
+                                Rectangle {
+                                    anchors.fill: parent
+                                    radius: parent.radius
+                                    color: AppTheme.filledButtonText
+                                    opacity: cheerButton.down ? 0.16 : cheerButton.hovered ? 0.08 : 0
+                                }
+                            }
+                            contentItem: Item {
+                                Row {
+                                    anchors.centerIn: parent
+                                    spacing: 8
+                                    Item {
+                                        width: 18
+                                        height: 18
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        Text {
+                                            anchors.centerIn: parent
+                                            visible: !vm.sending
+                                            text: String.fromCodePoint(0xF0E7) // bolt
+                                            textFormat: Text.PlainText
+                                            color: AppTheme.filledButtonText
+                                            font.family: AppTheme.iconFamily
+                                            font.weight: AppTheme.iconWeight
+                                            font.pixelSize: 15
+                                        }
+                                        Controls.BusyIndicator {
+                                            objectName: "zeloCheerProgress"
+                                            anchors.fill: parent
+                                            visible: vm.sending
+                                            running: visible
+                                            palette.dark: AppTheme.filledButtonText
+                                        }
+                                    }
+                                    Text {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: S.zeloCheer
+                                        textFormat: Text.PlainText
+                                        color: AppTheme.filledButtonText
+                                        font.family: AppTheme.fontFamily
+                                        font.pixelSize: AppTheme.metrics.buttonLabelSize
+                                        font.weight: AppTheme.metrics.buttonLabelWeight
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

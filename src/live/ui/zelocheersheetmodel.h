@@ -1,0 +1,136 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QQmlEngine>
+#include <QString>
+#include <QVariantList>
+#include <functional>
+#include <optional>
+
+class ApiClient;
+class AuthService;
+
+// The cheer sheet over the live screen: the viewer's Zelo balance, the preset amounts, a typed
+// amount or the whole balance, an optional message, and the cheer itself. Nothing is sent before
+// the amount passed the cheer rules; Max reads the balance again just before it sends. A cheer the
+// service accepted closes the sheet; any other answer keeps it open with the reason and the choices.
+//
+// Every cheer the viewer asks for carries one request id. Trying the same choice again after a
+// failure keeps it (the service charges a repeated id once at most); another amount, mode or
+// message is another cheer with an id of its own.
+class ZeloCheerSheetModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(qint64 streamId READ streamId NOTIFY changed)
+    Q_PROPERTY(qint64 streamerId READ streamerId NOTIFY changed)
+    Q_PROPERTY(QString streamerName READ streamerName NOTIFY changed)
+    Q_PROPERTY(bool loadingBalance READ loadingBalance NOTIFY changed)
+    Q_PROPERTY(bool sending READ sending NOTIFY changed)
+    Q_PROPERTY(qint64 balance READ balance NOTIFY changed)
+    // "⚡ N", plain digits; 0 until the balance has loaded.
+    Q_PROPERTY(QString balanceText READ balanceText NOTIFY changed)
+    // Shown under the message field; empty for none.
+    Q_PROPERTY(QString error READ error NOTIFY changed)
+    // [{amount, label}] in the offered order; label "⚡ N".
+    Q_PROPERTY(QVariantList presets READ presets CONSTANT)
+    // The chosen preset; 0 for none.
+    Q_PROPERTY(qint64 selectedAmount READ selectedAmount NOTIFY changed)
+    Q_PROPERTY(bool customMode READ customMode NOTIFY changed)
+    Q_PROPERTY(QString customText READ customText WRITE setCustomText NOTIFY changed)
+    Q_PROPERTY(QString message READ message WRITE setMessage NOTIFY changed)
+    Q_PROPERTY(int messageMax READ messageMax CONSTANT)
+    // "N/200".
+    Q_PROPERTY(QString messageCounter READ messageCounter NOTIFY changed)
+    Q_PROPERTY(bool maxEnabled READ maxEnabled NOTIFY changed)
+
+public:
+    struct Dependencies
+    {
+        // The session's sign-in service, whose tokens the requests carry.
+        std::function<AuthService *()> auth;
+        std::function<ApiClient *()> client;
+        // A short confirmation over the page once the sheet has closed (the navigator's by default).
+        std::function<void(const QString &)> notice;
+    };
+    static Dependencies defaultDependencies();
+
+    explicit ZeloCheerSheetModel(QObject *parent = nullptr);
+    explicit ZeloCheerSheetModel(Dependencies dependencies, QObject *parent = nullptr);
+
+    qint64 streamId() const { return m_streamId; }
+    qint64 streamerId() const { return m_streamerId; }
+    QString streamerName() const { return m_streamerName; }
+    bool loadingBalance() const { return m_loadingBalance; }
+    bool sending() const { return m_sending; }
+    qint64 balance() const { return m_balance; }
+    QString balanceText() const;
+    QString error() const { return m_error; }
+    QVariantList presets() const;
+    qint64 selectedAmount() const { return m_selected; }
+    bool customMode() const { return m_customMode; }
+    QString customText() const { return m_customText; }
+    void setCustomText(const QString &text);
+    QString message() const { return m_message; }
+    void setMessage(const QString &text);
+    int messageMax() const;
+    QString messageCounter() const;
+    bool maxEnabled() const { return m_balance >= 1 && !m_sending; }
+
+    // The sheet opens for a stream and its streamer: everything starts afresh and the balance loads.
+    Q_INVOKABLE void open(qint64 streamId, qint64 streamerId, const QString &streamerName);
+    // The sheet went: answers still on their way are dropped.
+    Q_INVOKABLE void close();
+    // Choosing a preset leaves custom mode and clears the error line.
+    Q_INVOKABLE void pickPreset(qint64 amount);
+    // The typed amount counts from now on; the error line stays.
+    Q_INVOKABLE void enterCustom();
+    // The Cheer button, and Max.
+    Q_INVOKABLE void cheer() { send(false); }
+    Q_INVOKABLE void cheerMax() { send(true); }
+
+    QCoro::Task<> loadBalance();
+    // One press: nothing while a cheer is on its way.
+    QCoro::Task<> send(bool useMax);
+
+Q_SIGNALS:
+    void changed();
+    // The service took the cheer: the sheet closes.
+    void closeRequested();
+
+private:
+    // What a cheer asked for, as far as a retry is the same cheer. For Max it is the whole balance,
+    // whatever that reads by the retry (a lost reply may already have spent it).
+    struct Choice
+    {
+        bool useMax = false;
+        qint64 amount = 0;
+        bool custom = false;
+        QString message;
+        bool operator==(const Choice &) const = default;
+    };
+    struct Kept
+    {
+        Choice choice;
+        QString requestId;
+    };
+    QString requestIdFor(const Choice &choice);
+    void fail(const QString &text);
+
+    Dependencies m_deps;
+    quint64 m_generation = 0;
+    qint64 m_streamId = 0;
+    qint64 m_streamerId = 0;
+    QString m_streamerName;
+    bool m_loadingBalance = false;
+    bool m_sending = false;
+    qint64 m_balance = 0;
+    QString m_error;
+    qint64 m_selected = 0;
+    bool m_customMode = false;
+    QString m_customText;
+    QString m_message;
+    // The last cheer that did not go through, with its id, for a retry of the same choice.
+    std::optional<Kept> m_kept;
+};
