@@ -363,6 +363,31 @@ constexpr Entry table[] = {
     {"muteMic", u"Mute mic", u"قطع میکروفون"},
     {"unmuteMic", u"Unmute mic", u"وصل میکروفون"},
     {"switchCamera", u"Switch camera", u"تعویض دوربین"},
+    // The creator dashboard: what its actions say, its date and time pickers
+    {"setupSaved", u"Stream setup saved", u"تنظیمات استریم ذخیره شد"},
+    {"setupNotSaved", u"Stream setup was not saved", u"تنظیمات استریم ذخیره نشد"},
+    {"goalSaved", u"Goal saved", u"هدف ذخیره شد"},
+    {"goalNotSaved", u"Goal was not saved", u"هدف ذخیره نشد"},
+    {"goalTargetNegative", u"A target cannot be below zero", u"هدف نمی\u200Cتواند منفی باشد"},
+    {"startTimePassed", u"That time has passed: pick a later one", u"این زمان گذشته است؛ زمان دیرتری انتخاب کنید"},
+    {"liveNotScheduled", u"Live was not scheduled", u"لایو زمان\u200Cبندی نشد"},
+    {"clipNotMade", u"Clip was not made", u"کلیپ ساخته نشد"},
+    {"liveNotEnded", u"Live did not end", u"لایو پایان نیافت"},
+    {"noLiveToEnd", u"There is no live stream to end", u"لایوی برای پایان دادن نیست"},
+    {"unknownTime", u"Unknown time", u"زمان نامعلوم"},
+    {"pickDate", u"Pick a date", u"انتخاب تاریخ"},
+    {"pickTime", u"Pick a time", u"انتخاب ساعت"},
+    {"previousMonth", u"Previous month", u"ماه قبل"},
+    {"nextMonth", u"Next month", u"ماه بعد"},
+    {"hour", u"Hour", u"ساعت"},
+    {"minute", u"Minute", u"دقیقه"},
+    {"noCameraPublishing", u"This desktop app does not publish a camera stream.",
+     u"این برنامهٔ دسکتاپ استریم دوربین پخش نمی\u200Cکند."},
+    {"capturePermissionsRequired", u"Camera and microphone permissions are required.",
+     u"دسترسی به دوربین و میکروفون لازم است."},
+    {"cameraOff", u"Camera unavailable", u"دوربین در دسترس نیست"},
+    {"previewBadge", u"Preview", u"پیش\u200Cنمایش"},
+    {"publisherConnected", u"Connected", u"متصل شد"},
     // Settings, app status and updates
     {"clearSessionSub",
      u"Removes saved cookies on this device",
@@ -499,8 +524,8 @@ constexpr Entry table[] = {
     {"emailInvalid", u"Enter a valid email address", u"یک ایمیل معتبر وارد کنید"},
     {"phoneInvalid", u"Enter a valid phone number", u"یک شماره تلفن معتبر وارد کنید"},
     {"bioTooLong", u"The bio is too long", u"بیوگرافی بیش از حد طولانی است"},
-    {"donateLinkInvalid", u"The donate link must start with http:// or https://",
-     u"لینک دونیت باید با http:// یا https:// شروع شود"},
+    {"donateLinkInvalid", u"The donate link must be a web address (https:// is added when it has none)",
+     u"لینک دونیت باید آدرس وب باشد (اگر \u2066https://\u2069 نداشته باشد، اضافه می\u200Cشود)"},
     {"notAPicture", u"This file is not a picture", u"این فایل تصویر نیست"},
     {"discardChangesTitle", u"Discard changes?", u"تغییرات کنار گذاشته شود؟"},
     {"discardChangesBody", u"Your edits have not been saved.", u"ویرایش\u200Cهای شما ذخیره نشده\u200Cاند."},
@@ -519,6 +544,10 @@ constexpr Entry table[] = {
      u"واسطهٔ قرارداد خصوصی بین استریمر و بیننده نیستیم"},
     {"aboutNot4", u"Online uptime is not guaranteed at every moment; maintenance may occur",
      u"قطعی سرویس آنلاین همیشه صفر نیست؛ نگهداری و به\u200Cروزرسانی ممکن است"},
+    // The sign-in's refusal and the quiet-hours pickers' two ends
+    {"wrongCredentials", u"Wrong username or password", u"نام کاربری یا رمز عبور اشتباه است"},
+    {"quietStart", u"Start", u"شروع"},
+    {"quietEnd", u"End", u"پایان"},
 };
 
 constexpr bool sameName(const char *id, const char *name)
@@ -648,7 +677,8 @@ QString S::text(Text id, bool persian)
         result += QUrl(AppConfig::siteUrl()).host();
         break;
     case Fill::SupportPhone:
-        result += persian ? persianDigits(AppConfig::supportPhone()) : AppConfig::supportPhone();
+        // A number's groups keep their order inside Persian: it reads left to right.
+        result += persian ? OutsideText::leftToRight(persianDigits(AppConfig::supportPhone())) : AppConfig::supportPhone();
         break;
     }
     return result + fromTable(persian ? entry.persianTail : entry.englishTail);
@@ -737,10 +767,13 @@ QString S::subTier(qint64 tier)
 
 QString S::membershipActive(const QString &plan, qint64 daysLeft)
 {
+    // The plan's slug is the service's: set apart, so a Latin slug next to the days keeps its place
+    // in a Persian line.
+    const QString shown = OutsideText::isolated(plan);
     return choose(persianForBinding(),
-                  QStringLiteral("Active: ") + plan + QStringLiteral(" · ") + number(daysLeft)
+                  QStringLiteral("Active: ") + shown + QStringLiteral(" · ") + number(daysLeft)
                       + QStringLiteral(" days left"),
-                  QStringLiteral("فعال: ") + plan + QStringLiteral(" · ") + number(daysLeft)
+                  QStringLiteral("فعال: ") + shown + QStringLiteral(" · ") + number(daysLeft)
                       + QStringLiteral(" روز باقی\u200Cمانده"));
 }
 
@@ -837,4 +870,16 @@ QString S::monthDayTime(const QDateTime &at)
 {
     // Latin digits in both languages, as every number the table writes.
     return QLocale::c().toString(at, QStringLiteral("M/d HH:mm"));
+}
+
+QString S::goalPartlySaved(const QString &saved)
+{
+    return choose(persianForBinding(), QStringLiteral("Only part of the goal was saved: ") + saved,
+                  QStringLiteral("فقط بخشی از هدف ذخیره شد: ") + saved);
+}
+
+QString S::streamStats(qint64 kbps, qint64 width, qint64 height, qint64 fps)
+{
+    return number(kbps) + QStringLiteral(" kbps \u2022 ") + number(width) + QStringLiteral("x") + number(height)
+        + QStringLiteral(" \u2022 ") + number(fps) + QStringLiteral(" fps");
 }

@@ -82,6 +82,11 @@ class LocaleState;
     X(earned) X(wallet) X(subscribers) X(endLiveNow) X(scheduleLive) X(streamSetup) X(goLive) X(openControlRoom) \
     X(liveEnded) X(goalTitle) X(scheduledLive) X(mature18) X(description) X(startLiveNow) X(loading) X(flash) \
     X(muteMic) X(unmuteMic) X(switchCamera) \
+    /* The creator dashboard: what its actions say, its date and time pickers */ \
+    X(setupSaved) X(setupNotSaved) X(goalSaved) X(goalNotSaved) X(goalTargetNegative) X(startTimePassed) \
+    X(liveNotScheduled) X(clipNotMade) X(liveNotEnded) X(noLiveToEnd) X(unknownTime) X(pickDate) X(pickTime) \
+    X(previousMonth) X(nextMonth) X(hour) X(minute) \
+    X(noCameraPublishing) X(capturePermissionsRequired) X(cameraOff) X(previewBadge) X(publisherConnected) \
     /* Settings, app status and updates */ \
     X(clearSessionSub) X(clearSession) X(openZelvanee) X(changelogUpdates) X(statusOnlineNow) X(appStatus) \
     X(statusMore) X(notSignedIn) X(signOut) X(activity) X(editProfile) X(settingsAccount) X(glassPreviewLabel) \
@@ -109,7 +114,9 @@ class LocaleState;
     X(displayNameTooLong) X(emailInvalid) X(phoneInvalid) X(bioTooLong) X(donateLinkInvalid) X(notAPicture) \
     X(discardChangesTitle) X(discardChangesBody) X(discard) X(keepEditing) X(uploading) \
     /* About: what the service does and is not */ \
-    X(aboutDoes1) X(aboutDoes2) X(aboutDoes3) X(aboutDoes4) X(aboutNot1) X(aboutNot2) X(aboutNot3) X(aboutNot4)
+    X(aboutDoes1) X(aboutDoes2) X(aboutDoes3) X(aboutDoes4) X(aboutNot1) X(aboutNot2) X(aboutNot3) X(aboutNot4) \
+    /* The sign-in's refusal, the quiet-hours pickers' two ends */ \
+    X(wrongCredentials) X(quietStart) X(quietEnd)
 
 // The text table: every shared text of the interface in English and Persian, in the app's current language.
 //
@@ -189,6 +196,10 @@ public:
     // day ("3/7 09:05").
     Q_INVOKABLE static QString percent(qint64 n);
     static QString monthDayTime(const QDateTime &at);
+    // The go-live page's stream line: "1843 kbps • 1280x720 • 30 fps" (Latin digits in both languages).
+    // The older goal save stopped half-way: which of its parts were saved ("A, B").
+    Q_INVOKABLE static QString goalPartlySaved(const QString &saved);
+    Q_INVOKABLE static QString streamStats(qint64 kbps, qint64 width, qint64 height, qint64 fps);
 
 Q_SIGNALS:
     void languageChanged();

@@ -4,6 +4,7 @@
 #include "core/settings/localestate.h"
 #include "support/testenv.h"
 
+#include <QDirIterator>
 #include <QProcessEnvironment>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -11,6 +12,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -48,6 +50,132 @@ std::optional<S::Text> textNamed(const QString &name)
     return std::nullopt;
 }
 
+// Words that need a zero-width non-joiner, with it, by the text of the table they stand in. Written
+// without it, the two parts of the word join and read wrong.
+const struct
+{
+    const char *name;
+    const char *word;
+} nonJoinerPlaces[] = {
+    {"registerSubtitle", "ثبت\u200Cنام"},
+    {"following", "دنبال\u200Cشده\u200Cها"},
+    {"timeout", "تایم\u200Cاوت"},
+    {"subEmojisLocked", "اموجی\u200Cهای"},
+    {"followingBtn", "می\u200Cکنید"},
+    {"chatPreviewSample", "پیام\u200Cهای"},
+    {"chatPreviewSample", "می\u200Cشن"},
+    {"chatPreview", "پیش\u200Cنمایش"},
+    {"chatShowModButtons", "دکمه\u200Cهای"},
+    {"subOnlyChat", "ساب\u200Cها"},
+    {"recentBans", "بن\u200Cهای"},
+    {"categoryNotFound", "دسته\u200Cبندی"},
+    {"zeloLifetimeSpent", "خرج\u200Cکرده"},
+    {"recentTransactions", "فعالیت\u200Cهای"},
+    {"mySubscriptions", "اشتراک\u200Cهای"},
+    {"profileUpdated", "به\u200Cروز"},
+    {"noResults", "نتیجه\u200Cای"},
+    {"paymentSuccessMsg", "می\u200Cشه"},
+    {"memFeatChatTheme", "پیام\u200Cهای"},
+    {"memFeatChatBg", "پس\u200Cزمینه"},
+    {"openWebsite", "وب\u200Cسایت"},
+    {"paymentInAppNote", "می\u200Cشود"},
+    {"paymentInAppNote", "نمی\u200Cشود"},
+    {"badgePreview", "پیش\u200Cنمایش"},
+    {"noWinnersYet", "برنده\u200Cای"},
+    {"alreadySpun", "چرخانده\u200Cاید"},
+    {"wheelSubtitle", "یک\u200Cبار"},
+    {"noScheduledLives", "زمان\u200Cبندی"},
+    {"paid", "تسویه\u200Cشده"},
+    {"scheduleLive", "زمان\u200Cبندی"},
+    {"scheduledLive", "زمان\u200Cبندی"},
+    {"goalTargetNegative", "نمی\u200Cتواند"},
+    {"liveNotScheduled", "زمان\u200Cبندی"},
+    {"clearSessionSub", "کوکی\u200Cهای"},
+    {"clearSessionSub", "ذخیره\u200Cشده"},
+    {"clearSessionSub", "می\u200Cشود"},
+    {"changelogUpdates", "آپدیت\u200Cها"},
+    {"notSignedIn", "نشده\u200Cاید"},
+    {"activity", "فعالیت\u200Cها"},
+    {"glassPreviewLabel", "پیش\u200Cنمایش"},
+    {"glassIntensitySub", "شیشه\u200Cای"},
+    {"dataSaverAutoCellularSub", "وای\u200Cفای"},
+    {"dataSaverSub", "سریع\u200Cتر"},
+    {"dataSaverSub", "سبک\u200Cتر"},
+    {"dataSaver", "صرفه\u200Cجویی"},
+    {"quietHoursSub", "می\u200Cماند"},
+    {"followedOnlyNotifs", "کانال\u200Cهایی"},
+    {"followedOnlyNotifs", "می\u200Cکنی"},
+    {"liveNotificationsSub", "کانال\u200Cهای"},
+    {"liveNotificationsSub", "دنبال\u200Cشده"},
+    {"statusTotalInstalls", "نصب\u200Cها"},
+    {"downloadFromAppHint", "می\u200Cشود"},
+    {"upToDate", "به\u200Cروز"},
+    {"appUpdates", "به\u200Cروزرسانی"},
+    {"myTickets", "تیکت\u200Cهای"},
+    {"assistantNoAnswer", "می\u200Cتوانید"},
+    {"aboutDoesTitle", "می\u200Cکند"},
+    {"aboutIsBody", "هم\u200Cزمان"},
+    {"aboutIsBody", "می\u200Cرسد"},
+    {"aboutIsBody", "می\u200Cکنیم"},
+    {"aboutIsBody", "هم\u200Cخوان"},
+    {"aboutIntro", "می\u200Cسازند"},
+    {"aboutIntro", "می\u200Cکنند"},
+    {"aboutIntro", "درون\u200Cبرنامه"},
+    {"aboutIntro", "ارتباط\u200Cاند"},
+};
+
+// The same for the program's Persian outside the table (the release notes, the screens' own words).
+const char *const nonJoinerWords[] = {
+    "تمام\u200Cصفحه", "لحظه\u200Cای", "مرتب\u200Cسازی", "سبک\u200Cتر", "واضح\u200Cتر", "کم\u200Cداده",
+    "اشتراک\u200Cگذاری", "مینی\u200Cپلیر", "قوی\u200Cتر", "کامل\u200Cتر", "روان\u200Cتر", "هم\u200Cزمان",
+    "لاگ\u200Cاوت", "چرخ\u200Cدنده", "جمع\u200Cوجور", "پین\u200Cشده", "راحت\u200Cتر", "شیشه\u200Cای",
+    "قشنگ\u200Cتر", "نرم\u200Cتر", "یکی\u200Cدرمیون", "ساده\u200Cتر", "مرتب\u200Cتر", "ته\u200Cرنگ",
+    "دیده\u200Cشده", "حلقه\u200Cشون", "خلوت\u200Cتر", "جمع\u200Cشده", "فول\u200Cاسکرین", "دنبال\u200Cشده",
+};
+
+// Words that begin with "می" of their own, not the verb's prefix.
+const QStringList miOfTheWord = {QStringLiteral("میز"), QStringLiteral("میکروفون"), QStringLiteral("مینی"),
+                                 QStringLiteral("میلیون"), QStringLiteral("میان")};
+
+bool joinsToTheLeft(QChar c)
+{
+    // The letters that never join the next one, and the non-joiner itself.
+    static const QString alone = QString::fromUtf8("اآأإٱدذرزژوؤةۀء\u200C");
+    return c.isLetter() && !alone.contains(c);
+}
+
+// The words of `text` that lack a non-joiner: a word of the lists above written joined (alone or at the
+// start of a longer word), the verb prefix (ن)می joined to its verb, and the plural ها joined to a letter
+// that joins the next one.
+QStringList joinedWords(const QString &text)
+{
+    static const QStringList joinedForms = [] {
+        QStringList forms;
+        for (const auto &place : nonJoinerPlaces)
+            forms << QString::fromUtf8(place.word).remove(QChar(0x200C));
+        for (const char *word : nonJoinerWords)
+            forms << QString::fromUtf8(word).remove(QChar(0x200C));
+        return forms;
+    }();
+    static const QRegularExpression persianWord(QStringLiteral("[\\x{0620}-\\x{065F}\\x{0671}-\\x{06D3}\\x{200C}]+"));
+    static const QRegularExpression joinedMi(QStringLiteral("^(بر)?ن?می[^\\x{200C}]"));
+    static const QRegularExpression plural(QStringLiteral("(.)(ها|های|هایی)$"));
+    QStringList found;
+    for (auto it = persianWord.globalMatch(text); it.hasNext();) {
+        const QString word = it.next().captured();
+        const bool listed = std::any_of(joinedForms.cbegin(), joinedForms.cend(),
+                                        [&](const QString &form) { return word.startsWith(form); });
+        const bool prefix = word.contains(joinedMi)
+            && std::none_of(miOfTheWord.cbegin(), miOfTheWord.cend(),
+                            [&](const QString &own) { return word.startsWith(own) || word.startsWith(QStringLiteral("ن") + own); });
+        const QRegularExpressionMatch ending = plural.match(word);
+        const bool joinedPlural = ending.hasMatch() && joinsToTheLeft(ending.captured(1).at(0));
+        if (listed || prefix || joinedPlural)
+            found << word;
+    }
+    return found;
+}
+
 // Texts whose Persian form is the English one on purpose: brand and format names kept in Latin.
 const QStringList sameInBothLanguages = {QStringLiteral("gifTab"), QStringLiteral("airPlay"), QStringLiteral("liveBadge")};
 
@@ -75,7 +203,7 @@ private Q_SLOTS:
     void everyTextHasBothForms()
     {
         // The shared texts, then the labels of single screens.
-        QCOMPARE(S::textCount, 363 + 3 + 4 + 3 + 2 + 1 + 2 + 11 + 8 + 1 + 4); // the chat row's reply and copy, the gone clip; the mod tools' unban and the user card's following; the profile editor's checks, the about lists; the wheel's hub; the wallet's word, amount hint, bad payment address and browser button
+        QCOMPARE(S::textCount, 363 + 3 + 4 + 3 + 2 + 1 + 2 + 11 + 8 + 1 + 4 + 3 + 5 + 17); // the chat row's reply and copy, the gone clip; the mod tools' unban and the user card's following; the profile editor's checks, the about lists; the wheel's hub; the wallet's word, amount hint, bad payment address and browser button; the sign-in's refusal, the quiet-hours pickers' ends; the go-live page's texts; the creator dashboard's action outcomes and pickers
         QSet<QString> names;
         for (int i = 0; i < S::textCount; ++i) {
             const auto id = S::Text(i);
@@ -100,7 +228,7 @@ private Q_SLOTS:
             "autoQualityLowered", "wheelWon", "watchProgress", "otpSentTo", "signedInAs", "replyingTo", "subTier",
             "membershipActive", "includesVat", "toman", "memFeatZeloBonus", "subEmojisCount", "currentlySubbed",
             "subscribeTitle", "discountPct", "watching", "viewerCount", "jumpToLatestCount", "percent", "donateTitle",
-            "zeloCount", "zeloBolt", "tomanAmount"};
+            "zeloCount", "zeloBolt", "tomanAmount", "streamStats", "goalPartlySaved"};
         QCOMPARE(methods, expected);
     }
 
@@ -128,6 +256,8 @@ private Q_SLOTS:
             if (id != S::Text::openZelvanee)
                 QVERIFY2(!persian.contains(asciiDigit), qPrintable(S::name(id) + QStringLiteral(": ") + persian));
             QVERIFY2(!persian.contains(looseMi), qPrintable(S::name(id) + QStringLiteral(": ") + persian));
+            QVERIFY2(joinedWords(persian).isEmpty(),
+                     qPrintable(S::name(id) + QStringLiteral(": ") + joinedWords(persian).join(QLatin1Char(' '))));
             QVERIFY2(!persian.contains(QStringLiteral("\u200C\u200C")) && !persian.startsWith(QChar(0x200C))
                          && !persian.contains(QStringLiteral(" \u200C")) && !persian.contains(QStringLiteral("\u200C ")),
                      qPrintable(S::name(id)));
@@ -138,76 +268,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("word");
-        static const struct
-        {
-            const char *name;
-            const char *word;
-        } places[] = {
-        {"registerSubtitle", "ثبت\u200Cنام"},
-        {"following", "دنبال\u200Cشده\u200Cها"},
-        {"timeout", "تایم\u200Cاوت"},
-        {"subEmojisLocked", "اموجی\u200Cهای"},
-        {"followingBtn", "می\u200Cکنید"},
-        {"chatPreviewSample", "پیام\u200Cهای"},
-        {"chatPreviewSample", "می\u200Cشن"},
-        {"chatPreview", "پیش\u200Cنمایش"},
-        {"chatShowModButtons", "دکمه\u200Cهای"},
-        {"subOnlyChat", "ساب\u200Cها"},
-        {"recentBans", "بن\u200Cهای"},
-        {"categoryNotFound", "دسته\u200Cبندی"},
-        {"zeloLifetimeSpent", "خرج\u200Cکرده"},
-        {"recentTransactions", "فعالیت\u200Cهای"},
-        {"mySubscriptions", "اشتراک\u200Cهای"},
-        {"profileUpdated", "به\u200Cروز"},
-        {"noResults", "نتیجه\u200Cای"},
-        {"paymentSuccessMsg", "می\u200Cشه"},
-        {"memFeatChatTheme", "پیام\u200Cهای"},
-        {"memFeatChatBg", "پس\u200Cزمینه"},
-        {"openWebsite", "وب\u200Cسایت"},
-        {"paymentInAppNote", "می\u200Cشود"},
-        {"paymentInAppNote", "نمی\u200Cشود"},
-        {"badgePreview", "پیش\u200Cنمایش"},
-        {"noWinnersYet", "برنده\u200Cای"},
-        {"alreadySpun", "چرخانده\u200Cاید"},
-        {"wheelSubtitle", "یک\u200Cبار"},
-        {"noScheduledLives", "زمان\u200Cبندی"},
-        {"paid", "تسویه\u200Cشده"},
-        {"scheduleLive", "زمان\u200Cبندی"},
-        {"scheduledLive", "زمان\u200Cبندی"},
-        {"clearSessionSub", "کوکی\u200Cهای"},
-        {"clearSessionSub", "ذخیره\u200Cشده"},
-        {"clearSessionSub", "می\u200Cشود"},
-        {"changelogUpdates", "آپدیت\u200Cها"},
-        {"notSignedIn", "نشده\u200Cاید"},
-        {"activity", "فعالیت\u200Cها"},
-        {"glassPreviewLabel", "پیش\u200Cنمایش"},
-        {"glassIntensitySub", "شیشه\u200Cای"},
-        {"dataSaverAutoCellularSub", "وای\u200Cفای"},
-        {"dataSaverSub", "سریع\u200Cتر"},
-        {"dataSaverSub", "سبک\u200Cتر"},
-        {"dataSaver", "صرفه\u200Cجویی"},
-        {"quietHoursSub", "می\u200Cماند"},
-        {"followedOnlyNotifs", "کانال\u200Cهایی"},
-        {"followedOnlyNotifs", "می\u200Cکنی"},
-        {"liveNotificationsSub", "کانال\u200Cهای"},
-        {"liveNotificationsSub", "دنبال\u200Cشده"},
-        {"statusTotalInstalls", "نصب\u200Cها"},
-        {"downloadFromAppHint", "می\u200Cشود"},
-        {"upToDate", "به\u200Cروز"},
-        {"appUpdates", "به\u200Cروزرسانی"},
-        {"myTickets", "تیکت\u200Cهای"},
-        {"assistantNoAnswer", "می\u200Cتوانید"},
-        {"aboutDoesTitle", "می\u200Cکند"},
-        {"aboutIsBody", "هم\u200Cزمان"},
-        {"aboutIsBody", "می\u200Cرسد"},
-        {"aboutIsBody", "می\u200Cکنیم"},
-        {"aboutIsBody", "هم\u200Cخوان"},
-        {"aboutIntro", "می\u200Cسازند"},
-        {"aboutIntro", "می\u200Cکنند"},
-        {"aboutIntro", "درون\u200Cبرنامه"},
-        {"aboutIntro", "ارتباط\u200Cاند"},
-        };
-        for (const auto &place : places)
+        for (const auto &place : nonJoinerPlaces)
             QTest::addRow("%s %s", place.name, place.word) << QString::fromLatin1(place.name) << u8(place.word);
     }
 
@@ -222,6 +283,41 @@ private Q_SLOTS:
         QString joined = word;
         joined.remove(QChar(0x200C));
         QVERIFY2(!persian.contains(joined), qPrintable(persian));
+    }
+
+    // The Persian written anywhere else in the program (its release notes, the screens' own words,
+    // comments) keeps its non-joiners by the same rules.
+    void programsPersianKeepsItsNonJoiners()
+    {
+        QStringList sources;
+        for (QDirIterator it(QStringLiteral(ZV_SOURCE_TREE), {"*.cpp", "*.h", "*.qml"}, QDir::Files,
+                             QDirIterator::Subdirectories);
+             it.hasNext();)
+            sources << it.next();
+        QStringList joined;
+        QSet<QString> persianFiles;
+        static const QRegularExpression escapedNonJoiner(QStringLiteral("\\\\u200[cC]"));
+        static const QRegularExpression persianLetter(QStringLiteral("[\\x{0620}-\\x{064A}]"));
+        for (const QString &path : std::as_const(sources)) {
+            QFile file(path);
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+            int lineNumber = 0;
+            while (!file.atEnd()) {
+                ++lineNumber;
+                QString line = QString::fromUtf8(file.readLine());
+                // C++ literals write it as an escape.
+                line.replace(escapedNonJoiner, QString(QChar(0x200C)));
+                const QStringList words = joinedWords(line);
+                if (line.contains(persianLetter))
+                    persianFiles.insert(QFileInfo(path).fileName());
+                for (const QString &word : words)
+                    joined << QStringLiteral("%1:%2: %3").arg(QDir(QStringLiteral(ZV_SOURCE_TREE)).relativeFilePath(path)).arg(lineNumber).arg(word);
+            }
+        }
+        // The scan saw the program's Persian.
+        QVERIFY(persianFiles.contains(QStringLiteral("s.cpp")));
+        QVERIFY(persianFiles.contains(QStringLiteral("appchangelogentries.cpp")));
+        QVERIFY2(joined.isEmpty(), qPrintable(joined.join(QLatin1Char('\n'))));
     }
 
     void exactTexts_data()
@@ -271,15 +367,15 @@ private Q_SLOTS:
         const QString tail = QStringLiteral("\nOpen Support from the app menu.");
         const QString persianTail = u8("\nپشتیبانی را از منوی اپ باز کنید.");
         QTest::newRow("built-in number") << QStringList{"zelvane"} << QString() << "Phone: 021-00000000" + tail
-                                         << u8("تلفن: ۰۲۱-۰۰۰۰۰۰۰۰") + persianTail << 0;
+                                         << u8("تلفن: \u2066۰۲۱-۰۰۰۰۰۰۰۰\u2069") + persianTail << 0;
         QTest::newRow("option") << QStringList{"zelvane", "--support-phone", "+98 21 1234 5678"} << QString()
-                                << "Phone: +98 21 1234 5678" + tail << u8("تلفن: +۹۸ ۲۱ ۱۲۳۴ ۵۶۷۸") + persianTail << 0;
+                                << "Phone: +98 21 1234 5678" + tail << u8("تلفن: \u2066+۹۸ ۲۱ ۱۲۳۴ ۵۶۷۸\u2069") + persianTail << 0;
         QTest::newRow("environment") << QStringList{"zelvane"} << "(021) 5555-0101" << "Phone: (021) 5555-0101" + tail
-                                     << u8("تلفن: (۰۲۱) ۵۵۵۵-۰۱۰۱") + persianTail << 0;
+                                     << u8("تلفن: \u2066(۰۲۱) ۵۵۵۵-۰۱۰۱\u2069") + persianTail << 0;
         QTest::newRow("option wins") << QStringList{"zelvane", "--support-phone=021-11112222"} << "021-99990000"
-                                     << "Phone: 021-11112222" + tail << u8("تلفن: ۰۲۱-۱۱۱۱۲۲۲۲") + persianTail << 0;
+                                     << "Phone: 021-11112222" + tail << u8("تلفن: \u2066۰۲۱-۱۱۱۱۲۲۲۲\u2069") + persianTail << 0;
         QTest::newRow("not a number") << QStringList{"zelvane", "--support-phone", "call us"} << QString()
-                                      << "Phone: 021-00000000" + tail << u8("تلفن: ۰۲۱-۰۰۰۰۰۰۰۰") + persianTail << 1;
+                                      << "Phone: 021-00000000" + tail << u8("تلفن: \u2066۰۲۱-۰۰۰۰۰۰۰۰\u2069") + persianTail << 1;
     }
 
     void textsFromSettings()
@@ -320,6 +416,8 @@ private Q_SLOTS:
         row("views, no singular", [] { return S::views(1); }, "1 views", u8("1 بازدید"));
         row("views, no grouping", [] { return S::views(1234567); }, "1234567 views", u8("1234567 بازدید"));
         row("followers, Latin digits", [] { return S::followers(1234); }, "1234 followers", u8("1234 فالوور"));
+        row("goalPartlySaved", [] { return S::goalPartlySaved("Goal, Follower target"); },
+            "Only part of the goal was saved: Goal, Follower target", u8("فقط بخشی از هدف ذخیره شد: Goal, Follower target"));
         row("followers, negative", [] { return S::followers(-3); }, "-3 followers", u8("-3 فالوور"));
         row("channelsLiveOnZelvane", [] { return S::channelsLiveOnZelvane(12); }, "12 channels live on Zelvane",
             u8("12 کانال روی زلوان لایو هستند"));
@@ -337,8 +435,9 @@ private Q_SLOTS:
         row("replyingTo", [] { return S::replyingTo("@sara"); }, u8("Replying to \u2068@sara\u2069"),
             u8("ریپلای به \u2068@sara\u2069"));
         row("subTier", [] { return S::subTier(2); }, "Sub T2", u8("ساب سطح 2"));
-        row("membershipActive", [] { return S::membershipActive("Zelo Plus", 12); }, u8("Active: Zelo Plus · 12 days left"),
-            u8("فعال: Zelo Plus · 12 روز باقی\u200Cمانده"));
+        // The slug is set apart, so "ultra · 30" does not read as "30 · ultra" in a Persian line.
+        row("membershipActive", [] { return S::membershipActive("ultra", 12); }, u8("Active: \u2068ultra\u2069 · 12 days left"),
+            u8("فعال: \u2068ultra\u2069 · 12 روز باقی\u200Cمانده"));
         row("toman", [] { return S::toman("1,200,000"); }, "1,200,000 Toman", u8("1,200,000 تومان"));
         row("includesVat of toman", [] { return S::includesVat(S::toman("99,000")); }, "Incl. VAT: 99,000 Toman",
             u8("با مالیات: 99,000 تومان"));
@@ -361,6 +460,8 @@ private Q_SLOTS:
             u8("دونیت · \u2068Nima\u2069"));
         row("zeloCount", [] { return S::zeloCount(4200); }, "4200 Zelo", u8("4200 زلو"));
         row("zeloBolt", [] { return S::zeloBolt(250); }, u8("\u26A1 250"), u8("\u26A1 250"));
+        row("streamStats", [] { return S::streamStats(1843, 1280, 720, 30); }, u8("1843 kbps \u2022 1280x720 \u2022 30 fps"),
+            u8("1843 kbps \u2022 1280x720 \u2022 30 fps"));
     }
 
     void methods()

@@ -174,10 +174,10 @@ private Q_SLOTS:
         const QString persianRefusal = QStringLiteral("رمز عبور اشتباه است");
         QTest::newRow("refused, en") << false << false << "Invalid username or password" << "Invalid username or password";
         QTest::newRow("refused in English, fa") << true << false << "Invalid username or password"
-                                                << S::text(S::Text::somethingWentWrong, true);
+                                                << S::text(S::Text::wrongCredentials, true);
         QTest::newRow("refused in Persian, fa") << true << false << persianRefusal << persianRefusal;
         QTest::newRow("refused in Persian, en") << false << false << persianRefusal
-                                                << S::text(S::Text::somethingWentWrong, false);
+                                                << S::text(S::Text::wrongCredentials, false);
         // No page of the site answers, so no security token: the connection is what failed.
         QTest::newRow("offline, en") << false << true << "" << S::text(S::Text::noInternet, false);
         QTest::newRow("offline, fa") << true << true << "" << S::text(S::Text::noInternet, true);

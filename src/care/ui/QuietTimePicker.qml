@@ -2,9 +2,8 @@ import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Zelvane.Design
 // A time picker over the page: hours and minutes on two wheels, each turned by a drag, the mouse
-// wheel or a click on a time. ask() opens it at a time for one end of a range; the range under the
-// title marks the end being picked (the start comes first, as the range reads everywhere). `picked`
-// answers, and a cancel answers nothing.
+// wheel or a click on a time. ask() opens it at a time for one end of a range; the two ends under the
+// title, each with its name, mark the one being picked. `picked` answers, and a cancel answers nothing.
 Item {
     id: picker
     objectName: "quietTimePicker"
@@ -66,13 +65,34 @@ Item {
         }
     }
 
-    component RangeEnd: Text {
+    // One end of the range: its name over its time, marked while it is the one being picked.
+    component RangeEnd: Column {
+        id: end
         property bool picking: false
-        color: picking ? AppTheme.accent : AppTheme.muted
-        font.family: AppTheme.fontFamily
-        font.pixelSize: 15
-        font.weight: picking ? Font.Bold : Font.Normal
-        font.underline: picking
+        property alias label: name.text
+        property alias text: time.text
+        property alias font: time.font
+        spacing: 2
+        Text {
+            id: name
+            objectName: end.objectName + "Label"
+            anchors.horizontalCenter: parent.horizontalCenter
+            textFormat: Text.PlainText
+            color: end.picking ? AppTheme.accent : AppTheme.muted
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 13
+            font.weight: end.picking ? Font.Bold : Font.Normal
+        }
+        Text {
+            id: time
+            anchors.horizontalCenter: parent.horizontalCenter
+            textFormat: Text.PlainText
+            color: end.picking ? AppTheme.accent : AppTheme.muted
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 17
+            font.weight: end.picking ? Font.Bold : Font.Normal
+            font.underline: end.picking
+        }
     }
 
     Controls.Dialog {
@@ -92,18 +112,21 @@ Item {
                 font.pixelSize: 16
                 font.weight: Font.Bold
             }
-            // start – end, the end being picked marked and following the wheels.
+            // Start, then end in the page's reading order; the end being picked follows the wheels.
             Row {
                 anchors.horizontalCenter: parent.horizontalCenter
-                LayoutMirroring.enabled: false
+                spacing: 40
+                // The dialog lies outside the page's mirroring.
+                LayoutMirroring.enabled: S.isPersian
                 RangeEnd {
                     objectName: "quietRangeStart"
+                    label: S.quietStart
                     picking: !picker.pickingEnd
                     text: picking ? picker.wheelTime : picker.otherTime
                 }
-                RangeEnd { text: " – " }
                 RangeEnd {
                     objectName: "quietRangeEnd"
+                    label: S.quietEnd
                     picking: picker.pickingEnd
                     text: picking ? picker.wheelTime : picker.otherTime
                 }

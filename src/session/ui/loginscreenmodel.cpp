@@ -145,7 +145,8 @@ QCoro::Task<> LoginScreenModel::login(QString identifier, QString password)
     if (!guard || !m_auth)
         co_return;
     if (!ok) {
-        takeFailure(form, S::Text::somethingWentWrong);
+        // A refusal not in the app's language reads as the usual one: a wrong name or password.
+        takeFailure(form, S::Text::wrongCredentials);
         co_return;
     }
     Q_EMIT done(S::signedInAs(m_auth->user() ? m_auth->user()->username() : QString()));

@@ -125,6 +125,9 @@ Item {
             var end = findChild(dialog.contentItem, "quietRangeEnd")
             var hours = findChild(dialog.contentItem, "quietHoursWheel")
             var minutes = findChild(dialog.contentItem, "quietMinutesWheel")
+            // Each end says which it is.
+            compare(findChild(dialog.contentItem, "quietRangeStartLabel").text, S.quietStart)
+            compare(findChild(dialog.contentItem, "quietRangeEndLabel").text, S.quietEnd)
             // Picking the start: it is the marked end, and it follows the wheels.
             verify(start.font.underline)
             verify(!end.font.underline)
