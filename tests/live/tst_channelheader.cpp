@@ -39,6 +39,12 @@ class TestChannelHeader : public QObject
     // The payment pages opened (address and title), and what the next one closes with.
     QList<QStringList> m_paymentPages;
     std::optional<PaymentOutcome> m_paymentAnswer;
+    // Who signs in on the sign-in page (none: left without signing in); the subscribe pages opened
+    // (channel id) and what the next one answers.
+    std::optional<ZvUser> m_signsIn;
+    int m_signInPages = 0;
+    QList<qint64> m_subscribePages;
+    PageAnswer m_subscribeAnswer;
 
     std::unique_ptr<LiveChannelHeaderModel> header(const StreamPreview &p)
     {
@@ -50,6 +56,15 @@ class TestChannelHeader : public QObject
             .paymentPage = [this](QString url, QString title) -> QCoro::Task<std::optional<PaymentOutcome>> {
                 m_paymentPages << QStringList{url, title};
                 co_return m_paymentAnswer;
+            },
+            .signInPage = [this]() -> QCoro::Task<> {
+                ++m_signInPages;
+                m_viewer = m_signsIn;
+                co_return;
+            },
+            .subscribePage = [this](qint64 channelId, QString) -> QCoro::Task<PageAnswer> {
+                m_subscribePages << channelId;
+                co_return m_subscribeAnswer;
             }});
         model->setPreview(p);
         return model;
@@ -68,6 +83,69 @@ private Q_SLOTS:
         m_alerts.on = true;
         m_paymentPages.clear();
         m_paymentAnswer.reset();
+        m_signsIn.reset();
+        m_signInPages = 0;
+        m_subscribePages.clear();
+        m_subscribeAnswer.reset();
+    }
+
+    // The subscribe button: the page opens after the sign-in gate; only its true answer reads the
+    // status again and loads the channel's subscriber emoji, and the chip follows the tier.
+    void subscribeAction_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("signsIn");
+        QTest::addColumn<qint64>("channelId");
+        QTest::addColumn<QVariant>("answer"); // invalid: closed without one
+        QTest::addColumn<QByteArray>("status");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("emojiLoads");
+        QTest::addColumn<QString>("snack");
+        const QByteArray tier2 = R"({"subscribed":true,"tier":2})";
+        QTest::newRow("true: the tier") << true << false << qint64(7) << QVariant(true) << tier2 << 1 << S::subTier(2) << 1 << "";
+        QTest::newRow("true, no tier") << true << false << qint64(7) << QVariant(true) << QByteArray(R"({"subscribed":true})") << 1
+                                       << S::subscribed() << 1 << "";
+        QTest::newRow("true, status fails: emoji still load") << true << false << qint64(7) << QVariant(true) << QByteArray() << 1
+                                                              << S::sub() << 1 << "";
+        QTest::newRow("closed without an answer") << true << false << qint64(7) << QVariant() << tier2 << 1 << S::sub() << 0 << "";
+        QTest::newRow("false") << true << false << qint64(7) << QVariant(false) << tier2 << 1 << S::sub() << 0 << "";
+        QTest::newRow("signs in on the way") << false << true << qint64(7) << QVariant(true) << tier2 << 1 << S::subTier(2) << 1 << "";
+        QTest::newRow("leaves the sign-in") << false << false << qint64(7) << QVariant(true) << tier2 << 0 << S::sub() << 0 << "";
+        QTest::newRow("no channel id") << true << false << qint64(0) << QVariant(true) << tier2 << 0 << S::sub() << 0
+                                       << S::channelIdMissing();
+    }
+    void subscribeAction()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(bool, signsIn);
+        QFETCH(qint64, channelId);
+        QFETCH(QVariant, answer);
+        QFETCH(QByteArray, status);
+        QFETCH(int, pages);
+        QFETCH(QString, label);
+        QFETCH(int, emojiLoads);
+        QFETCH(QString, snack);
+        if (!signedIn)
+            m_viewer.reset();
+        if (signsIn)
+            m_signsIn = viewer(1001);
+        m_subscribeAnswer = answer.isValid() ? PageAnswer(answer) : std::nullopt;
+        m_site->subReply = status.isEmpty() ? ScriptedReply::text("down", 502) : ScriptedReply::text(status, 200, "application/json");
+        auto model = header(preview(channelId));
+        QSignalSpy emojis(model.get(), &LiveChannelHeaderModel::subscriberEmojisWanted);
+        QSignalSpy snacks(model.get(), &LiveChannelHeaderModel::snackBar);
+        runSync(model->openSub());
+        QCOMPARE(m_signInPages, signedIn ? 0 : 1);
+        QCOMPARE(m_subscribePages.size(), pages);
+        if (pages)
+            QCOMPARE(m_subscribePages.first(), channelId);
+        QCOMPARE(model->subLabel(), label);
+        QCOMPARE(emojis.size(), emojiLoads);
+        if (emojiLoads)
+            QCOMPARE(emojis.first().first().toLongLong(), channelId);
+        QCOMPARE(snacks.isEmpty() ? QString() : snacks.first().first().toString(), snack);
+        QCOMPARE(m_site->requestsTo(QStringLiteral("/api/subscriptions.php"), QStringLiteral("status")), emojiLoads);
     }
 
     void cleanup()

@@ -2,6 +2,7 @@
 
 #include "authroutes.h"
 #include "catalog.h"
+#include "subscriptionroutes.h"
 
 #include <QBuffer>
 #include <QHttpServer>
@@ -95,7 +96,6 @@ QString EmojiRoutes::baseOf(const QHttpServerRequest &req)
 void EmojiRoutes::install(QHttpServer &server)
 {
     server.route("/api/emojis.php", [this](const QHttpServerRequest &req) { return emojis(req); });
-    server.route("/api/site-membership.php", [this](const QHttpServerRequest &req) { return membership(req); });
 }
 
 QHttpServerResponse EmojiRoutes::emojis(const QHttpServerRequest &req) const
@@ -141,10 +141,20 @@ QHttpServerResponse EmojiRoutes::packs(const QHttpServerRequest &req) const
     if (user.isEmpty())
         return json({{"success", false}, {"error", "Sign in"}}, QHttpServerResponse::StatusCode::Unauthorized);
     const QString base = baseOf(req);
-    // The viewer subscribes to the first three channels.
+    // Every viewer has the packs of the first three channels, and those of the channels it
+    // subscribed to during the run.
+    QList<const Channel *> channels;
+    for (int i = 0; i < std::min<qsizetype>(3, m_channels.size()); ++i)
+        channels << &m_channels.at(i);
+    for (const qint64 id : SubscriptionRoutes::shared().subscribedChannels(user)) {
+        for (const Channel &c : m_channels) {
+            if (c.userId == id && !channels.contains(&c))
+                channels << &c;
+        }
+    }
     QJsonArray packs;
-    for (int i = 0; i < std::min<qsizetype>(3, m_channels.size()); ++i) {
-        const Channel &c = m_channels.at(i);
+    for (const Channel *channel : std::as_const(channels)) {
+        const Channel &c = *channel;
         QJsonArray rows;
         for (const Drawn &d : packEmoji) {
             const QString name = QLatin1String(d.name) + QLatin1Char('_') + c.username.section(QLatin1Char('.'), 0, 0).left(6);
@@ -158,17 +168,6 @@ QHttpServerResponse EmojiRoutes::packs(const QHttpServerRequest &req) const
                                  {"emojis", rows}});
     }
     return json({{"success", true}, {"packs", packs}});
-}
-
-QHttpServerResponse EmojiRoutes::membership(const QHttpServerRequest &req) const
-{
-    const QUrlQuery q(req.url());
-    if (q.queryItemValue(QStringLiteral("action")) != QLatin1String("status"))
-        return json({{"success", false}, {"error", "Unknown action"}}, QHttpServerResponse::StatusCode::BadRequest);
-    if (AuthRoutes::shared().currentUser(req).isEmpty())
-        return json({{"success", false}, {"error", "Sign in"}}, QHttpServerResponse::StatusCode::Unauthorized);
-    // Every sample account is on the plus plan: it may post GIFs.
-    return json({{"success", true}, {"active_plan", "plus"}});
 }
 
 QHttpServerResponse EmojiRoutes::image(const QString &file)

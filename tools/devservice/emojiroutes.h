@@ -12,8 +12,8 @@ class QImage;
 struct Channel;
 
 // Custom chat emoji: the public name map, the approved site and GIF lists, the subscriber packs of a
-// signed-in viewer (401 signed out), the membership status the GIF rule reads, and the pictures
-// themselves (PNGs drawn on first use, one animated GIF).
+// signed-in viewer (401 signed out) and the pictures themselves (PNGs drawn on first use, one
+// animated GIF). The membership status the GIF rule reads is MembershipRoutes'.
 class EmojiRoutes {
 public:
     explicit EmojiRoutes(QList<Channel> channels);
@@ -30,7 +30,6 @@ public:
 
 private:
     QHttpServerResponse emojis(const QHttpServerRequest &req) const;
-    QHttpServerResponse membership(const QHttpServerRequest &req) const;
     static QString baseOf(const QHttpServerRequest &req);
 
     QList<Channel> m_channels;

@@ -7,6 +7,7 @@
 #include "moderationroutes.h"
 #include "imagemaker.h"
 #include "siteserver.h"
+#include "subscriptionroutes.h"
 #include "zeloroutes.h"
 
 #include <QCommandLineParser>
@@ -104,6 +105,7 @@ int main(int argc, char *argv[])
     catalog.addSampleChannels(channels, seed);
     ModerationRoutes::shared().attach(&catalog);
     ZeloRoutes::shared().attach(&catalog);
+    SubscriptionRoutes::shared().attach(&catalog);
 
     const QString hlsDir = parser.isSet(QStringLiteral("hls-dir")) ? parser.value(QStringLiteral("hls-dir"))
                                                                    : repo + QStringLiteral("/.cache/hls");

@@ -3,7 +3,10 @@
 #include "authroutes.h"
 
 #include "chatstore.h"
+#include "creatorroutes.h"
 #include "httpkit.h"
+#include "membershiproutes.h"
+#include "subscriptionroutes.h"
 #include "zeloroutes.h"
 
 #include <QDateTime>
@@ -96,17 +99,19 @@ SiteServer::SiteServer(const Catalog &catalog, const HlsPool &hls, Options optio
     // ---- Stories: feed, views, likes, comments, uploads ----
     m_stories.install(m_server);
     // ---- end of stories ----
-    // ---- Chat emoji: the name map, site and GIF lists, subscriber packs, membership status ----
+    // ---- Chat emoji: the name map, site and GIF lists, subscriber packs ----
     m_emojis.install(m_server);
-    // One address for three actions: the subscriber emoji packs, the viewer's own subscriptions and a
-    // channel's subscription status.
+    // One address for several actions: the subscriber emoji packs, the viewer's own subscriptions, and
+    // a channel's tiers, a subscription's payment and the subscription status.
     m_server.route("/api/subscriptions.php", [this](const QHttpServerRequest &req) {
         const QString action = QUrlQuery(req.url()).queryItemValue(QStringLiteral("action"));
         if (action == QLatin1String("sub_emoji_packs"))
             return m_emojis.packs(req);
         if (action == QLatin1String("my_subs"))
             return ZeloRoutes::shared().mySubs(req);
-        return m_users.subscriptions(req);
+        if (auto subscription = SubscriptionRoutes::shared().handle(action, req))
+            return std::move(*subscription);
+        return failure(QStringLiteral("Unknown action"), Status::BadRequest);
     });
     // ---- end of chat emoji ----
     // ---- App care: heartbeat, live toasts, releases, statistics (mobile actions below) ----
@@ -130,6 +135,13 @@ SiteServer::SiteServer(const Catalog &catalog, const HlsPool &hls, Options optio
     // ---- Zelo wallet: balance, packages, purchases and their gateway, cheers, transactions ----
     ZeloRoutes::shared().install(m_server);
     // ---- end of Zelo wallet ----
+    // ---- Creator studio: the older partner endpoints (mobile actions below) ----
+    CreatorRoutes::shared().attach(&m_catalog);
+    CreatorRoutes::shared().install(m_server);
+    // ---- end of creator studio ----
+    // ---- Site membership: plans, the account's plan, a plan's purchase through the wallet's gateway ----
+    MembershipRoutes::shared().install(m_server);
+    // ---- end of site membership ----
     m_server.route("/api/mobile.php", [this](const QHttpServerRequest &req) { return mobileApi(req); });
     m_server.route("/api/explore.php", [this](const QHttpServerRequest &req) {
         if (param(req, QStringLiteral("action")) != QLatin1String("live"))
@@ -137,6 +149,8 @@ SiteServer::SiteServer(const Catalog &catalog, const HlsPool &hls, Options optio
         return liveList(req, true);
     });
     m_server.route("/api/streams.php", [this](const QHttpServerRequest &req) {
+        if (auto creator = CreatorRoutes::shared().streamsAction(param(req, QStringLiteral("action")), req))
+            return std::move(*creator);
         if (param(req, QStringLiteral("action")) != QLatin1String("check_live"))
             return failure(QStringLiteral("Unknown action"), Status::BadRequest);
         return liveCheck(req);
@@ -190,6 +204,8 @@ QHttpServerResponse SiteServer::mobileApi(const QHttpServerRequest &req)
         return wrapHls(req);
     if (action == QLatin1String("search"))
         return userSearch(req);
+    if (auto creator = CreatorRoutes::shared().mobileAction(action, req))
+        return std::move(*creator);
     if (auto signIn = AuthRoutes::shared().mobileAction(action, req))
         return std::move(*signIn);
     if (auto care = m_care.mobileAction(action, req))
@@ -508,6 +524,8 @@ QHttpServerResponse SiteServer::image(const QString &kind, const QString &file)
         return std::move(*upload);
     if (kind == QLatin1String("emojis"))
         return m_emojis.image(file);
+    if (kind == QLatin1String("sub_badges"))
+        return SubscriptionRoutes::shared().badge(file);
     if (kind == QLatin1String("categories")) {
         const Category *cat = m_catalog.category(name);
         if (!cat)

@@ -961,6 +961,123 @@ private Q_SLOTS:
         QCOMPARE(names, streamers);
     }
 
+    // The site membership: the plans signed out too, each account's plan with its days left, and a
+    // plan bought on the wallet's gateway: Cancel leaves the account as it was, Pay makes the plan
+    // its own for 30 days (the status the chat's GIF access reads).
+    void membership()
+    {
+        const Reply plans = api("/api/site-membership.php?action=plans");
+        QCOMPARE(plans.status, 200);
+        const QJsonObject bySlug = plans.json().value("plans").toObject();
+        QCOMPARE(bySlug.keys(), (QStringList{"plus", "ultra"}));
+        QCOMPARE(bySlug.value("ultra").toObject().value("level").toInt(), 2);
+        QCOMPARE(api("/api/site-membership.php?action=status").status, 401);
+
+        QNetworkAccessManager member;
+        walletSignIn(member, "sara_dev");
+        const QJsonObject sara = call(member, "/api/site-membership.php?action=status").json();
+        QCOMPARE(sara.value("active_plan").toString(), QString("plus"));
+        QVERIFY(sara.value("days_remaining").toInt() > 0);
+
+        QNetworkAccessManager net;
+        const QString csrf = walletSignIn(net, "amir_dev");
+        const auto status = [&] { return call(net, "/api/site-membership.php?action=status").json(); };
+        QCOMPARE(status().value("success"), QJsonValue(true));
+        QCOMPARE(status().value("active_plan").toString(), QString("none"));
+        const auto buy = [&](const QString &plan, const QString &token) {
+            return call(net, "/api/site-membership.php?action=buy",
+                        {{"plan", plan}, {"csrf_token", token}, {"zelvane_csrf", token}, {"return_path", "/zelo-membership"}}, token);
+        };
+        QCOMPARE(buy("ultra", csrf + "x").status, 403);
+        QCOMPARE(buy("gold", csrf).status, 404);
+
+        const QString canceled = buy("ultra", csrf).json().value("payment_url").toString();
+        QVERIFY2(QUrl(canceled).path() == "/gateway", qPrintable(canceled));
+        const Visit page = visit(net, canceled);
+        QCOMPARE(page.status, 200);
+        QVERIFY(page.body.contains("Zelo Ultra") && page.body.contains("272,900 Toman"));
+        const QString gateway = canceled.section("/gateway?", 0, 0) + "/gateway/";
+        const Visit back = visit(net, gateway + "cancel?order=" + QUrlQuery(QUrl(canceled)).queryItemValue("order"));
+        QCOMPARE(back.location, base(m_port) + "/zelo-membership?status=cancel");
+        QCOMPARE(status().value("active_plan").toString(), QString("none"));
+
+        const QString paid = buy("ultra", csrf).json().value("payment_url").toString();
+        const Visit done = visit(net, gateway + "pay?order=" + QUrlQuery(QUrl(paid)).queryItemValue("order"));
+        QCOMPARE(done.status, 302);
+        QCOMPARE(visit(net, done.location).location, QString("/zelo-membership?zelo_paid=1&status=ok"));
+        QCOMPARE(status().value("active_plan").toString(), QString("ultra"));
+        QCOMPARE(status().value("days_remaining").toInt(), 30);
+    }
+
+    // Subscriptions: a channel's tiers (one to three, a price without a label, a channel with none),
+    // a request paid on the wallet's gateway (the status and the emoji packs follow), and the owner's
+    // own channel free.
+    void subscriptions()
+    {
+        const QJsonObject three = api("/api/subscriptions.php?action=tiers&streamer_id=104").json();
+        QCOMPARE(three.value("sub_enabled"), QJsonValue(true));
+        QCOMPARE(three.value("tiers").toObject().keys(), (QStringList{"1", "2", "3"}));
+        QVERIFY(!three.value("tiers").toObject().value("3").toObject().contains("name"));
+        QVERIFY(!three.value("tiers")["1"]["prices"]["6"].toObject().contains("label"));
+        QCOMPARE(api("/api/subscriptions.php?action=tiers&streamer_id=102").json().value("tiers").toObject().size(), 1);
+        QCOMPARE(api("/api/subscriptions.php?action=tiers&streamer_id=108").json().value("sub_enabled"), QJsonValue(false));
+        QCOMPARE(get(base(m_port) + "/uploads/sub_badges/month3.png").status, 200);
+
+        QNetworkAccessManager net;
+        const QString csrf = walletSignIn(net, "amir_dev");
+        const auto status = [&](int id) { return call(net, QStringLiteral("/api/subscriptions.php?action=status&streamer_id=%1").arg(id)).json(); };
+        const auto packOf = [&](qint64 id) {
+            for (const QJsonValue &p : call(net, "/api/subscriptions.php?action=sub_emoji_packs").json().value("packs").toArray())
+                if (p["streamer_id"].toInteger() == id)
+                    return true;
+            return false;
+        };
+        const auto request = [&](int id, int tier, int months, const QString &token) {
+            return call(net, "/api/subscriptions.php?action=request",
+                        {{"streamer_id", id}, {"tier", tier}, {"months", months}, {"csrf_token", token}, {"zelvane_csrf", token}, {"return_path", "/"}},
+                        token);
+        };
+        QCOMPARE(request(104, 2, 3, csrf + "x").status, 403);
+        QCOMPARE(request(104, 4, 3, csrf).status, 400);
+        QCOMPARE(request(108, 1, 1, csrf).status, 400);
+        QCOMPARE(status(104).value("subscribed"), QJsonValue(false));
+        QVERIFY(!packOf(104));
+
+        const QJsonObject asked = request(104, 2, 3, csrf).json();
+        QCOMPARE(asked.value("owner_free"), QJsonValue(false));
+        const QString url = asked.value("payment_url").toString();
+        const Visit page = visit(net, url);
+        QVERIFY(page.body.contains("Tier 2") && page.body.contains("372,900 Toman"));
+        QCOMPARE(status(104).value("subscribed"), QJsonValue(false));
+        const Visit done = visit(net, url.section("/gateway?", 0, 0) + "/gateway/pay?order=" + QUrlQuery(QUrl(url)).queryItemValue("order"));
+        QCOMPARE(done.status, 302);
+        QCOMPARE(status(104).value("tier").toInt(), 2);
+        QVERIFY(packOf(104));
+
+        QNetworkAccessManager owner;
+        const QString ownerCsrf = walletSignIn(owner, "sarasoltani");
+        const Reply free = call(owner, "/api/subscriptions.php?action=request",
+                                {{"streamer_id", 101}, {"tier", 1}, {"months", 1}, {"csrf_token", ownerCsrf}, {"zelvane_csrf", ownerCsrf}}, ownerCsrf);
+        QCOMPARE(free.json().value("owner_free"), QJsonValue(true));
+        QVERIFY(!free.json().contains("payment_url"));
+    }
+
+    // With ZELVANE_DEV_PLANS_FORM=list the plans come as a list, the highest level first.
+    void membershipPlansAsAList()
+    {
+        QProcess other;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ZELVANE_DEV_PLANS_FORM", "list");
+        other.setProcessEnvironment(env);
+        quint16 port = 0;
+        QVERIFY(start(other, {}, &port));
+        const QJsonArray list = get(base(port) + "/api/site-membership.php?action=plans").json().value("plans").toArray();
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(list.at(0).toObject().value("slug").toString(), QString("ultra"));
+        other.kill();
+        other.waitForFinished(5000);
+    }
+
     // A second run with the same seed, no media and no mobile API: same numbers, playlists
     // answer 404, and the mobile endpoint is gone so the app must take the older roads.
     void secondRun()

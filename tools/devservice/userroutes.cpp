@@ -2,6 +2,7 @@
 
 #include "authroutes.h"
 #include "chatstore.h"
+#include "creatorroutes.h"
 #include "moderationroutes.h"
 #include "httpkit/httpkit.h"
 
@@ -176,6 +177,8 @@ QHttpServerResponse UserRoutes::userApi(const QHttpServerRequest &req)
         return updateOwn(req);
     if (post && (action == QLatin1String("upload-avatar") || action == QLatin1String("upload-banner")))
         return uploadOwn(req, action == QLatin1String("upload-avatar"));
+    if (auto creator = CreatorRoutes::shared().userAction(action, req))
+        return std::move(*creator);
     return failure(QStringLiteral("Unknown action"), Status::BadRequest);
 }
 
@@ -307,20 +310,6 @@ QHttpServerResponse UserRoutes::followWrite(const QHttpServerRequest &req, bool 
         followed.remove(target.toLower());
     }
     return answer({{"success", true}, {"following", follow}, {"follower_count", followers(target)}});
-}
-
-QHttpServerResponse UserRoutes::subscriptions(const QHttpServerRequest &req)
-{
-    if (param(req, QStringLiteral("action")) != QLatin1String("status"))
-        return failure(QStringLiteral("Unknown action"), Status::BadRequest);
-    const std::optional<QJsonObject> viewer = AuthRoutes::shared().viewer(req);
-    // The first sample account subscribes to one channel, at tier 2.
-    const bool subscribed = viewer && viewer->value("username").toString() == QLatin1String("sara_dev")
-        && param(req, QStringLiteral("streamer_id")) == QLatin1String("103");
-    QJsonObject body{{"success", true}, {"subscribed", subscribed}};
-    if (subscribed)
-        body.insert("tier", 2);
-    return answer(body);
 }
 
 QHttpServerResponse UserRoutes::moderation(const QHttpServerRequest &req)

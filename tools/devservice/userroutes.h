@@ -11,7 +11,7 @@
 #include <optional>
 
 // Channels as accounts: public profiles (the mobile action and the older /api/user.php), following
-// and unfollowing by the signed-in sample account, its followed list, subscription status, the
+// and unfollowing by the signed-in sample account, its followed list, the
 // viewer's standing in a channel's chat and the live-alert switch. Follows live in memory: each run
 // starts with a few channels followed by each sample account.
 class UserRoutes
@@ -24,8 +24,6 @@ public:
     // The mobile API's profile actions; none for any other action.
     std::optional<QHttpServerResponse> mobileAction(const QString &action, const QHttpServerRequest &req);
 
-    // /api/subscriptions.php?action=status
-    QHttpServerResponse subscriptions(const QHttpServerRequest &req);
     // A picture a user uploaded (kind "avatars" or "banners"), kept in memory; none for other files.
     std::optional<QHttpServerResponse> uploaded(const QString &kind, const QString &file) const;
 

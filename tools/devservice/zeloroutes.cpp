@@ -281,24 +281,48 @@ QHttpServerResponse ZeloRoutes::buy(const QString &username, const QJsonObject &
         return failure(QStringLiteral("Package list changed"), Status::Conflict);
 
     const QJsonValue path = body.value(QLatin1String("return_path"));
-    const QString returnPath = path.isUndefined() || path.isNull() ? QStringLiteral("/") : path.toString();
-    if (!localPath(returnPath))
-        return failure(QStringLiteral("Invalid return path"), Status::BadRequest);
-    const std::optional<QString> site = siteOf(req);
-    if (!site)
-        return failure(QStringLiteral("Unknown site address"), Status::BadRequest);
-
     Order order;
     order.username = username;
     order.amount = *amount;
     const qint64 gateway = packageField(package, "gateway_toman");
     order.priceToman = gateway > 0 ? gateway : *price;
-    order.site = *site;
+    order.returnPath = path.isUndefined() || path.isNull() ? QStringLiteral("/") : path.toString();
+    OpenedOrder opened = place(req, std::move(order));
+    if (opened.refusal)
+        return std::move(*opened.refusal);
+    return reply({{"success", true}, {"payment_url", opened.paymentUrl}});
+}
+
+ZeloRoutes::OpenedOrder ZeloRoutes::openOrder(const QHttpServerRequest &req, const QString &username, const QString &what,
+                                              qint64 priceToman, const QString &returnPath, std::function<void()> paid)
+{
+    Order order;
+    order.username = username;
+    order.priceToman = priceToman;
     order.returnPath = returnPath;
+    order.what = what;
+    order.paid = std::move(paid);
+    return place(req, std::move(order));
+}
+
+ZeloRoutes::OpenedOrder ZeloRoutes::place(const QHttpServerRequest &req, Order order)
+{
+    OpenedOrder opened;
+    if (!localPath(order.returnPath)) {
+        opened.refusal = failure(QStringLiteral("Invalid return path"), Status::BadRequest);
+        return opened;
+    }
+    const std::optional<QString> site = siteOf(req);
+    if (!site) {
+        opened.refusal = failure(QStringLiteral("Unknown site address"), Status::BadRequest);
+        return opened;
+    }
+    order.site = *site;
     const QString id = randomToken();
-    m_orders.insert(id, order);
+    m_orders.insert(id, std::move(order));
     const QString base = m_gatewayBase.isEmpty() ? *site : m_gatewayBase;
-    return reply({{"success", true}, {"payment_url", base + QStringLiteral("/gateway?order=") + id}});
+    opened.paymentUrl = base + QStringLiteral("/gateway?order=") + id;
+    return opened;
 }
 
 QHttpServerResponse ZeloRoutes::cheer(const QString &username, const QJsonObject &body)
@@ -371,13 +395,13 @@ QHttpServerResponse ZeloRoutes::gatewayPage(const QHttpServerRequest &req)
         return page(QStringLiteral("Unknown order"), QStringLiteral("<h2>Unknown order</h2>"), Status::NotFound);
     const QString order = QString::fromLatin1(QUrl::toPercentEncoding(id));
     const QString html = QStringLiteral("<h2>Pay for your order</h2><p><small>Order %1</small></p>"
-                                        "<p>%2 Zelo</p><p class=\"price\">%3</p>"
+                                        "<p>%2</p><p class=\"price\">%3</p>"
                                         "<a id=\"pay\" href=\"/gateway/pay?order=%4\">Pay</a>"
                                         "<a id=\"cancel\" href=\"/gateway/cancel?order=%4\">Cancel</a>"
                                         "<a id=\"fail\" href=\"/gateway/fail?order=%4\">Fail</a>")
-                             .arg(id.toHtmlEscaped())
-                             .arg(it->amount)
-                             .arg(toman(it->priceToman), order);
+                             .arg(id.toHtmlEscaped(),
+                                  it->what.isEmpty() ? QStringLiteral("%1 Zelo").arg(it->amount) : it->what.toHtmlEscaped(),
+                                  toman(it->priceToman), order);
     return page(QStringLiteral("Pay"), html);
 }
 
@@ -391,9 +415,13 @@ QHttpServerResponse ZeloRoutes::gatewayChoice(const QHttpServerRequest &req, con
     if (choice == QLatin1String("pay")) {
         if (order.state == Order::Open) {
             order.state = Order::Paid;
-            wallet(order.username).balance += order.amount;
-            record(order.username, {QStringLiteral("purchase"), order.amount, QStringLiteral("%1 Zelo package").arg(order.amount),
-                                    QDateTime::currentDateTime(), {}, {}});
+            if (order.paid) {
+                order.paid();
+            } else {
+                wallet(order.username).balance += order.amount;
+                record(order.username, {QStringLiteral("purchase"), order.amount, QStringLiteral("%1 Zelo package").arg(order.amount),
+                                        QDateTime::currentDateTime(), {}, {}});
+            }
         }
         // Paid once; Pay again only goes back to the site.
         if (order.state == Order::Paid)

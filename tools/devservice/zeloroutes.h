@@ -7,6 +7,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <functional>
+#include <optional>
 
 class Catalog;
 
@@ -36,6 +38,18 @@ public:
     // /api/subscriptions.php?action=my_subs
     QHttpServerResponse mySubs(const QHttpServerRequest &req);
 
+    // An order of something other than Zelo (a membership month, a subscription) on the same
+    // gateway: its page names `what` and charges `priceToman`; Pay runs `paid` once instead of
+    // crediting Zelo. `returnPath` must be a path of the site's own. Answers the gateway page's
+    // address, or the refusal to send back (a foreign return path or site address).
+    struct OpenedOrder
+    {
+        QString paymentUrl;
+        std::optional<QHttpServerResponse> refusal;
+    };
+    OpenedOrder openOrder(const QHttpServerRequest &req, const QString &username, const QString &what, qint64 priceToman,
+                          const QString &returnPath, std::function<void()> paid);
+
 private:
     struct Transaction
     {
@@ -61,6 +75,9 @@ private:
         QString site;          // the site's origin as the buyer reached it
         QString returnPath;
         State state = Open;
+        // Set for an order of something other than Zelo: what its page names, and what Pay does.
+        QString what;
+        std::function<void()> paid;
     };
 
     ZeloRoutes() = default;
@@ -69,6 +86,7 @@ private:
     QHttpServerResponse buy(const QString &username, const QJsonObject &body, const QHttpServerRequest &req);
     QHttpServerResponse cheer(const QString &username, const QJsonObject &body);
     QJsonObject transactions(const QString &username);
+    OpenedOrder place(const QHttpServerRequest &req, Order order);
     QHttpServerResponse gatewayPage(const QHttpServerRequest &req);
     QHttpServerResponse gatewayChoice(const QHttpServerRequest &req, const QString &choice);
     QHttpServerResponse verify(const QHttpServerRequest &req);

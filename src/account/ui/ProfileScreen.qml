@@ -251,6 +251,14 @@ Item {
                         text: S.activity
                         onClicked: Navigator.open(Routes.Activity)
                     }
+                    ZvFilledButton {
+                        objectName: "ownCreatorDashboard"
+                        visible: page.signedIn && (page.user.isStreamer || page.user.isPartner)
+                        width: parent.width
+                        glyph: String.fromCodePoint(0xF519) // tower-broadcast
+                        text: S.creatorDashboard
+                        onClicked: Navigator.open(Routes.CreatorDashboard, {})
+                    }
                     OutlinedButton {
                         objectName: "ownSignOut"
                         visible: page.signedIn

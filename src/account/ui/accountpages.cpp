@@ -11,4 +11,6 @@ void registerAccountPages(Navigator &navigator)
     navigator.registerPage(Routes::Payment, QUrl(QStringLiteral("qrc:/qt/qml/Zelvane/Account/wallet/PaymentPage.qml")));
     navigator.registerPage(Routes::BuyZelo, QUrl(QStringLiteral("qrc:/qt/qml/Zelvane/Account/wallet/BuyZeloScreen.qml")));
     navigator.registerPage(Routes::Activity, QUrl(QStringLiteral("qrc:/qt/qml/Zelvane/Account/wallet/ActivityScreen.qml")));
+    navigator.registerPage(Routes::Membership, QUrl(QStringLiteral("qrc:/qt/qml/Zelvane/Account/membership/ZeloMembershipScreen.qml")));
+    navigator.registerPage(Routes::Subscribe, QUrl(QStringLiteral("qrc:/qt/qml/Zelvane/Account/subscriptions/SubscribeScreen.qml")));
 }

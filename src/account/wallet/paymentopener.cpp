@@ -2,6 +2,7 @@
 
 #include "core/navigation/navigator.h"
 #include "core/navigation/routes.h"
+#include "core/registry/providers.h"
 
 #include <QVariantMap>
 
@@ -35,4 +36,9 @@ QCoro::Task<std::optional<PaymentOutcome>> openPaymentPage(Navigator *navigator,
     if (!answer)
         co_return std::nullopt;
     co_return outcomeNamed(answer->toString());
+}
+
+QCoro::Task<std::optional<PaymentOutcome>> openPaymentPage(QString url, QString title)
+{
+    return openPaymentPage(Providers::get<Navigator>(), std::move(url), std::move(title));
 }

@@ -44,6 +44,14 @@ void EmojiCatalogue::bind(ChatService *chat)
     });
 }
 
+void EmojiCatalogue::loadSubscriberPacks(qint64 channelId)
+{
+    if (!m_emoji || channelId <= 0)
+        return;
+    m_packsAsked = true;
+    m_emoji->loadAllowedStreamerEmojis(channelId);
+}
+
 const EmojiMap &EmojiCatalogue::emojiMap() const
 {
     static const EmojiMap none;

@@ -63,6 +63,9 @@ public:
     Q_INVOKABLE void openPicker();
     // The picker closed (with a pick or without): the button works again.
     Q_INVOKABLE void pickerClosed();
+    // The channel's subscriber packs, now (a subscription just began); after the chat's first load
+    // only when asked again. Nothing before a chat is bound: its first update loads them.
+    void loadSubscriberPacks(qint64 channelId);
     // The token the picker inserts for a picture emoji.
     Q_INVOKABLE static QString token(const QString &name) { return QLatin1Char(':') + name + QLatin1Char(':'); }
 

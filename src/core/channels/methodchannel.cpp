@@ -90,6 +90,19 @@ bool ChannelMessenger::hasHandler(const QString &channel) const
     return m_handlers.contains(channel);
 }
 
+void ChannelMessenger::setStreamHandler(const QString &channel, std::shared_ptr<const StreamHandler> handler)
+{
+    if (handler)
+        m_streamHandlers.insert(channel, std::move(handler));
+    else
+        m_streamHandlers.remove(channel);
+}
+
+std::shared_ptr<const StreamHandler> ChannelMessenger::streamHandler(const QString &channel) const
+{
+    return m_streamHandlers.value(channel);
+}
+
 QCoro::Task<QVariant> ChannelMessenger::invoke(QString channel, MethodCall call)
 {
     auto state = std::make_shared<MethodResult::State>();

@@ -62,6 +62,7 @@ private:
 };
 
 using MethodCallHandler = std::function<void(const MethodCall &, const MethodResult &)>;
+struct StreamHandler; // core/channels/eventchannel.h
 
 class ChannelMessenger : public QObject
 {
@@ -76,9 +77,14 @@ public:
     // Delivers the call on the event loop (never inside the caller's stack) and waits for the answer.
     QCoro::Task<QVariant> invoke(QString channel, MethodCall call);
 
+    // Event channels' handlers (see EventChannel); null removes the channel's.
+    void setStreamHandler(const QString &channel, std::shared_ptr<const StreamHandler> handler);
+    std::shared_ptr<const StreamHandler> streamHandler(const QString &channel) const;
+
 private:
     using QObject::QObject;
     QHash<QString, MethodCallHandler> m_handlers;
+    QHash<QString, std::shared_ptr<const StreamHandler>> m_streamHandlers;
 };
 
 class MethodChannel

@@ -33,6 +33,11 @@ enum Route {
     Payment,     // the payment page; "url": the address handed out, "title": its bar's text; answers the outcome's name
     BuyZelo,     // the Zelo shop: the balance and the packages on sale
     Activity,    // the wallet at a glance: balance, lifetime spent, subscriptions, transactions
+    Subscribe,   // a subscription to a streamer; "streamerId", "streamerName": whose; answers true once it is on
+    GoLive,      // the camera publisher's page; "title", "description", "categoryId" (none: null or absent) and
+                 // "mature18" (absent when the service did not say): the stream's setup
+    CreatorDashboard, // the streamer's control page: status, counters, wallet, goal, schedules, the creator actions
+    Membership,  // the site membership: the plans, the viewer's active plan, a plan's purchase
 };
 Q_ENUM_NS(Route)
 } // namespace Routes

@@ -191,11 +191,17 @@ Item {
         backdrop: body
         title: BrandTitle { compact: true }
         actions: [
-            // The page this opens isn't part of the app yet.
-            ZvPendingAction {
+            ZvIconButton {
                 objectName: "actionMembership"
                 glyph: String.fromCodePoint(0xF3A5) // gem: membership
-                tooltip: S.zeloMembership
+                implicitWidth: 40
+                implicitHeight: 40
+                glyphSize: 20
+                onClicked: Navigator.open(Routes.Membership)
+                Accessible.name: S.zeloMembership
+                Controls.ToolTip.text: S.zeloMembership
+                Controls.ToolTip.visible: hovered
+                Controls.ToolTip.delay: 600
             },
             ZvIconButton {
                 objectName: "actionWheel"

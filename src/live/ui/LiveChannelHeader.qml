@@ -4,7 +4,7 @@ import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Live
 // The channel under the player. Collapsed (the first form): one row with the avatar, the name and its
-// counts, and round buttons for the chat tools, follow, donate and live alerts. Expanded: the stream's
+// counts, and round buttons for the chat tools, follow, donate, subscribe and live alerts. Expanded: the stream's
 // title and category beside the name, and labelled buttons. The header grows and shrinks from its top.
 Item {
     id: root
@@ -18,6 +18,7 @@ Item {
     readonly property color muted: "#ADADB8"
     readonly property color liveRed: "#E91916"
     readonly property color linkBlue: "#5280FF"
+    readonly property color gold: "#FFB020"
 
     implicitHeight: collapsed ? collapsedRow.height + 12 : expandedBody.height + 20
     height: implicitHeight
@@ -201,6 +202,8 @@ Item {
     readonly property string followGlyph: String.fromCodePoint(0xF004) // heart
     readonly property string followTip: channel && channel.isFollowing ? S.followingBtn : S.follow
     readonly property string donateGlyph: String.fromCodePoint(0xF4BE) // hand holding a heart
+    readonly property string subGlyph: String.fromCodePoint(0xF005) // star
+    readonly property bool subscribed: channel ? channel.isSubscribed : false
 
     // ---- Collapsed ----------------------------------------------------------------------------
     Item {
@@ -243,6 +246,13 @@ Item {
                 glyph: root.donateGlyph
                 tooltip: S.donate
                 onClicked: root.channel.donate()
+            }
+            IconBtn {
+                objectName: "collapsedSub"
+                glyph: root.subGlyph
+                tint: root.subscribed ? root.gold : root.muted
+                tooltip: root.subscribed ? S.subscribed : S.sub
+                onClicked: root.channel.subscribe()
             }
             IconBtn {
                 objectName: "collapsedLiveAlerts"
@@ -408,7 +418,7 @@ Item {
                 onClicked: root.channel.openChatPrefs()
             }
             // The labelled buttons share what the tools button and the collapse button leave.
-            readonly property real chipWidth: (width - 40 - 8 - 6 - 44 - 8 - 8) / 2
+            readonly property real chipWidth: (width - 40 - 8 - 6 - 44 - 8 - 8 - 8) / 3
             ActionChip {
                 objectName: "followChip"
                 width: parent.chipWidth
@@ -424,6 +434,14 @@ Item {
                 glyph: root.donateGlyph
                 label: S.donate
                 onClicked: root.channel.donate()
+            }
+            ActionChip {
+                objectName: "subChip"
+                width: parent.chipWidth
+                glyph: root.subGlyph
+                label: root.channel ? root.channel.subLabel : S.sub
+                active: root.subscribed
+                onClicked: root.channel.subscribe()
             }
             Controls.AbstractButton {
                 objectName: "collapseHeader"

@@ -22,15 +22,18 @@ LiveChannelHeaderModel::Dependencies completed(LiveChannelHeaderModel::Dependenc
 {
     using D = LiveChannelHeaderModel::Dependencies;
     return withFallbacks(std::move(given), LiveChannelHeaderModel::defaultDependencies(), &D::viewer, &D::auth, &D::follows, &D::liveAlerts,
-                         &D::paymentPage);
+                         &D::paymentPage, &D::signInPage, &D::subscribePage);
 }
 
-QCoro::Task<std::optional<PaymentOutcome>> appPaymentPage(QString url, QString title)
+QCoro::Task<PageAnswer> appSubscribePage(qint64 channelId, QString name)
 {
     Navigator *navigator = Providers::get<Navigator>();
     if (!navigator)
         co_return std::nullopt;
-    co_return co_await openPaymentPage(navigator, std::move(url), std::move(title));
+    QVariantMap arguments;
+    arguments.insert(QStringLiteral("streamerId"), channelId);
+    arguments.insert(QStringLiteral("streamerName"), name);
+    co_return co_await navigator->openForResult(Routes::Subscribe, std::move(arguments));
 }
 
 } // namespace
@@ -42,7 +45,9 @@ LiveChannelHeaderModel::Dependencies LiveChannelHeaderModel::defaultDependencies
     deps.auth = AccountSession::auth;
     deps.follows = [] { return Providers::get<FollowState>(); };
     deps.liveAlerts = &LiveNotificationAlerts::forApp;
-    deps.paymentPage = &appPaymentPage;
+    deps.paymentPage = [](QString url, QString title) { return openPaymentPage(std::move(url), std::move(title)); };
+    deps.signInPage = [] { return AccountSession::openSignIn(QStringLiteral("live")); };
+    deps.subscribePage = &appSubscribePage;
     return deps;
 }
 
@@ -55,6 +60,7 @@ LiveChannelHeaderModel::LiveChannelHeaderModel(Dependencies dependencies, QObjec
         m_ownFollows = std::make_unique<FollowState>(FollowState::Request());
     }
     connect(follows(), &FollowState::changed, this, &LiveChannelHeaderModel::changed);
+    connect(S::instance(), &S::languageChanged, this, &LiveChannelHeaderModel::changed);
     if (LiveAlertsSwitch *alerts = m_deps.liveAlerts())
         connect(alerts, &LiveAlertsSwitch::changed, this, &LiveChannelHeaderModel::changed);
 }
@@ -264,6 +270,49 @@ QCoro::Task<> LiveChannelHeaderModel::openDonate()
     if (outcome == PaymentOutcome::Success)
         outcome = PaymentOutcome::Unknown;
     Q_EMIT snackBar(PaymentOutcomes::noticeText(outcome));
+}
+
+QCoro::Task<> LiveChannelHeaderModel::openSub()
+{
+    const LateGuard guard(this);
+    if (!m_deps.viewer()) {
+        co_await m_deps.signInPage();
+        if (!guard || !m_deps.viewer())
+            co_return;
+    }
+    const qint64 channelId = m_preview.userId();
+    if (channelId <= 0) {
+        Q_EMIT snackBar(S::channelIdMissing());
+        co_return;
+    }
+    const PageAnswer answer = co_await m_deps.subscribePage(channelId, m_preview.name());
+    if (!guard || !answer || answer->toBool() != true)
+        co_return;
+    AuthService *auth = m_deps.auth();
+    if (!auth)
+        co_return;
+    try {
+        const SubStatus status = co_await UserService(ApiClient::instance(), *auth).subStatus(channelId);
+        if (!guard || m_preview.userId() != channelId)
+            co_return;
+        m_isSubscribed = status.subscribed();
+        m_subTier = status.tier();
+        Q_EMIT changed();
+    } catch (...) {
+        // The header keeps what it showed; the emoji still load below.
+        ZvLog::swallowed(lcLive(), "the subscription status did not load again");
+        if (!guard)
+            co_return;
+    }
+    // The new subscriber emoji can be used in this chat at once.
+    Q_EMIT subscriberEmojisWanted(channelId);
+}
+
+QString LiveChannelHeaderModel::subLabel() const
+{
+    if (!m_isSubscribed)
+        return S::sub();
+    return m_subTier < 1 ? S::subscribed() : S::subTier(m_subTier);
 }
 
 void LiveChannelHeaderModel::openZeloCheer()

@@ -3,6 +3,7 @@
 #include "account/followstate.h"
 #include "account/livealertsswitch.h"
 #include "account/wallet/paymentoutcome.h"
+#include "core/navigation/navigator.h"
 #include "discovery/streampreview.h"
 #include "session/zvuser.h"
 
@@ -34,6 +35,8 @@ class LiveChannelHeaderModel : public QObject
     Q_PROPERTY(QString donateLink READ donateLinkText NOTIFY changed)
     Q_PROPERTY(bool isSubscribed READ isSubscribed NOTIFY changed)
     Q_PROPERTY(qint64 subTier READ subTier NOTIFY changed)
+    // The subscribe chip's label: "Sub", "Subscribed" (no tier), or the tier ("Sub T2").
+    Q_PROPERTY(QString subLabel READ subLabel NOTIFY changed)
     Q_PROPERTY(bool canModerate READ canModerate NOTIFY changed)
     // The live-alert button shows as on: the viewer follows and live alerts are switched on.
     Q_PROPERTY(bool liveNotifyActive READ liveNotifyActive NOTIFY changed)
@@ -58,6 +61,11 @@ public:
         // Opens the payment page with `url` and `title` and completes with what it closed with (none
         // when closed any other way); by default the app's, over the page on top.
         std::function<QCoro::Task<std::optional<PaymentOutcome>>(QString url, QString title)> paymentPage;
+        // Opens the sign-in page and completes once it has closed; by default the app's.
+        std::function<QCoro::Task<>()> signInPage;
+        // Opens the subscribe page for a channel and completes with its answer (true: the
+        // subscription is on; none when closed any other way); by default the app's.
+        std::function<QCoro::Task<PageAnswer>(qint64 channelId, QString name)> subscribePage;
     };
     static Dependencies defaultDependencies();
 
@@ -73,6 +81,7 @@ public:
     const std::optional<QString> &donateLink() const { return m_donateLink; }
     bool isSubscribed() const { return m_isSubscribed; }
     qint64 subTier() const { return m_subTier; }
+    QString subLabel() const;
     bool canModerate() const { return m_canModerate; }
     bool liveNotifyActive() const;
     bool showsCollapsedLiveAlerts() const;
@@ -92,10 +101,14 @@ public:
     QCoro::Task<> toggleLiveNotify();
     // The channel's donate link on the payment page, then what the page came back with.
     QCoro::Task<> openDonate();
+    // The subscribe page for this channel, after the sign-in gate; once it says the subscription is
+    // on, the status is read again and the channel's subscriber emoji are loaded.
+    QCoro::Task<> openSub();
 
     Q_INVOKABLE void follow() { toggleFollow(); }
     Q_INVOKABLE void notifyMe() { toggleLiveNotify(); }
     Q_INVOKABLE void donate() { openDonate(); }
+    Q_INVOKABLE void subscribe() { openSub(); }
     // The chat input's bolt: the cheer sheet for this channel, after the sign-in gate.
     Q_INVOKABLE void openZeloCheer();
     Q_INVOKABLE void expand();

@@ -137,6 +137,7 @@ LiveScreenModel::LiveScreenModel(Dependencies dependencies, QObject *parent)
     , m_playback({.players = m_deps.players, .timers = m_deps.timers, .now = m_deps.now, .dataSaverActive = m_deps.dataSaverActive})
 {
     connect(&m_channelModel, &LiveChannelHeaderModel::loginRequired, this, &LiveScreenModel::loginRequired);
+    connect(&m_channelModel, &LiveChannelHeaderModel::subscriberEmojisWanted, &m_chatEmojis, &EmojiCatalogue::loadSubscriberPacks);
     connect(&m_channelModel, &LiveChannelHeaderModel::snackBar, this,
             [this](const QString &text) { Q_EMIT snackBar(text, int(snackBarFor.count())); });
     connect(&m_chatComposer, &LiveChatComposer::loginRequired, this, &LiveScreenModel::loginRequired);
@@ -423,7 +424,8 @@ void LiveScreenModel::showChangedTitle(const QString &title)
 
 void LiveScreenModel::showChangedCategory(const QString &category)
 {
-    m_preview = shownPreview().copyWith({.category = category});
+    // The old category's picture would still show in place of the new name.
+    m_preview = shownPreview().copyWith({.category = category, .categoryImageUrl = QString()});
     m_channelModel.setPreview(*m_preview);
     Q_EMIT changed();
 }

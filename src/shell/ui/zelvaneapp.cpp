@@ -32,6 +32,7 @@
 #include "care/livenotificationservice.h"
 #include "care/updatenoticestate.h"
 #include "care/ui/carepages.h"
+#include "creator/ui/creatorpages.h"
 #include "core/registry/platformregistry.h"
 #include "creator/selflivestate.h"
 #include "discovery/streamsservice.h"
@@ -126,6 +127,7 @@ void ZelvaneApp::start(QQuickView *view)
     registerDiscoveryPages(*navigator);
     registerStoryPages(*navigator);
     registerCarePages(*navigator);
+    registerCreatorPages(*navigator);
     connect(navigator, &Navigator::tabRequested, Providers::get<ShellTabController>(), &ShellTabController::go);
 
     // The saved values load behind the first screen (until then each shows its start value); the

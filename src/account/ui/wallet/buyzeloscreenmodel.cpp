@@ -14,14 +14,6 @@
 
 namespace {
 
-QCoro::Task<std::optional<PaymentOutcome>> openPayment(QString url, QString title)
-{
-    Navigator *navigator = Providers::get<Navigator>();
-    if (!navigator)
-        co_return std::nullopt;
-    co_return co_await openPaymentPage(navigator, std::move(url), std::move(title));
-}
-
 // The viewer's balance, or none when it could not be read: a failure is never a balance of 0.
 QCoro::Task<std::optional<qint64>> readBalance(ApiClient *client, AuthService *auth)
 {
@@ -44,7 +36,7 @@ BuyZeloScreenModel::Dependencies BuyZeloScreenModel::defaultDependencies()
     dependencies.client = [] { return &ApiClient::instance(); };
     dependencies.notice = &AccountSession::notice;
     dependencies.signInPage = [] { return AccountSession::openSignIn(QStringLiteral("buyZelo")); };
-    dependencies.paymentPage = &openPayment;
+    dependencies.paymentPage = [](QString url, QString title) { return openPaymentPage(std::move(url), std::move(title)); };
     return dependencies;
 }
 

@@ -1,0 +1,203 @@
+#include "zelomembershipscreenmodel.h"
+
+#include "account/accountsession.h"
+#include "account/membership/membershipservice.h"
+#include "account/wallet/paymentopener.h"
+#include "core/async/lateguard.h"
+#include "core/net/apiclient.h"
+#include "design/s.h"
+#include "design/views/zvfriendlynetworkerror.h"
+
+ZeloMembershipScreenModel::Dependencies ZeloMembershipScreenModel::defaultDependencies()
+{
+    Dependencies dependencies;
+    dependencies.viewer = [] { return AccountSession::viewer(); };
+    dependencies.auth = [] { return AccountSession::auth(); };
+    dependencies.client = [] { return &ApiClient::instance(); };
+    dependencies.notice = &AccountSession::notice;
+    dependencies.signInPage = [] { return AccountSession::openSignIn(QStringLiteral("membership")); };
+    dependencies.paymentPage = [](QString url, QString title) { return openPaymentPage(std::move(url), std::move(title)); };
+    return dependencies;
+}
+
+ZeloMembershipScreenModel::ZeloMembershipScreenModel(QObject *parent)
+    : ZeloMembershipScreenModel(defaultDependencies(), parent)
+{
+}
+
+ZeloMembershipScreenModel::ZeloMembershipScreenModel(Dependencies dependencies, QObject *parent)
+    : QObject(parent)
+    , m_deps(std::move(dependencies))
+{
+    connect(S::instance(), &S::languageChanged, this, &ZeloMembershipScreenModel::changed);
+    connect(this, &ZeloMembershipScreenModel::changed, this, [this] {
+        QVariantList now = cards();
+        if (now == m_shownCards)
+            return;
+        m_shownCards = std::move(now);
+        Q_EMIT cardsChanged();
+    });
+}
+
+void ZeloMembershipScreenModel::notice(const QString &text) const
+{
+    if (m_deps.notice && !text.isEmpty())
+        m_deps.notice(text);
+}
+
+const SitePlanInfo *ZeloMembershipScreenModel::planOf(const QString &slug) const
+{
+    if (!m_status)
+        return nullptr;
+    for (const SitePlanInfo &plan : m_status->plans) {
+        if (plan.slug == slug)
+            return &plan;
+    }
+    return nullptr;
+}
+
+QCoro::Task<> ZeloMembershipScreenModel::load()
+{
+    ++m_loads;
+    const LateGuard guard(this, m_loads);
+    m_loading = true;
+    m_error = {};
+    Q_EMIT changed();
+    AuthService *auth = m_deps.auth();
+    ApiClient *client = m_deps.client();
+    if (!auth || !client) {
+        m_loading = false;
+        Q_EMIT changed();
+        co_return;
+    }
+    try {
+        MembershipService service(*client, *auth);
+        SiteMembershipStatus status = co_await service.fetchPlans(m_deps.viewer().has_value());
+        if (!guard)
+            co_return;
+        if (!m_selectedSlug && !status.plans.isEmpty())
+            m_selectedSlug = status.plans.constLast().slug;
+        m_status = std::move(status);
+    } catch (...) {
+        if (!guard)
+            co_return;
+        m_error = ZvError::fromCurrentException();
+    }
+    m_loading = false;
+    Q_EMIT changed();
+}
+
+void ZeloMembershipScreenModel::select(const QString &slug)
+{
+    if (m_buying || !planOf(slug) || m_selectedSlug == slug)
+        return;
+    m_selectedSlug = slug;
+    Q_EMIT changed();
+}
+
+bool ZeloMembershipScreenModel::canBuy() const
+{
+    return !m_buying && m_selectedSlug && planOf(*m_selectedSlug);
+}
+
+QCoro::Task<> ZeloMembershipScreenModel::buy()
+{
+    const LateGuard guard(this);
+    if (m_buying)
+        co_return;
+    m_buying = true;
+    Q_EMIT changed();
+    if (!m_deps.viewer()) {
+        co_await m_deps.signInPage();
+        if (!guard)
+            co_return;
+    }
+    AuthService *auth = m_deps.auth();
+    ApiClient *client = m_deps.client();
+    // The plan as the page shows it selected now, after the sign-in: nothing the page no longer shows.
+    const std::optional<QString> slug = m_selectedSlug && planOf(*m_selectedSlug) ? m_selectedSlug : std::nullopt;
+    if (!m_deps.viewer() || !slug || !auth || !client) {
+        m_buying = false;
+        Q_EMIT changed();
+        co_return;
+    }
+    try {
+        MembershipService service(*client, *auth);
+        const PaymentRequestResult result = co_await service.buy(*slug);
+        if (!guard)
+            co_return;
+        switch (result.next()) {
+        case PaymentRequestResult::Next::Activated:
+            notice(S::membershipActivated());
+            co_await load();
+            break;
+        case PaymentRequestResult::Next::NoPaymentPage:
+            // A success without a page to pay on activated nothing.
+            notice(S::invalidPaymentUrl());
+            break;
+        case PaymentRequestResult::Next::Pay: {
+            const std::optional<PaymentOutcome> outcome = co_await m_deps.paymentPage(*result.paymentUrl, S::zeloMembership());
+            if (!guard)
+                co_return;
+            notice(PaymentOutcomes::noticeText(outcome));
+            // However the page closed: a plan paid for shows once the service has applied it.
+            co_await load();
+            break;
+        }
+        }
+    } catch (...) {
+        if (!guard)
+            co_return;
+        notice(zvFriendlyNetworkError(std::current_exception(), *S::instance()));
+    }
+    if (!guard)
+        co_return;
+    m_buying = false;
+    Q_EMIT changed();
+}
+
+QString ZeloMembershipScreenModel::activeText() const
+{
+    if (!m_status || !m_status->hasActivePlan())
+        return {};
+    return S::membershipActive(m_status->plan, m_status->daysLeft);
+}
+
+QList<ZeloMembershipScreenModel::Perk> ZeloMembershipScreenModel::perksOf(const SitePlanInfo &plan)
+{
+    QList<Perk> perks;
+    const bool ultra = plan.isUltra();
+    if (ultra)
+        perks << Perk{S::memFeatAllPlus()} << Perk{S::memFeatAnimAvatar()} << Perk{S::memFeatSiteBadge()} << Perk{S::memFeatChatBg()};
+    else
+        perks << Perk{S::memFeatAdsFree()} << Perk{S::memFeatNameColor()} << Perk{S::memFeatChatTheme()};
+    // Only a bonus the plan really gives.
+    if (plan.zeloBonus >= 1)
+        perks << Perk{S::memFeatZeloBonus(plan.zeloBonus)};
+    if (ultra)
+        perks << Perk{S::memFeatFreeSub()} << Perk{S::memFeatAvatarRing()};
+    else
+        perks << Perk{S::memFeatAnimAvatar(), false} << Perk{S::memFeatFreeSub(), false} << Perk{S::memFeatAvatarRing(), false};
+    return perks;
+}
+
+QVariantList ZeloMembershipScreenModel::cards() const
+{
+    QVariantList out;
+    if (!m_status)
+        return out;
+    const bool persian = S::instance()->isPersian();
+    for (const SitePlanInfo &plan : m_status->plans) {
+        QVariantList perks;
+        for (const Perk &perk : perksOf(plan))
+            perks << QVariantMap{{QStringLiteral("text"), perk.text}, {QStringLiteral("included"), perk.included}};
+        out << QVariantMap{{QStringLiteral("slug"), plan.slug},
+                           {QStringLiteral("name"), plan.shownName(persian)},
+                           {QStringLiteral("ultra"), plan.isUltra()},
+                           {QStringLiteral("selected"), m_selectedSlug == plan.slug},
+                           {QStringLiteral("perks"), perks},
+                           {QStringLiteral("priceText"), S::tomanAmount(plan.shownPrice())},
+                           {QStringLiteral("vatText"), plan.vatToman > 0 ? S::includesVat(S::tomanAmount(plan.vatToman)) : QString()}};
+    }
+    return out;
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "account/membership/sitemembershipstatus.h"
+#include "account/wallet/paymentoutcome.h"
+#include "core/errors/zverror.h"
+#include "session/zvuser.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QQmlEngine>
+#include <QQmlParserStatus>
+#include <QVariantList>
+#include <functional>
+#include <optional>
+
+class ApiClient;
+class AuthService;
+
+// The site membership page: the plans with their perks and prices, the viewer's active plan, and a
+// plan's purchase through the payment page. Browsing works signed out; buying asks for the sign-in
+// first.
+//
+// A purchase names the plan by its slug as selected, and only while that plan is on the page. It is
+// told as activated only when the service says `owner_free`; a success that names no payment page is
+// an error. After the payment page, however it closed, the page reads the status again: the service
+// applies a paid plan on its side.
+class ZeloMembershipScreenModel : public QObject, public QQmlParserStatus
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(bool buying READ buying NOTIFY changed)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
+    Q_PROPERTY(ZvError error READ error NOTIFY changed)
+    // "Active: plus · 12 days left"; empty while no plan is active.
+    Q_PROPERTY(QString activeText READ activeText NOTIFY changed)
+    Q_PROPERTY(QString selectedSlug READ selectedSlug NOTIFY changed)
+    // The buy button: a plan on the page is selected and no purchase runs.
+    Q_PROPERTY(bool canBuy READ canBuy NOTIFY changed)
+    // One card per plan, lowest level first: [{slug, name, ultra, selected, perks: [{text,
+    // included}], priceText, vatText}]; vatText is empty when the card shows none.
+    Q_PROPERTY(QVariantList cards READ shownCards NOTIFY cardsChanged)
+
+public:
+    struct Dependencies
+    {
+        // The signed-in user; none when signed out. By default the app's session.
+        std::function<std::optional<ZvUser>()> viewer;
+        std::function<AuthService *()> auth;
+        std::function<ApiClient *()> client;
+        // A short message over the page (the navigator's notice by default).
+        std::function<void(const QString &)> notice;
+        // Opens the sign-in page and completes once it has closed.
+        std::function<QCoro::Task<>()> signInPage;
+        // Opens the payment page at `url` under `title` and answers how it closed (none: back, Escape).
+        std::function<QCoro::Task<std::optional<PaymentOutcome>>(QString url, QString title)> paymentPage;
+    };
+    static Dependencies defaultDependencies();
+
+    // A perk of a plan, and whether the plan includes it.
+    struct Perk
+    {
+        QString text;
+        bool included = true;
+        bool operator==(const Perk &) const = default;
+    };
+    // In the language shown now. A plan without a Zelo bonus lists none.
+    static QList<Perk> perksOf(const SitePlanInfo &plan);
+
+    explicit ZeloMembershipScreenModel(QObject *parent = nullptr);
+    explicit ZeloMembershipScreenModel(Dependencies dependencies, QObject *parent = nullptr);
+
+    bool loading() const { return m_loading; }
+    bool buying() const { return m_buying; }
+    bool hasError() const { return !m_error.isNull(); }
+    const ZvError &error() const { return m_error; }
+    const std::optional<SiteMembershipStatus> &status() const { return m_status; }
+    QString activeText() const;
+    QString selectedSlug() const { return m_selectedSlug.value_or(QString()); }
+    bool canBuy() const;
+    QVariantList cards() const;
+    QVariantList shownCards() const { return m_shownCards; }
+
+    // The status and the plans; the newest load wins.
+    QCoro::Task<> load();
+    // The plan selected now.
+    QCoro::Task<> buy();
+    Q_INVOKABLE void select(const QString &slug);
+
+    Q_INVOKABLE void startLoad() { load(); }
+    Q_INVOKABLE void startBuy() { buy(); }
+
+    void classBegin() override {}
+    void componentComplete() override { load(); }
+
+Q_SIGNALS:
+    void changed();
+    void cardsChanged();
+
+private:
+    void notice(const QString &text) const;
+    // The plan of that slug on the page, if any.
+    const SitePlanInfo *planOf(const QString &slug) const;
+
+    Dependencies m_deps;
+    bool m_loading = true;
+    bool m_buying = false;
+    ZvError m_error;
+    std::optional<SiteMembershipStatus> m_status;
+    std::optional<QString> m_selectedSlug;
+    quint64 m_loads = 0;
+    QVariantList m_shownCards;
+};

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "account/subscriptions/subcatalog.h"
+#include "account/substatus.h"
+#include "account/wallet/paymentoutcome.h"
+#include "core/errors/zverror.h"
+#include "session/zvuser.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QQmlEngine>
+#include <QQmlParserStatus>
+#include <QVariantList>
+#include <functional>
+#include <optional>
+
+class ApiClient;
+class AuthService;
+
+// A subscription to one streamer: the tiers and durations on offer, the choice, and its purchase
+// through the payment page. The page answers its opener (activated()) only when the service has
+// said the subscription is on: `owner_free`, or a payment the status read afterwards confirms.
+//
+// What is bought is what the page shows: the tier tab that is marked and the duration chip that is
+// marked. Without a marked duration (a tier that has no prices) nothing can be bought.
+class SubscribeScreenModel : public QObject, public QQmlParserStatus
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    // Set by the page from its route's arguments before it completes.
+    Q_PROPERTY(qint64 streamerId READ streamerId WRITE setStreamerId NOTIFY changed)
+    Q_PROPERTY(QString streamerName READ streamerName WRITE setStreamerName NOTIFY changed)
+
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(bool buying READ buying NOTIFY changed)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
+    Q_PROPERTY(ZvError error READ error NOTIFY changed)
+    // Loaded, but the streamer takes no subscriptions (or offers no tier).
+    Q_PROPERTY(bool notEnabled READ notEnabled NOTIFY changed)
+    Q_PROPERTY(QString displayName READ displayName NOTIFY changed)
+    Q_PROPERTY(QString titleText READ titleText NOTIFY changed)
+    // The "you are subscribed" pill: empty when not subscribed (or the status could not be read).
+    Q_PROPERTY(QString subscribedText READ subscribedText NOTIFY changed)
+    // [{tier, mark, name, selected}] in the catalogue's order.
+    Q_PROPERTY(QVariantList tierTabs READ tierTabs NOTIFY changed)
+    // The marked tier's mark and emoji count; empty without a tier.
+    Q_PROPERTY(QString tierMark READ tierMark NOTIFY changed)
+    Q_PROPERTY(QString tierEmojisText READ tierEmojisText NOTIFY changed)
+    // [{months, label, selected}]: the marked tier's durations.
+    Q_PROPERTY(QVariantList durationChips READ durationChips NOTIFY changed)
+    // The badge of the marked duration; empty when it has none.
+    Q_PROPERTY(QString badgeUrl READ badgeUrl NOTIFY changed)
+    Q_PROPERTY(QString badgeLabel READ badgeLabel NOTIFY changed)
+    // What the gateway will charge for the marked duration; empty without one (never a "0 Toman").
+    Q_PROPERTY(QString dueText READ dueText NOTIFY changed)
+    Q_PROPERTY(QString vatText READ vatText NOTIFY changed)
+    Q_PROPERTY(bool canBuy READ canBuy NOTIFY changed)
+
+public:
+    struct Dependencies
+    {
+        // The signed-in user; none when signed out. By default the app's session.
+        std::function<std::optional<ZvUser>()> viewer;
+        std::function<AuthService *()> auth;
+        std::function<ApiClient *()> client;
+        // A short message, left for the page below when this one closes (the navigator's notice).
+        std::function<void(const QString &)> notice;
+        // Opens the sign-in page and completes once it has closed.
+        std::function<QCoro::Task<>()> signInPage;
+        // Opens the payment page at `url` under `title` and answers how it closed (none: back, Escape).
+        std::function<QCoro::Task<std::optional<PaymentOutcome>>(QString url, QString title)> paymentPage;
+    };
+    static Dependencies defaultDependencies();
+
+    explicit SubscribeScreenModel(QObject *parent = nullptr);
+    explicit SubscribeScreenModel(Dependencies dependencies, QObject *parent = nullptr);
+
+    qint64 streamerId() const { return m_streamerId; }
+    void setStreamerId(qint64 id);
+    const QString &streamerName() const { return m_streamerName; }
+    void setStreamerName(const QString &name);
+
+    bool loading() const { return m_loading; }
+    bool buying() const { return m_buying; }
+    bool hasError() const { return !m_error.isNull(); }
+    const ZvError &error() const { return m_error; }
+    const std::optional<SubCatalog> &catalog() const { return m_catalog; }
+    bool notEnabled() const;
+    QString displayName() const;
+    QString titleText() const;
+    bool subscribed() const { return m_status.subscribed(); }
+    QString subscribedText() const;
+
+    // The raw choice; what it stands for is the marked tier and duration below.
+    int chosenTier() const { return m_chosenTier; }
+    int chosenMonths() const { return m_chosenMonths; }
+    // The tier whose tab is marked (the chosen number, else the first); none without tiers.
+    const SubTierInfo *selectedTier() const;
+    // The duration whose chip is marked (the chosen months, else the tier's first); none without.
+    const SubTierPrice *selectedPrice() const;
+
+    QVariantList tierTabs() const;
+    QString tierMark() const;
+    QString tierEmojisText() const;
+    QVariantList durationChips() const;
+    QString badgeUrl() const;
+    QString badgeLabel() const;
+    QString dueText() const;
+    QString vatText() const;
+    bool canBuy() const { return !m_buying && !m_loading && selectedPrice() != nullptr; }
+
+    // The mark of a tier's tab.
+    static QString markOf(int tier);
+
+    // The catalogue, then the viewer's status when signed in; the newest load wins.
+    QCoro::Task<> load();
+    // Buys the marked tier for the marked duration.
+    QCoro::Task<> buy();
+
+    Q_INVOKABLE void startLoad() { load(); }
+    Q_INVOKABLE void startBuy() { buy(); }
+    Q_INVOKABLE void selectTier(int tier);
+    Q_INVOKABLE void selectMonths(int months);
+
+    void classBegin() override {}
+    void componentComplete() override { load(); }
+
+Q_SIGNALS:
+    void changed();
+    // The subscription is on: the page answers its opener with true.
+    void activated();
+
+private:
+    void notice(const QString &text) const;
+    // After a payment page said it went through: the status read again decides.
+    QCoro::Task<bool> confirmedAt(int tier);
+
+    Dependencies m_deps;
+    qint64 m_streamerId = 0;
+    QString m_streamerName;
+    bool m_loading = true;
+    bool m_buying = false;
+    ZvError m_error;
+    std::optional<SubCatalog> m_catalog;
+    SubStatus m_status;
+    int m_chosenTier = 1;
+    int m_chosenMonths = 1;
+    quint64 m_loads = 0;
+};

@@ -1,0 +1,6 @@
+#pragma once
+
+class Navigator;
+
+// The creator studio's pages on the app's routes.
+void registerCreatorPages(Navigator &navigator);
