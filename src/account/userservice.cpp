@@ -171,6 +171,7 @@ QCoro::Task<SubStatus> subStatusOn(ApiClient *client, qint64 streamerId)
     request.path = QStringLiteral("/api/subscriptions.php");
     request.query = {{QStringLiteral("action"), QStringLiteral("status")}, {QStringLiteral("streamer_id"), QString::number(streamerId)}};
     request.headers = SiteRequest::headers();
+    request.maxReplyBytes = ApiRequest::maxReplyBytesFor(ReplyKind::Small);
     const ApiReply reply = co_await client->send(std::move(request));
     co_return SubStatus::fromReply(reply.body);
 }

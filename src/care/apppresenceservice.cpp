@@ -71,6 +71,7 @@ QCoro::Task<> AppPresenceService::heartbeat(qint64 userId)
         request.query = {{QStringLiteral("action"), QStringLiteral("app_heartbeat")}};
         request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
         request.contentType = "application/json";
+        request.maxReplyBytes = ApiRequest::maxReplyBytesFor(ReplyKind::Small);
         co_await m_client.send(std::move(request));
     } catch (...) {
         ZvLog::swallowed(lcCare(), "heartbeat failed");
@@ -83,6 +84,7 @@ QCoro::Task<AppPresenceStats> AppPresenceService::fetchStats()
     ApiRequest request;
     request.path = QStringLiteral("/api/mobile.php");
     request.query = {{QStringLiteral("action"), QStringLiteral("app_stats")}};
+    request.maxReplyBytes = ApiRequest::maxReplyBytesFor(ReplyKind::Small);
     const ApiReply reply = co_await m_client.send(std::move(request));
     const std::optional<QJsonObject> body = ReplyReader::object(reply);
     if (body && body->value(QLatin1String("success")) == QJsonValue(true)

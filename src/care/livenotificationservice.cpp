@@ -6,6 +6,7 @@
 #include "core/json/jsonreader.h"
 #include "core/net/apiclient.h"
 #include "core/net/siterequest.h"
+#include "core/text/outsidetext.h"
 #include "core/storage/preferences.h"
 #include "platform/notifications/desktopnotifications.h"
 
@@ -228,7 +229,7 @@ LiveNotificationService::Toast LiveNotificationService::readToast(const QJsonObj
     if (message && !message->trimmed().isEmpty())
         toast.message = message->trimmed();
     else
-        toast.message = toast.title + QStringLiteral(" الان لایو است — برای تماشا بزن");
+        toast.message = OutsideText::isolated(toast.title) + QStringLiteral(" الان لایو است — برای تماشا بزن");
     return toast;
 }
 
@@ -256,10 +257,22 @@ QCoro::Task<> LiveNotificationService::poll()
         const QJsonValue toasts = reply.body.toObject().value(QLatin1String("toasts"));
         if (!toasts.isArray())
             co_return;
+        // Every new toast gets its banner; the desktop gets one notice for all of a cycle's, so a
+        // service that offers several at once never raises a burst.
+        QList<Toast> fresh;
+        bool complete = true;
         for (const QJsonValue &element : toasts.toArray()) {
             if (!element.isObject())
                 continue;
-            const Toast toast = readToast(element.toObject());
+            Toast toast;
+            try {
+                toast = readToast(element.toObject());
+            } catch (const TypeError &) {
+                // A toast of the wrong shape ends the reading; the ones before it are still told.
+                ZvLog::swallowed(lcNotifications(), "a live toast of the wrong shape");
+                complete = false;
+                break;
+            }
             if (toast.id < 1 || m_shownIds.contains(toast.id))
                 continue;
             m_shownIds.insert(toast.id);
@@ -267,31 +280,49 @@ QCoro::Task<> LiveNotificationService::poll()
                 onLiveToast(toast.title, toast.message, toast.username);
             if (!guard)
                 co_return;
-            if (!isQuietNow()) {
-                try {
-                    if (!m_plugin)
-                        throw std::runtime_error("no notification area");
-                    // Named, not a temporary in the co_await: the notice must outlive the suspension.
-                    const DesktopNotification notice{liveNotificationId(toast.id), toast.title, toast.message,
-                                                     QStringLiteral("zelvane_live"), livePayload(toast.username), false};
-                    co_await m_plugin->show(notice);
-                } catch (const std::exception &) {
-                    // The banner has shown it; one notice the desktop refused must not hold back the
-                    // rest of the cycle. It stays unread on the service.
-                    ZvLog::swallowed(lcNotifications(), "live notice not shown");
-                    if (!guard)
-                        co_return;
-                    continue;
-                }
-                if (!guard)
-                    co_return;
-            }
-            markRead(toast.id);
+            fresh << toast;
         }
-        persistShown();
+        if (!fresh.isEmpty() && !isQuietNow()) {
+            try {
+                if (!m_plugin)
+                    throw std::runtime_error("no notification area");
+                // Named, not a temporary in the co_await: the notice must outlive the suspension.
+                const DesktopNotification notice = liveNotice(fresh);
+                co_await m_plugin->show(notice);
+            } catch (const std::exception &) {
+                // The banners have shown them; they stay unread on the service.
+                ZvLog::swallowed(lcNotifications(), "live notice not shown");
+                fresh.clear();
+            }
+            if (!guard)
+                co_return;
+        }
+        for (const Toast &toast : std::as_const(fresh))
+            markRead(toast.id);
+        if (complete)
+            persistShown();
     } catch (...) {
         ZvLog::swallowed(lcNotifications(), "live poll ended");
     }
+}
+
+DesktopNotification LiveNotificationService::liveNotice(const QList<Toast> &toasts)
+{
+    const Toast &first = toasts.first();
+    QString body = first.message;
+    // The others of the same cycle by name, under the first one's message.
+    QStringList others;
+    for (qsizetype i = 1; i < toasts.size(); ++i) {
+        if (others.size() == namesInNotice) {
+            others << QStringLiteral("…");
+            break;
+        }
+        if (!toasts.at(i).title.isEmpty())
+            others << OutsideText::isolated(toasts.at(i).title);
+    }
+    if (!others.isEmpty())
+        body += QStringLiteral("\n+ ") + others.join(QStringLiteral(" · "));
+    return {liveNotificationId(first.id), first.title, body, QStringLiteral("zelvane_live"), livePayload(first.username), false};
 }
 
 QCoro::Task<> LiveNotificationService::markRead(qint64 id)
@@ -303,6 +334,7 @@ QCoro::Task<> LiveNotificationService::markRead(qint64 id)
         request.query = {{QStringLiteral("action"), QStringLiteral("mark_read")}};
         request.body = QJsonDocument(QJsonObject{{QStringLiteral("id"), id}}).toJson(QJsonDocument::Compact);
         request.contentType = "application/json";
+        request.maxReplyBytes = ApiRequest::maxReplyBytesFor(ReplyKind::Small);
         co_await m_client.send(std::move(request));
     } catch (...) {
         ZvLog::swallowed(lcNotifications(), "a live notice was not marked read");
@@ -335,11 +367,7 @@ QCoro::Task<> LiveNotificationService::pollUpdate()
             co_return;
         if (m_lastUpdateNotifiedCode >= release->versionCode())
             co_return;
-        const bool shown = co_await showUpdateAvailable(release->versionCode());
-        if (!guard || !shown)
-            co_return;
-        m_lastUpdateNotifiedCode = release->versionCode();
-        store(keyUpdateCode, m_lastUpdateNotifiedCode);
+        co_await showUpdateAvailable(release->versionCode());
     } catch (...) {
         ZvLog::swallowed(lcNotifications(), "release poll ended");
     }
@@ -349,9 +377,27 @@ QCoro::Task<bool> LiveNotificationService::showUpdateAvailable(int versionCode)
 {
     if (!m_initialized || !m_plugin)
         co_return false;
+    // The start-up check and the release poll both announce a release: the desktop is told of each
+    // release once, also when both ask at the same moment.
+    if (m_lastUpdateNotifiedCode >= versionCode || m_updateNoticeShowing >= versionCode)
+        co_return true;
+    const LateGuard guard(this);
+    m_updateNoticeShowing = versionCode;
+    // A release is news, not an emergency: normal urgency.
     const DesktopNotification notice{updateNotificationId(versionCode), QStringLiteral("نسخه جدید اومده"),
                                      QStringLiteral("آپدیت را مستقیم از سایت دانلود کنید"),
-                                     QStringLiteral("zelvane_updates"), updatePayload(versionCode), true};
-    co_await m_plugin->show(notice);
+                                     QStringLiteral("zelvane_updates"), updatePayload(versionCode), false};
+    try {
+        co_await m_plugin->show(notice);
+    } catch (...) {
+        if (guard)
+            m_updateNoticeShowing = 0;
+        throw;
+    }
+    if (!guard)
+        co_return true;
+    m_updateNoticeShowing = 0;
+    m_lastUpdateNotifiedCode = std::max<qint64>(m_lastUpdateNotifiedCode, versionCode);
+    store(keyUpdateCode, m_lastUpdateNotifiedCode);
     co_return true;
 }

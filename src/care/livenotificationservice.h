@@ -16,6 +16,7 @@
 
 class ApiClient;
 class DesktopNotifications;
+struct DesktopNotification;
 
 // Live toasts (a followed channel went live) and release notices: polls the service while live
 // alerts are on, hands each new toast to the app (the in-app banner) and, outside quiet hours, to the
@@ -39,6 +40,8 @@ public:
     static constexpr std::chrono::seconds livePeriod{30};
     static constexpr std::chrono::seconds updatePeriod{600};
     static constexpr int storedIdsLimit = 200;
+    // How many other channels a cycle's one desktop notice names.
+    static constexpr int namesInNotice = 3;
 
     using LiveToastHandler = std::function<void(const QString &title, const QString &message, const QString &username)>;
     using TapHandler = std::function<void(const QString &payload)>;
@@ -78,8 +81,8 @@ public:
     void startUpdatePolling();
     bool updatePolling() const { return bool(m_updateTimer); }
 
-    // Shows the notice of a new release; answers whether it was shown (raises when the desktop
-    // refused it).
+    // Shows the notice of a new release once: answers whether the desktop has been told of it (now
+    // or before; raises when the desktop refused it).
     QCoro::Task<bool> showUpdateAvailable(int versionCode);
 
     // The notice ids and payloads.
@@ -103,6 +106,8 @@ public:
     QCoro::Task<> pollUpdate();
 
     const QSet<qint64> &shownIds() const { return m_shownIds; }
+    // The desktop notice of a cycle's new toasts: the first one's, naming the others.
+    static DesktopNotification liveNotice(const QList<Toast> &toasts);
 
 Q_SIGNALS:
     void changed();
@@ -126,4 +131,6 @@ private:
     bool m_quietEnabled = false;
     int m_startH = 23, m_startM = 0, m_endH = 8, m_endM = 0;
     qint64 m_lastUpdateNotifiedCode = 0;
+    // The release whose notice is on its way to the desktop, 0 when none.
+    qint64 m_updateNoticeShowing = 0;
 };

@@ -225,6 +225,9 @@ void appendEscaped(QString &out, const QString &text)
     out.append(QStringView(text).mid(from));
 }
 
+// A clear pixel, read at once: the room a picture of the line takes in the text.
+const QLatin1String pictureRoom("data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAQAAAC1HAwCAAAAC0lEQVR42mNkYAAAAAYAAjCB0C8AAAAASUVORK5CYII=");
+
 } // namespace
 
 const ChatRichPiece *ChatRichLine::tapPiece(const QString &href) const
@@ -408,10 +411,12 @@ ChatRichLine build(const QString &input, const EmojiMap &emojis, bool preferRtl,
             m += QLatin1String("</span>");
             break;
         case ChatRichPiece::Kind::Image: {
-            // Through the app's image cache; a moving one is laid over its place by the view.
+            // The text keeps the picture's room only: the view lays the picture (through the app's
+            // image cache) over it. Qt's text draws a picture it loads later never, and one in a run
+            // of the other direction at the wrong place.
             const QString source = p.source.isEmpty() ? imageSource(p.url) : p.source;
             m += QLatin1String("<img src=\"");
-            appendEscaped(m, source);
+            m += pictureRoom;
             m += QLatin1String("\" width=\"22\" height=\"22\" style=\"vertical-align:middle\">");
             line.pictures.append(QVariantMap{{QStringLiteral("position"), position},
                                               {QStringLiteral("source"), p.url},
@@ -430,15 +435,11 @@ ChatRichLine build(const QString &input, const EmojiMap &emojis, bool preferRtl,
 
 QUrl linkUrl(const QString &input)
 {
-    QString text = WebAddress::withScheme(input);
-    if (text.isEmpty())
-        return {};
+    QString text = input.trimmed();
     static const QRegularExpression trailing(QStringLiteral("[)\\],.!?;:]+$"));
     text.remove(trailing);
-    const QUrl url(text, QUrl::StrictMode);
-    if (!WebAddress::isWebAddress(url))
-        return {};
-    return url;
+    // The typed-link rule: a scheme other than http(s) ("mailto:a@b.c") is no link, not a host.
+    return WebAddress::typedLink(text).value_or(QUrl());
 }
 
 QString imageSource(const QString &url)

@@ -36,7 +36,8 @@ struct ChatRichPiece
 };
 
 // A chat line ready to draw: the pieces, our markup over them (outside text escaped first), the
-// paragraph direction, and where the custom emoji stand so the view can lay their pictures over the text.
+// paragraph direction, and where the custom emoji stand: the markup keeps their room, and the view
+// lays their pictures over it.
 class ChatRichLine
 {
     Q_GADGET
@@ -84,9 +85,9 @@ QList<ChatRichPiece> parse(const QString &text, const EmojiMap &emojis);
 ChatRichLine build(const QString &text, const EmojiMap &emojis, bool preferRtl, double fontSize,
                    const QString &lead = {});
 
-// The address a tapped link opens: trimmed, "https://" put in front when it starts with neither
-// "http://" nor "https://", trailing ")].,!?;:" removed. Invalid when nothing is left or it is not
-// an http(s) address with a host.
+// The address a tapped link opens: trimmed, trailing ")].,!?;:" removed, then read as a typed link
+// (WebAddress::typedLink: "https://" put in front of one without a scheme). Invalid when nothing is
+// left or it is no link ("mailto:", "javascript:" or any other scheme, no host).
 QUrl linkUrl(const QString &text);
 
 // The picture address of an emoji as we draw it: http(s) only, else "".

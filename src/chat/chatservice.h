@@ -72,7 +72,7 @@ public:
 
     static constexpr int fullPage = 50;
     // The largest reply of chat lines read (a history or a poll): the store keeps a few hundred lines.
-    static constexpr qint64 maxReplyBytes = 2 << 20;
+    static constexpr qint64 maxReplyBytes = ApiRequest::maxReplyBytesFor(ReplyKind::Chat);
     static constexpr int maxPollRequests = 4;
     static constexpr std::chrono::milliseconds pollWhileDown{4000};
     static constexpr std::chrono::milliseconds pollWhileUp{30000};

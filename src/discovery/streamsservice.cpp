@@ -330,6 +330,7 @@ QCoro::Task<std::optional<QJsonObject>> liveCheck(ApiClient *client, QString nam
         request.path = QStringLiteral("/api/streams.php");
         request.query = {{QStringLiteral("action"), QStringLiteral("check_live")}, {QStringLiteral("username"), name}};
         request.headers = SiteRequest::headers(livePath(name));
+        request.maxReplyBytes = ApiRequest::maxReplyBytesFor(ReplyKind::Small);
         const ApiReply reply = co_await client->send(std::move(request));
         const std::optional<QJsonObject> body = ReplyReader::object(reply);
         if (body && body->value(QLatin1String("stream")).isObject())

@@ -11,6 +11,7 @@
 #include "platform/deeplinks/deeplinksource.h"
 #include "platform/deeplinks/singleinstance.h"
 #include "platform/player/mediaatexit.h"
+#include "platform/window/shadercache.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -20,6 +21,7 @@
 #endif
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char *argv[])
 {
@@ -40,10 +42,19 @@ int main(int argc, char *argv[])
         link = commandLine.link;
     }
 
-    // One program per user: a running one takes this start's link, and this start ends.
+    // One program per user: a running one takes this start's link, and this start ends. The claim is
+    // made before anything is built, under a lock, so two starts at once never both stay. (Made
+    // before the application object, it goes in its own time: see the end.)
     const QString instanceSocket = SingleInstance::defaultSocketPath();
-    if (SingleInstance::forward(instanceSocket, link.isEmpty() ? QStringList() : QStringList{link}))
+    auto instance = std::make_unique<SingleInstance>();
+    const SingleInstance::Claim claim =
+        instance->claim(instanceSocket, link.isEmpty() ? QStringList() : QStringList{link});
+    if (claim == SingleInstance::Claim::HandedOver)
         return 0;
+    if (claim == SingleInstance::Claim::Unavailable)
+        std::fputs(instanceSocket.isEmpty() ? "zelvane: another start could not reach this one (no runtime directory)\n"
+                                            : "zelvane: another start could not reach this one (no socket)\n",
+                   stderr);
 
     // GStreamer's new hlsdemux2 (1.22) misbehaves on sliding live playlists; the older hlsdemux plays them.
     if (!qEnvironmentVariableIsSet("GST_PLUGIN_FEATURE_RANK"))
@@ -54,6 +65,9 @@ int main(int argc, char *argv[])
     // of two (8 MiB at 1280x800) made at the first small picture.
     if (!qEnvironmentVariableIsSet("QSG_ATLAS_SIZE_LIMIT"))
         qputenv("QSG_ATLAS_SIZE_LIMIT", "1");
+    // A full or read-only cache folder: no shader cache on disk (it must be decided before the first
+    // GL context).
+    ShaderCache::keepOffWithoutRoom();
     // What the web engine needs before the application object exists (the engine itself loads later).
     WebEngineStart::prepareBeforeApplication();
 
@@ -75,16 +89,16 @@ int main(int argc, char *argv[])
     }
 #endif
 
-    MainWindow window;
+    auto owned = std::make_unique<MainWindow>();
+    MainWindow &window = *owned;
     PlatformLayers::registerAll(PlatformRegistry::instance());
     auto *links = PlatformRegistry::instance().find<DeepLinkSource>(QString::fromLatin1(DeepLinkSource::registryKey));
     if (links && !link.isEmpty())
         links->setInitialLink(link);
-    SingleInstance instance;
-    if (!instance.listen(instanceSocket))
-        std::fputs("zelvane: another start could not reach this one (no runtime directory)\n", stderr);
+    if (claim == SingleInstance::Claim::Listening)
+        instance->listen(instanceSocket);
     if (links)
-        QObject::connect(&instance, &SingleInstance::linkReceived, links, [links, &window](const QString &received) {
+        QObject::connect(instance.get(), &SingleInstance::linkReceived, links, [links, &window](const QString &received) {
             // The link opens here: bring the window forward.
             if (window.visibility() == QWindow::Minimized || window.visibility() == QWindow::Hidden)
                 window.showNormal();
@@ -116,5 +130,13 @@ int main(int argc, char *argv[])
     const int code = app.exec();
     // Requests still on their way end here, while the app's objects can still hear of it.
     ApiClient::instance().endRequests();
+    // While the application object's event dispatcher is still there for its watch to leave.
+    instance.reset();
+    // The QML tree goes before what it uses: the window with everything on it first, then what its
+    // teardown left to be deleted later, then the platform layers (the D-Bus services among them),
+    // all while the application object, its event queue and its bus connection still exist.
+    owned.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    PlatformRegistry::instance().clear();
     return code;
 }

@@ -7,6 +7,7 @@
 #include "localcacheservice.h"
 
 #include <QPointer>
+#include <utility>
 
 namespace {
 
@@ -98,8 +99,7 @@ QCoro::Task<> AuthState::bootstrap()
             LocalCacheService *cache = LocalCacheService::forApp();
             if (current) {
                 m_user = current;
-                if (cache)
-                    cache->saveUserSession(*current);
+                keepForNextStart(*current);
             } else if (!tokenSaved) {
                 m_user.reset();
                 if (cache)
@@ -120,6 +120,20 @@ QCoro::Task<> AuthState::bootstrap()
     }
     m_loading = false;
     Q_EMIT changed();
+}
+
+void AuthState::keepForNextStart(const ZvUser &user)
+{
+    LocalCacheService *cache = LocalCacheService::forApp();
+    if (!cache)
+        return;
+    try {
+        cache->saveUserSession(user);
+    } catch (const CacheWriteError &) {
+        if (!std::exchange(m_toldNotKept, true))
+            ZvLog::swallowed(lcSession(), "the session cannot be kept past this run (the data folder is not writable)",
+                             QtWarningMsg);
+    }
 }
 
 QCoro::Task<bool> AuthState::login(QString username, QString password)
@@ -163,8 +177,7 @@ QCoro::Task<bool> AuthState::signInStep(std::function<QCoro::Task<ZvUser>()> req
         if (!guard)
             co_return false;
         m_user = user;
-        if (LocalCacheService *cache = LocalCacheService::forApp())
-            cache->saveUserSession(user);
+        keepForNextStart(user);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -180,17 +193,8 @@ QCoro::Task<> AuthState::applyUser(ZvUser user)
     m_error.reset();
     m_failure = ZvError();
     m_loading = false;
-    std::exception_ptr failure;
-    try {
-        if (LocalCacheService *cache = LocalCacheService::forApp())
-            cache->saveUserSession(user);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // Signed in either way; a cache that could not be written is the caller's to hear about.
+    keepForNextStart(user);
     Q_EMIT changed();
-    if (failure)
-        std::rethrow_exception(failure);
     co_return;
 }
 

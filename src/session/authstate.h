@@ -81,6 +81,10 @@ private:
     void beginStep();
     // Ends a sign-in or registration step: `failure` (if any) becomes `error`; answers success.
     bool endStep(std::exception_ptr failure);
+    // Keeps the signed-in user for the next start where the cache can be written. A data folder that
+    // is full or read-only costs only that: the user stays signed in for the run (the preferences
+    // hold the entry in memory), and the log says once that it will not be kept.
+    void keepForNextStart(const ZvUser &user);
     ZvUser userOrEmpty() const { return m_user.value_or(ZvUser()); }
     QString errorText() const { return m_error.value_or(QString()); }
 
@@ -89,6 +93,7 @@ private:
     bool m_loading = true;
     std::optional<QString> m_error;
     ZvError m_failure;
+    bool m_toldNotKept = false;
     // Moves on with every step; a step whose number is no longer current drops its answer.
     quint64 m_generation = 0;
 };

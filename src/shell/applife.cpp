@@ -84,7 +84,8 @@ QCoro::Task<> AppLife::boot()
     if (m_parts.notifs)
         m_parts.notifs->startUpdatePolling();
     startHeartbeat();
-    initLinks();
+    if (m_shellShown)
+        initLinks();
     Q_EMIT bootFinished();
 }
 
@@ -155,10 +156,20 @@ void AppLife::startHeartbeat()
     });
 }
 
+void AppLife::shellShown()
+{
+    if (m_shellShown)
+        return;
+    m_shellShown = true;
+    if (m_booted)
+        initLinks();
+}
+
 QCoro::Task<> AppLife::initLinks()
 {
-    if (!m_parts.links)
+    if (m_linksStarted || !m_parts.links)
         co_return;
+    m_linksStarted = true;
     try {
         if (const std::optional<QString> first = m_parts.links->initialLink())
             handleIncomingUri(*first);

@@ -71,7 +71,7 @@ public:
     ~AppLife() override;
 
     // Runs once: the loads together, then the callbacks, the session listener, the release poll, the
-    // heartbeat and the links.
+    // heartbeat, and the links once the shell shows too.
     QCoro::Task<> boot();
     bool booted() const { return m_booted; }
     QStringList failedLoads() const { return m_failedLoads; }
@@ -82,6 +82,11 @@ public:
     void handleLifecycle(AppLifecycle::Event event);
     void startHeartbeat();
     bool heartbeatRunning() const { return bool(m_heartbeatTimer); }
+
+    // The shell has taken the splash's place. Links wait for it: the splash goes with every page
+    // over it, so a page a link opened over the splash would be gone at once.
+    void shellShown();
+    bool linksOpen() const { return m_linksStarted; }
 
     void handleIncomingUri(const QString &link);
     void openLiveUsername(const QString &username);
@@ -107,4 +112,6 @@ private:
     bool m_bootStarted = false;
     bool m_booted = false;
     bool m_updateChecked = false;
+    bool m_shellShown = false;
+    bool m_linksStarted = false;
 };

@@ -121,7 +121,8 @@ private Q_SLOTS:
         QCOMPARE(t.id, 5);
         QCOMPARE(t.title, QStringLiteral("Sara"));
         QCOMPARE(t.username, QStringLiteral("sara"));
-        QCOMPARE(t.message, QStringLiteral("Sara") + suffix);
+        // The channel's name is set apart from the Persian text around it.
+        QCOMPARE(t.message, QStringLiteral("\u2068Sara\u2069") + suffix);
         t = LiveNotificationService::readToast({{"id", 6}, {"user_display_name", "  "}, {"user_username", "  "}});
         QCOMPARE(t.title, QString()); // the name key held a text, an empty one
         t = LiveNotificationService::readToast({{"id", 7}, {"message", " hi "}});
@@ -129,6 +130,11 @@ private Q_SLOTS:
         QCOMPARE(t.username, QString());
         QCOMPARE(t.message, QStringLiteral("hi"));
         QVERIFY_THROWS_EXCEPTION(JsonReader::TypeError, LiveNotificationService::readToast({{"user_username", 5}}));
+        // A name that would turn the text after it around keeps to its own isolate, its controls gone.
+        t = LiveNotificationService::readToast({{"id", 8}, {"user_display_name", QStringLiteral("\u202Eabc")}});
+        QCOMPARE(t.message, QStringLiteral("\u2068abc\u2069") + suffix);
+        t = LiveNotificationService::readToast({{"id", 9}, {"user_username", QStringLiteral("sara\u2067")}});
+        QCOMPARE(t.message, QStringLiteral("\u2068sara\u2069") + suffix);
     }
 
     void readsAndStoresSettings()
@@ -181,11 +187,13 @@ private Q_SLOTS:
         QCOMPARE(m_toasts.at(0).title, QStringLiteral("Sara"));
         QCOMPARE(m_toasts.at(0).message, QStringLiteral("on air"));
         QCOMPARE(m_toasts.at(1).title, QString());
-        QCOMPARE(m_desk->shown.size(), 2);
+        // One notice for the cycle; the nameless one adds no name to it.
+        QCOMPARE(m_desk->shown.size(), 1);
         QCOMPARE(m_desk->shown.at(0).id, 5);
         QCOMPARE(m_desk->shown.at(0).payload, QStringLiteral("live:sara"));
         QCOMPARE(m_desk->shown.at(0).channel, QStringLiteral("zelvane_live"));
-        QCOMPARE(m_desk->shown.at(1).payload, QStringLiteral("live:"));
+        QCOMPARE(m_desk->shown.at(0).body, QStringLiteral("on air"));
+        QVERIFY(!m_desk->shown.at(0).urgent);
         QCOMPARE(calls("mark_read").at(0).json(), (QJsonObject{{"id", 5}}));
         QVERIFY(calls("mark_read").at(0).header("X-CSRF-Token").isEmpty());
 
@@ -214,18 +222,47 @@ private Q_SLOTS:
         QCOMPARE(m_desk->shown.size(), 1);
     }
 
-    // One notice the desktop refuses does not hold back the others in the same cycle; it stays unread.
-    void aRefusedNoticeDoesNotStallTheCycle()
+    // However many toasts a cycle brings, each has its banner and the desktop one notice: the first
+    // one's, naming a few of the others.
+    void aCycleRaisesOneNotice()
+    {
+        runSync(service().init());
+        QJsonArray six;
+        for (int id = 1; id <= 6; ++id)
+            six << toast(id, QStringLiteral("user%1").arg(id), QStringLiteral("Name %1").arg(id), QStringLiteral("on air %1").arg(id));
+        serveToasts(six);
+        runSync(service().poll());
+        QCOMPARE(m_toasts.size(), 6);
+        QCOMPARE(m_desk->shown.size(), 1);
+        const DesktopNotification notice = m_desk->shown.at(0);
+        QCOMPARE(notice.id, 1);
+        QCOMPARE(notice.title, QStringLiteral("Name 1"));
+        QCOMPARE(notice.payload, QStringLiteral("live:user1"));
+        QCOMPARE(notice.body, QStringLiteral("on air 1\n+ \u2068Name 2\u2069 · \u2068Name 3\u2069 · \u2068Name 4\u2069 · …"));
+        QTRY_COMPARE(calls("mark_read").size(), 6);
+        // The next cycle's one new toast: a notice of its own.
+        six << toast(7, "mina", "Mina", "back");
+        serveToasts(six);
+        runSync(service().poll());
+        QCOMPARE(m_desk->shown.size(), 2);
+        QCOMPARE(m_desk->shown.at(1).body, QStringLiteral("back"));
+    }
+
+    // A notice the desktop refuses leaves the cycle's toasts unread; the next cycle goes on.
+    void aRefusedNoticeLeavesItsToastsUnread()
     {
         runSync(service().init());
         m_desk->refuseTitles = {"bad"};
         serveToasts({toast(1, "bad", "bad"), toast(2, "good", "good")});
         runSync(service().poll());
         QCOMPARE(m_toasts.size(), 2);
+        QVERIFY(m_desk->shown.isEmpty());
+        serveToasts({toast(1, "bad", "bad"), toast(2, "good", "good"), toast(3, "next", "next")});
+        runSync(service().poll());
         QCOMPARE(m_desk->shown.size(), 1);
         QTRY_COMPARE(calls("mark_read").size(), 1);
-        QCOMPARE(calls("mark_read").at(0).json().value("id").toInt(), 2);
-        QCOMPARE(Preferences::instance().getStringList("zv_live_shown_ids"), std::optional<QStringList>({"1", "2"}));
+        QCOMPARE(calls("mark_read").at(0).json().value("id").toInt(), 3);
+        QCOMPARE(Preferences::instance().getStringList("zv_live_shown_ids"), std::optional<QStringList>({"1", "2", "3"}));
     }
 
     void endsTheCycleOnBadReplies()
@@ -307,14 +344,31 @@ private Q_SLOTS:
         QCOMPARE(m_desk->shown.at(0).payload, QStringLiteral("update:39"));
         QCOMPARE(m_desk->shown.at(0).channel, QStringLiteral("zelvane_updates"));
         QCOMPARE(m_desk->shown.at(0).title, QStringLiteral("نسخه جدید اومده"));
-        QVERIFY(m_desk->shown.at(0).urgent);
+        QVERIFY(!m_desk->shown.at(0).urgent);
         runSync(service().pollUpdate());
         QCOMPARE(m_desk->shown.size(), 1);
         QCOMPARE(Preferences::instance().getInt("zv_update_notif_code"), std::optional<qint64>(39));
+        // The start-up check asks of the same release: the desktop was told already.
+        QVERIFY(runSync(service().showUpdateAvailable(39)));
+        QCOMPARE(m_desk->shown.size(), 1);
         // Installed build 38, release 38: nothing.
         m_fx->mobile("version", ScriptedReply::json({{"success", true}, {"release", QJsonObject{{"version_code", 38}}}}));
         runSync(service().pollUpdate());
         QCOMPARE(m_desk->shown.size(), 1);
+    }
+
+    // The start-up check and the release poll asking at the same moment: one notice.
+    void aReleaseAskedOfTwiceAtOnceIsToldOnce()
+    {
+        runSync(service().init());
+        m_fx->mobile("version", ScriptedReply::json({{"success", true}, {"release", QJsonObject{{"version_code", 40}}}}));
+        m_desk->hold = true;
+        QCoro::Task<bool> check = service().showUpdateAvailable(40);
+        runSync(service().pollUpdate());
+        m_desk->release();
+        QVERIFY(runSync(std::move(check)));
+        QCOMPARE(m_desk->shown.size(), 1);
+        QCOMPARE(Preferences::instance().getInt("zv_update_notif_code"), std::optional<qint64>(40));
     }
 
     void passesTapsOn()

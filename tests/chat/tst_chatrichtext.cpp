@@ -255,9 +255,13 @@ private Q_SLOTS:
     void pictures()
     {
         const ChatRichLine line = ChatRichText::build(QStringLiteral("a<b :wave::party:"), sampleEmojis(), false, 13.5);
-        QCOMPARE(line.markup.count(QLatin1String("<img src=\"image://test/https%3A%2F%2Fcdn.example%2Fe%2F")), 2);
+        // The text keeps their room; the view draws the pictures, the still ones too.
+        QCOMPARE(line.markup.count(QLatin1String("<img src=\"data:image/png;base64,")), 2);
+        QVERIFY(!line.markup.contains(QLatin1String("image://")));
         QCOMPARE(line.pictures.size(), 2);
         QVERIFY(!line.pictures.first().toMap().value(QStringLiteral("animated")).toBool());
+        QCOMPARE(line.pictures.first().toMap().value(QStringLiteral("cached")).toString(),
+                 QStringLiteral("image://test/https%3A%2F%2Fcdn.example%2Fe%2Fwave.png"));
         const QVariantMap party = line.pictures.at(1).toMap();
         QVERIFY(party.value(QStringLiteral("animated")).toBool());
         QCOMPARE(party.value(QStringLiteral("token")).toString(), QStringLiteral(":party:"));
@@ -287,6 +291,11 @@ private Q_SLOTS:
         QTest::newRow("empty") << "   " << "";
         QTest::newRow("only punctuation after the scheme") << "https://" << "";
         QTest::newRow("other scheme stays unopened") << "javascript:alert(1)" << "";
+        QTest::newRow("mailto is no link to its host") << "mailto:a@b.c" << "";
+        QTest::newRow("mailto in capitals") << "MAILTO:a@b.c." << "";
+        QTest::newRow("zelvane scheme") << "zelvane:live/x" << "";
+        QTest::newRow("scheme in capitals") << "HTTPS://zv.example/a" << "https://zv.example/a";
+        QTest::newRow("port without scheme") << "zv.example:8443/a" << "https://zv.example:8443/a";
     }
     void linkUrl()
     {

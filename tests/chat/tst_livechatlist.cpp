@@ -186,7 +186,7 @@ private Q_SLOTS:
         QVERIFY(changed.last().at(2).value<QList<int>>().contains(LiveChatList::RichRole));
         QCOMPARE(kinds(2), (QList<K>{K::Isolate, K::Image, K::Plain, K::Isolate}));
         QCOMPARE(rich(2).pictures.size(), 1);
-        QVERIFY(rich(2).markup.contains(QStringLiteral("<img src=\"image://test/")));
+        QVERIFY(rich(2).pictures.first().toMap().value(QStringLiteral("cached")).toString().startsWith(QStringLiteral("image://test/")));
 
         QVERIFY(rich(1).markup.contains(QStringLiteral("font-size:16px")));
         changed.clear();

@@ -615,6 +615,7 @@ private Q_SLOTS:
         QVERIFY(settle([&] { return titled.size() == 1; }));
         QVERIFY(settle([&] { return told.size() == 1; }));
         QCOMPARE(titled.first().first().toString(), QStringLiteral("New night"));
+        QCOMPARE(tools.openingTitle(), QStringLiteral("New night"));
         QCOMPARE(told.last().first().toString(), QStringLiteral("Action completed"));
         // A recent ban without an id sends nothing and says why; one with an id unbans and reads again.
         tools.unbanRecent(0);
@@ -698,6 +699,8 @@ private Q_SLOTS:
         QVERIFY(settle([&] { return changed.size() == 1; }));
         QCOMPARE(calls(QStringLiteral("change_category")).last().json().value("category_id").toInt(), 3);
         QCOMPARE(changed.last().first().toString(), QStringLiteral("Chess"));
+        // The sheet's current category follows.
+        QCOMPARE(tools.openingCategory(), QStringLiteral("Chess"));
 
         // Contained in a name of a new search.
         ModToolsModel fresh({.auth = auth(), .timers = m_clock.factory()});

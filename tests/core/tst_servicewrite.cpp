@@ -266,6 +266,50 @@ private Q_SLOTS:
         QCOMPARE(sent.header("Content-Type"), QByteArray("application/json"));
         QCOMPARE(sent.json(), testJson("{'v': true, 'csrf_token': 'fresh-1', 'zelvane_csrf': 'fresh-1'}"));
     }
+
+    // Each kind of road reads up to its own bound: a write's answer is one small object, a list has
+    // room for many pages.
+    void boundsByRoadKind_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<qint64>("bound");
+        const qint64 small = ApiRequest::maxReplyBytesFor(ReplyKind::Small);
+        QTest::newRow("a write") << "write" << small;
+        QTest::newRow("a mobile post") << "post" << small;
+        QTest::newRow("a mobile read") << "read" << ApiRequest::maxReplyBytesFor(ReplyKind::List);
+        QVERIFY(small < ApiRequest::maxReplyBytesFor(ReplyKind::Chat));
+        QVERIFY(ApiRequest::maxReplyBytesFor(ReplyKind::Chat) < ApiRequest::maxReplyBytesFor(ReplyKind::List));
+    }
+    void boundsByRoadKind()
+    {
+        QFETCH(QString, road);
+        QFETCH(qint64, bound);
+        const auto send = [&]() -> ApiReply {
+            if (road == QLatin1String("write")) {
+                ServiceWrite w = ServiceWrite::mobile(QStringLiteral("act"), WriteBody::json());
+                return runSync(ServiceWrite::send(&m_fx->client(), m_tokens, std::move(w)));
+            }
+            if (road == QLatin1String("post"))
+                return runSync(m_fx->client().mobilePost(QStringLiteral("act"), {}));
+            return runSync(m_fx->client().mobileGet(QStringLiteral("act")));
+        };
+        const QByteArray head = "{\"success\": true, \"pad\": \"";
+        const QByteArray tail = "\"}";
+        for (const qint64 size : {bound, bound + 1}) {
+            const QByteArray body = head + QByteArray(size - head.size() - tail.size(), 'x') + tail;
+            m_fx->mobile(QStringLiteral("act"), ScriptedReply::text(body, 200, "application/json"));
+            if (size <= bound) {
+                QCOMPARE(send().bytes.size(), size);
+                continue;
+            }
+            try {
+                send();
+                QFAIL("a reply past its road's bound was read");
+            } catch (const NetworkError &error) {
+                QCOMPARE(error.kind(), NetworkError::Kind::BadResponse);
+            }
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestServiceWrite)

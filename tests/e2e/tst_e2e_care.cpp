@@ -35,15 +35,19 @@ class NotificationServer : public QObject, protected QDBusContext
 public:
     QStringList summaries;
     QStringList bodies;
+    QList<QVariantMap> hints;
     uint next = 500;
+
+    qsizetype count(const QString &summary) const { return summaries.count(summary); }
 
 public Q_SLOTS:
     QStringList GetCapabilities() { return {"body", "actions", "body-markup"}; }
     uint Notify(const QString &, uint replaces, const QString &, const QString &summary, const QString &body,
-                const QStringList &, const QVariantMap &, int)
+                const QStringList &, const QVariantMap &hintsOfNotice, int)
     {
         summaries << summary;
         bodies << body;
+        hints << hintsOfNotice;
         return replaces != 0 ? replaces : ++next;
     }
 };
@@ -172,8 +176,12 @@ private Q_SLOTS:
         QVERIFY(Providers::get<UpdateNoticeState>()->youBadge());
         QTRY_VERIFY(find("homeBadge0") && find("homeBadge0")->isVisible());
         shootLooks("homedot");
-        // The update's desktop notice went out once.
-        QTRY_VERIFY(m_server.summaries.contains(QStringLiteral("نسخه جدید اومده")));
+        // The update's desktop notice went out once (the start-up check and the release poll both
+        // ask by now), with normal urgency.
+        const QString update = QStringLiteral("نسخه جدید اومده");
+        QTRY_VERIFY(m_server.summaries.contains(update));
+        QCOMPARE(m_server.count(update), 1);
+        QCOMPARE(m_server.hints.at(m_server.summaries.indexOf(update)).value(QStringLiteral("urgency")).toInt(), 1);
     }
 
     void aSignedInStreamerGetsTheRingAndLiveToasts()
@@ -195,6 +203,12 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(banner->shown(), 10000);
         QVERIFY(!banner->banner()->actionLabel().isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(m_server.summaries.size() >= 2, 10000);
+        // The cycle offered several toasts (the service keeps three unread): each has its banner, and
+        // the desktop one notice for them all, no burst.
+        QTRY_VERIFY_WITH_TIMEOUT(Preferences::instance().getStringList(QStringLiteral("zv_live_shown_ids")).value_or(QStringList()).size() >= 2,
+                                 10000);
+        QCOMPARE(m_server.summaries.size() - m_server.count(QStringLiteral("نسخه جدید اومده")), 1);
+        QVERIFY(m_server.bodies.last().contains(QStringLiteral("\n+ ")));
         QTRY_VERIFY(find("bannerCard") || find("bannerCardLoader"));
         shootLooks("toast");
 

@@ -50,6 +50,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(anyRow([](const ChatMessage &, const ChatRichLine &r) {
             return std::any_of(r.pieces.begin(), r.pieces.end(), [](const ChatRichPiece &p) { return p.kind == ChatRichPiece::Kind::Link; });
         }), 15000);
+        // The site's still emoji show in the lines from the start, the picker never opened.
+        QTRY_VERIFY_WITH_TIMEOUT(aStillPictureShows(), 15000);
 
         const struct { const char *tag; bool persian; ThemeState::Mode mode; int width; } looks[] = {
             {"dark-en", false, ThemeState::Mode::Dark, 1280}, {"light-fa", true, ThemeState::Mode::Light, 1280},
@@ -154,6 +156,18 @@ private Q_SLOTS:
     }
 
 private:
+    // Whether a line on screen shows a still custom emoji's picture, loaded.
+    bool aStillPictureShows() const
+    {
+        for (QQuickItem *slot : QuickItems::findItems(m_live, QStringLiteral("chatTextPicture"))) {
+            auto *picture = slot->property("item").value<QQuickItem *>();
+            if (picture && slot->isVisible() && !picture->inherits("QQuickAnimatedImage")
+                && picture->property("status").toInt() == 1 /* Image.Ready */)
+                return true;
+        }
+        return false;
+    }
+
     bool anyRow(const std::function<bool(const ChatMessage &, const ChatRichLine &)> &test) const
     {
         for (int i = 0; i < m_chat->rowCount(); ++i) {

@@ -133,6 +133,59 @@ private Q_SLOTS:
         closeLive(live);
     }
 
+    // The owner's new title and category show in the header at once, and as the sheet's current
+    // category (a wrong `model` in the screen's handlers once threw and changed nothing).
+    void ownerChangesTitleAndCategory_data()
+    {
+        QTest::addColumn<bool>("persian");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("category");
+        QTest::newRow("en") << false << QStringLiteral("Ranked night with friends") << QStringLiteral("Minecraft");
+        QTest::newRow("fa") << true << QStringLiteral("شب رنک با دوستان") << QStringLiteral("Valorant");
+    }
+
+    void ownerChangesTitleAndCategory()
+    {
+        QFETCH(bool, persian);
+        QFETCH(QString, title);
+        QFETCH(QString, category);
+        QVERIFY2(m_app.showLook(persian, true, 1280), "the window never took the width");
+        QQuickItem *live = openOwnChannel();
+        QVERIFY(live);
+        auto *header = live->property("model").value<QObject *>()->property("channel").value<LiveChannelHeaderModel *>();
+        QTRY_VERIFY_WITH_TIMEOUT(header->canModerate(), E2eApp::patience);
+        header->openModGear();
+        auto *tools = live->findChild<ModToolsModel *>();
+        QVERIFY(tools);
+        QTRY_COMPARE_WITH_TIMEOUT(tools->tabCount(), 4, E2eApp::patience);
+
+        QQuickItem *titleField = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((titleField = m_app.shownItem(QStringLiteral("modToolsTitleField"))) != nullptr, E2eApp::patience);
+        titleField->setProperty("text", title);
+        QVERIFY(m_app.clickShown(QStringLiteral("modToolsChangeTitle")));
+        QQuickItem *shownTitle = findItem(live, QStringLiteral("liveTitle"));
+        QVERIFY(shownTitle);
+        QTRY_COMPARE_WITH_TIMEOUT(shownTitle->property("text").toString(), title, E2eApp::patience);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!tools->busy(), E2eApp::patience);
+        QQuickItem *categoryField = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((categoryField = m_app.shownItem(QStringLiteral("modToolsCategoryField"))) != nullptr, E2eApp::patience);
+        categoryField->setProperty("text", category);
+        QVERIFY(m_app.clickShown(QStringLiteral("modToolsChangeCategory")));
+        QTRY_COMPARE_WITH_TIMEOUT(header->categoryChip(), category, E2eApp::patience);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.shownItem(QStringLiteral("modToolsCurrentCategory"))->property("text").toString(),
+                                  category, E2eApp::patience);
+        QTest::keyClick(m_view.get(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!titleField->isVisible(), E2eApp::patience);
+        // The header opened, with its title and category.
+        QVERIFY(m_app.clickShown(QStringLiteral("expandHeader")));
+        QTRY_VERIFY_WITH_TIMEOUT(shownTitle->isVisible(), E2eApp::patience);
+        QTest::qWait(400);
+        shoot(QStringLiteral("moderation_changed_header_") + QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY(m_app.clickShown(QStringLiteral("collapseHeader")));
+        closeLive(live);
+    }
+
     void cardAndToolsInBothLanguagesAndThemes_data()
     {
         QTest::addColumn<bool>("persian");
@@ -170,6 +223,12 @@ private Q_SLOTS:
         QQuickItem *controls = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((controls = findItem(m_view->contentItem(), QStringLiteral("chatUserModControls"))) && controls->isVisible(), E2eApp::patience);
         QTest::qWait(300);
+        // In the 800 px high window the whole card shows, down to its last button.
+        QQuickItem *scroller = findItem(m_view->contentItem(), QStringLiteral("chatUserScroller"));
+        QVERIFY(scroller);
+        QVERIFY2(scroller->property("contentHeight").toReal() <= scroller->height() + 0.5,
+                 qPrintable(QStringLiteral("%1 of %2").arg(scroller->property("contentHeight").toReal()).arg(scroller->height())));
+        QVERIFY(scroller->mapToScene(QPointF(0, scroller->height())).y() <= m_view->height());
         shoot(QStringLiteral("moderation_card_") + tag);
         QTest::keyClick(m_view.get(), Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(!controls->isVisible(), E2eApp::patience);

@@ -25,7 +25,9 @@ bool onlyOurTags(const QString &markup)
     static const QStringList ours = {
         QStringLiteral("<div dir=\""), QStringLiteral("</div>"), QStringLiteral("<b>"), QStringLiteral("</b>"),
         QStringLiteral("<a href=\"zv:"), QStringLiteral("</a>"), QStringLiteral("<span style=\""),
-        QStringLiteral("</span>"), QStringLiteral("<img src=\"") + QLatin1String(Fuzz::imagePrefix),
+        QStringLiteral("</span>"),
+        // A picture's room in the text is our clear pixel; the picture itself is drawn over it.
+        QStringLiteral("<img src=\"data:image/png;base64,"),
     };
     for (qsizetype at = markup.indexOf(QLatin1Char('<')); at >= 0; at = markup.indexOf(QLatin1Char('<'), at + 1)) {
         const QStringView rest = QStringView(markup).mid(at);

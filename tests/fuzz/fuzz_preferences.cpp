@@ -2,13 +2,17 @@
 #include "core/storage/preferences.h"
 #include "fuzzsupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 ZV_FUZZ_TARGET
 {
     Fuzz::ensureApp();
-    static QTemporaryDir dir;
+    // In memory where there is a memory file system: every input is written and synced, and a sync
+    // to a disk made it a few runs a second.
+    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/zv-fuzz-prefs-XXXXXX")
+                                                                       : QDir::tempPath() + QStringLiteral("/zv-fuzz-prefs-XXXXXX"));
     const QString path = dir.path() + QStringLiteral("/prefs.json");
     QFile::remove(path + QStringLiteral(".damaged"));
     {

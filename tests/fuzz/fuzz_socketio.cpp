@@ -25,6 +25,9 @@ ZV_FUZZ_TARGET
         FakeClock clock;
         PushSocketOptions options;
         options.url = QStringLiteral("http://127.0.0.1:9/");
+        // A reconnection or two is the same path as a hundred, each a real socket to open: a few
+        // keep an input quick.
+        options.reconnectionAttempts = 2;
         SocketIoClient client(options, {clock.factory(), [] { return 0.5; }});
         QObject::connect(&client, &PushSocket::event, [](const QString &, const QJsonArray &) {});
         if (reader)

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <glib.h>
 #include <memory>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -92,6 +93,22 @@ std::shared_ptr<std::optional<bool>> startInitialize(LivePlayer *player, std::ch
         answer->emplace(ready);
     }(player, timeout, answer);
     return answer;
+}
+
+// The GStreamer bus watches attached to the main context now (GStreamer names each one so), as the
+// main loop would dispatch them.
+int busWatchesOnTheMainContext()
+{
+    const guint newest = g_idle_add([](gpointer) { return gboolean(G_SOURCE_REMOVE); }, nullptr);
+    g_source_remove(newest);
+    int watches = 0;
+    for (guint id = 1; id < newest; ++id) {
+        GSource *source = g_main_context_find_source_by_id(nullptr, id);
+        if (source && !g_source_is_destroyed(source)
+            && qstrcmp(g_source_get_name(source), "GStreamer message bus watch") == 0)
+            ++watches;
+    }
+    return watches;
 }
 
 // Tells whether a file was opened since it began watching, by anyone (the kernel says so: inotify).
@@ -624,6 +641,30 @@ private Q_SLOTS:
             QVERIFY(!player->isInitialized());
             player->dispose();
             delete player.data();
+        }
+    }
+
+    // Players dropped one after another while their pipelines are busy: from the drop on, the main
+    // loop dispatches no bus message of theirs (the pipeline is taken apart on another thread, and a
+    // message dispatched here meanwhile reached an object being deleted there), and the messages
+    // already waiting in the event queue go with them.
+    void aDroppedPlayersBusIsHeardNoMore()
+    {
+        FakeService service;
+        serveClip(service);
+        const int before = busWatchesOnTheMainContext();
+        for (int round = 0; round < 10; ++round) {
+            auto *player = new QtLivePlayer(QUrl(service.baseUrl() + QStringLiteral("/clip/index.m3u8")));
+            QVERIFY(busWatchesOnTheMainContext() > before);
+            QVERIFY(runSync(player->initialize(20s)));
+            player->setLooping(true);
+            player->play();
+            // Its messages queue up while nothing turns the loop; then it goes, mid-play or mid-dispose.
+            if (round % 2)
+                player->dispose();
+            delete player;
+            QCOMPARE(busWatchesOnTheMainContext(), before);
+            QCoreApplication::processEvents();
         }
     }
 

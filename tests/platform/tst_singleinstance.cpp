@@ -4,7 +4,9 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <QtTest>
+#include <array>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -41,6 +43,40 @@ private:
     std::vector<int> m_taken;
 };
 
+// This test program as one start of the app: waits for a line on its input (so that two starts go at
+// the same instant), makes its claim and says how it went; the one that is the program then says the
+// first link it is handed and ends.
+// With `hold`, it stops once it has found nobody, just before it binds the socket, until a second
+// line comes; it says when it has to wait for another start's claim.
+int startOnce(const QString &socketPath, const QString &link, bool hold)
+{
+    QTextStream in(stdin);
+    QTextStream out(stdout);
+    in.readLine();
+    SingleInstance instance;
+    instance.setClaimSteps([&](SingleInstance::ClaimStep step) {
+        if (step == SingleInstance::ClaimStep::WaitingForLock) {
+            out << "waiting" << Qt::endl;
+        } else if (hold) {
+            out << "found nobody" << Qt::endl;
+            in.readLine();
+        }
+    });
+    const SingleInstance::Claim claim = instance.claim(socketPath, {link});
+    if (claim != SingleInstance::Claim::Listening) {
+        out << (claim == SingleInstance::Claim::HandedOver ? "handed over" : "unavailable") << Qt::endl;
+        return 0;
+    }
+    out << "listening" << Qt::endl;
+    if (!instance.listen(socketPath))
+        return 4;
+    QObject::connect(&instance, &SingleInstance::linkReceived, [&out](const QString &received) {
+        out << received << Qt::endl;
+        QCoreApplication::quit();
+    });
+    return QCoreApplication::exec();
+}
+
 } // namespace
 
 // One program per user: a second process hands its link to the first over the local socket.
@@ -67,6 +103,71 @@ class TestSingleInstance : public QObject
     }
 
 private Q_SLOTS:
+    // Two starts at the same instant on one profile: exactly one is the program and the other's link
+    // reaches it; the other ends. Several rounds, since the two race for the socket.
+    void twoStartsAtOnceMakeOneProgram()
+    {
+        for (int round = 0; round < 8; ++round) {
+            std::array<QProcess, 2> starts;
+            for (int i = 0; i < 2; ++i) {
+                starts[i].setProgram(QCoreApplication::applicationFilePath());
+                starts[i].setArguments({"--start", socketPath(), QStringLiteral("zelvane:start-%1").arg(i)});
+                starts[i].start();
+                QVERIFY(starts[i].waitForStarted(10000));
+            }
+            for (QProcess &start : starts)
+                start.write("go\n");
+            std::array<QString, 2> said;
+            for (int i = 0; i < 2; ++i) {
+                while (!starts[i].canReadLine() && starts[i].state() == QProcess::Running)
+                    starts[i].waitForReadyRead(1000);
+                said[i] = QString::fromUtf8(starts[i].readLine()).trimmed();
+            }
+            const int program = said[0] == QLatin1String("listening") ? 0 : 1;
+            const int other = 1 - program;
+            QCOMPARE(said[program], QStringLiteral("listening"));
+            QCOMPARE(said[other], QStringLiteral("handed over"));
+            QVERIFY(starts[other].waitForFinished(10000));
+            QCOMPARE(starts[other].exitCode(), 0);
+            QVERIFY(starts[program].waitForFinished(10000));
+            QCOMPARE(starts[program].exitCode(), 0);
+            QCOMPARE(QString::fromUtf8(starts[program].readLine()).trimmed(), QStringLiteral("zelvane:start-%1").arg(other));
+        }
+    }
+
+    // The same, step by step: a second start that comes while the first has found nobody but not
+    // yet bound the socket waits for it, and then hands its link over (without the wait both bound
+    // the socket and both stayed).
+    void aStartDuringAnothersClaimWaitsAndHandsOver()
+    {
+        const auto start = [&](QProcess &process, const QString &link, bool hold) {
+            process.setProgram(QCoreApplication::applicationFilePath());
+            process.setArguments(QStringList{"--start", socketPath(), link} + (hold ? QStringList{"--hold"} : QStringList()));
+            process.start();
+            return process.waitForStarted(10000);
+        };
+        const auto nextLine = [](QProcess &process) {
+            while (!process.canReadLine() && process.state() == QProcess::Running)
+                process.waitForReadyRead(1000);
+            return QString::fromUtf8(process.readLine()).trimmed();
+        };
+        QProcess first, second;
+        QVERIFY(start(first, "zelvane:first", true));
+        QVERIFY(start(second, "zelvane:second", false));
+        first.write("go\n");
+        QCOMPARE(nextLine(first), QStringLiteral("found nobody"));
+        second.write("go\n");
+        QCOMPARE(nextLine(second), QStringLiteral("waiting"));
+        first.write("bind\n");
+        QCOMPARE(nextLine(first), QStringLiteral("listening"));
+        QCOMPARE(nextLine(second), QStringLiteral("handed over"));
+        QCOMPARE(nextLine(first), QStringLiteral("zelvane:second"));
+        QVERIFY(first.waitForFinished(10000));
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(first.exitCode(), 0);
+        QCOMPARE(second.exitCode(), 0);
+    }
+
     void handsLinksToTheFirstStart()
     {
         SingleInstance first;
@@ -223,6 +324,8 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments();
     if (args.size() >= 3 && args.at(1) == QLatin1String("--forward"))
         return SingleInstance::forward(args.at(2), args.mid(3)) ? 0 : 3;
+    if (args.size() >= 4 && args.at(1) == QLatin1String("--start"))
+        return startOnce(args.at(2), args.at(3), args.size() >= 5 && args.at(4) == QLatin1String("--hold"));
     TestSingleInstance test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -8,6 +8,7 @@
 #include "session/localcacheservice.h"
 #include "session/authstate.h"
 #include "support/fakeservice.h"
+#include "support/fulldisk.h"
 #include "support/logcapture.h"
 #include "support/provided.h"
 #include "support/testenv.h"
@@ -343,15 +344,17 @@ private Q_SLOTS:
         QVERIFY(state().error() && state().error()->contains(QLatin1String("502")));
     }
 
-    void cacheFailureAfterSignInIsReported()
+    // A preferences file that cannot be written (something else stands in its place): the sign-in
+    // holds for the run, and no internal key is shown as an error.
+    void cacheFailureAfterSignInKeepsTheSignIn()
     {
         mobile(QStringLiteral("login"), userReply(QStringLiteral("sara"), 5));
         QVERIFY(QDir().mkpath(Preferences::instance().path()));
         Preferences::reopen();
 
-        QVERIFY(!runSync(state().login(QStringLiteral("sara"), QStringLiteral("pw"))));
+        QVERIFY(runSync(state().login(QStringLiteral("sara"), QStringLiteral("pw"))));
         QCOMPARE(userName(), QStringLiteral("sara"));
-        QVERIFY(state().error() && state().error()->startsWith(QLatin1String("Could not save")));
+        QCOMPARE(state().error(), std::nullopt);
     }
 
     void registration()
@@ -483,6 +486,32 @@ private Q_SLOTS:
         QVERIFY(quiet.lines().isEmpty());
     }
 
+    // A full or read-only data folder: sign-in and the external sign-in still sign in, for the run,
+    // with no error shown; the log says once that the session will not be kept, and the user kept by
+    // an earlier run is still there on disk.
+    void signsInForTheRunWhenNothingCanBeKept()
+    {
+        scriptSteps();
+        cache().saveUserSession(ZvUser(5, QStringLiteral("sara"), QStringLiteral("Sara")));
+        m_env->restart();
+        {
+            const LogCapture log;
+            const FullDisk full;
+            QVERIFY(runSync(run(&state(), Step::loginMina)));
+            QCOMPARE(userName(), QStringLiteral("mina"));
+            QCOMPARE(state().error(), std::nullopt);
+            QVERIFY(runSync(run(&state(), Step::applyGol)));
+            QCOMPARE(userName(), QStringLiteral("gol"));
+            QCOMPARE(state().error(), std::nullopt);
+            const QList<LogCapture::Line> said = log.linesOf("zelvane.session");
+            QCOMPARE(std::count_if(said.cbegin(), said.cend(),
+                                   [](const LogCapture::Line &line) { return line.type == QtWarningMsg; }),
+                     1);
+        }
+        m_env->restart();
+        QCOMPARE(cachedName(), std::optional<QString>(QStringLiteral("sara")));
+    }
+
     // ---- overlapping steps ------------------------------------------------------------------------
 
     void olderAnswerLandsAfterNewerStep_data()
@@ -590,7 +619,14 @@ private Q_SLOTS:
         QCOMPARE(seen->property("signedIn").toBool(), true);
         QCOMPARE(seen->property("name").toString(), QStringLiteral("gol"));
         seen.reset();
+        // The root's own calls still on their way (the heartbeats and the live check a sign-in sends)
+        // end here, as the program's do when it quits, and their callers run to their end before the
+        // service goes with the test (else their coroutines stay suspended for good: a leak).
+        ApiClient::instance().endRequests();
+        QCoreApplication::processEvents();
         root.reset();
+        ApiClient::instance().endRequests();
+        QCoreApplication::processEvents();
     }
 };
 

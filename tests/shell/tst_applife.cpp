@@ -148,6 +148,7 @@ private Q_SLOTS:
         m_links->deliver(QStringLiteral("zelvane:clips"));
         bootWith({load("session"), load("theme", true), load("locale"),
                   {"notifications", [this] { return m_notifs->init(); }}});
+        m_life->shellShown();
         QCOMPARE(m_loadsRun, (QStringList{"session", "theme", "locale"}));
         QCOMPARE(m_life->failedLoads(), QStringList{"theme"});
         QVERIFY(m_life->booted());
@@ -166,6 +167,32 @@ private Q_SLOTS:
         // Later links too.
         m_links->deliver(QStringLiteral("zelvane:explore"));
         QCOMPARE(m_tabs->index(), 1);
+    }
+
+    // The link the app was started with opens once the shell has taken the splash's place (the splash
+    // takes every page over it along), whichever of the boot and the splash ends last.
+    void theStartLinkWaitsForTheShell()
+    {
+        m_links->setInitialLink(QStringLiteral("zelvane:sara"));
+        bootWith();
+        m_links->deliver(QStringLiteral("zelvane:clip/5")); // a second start's, meanwhile
+        QVERIFY(m_pushes.isEmpty());
+        QVERIFY(!m_life->linksOpen());
+        m_life->shellShown();
+        QCOMPARE(m_pushes.size(), 2);
+        QCOMPARE(m_pushes.at(0).page, QUrl("qrc:/profile.qml"));
+        QCOMPARE(m_pushes.at(1).page, QUrl("qrc:/clip.qml"));
+        m_life->shellShown();
+        QCOMPARE(m_pushes.size(), 2);
+
+        // The shell first, the boot after: the link opens as the boot ends.
+        m_pushes.clear();
+        m_life = std::make_unique<AppLife>(parts());
+        m_life->shellShown();
+        QVERIFY(m_pushes.isEmpty());
+        runSync(m_life->boot());
+        QCOMPARE(m_pushes.size(), 1);
+        QCOMPARE(m_pushes.at(0).properties.value("username").toString(), QStringLiteral("sara"));
     }
 
     void aFailingNotificationAreaIsNoFailure()
@@ -310,7 +337,8 @@ private Q_SLOTS:
     void checksForUpdatesOnceTheSplashIsDone()
     {
         AppChangelog::markSeen(36);
-        // The release poll told of 39 already; the check keeps its own record.
+        // The release poll told of 39 already: the check tells the desktop no second time, and keeps
+        // its own record.
         Preferences::instance().setInt("zv_update_notif_code", 39);
         m_fx->mobile("version", ScriptedReply::json({{"success", true}, {"release", QJsonObject{{"version", "0.7.13"}, {"version_code", 39}}}}));
         bootWith({{"notifications", [this] { return m_notifs->init(); }}});
@@ -322,8 +350,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_dialogs->shown(), QStringLiteral("update"));
         QCOMPARE(AppChangelog::lastSeenCode(), 38);
         QVERIFY(m_notice->youBadge());
-        QCOMPARE(m_desk->shown.size(), 1);
-        QCOMPARE(m_desk->shown.at(0).id, 900039);
+        QVERIFY(m_desk->shown.isEmpty());
         QCOMPARE(Preferences::instance().getInt(AppUpdateService::seenBroadcastKey), std::optional<qint64>(39));
         QCOMPARE(m_dialogs->release().versionCode(), 39);
         QCOMPARE(m_dialogs->release().version(), QStringLiteral("0.7.13"));

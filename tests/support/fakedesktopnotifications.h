@@ -2,6 +2,7 @@
 
 #include "platform/notifications/desktopnotifications.h"
 
+#include <QCoroSignal>
 #include <QList>
 #include <stdexcept>
 
@@ -19,6 +20,8 @@ public:
     // Notices whose title is in here are refused.
     QStringList refuseTitles;
     bool refuseAll = false;
+    // While set, a notice waits for release() before the desktop shows it.
+    bool hold = false;
 
     QCoro::Task<> initialize() override
     {
@@ -30,11 +33,16 @@ public:
 
     QCoro::Task<> show(DesktopNotification notice) override
     {
+        if (hold)
+            co_await qCoro(this, &FakeDesktopNotifications::released);
         if (refuseAll || refuseTitles.contains(notice.title))
             throw std::runtime_error("refused");
         shown << notice;
-        co_return;
     }
 
     void tap(const QString &payload) { Q_EMIT tapped(payload); }
+    void release() { Q_EMIT released(); }
+
+Q_SIGNALS:
+    void released();
 };

@@ -76,7 +76,8 @@ Item {
         spacing: 4
         Text {
             width: parent.width
-            horizontalAlignment: page.persian ? Text.AlignRight : Text.AlignLeft
+            // At the start side: the page's mirroring puts it on the right in Persian.
+            horizontalAlignment: Text.AlignLeft
             text: field.label
             textFormat: Text.PlainText
             color: AppTheme.muted

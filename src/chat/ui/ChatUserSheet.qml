@@ -28,7 +28,8 @@ Controls.Popup {
     focus: true
     padding: 0
     width: parent ? Math.min(520, parent.width - 24) : 480
-    height: Math.min(card.implicitHeight + 24, parent ? parent.height - 24 : 600)
+    // The card and its margins, within the window; a taller card scrolls.
+    height: Math.min(card.implicitHeight + 32, parent ? parent.height - 24 : 600)
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? parent.height - height - 12 : 0
     closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
@@ -59,12 +60,17 @@ Controls.Popup {
             padding: 0
         }
         Flickable {
+            id: scroller
+            objectName: "chatUserScroller"
             anchors.fill: parent
             anchors.margins: 16
             contentHeight: card.implicitHeight
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             interactive: contentHeight > height
+            Controls.ScrollBar.vertical: Controls.ScrollBar {
+                policy: scroller.interactive ? Controls.ScrollBar.AsNeeded : Controls.ScrollBar.AlwaysOff
+            }
 
             Column {
                 id: card

@@ -207,8 +207,10 @@ void ModToolsModel::changeTitle(const QString &text)
             co_return false;
         const LateGuard guard(this, m_generation);
         co_await ModerationService(ApiClient::instance(), *a).changeTitle(m_channelId, title);
-        if (guard)
+        if (guard) {
+            m_title = title;
             Q_EMIT titleChanged(title);
+        }
         co_return true;
     }, S::actionDone());
 }
@@ -316,6 +318,8 @@ QCoro::Task<bool> ModToolsModel::applyCategoryJob(QString text)
                 break;
         }
     }
+    // The sheet's current category is the new one from now on (run() tells the sheet).
+    m_category = shown;
     Q_EMIT categoryChanged(shown);
     co_return true;
 }

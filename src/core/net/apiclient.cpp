@@ -566,6 +566,7 @@ QCoro::Task<ApiReply> ApiClient::mobilePost(QString action, QJsonObject body)
     request.headers = SiteRequest::headers();
     request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
     request.contentType = "application/json";
+    request.maxReplyBytes = ApiRequest::maxReplyBytesFor(ReplyKind::Small);
     co_return co_await send(std::move(request));
 }
 
@@ -588,6 +589,7 @@ QCoro::Task<QJsonObject> ApiClient::postJson(QString path, QJsonObject body, Htt
     request.query = std::move(query);
     request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
     request.contentType = "application/json";
+    request.maxReplyBytes = ApiRequest::maxReplyBytesFor(ReplyKind::Small);
     const ApiReply reply = co_await send(std::move(request));
     co_return ReplyReader::map(reply);
 }

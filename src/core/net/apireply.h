@@ -24,6 +24,17 @@ struct ApiReply
     bool isSuccess() const { return status >= 200 && status < 300; }
 };
 
+// What a road answers with, and so how much of its reply is read (ApiRequest::maxReplyBytesFor).
+enum class ReplyKind {
+    // Lists and pages of cards, profiles, categories: room for the longest list a page shows many
+    // times over.
+    List,
+    // A chat's history: the list keeps a few hundred rows of short lines.
+    Chat,
+    // A write's answer or a status read: one small object.
+    Small,
+};
+
 // One request through the client. `path` is relative to the site, or an absolute http(s) address.
 struct ApiRequest
 {
@@ -33,8 +44,21 @@ struct ApiRequest
     HttpHeaders headers;
     QByteArray body;
     QByteArray contentType;
-    // The largest reply body read: a longer one is not read on and fails as a bad response. Room for
-    // the longest list a page shows many times over; a road that needs less says so.
+    // The largest reply body read: a longer one is not read on and fails as a bad response. A list's
+    // bound unless the road says its kind (maxReplyBytesFor).
     qint64 maxReplyBytes = defaultMaxReplyBytes;
     static constexpr qint64 defaultMaxReplyBytes = 8 << 20;
+
+    static constexpr qint64 maxReplyBytesFor(ReplyKind kind)
+    {
+        switch (kind) {
+        case ReplyKind::List:
+            return defaultMaxReplyBytes;
+        case ReplyKind::Chat:
+            return 2 << 20;
+        case ReplyKind::Small:
+            return 256 << 10;
+        }
+        return defaultMaxReplyBytes;
+    }
 };

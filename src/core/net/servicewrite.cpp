@@ -26,6 +26,8 @@ ApiRequest requestOf(const ServiceWrite &write, const QString &token)
     request.headers = ApiClient::mergeHeaders(write.headers, {{ServiceWrite::tokenHeader, token.toUtf8()}});
     request.body = std::move(body.bytes);
     request.contentType = std::move(body.contentType);
+    // Every write is answered with one small object.
+    request.maxReplyBytes = ApiRequest::maxReplyBytesFor(ReplyKind::Small);
     return request;
 }
 

@@ -36,5 +36,7 @@ QStringList PlatformRegistry::keys() const
 
 void PlatformRegistry::clear()
 {
-    m_entries.clear();
+    // The last registered first: a layer may use one registered before it.
+    while (!m_entries.empty())
+        m_entries.pop_back();
 }

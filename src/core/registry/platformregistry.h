@@ -26,6 +26,7 @@ public:
 
     // The keys in the order they were registered.
     QStringList keys() const;
+    // Drops every layer, the last registered first.
     void clear();
 
 private:

@@ -105,6 +105,7 @@ Item {
             layer.samplerName: "src"
             layer.effect: ShaderEffect {
                 property vector4d uvMap: Qt.vector4d(1, 1, 0, 0)
+                property real fitted: 0
                 property size size: Qt.size(width, height)
                 property real radius: root.radius
                 property real aa: 1 / Math.max(1, Screen.devicePixelRatio)
@@ -145,6 +146,7 @@ Item {
                         const v = tracker.viewRect
                         return Qt.vector4d(width / v.width, height / v.height, -v.x / v.width, -v.y / v.height)
                     }
+                    property real fitted: 0
                     property size size: Qt.size(width, height)
                     property real radius: root.radius
                     property real aa: 1 / Math.max(1, Screen.devicePixelRatio)

@@ -28,12 +28,23 @@ Item {
         y: Math.max(root.topInset, ZvNoticeArea.bottom - root.mapToItem(null, 0, 0).y) + 8
         width: root.width - 24
 
-        sourceComponent: ZvInAppBannerCard {
+        sourceComponent: Item {
             width: cardLoader.width
-            banner: root.controller.banner
-            backdrop: content
-            onCloseRequested: root.controller.hide()
-            onActionRequested: root.controller.tapAction()
+            height: card.height
+
+            // Where the glass can't blur, the page would show through the card's text.
+            ZvGlassBacking {
+                objectName: "bannerCardBacking"
+                surface: card
+            }
+            ZvInAppBannerCard {
+                id: card
+                width: parent.width
+                banner: root.controller.banner
+                backdrop: content
+                onCloseRequested: root.controller.hide()
+                onActionRequested: root.controller.tapAction()
+            }
         }
     }
 }

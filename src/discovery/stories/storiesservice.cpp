@@ -101,6 +101,7 @@ QCoro::Task<> markViewedOn(ApiClient *client, qint64 storyId)
         ApiRequest request = storyRequest("POST", QStringLiteral("view"));
         request.headers = storyHeaders(false, false);
         request.contentType = "application/json";
+        request.maxReplyBytes = ApiRequest::maxReplyBytesFor(ReplyKind::Small);
         request.body = QJsonDocument(QJsonObject{{QStringLiteral("story_id"), double(storyId)}})
                            .toJson(QJsonDocument::Compact);
         co_await client->send(std::move(request));

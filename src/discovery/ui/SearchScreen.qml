@@ -96,7 +96,9 @@ Item {
                     inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
                     // The query stands on the side its own script reads from; an empty field on the page's.
                     readonly property bool rtlSide: text.length > 0 ? ZvWidgets.containsRtl(text) : S.isPersian
+                    // Its parts too (the hint takes the field's alignment): they are placed by hand below.
                     LayoutMirroring.enabled: false
+                    LayoutMirroring.childrenInherit: true
                     horizontalAlignment: rtlSide ? Text.AlignRight : Text.AlignLeft
                     leftPadding: 40
                     rightPadding: 40

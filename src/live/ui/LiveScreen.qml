@@ -193,8 +193,9 @@ Item {
             parent: page
             backdrop: playerColumn
             onNotice: (text) => page.notify(text)
-            onTitleChanged: (title) => model.showChangedTitle(title)
-            onCategoryChanged: (name) => model.showChangedCategory(name)
+            // The screen's model: inside the sheet `model` is the sheet's own.
+            onTitleChanged: (title) => page.model.showChangedTitle(title)
+            onCategoryChanged: (name) => page.model.showChangedCategory(name)
             onClosed: page.forceActiveFocus()
         }
     }
@@ -204,6 +205,8 @@ Item {
         active: false
         sourceComponent: ZeloCheerSheet {
             parent: page
+            // On a wide screen it rises in the chat column, whose bolt opened it.
+            area: page.wide ? chatColumn : null
             onClosed: page.forceActiveFocus()
         }
     }

@@ -22,16 +22,22 @@ Controls.Popup {
         open()
     }
 
+    // The part of the parent the sheet rises in (the chat column it was opened from, on a wide
+    // screen); the whole parent when none.
+    property Item area: null
+    readonly property real areaX: area ? area.x : 0
+    readonly property real areaWidth: area ? area.width : parent ? parent.width : 480
+
     modal: true
     dim: true
     // Takes the keys while open, so Escape closes the sheet and not the screen under it.
     focus: true
     padding: 0
     margins: 0
-    width: Math.min(parent ? parent.width : 480, 480)
+    width: Math.min(areaWidth, 480)
     // Kept inside the window; a taller card scrolls inside the sheet.
     height: Math.min(content.implicitHeight, parent ? parent.height : content.implicitHeight)
-    x: parent ? (parent.width - width) / 2 : 0
+    x: areaX + (areaWidth - width) / 2
     y: parent ? parent.height - height : 0
     closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
     background: Item {}

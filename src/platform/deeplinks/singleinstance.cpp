@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <cerrno>
@@ -125,10 +126,38 @@ int listenAt(const QString &path)
 
 } // namespace
 
-bool SingleInstance::listen(const QString &socketPath)
+SingleInstance::Claim SingleInstance::claim(const QString &socketPath, const QStringList &links)
 {
     if (socketPath.isEmpty() || m_listener >= 0)
-        return false;
+        return Claim::Unavailable;
+    // Held from looking for the program until this start's socket is bound: without it two starts at
+    // once both find nobody and both become the program. A lock left by a start that died is taken
+    // over (its process is gone); one that never comes free leaves the claim to the socket alone.
+    const auto step = [this](ClaimStep done) {
+        if (m_claimSteps)
+            m_claimSteps(done);
+    };
+    QLockFile lock(socketPath + QStringLiteral(".lock"));
+    bool locked = lock.tryLock(0);
+    if (!locked) {
+        step(ClaimStep::WaitingForLock);
+        locked = lock.tryLock(int(claimWait.count()));
+    }
+    if (!locked)
+        qCWarning(lcLinks) << "another start holds the start lock; going on without it";
+    if (forward(socketPath, links))
+        return Claim::HandedOver;
+    step(ClaimStep::FoundNobody);
+    if (bind(socketPath))
+        return Claim::Listening;
+    // Found taken meanwhile (a start that took no lock): hand over to it.
+    if (forward(socketPath, links))
+        return Claim::HandedOver;
+    return Claim::Unavailable;
+}
+
+bool SingleInstance::bind(const QString &socketPath)
+{
     // Another program answering there keeps it (listening would replace its socket file).
     {
         QLocalSocket probe;
@@ -143,7 +172,16 @@ bool SingleInstance::listen(const QString &socketPath)
         return false;
     m_listener = fd;
     m_path = socketPath;
-    m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    return true;
+}
+
+bool SingleInstance::listen(const QString &socketPath)
+{
+    if (socketPath.isEmpty() || m_notifier)
+        return false;
+    if (m_listener >= 0 ? socketPath != m_path : !bind(socketPath))
+        return false;
+    m_notifier = new QSocketNotifier(m_listener, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &SingleInstance::acceptPending);
     return true;
 }

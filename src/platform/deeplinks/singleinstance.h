@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -45,8 +46,27 @@ public:
     // answers.
     static bool forward(const QString &socketPath, const QStringList &links, int timeoutMs = 1000);
 
-    // Listens at `socketPath`, replacing a socket file left by a program that is gone; false when
-    // it cannot.
+    // How a start's claim to be the program ended.
+    enum class Claim {
+        HandedOver, // a program answered and has the links: this start ends
+        Listening,  // this start is the program: the socket is bound, `listen` serves it
+        Unavailable, // no socket could be had (no runtime directory): this start runs on its own
+    };
+    // A start's claim, made under a lock beside the socket so that starts at the same instant take
+    // turns: the first binds the socket, every later one finds it and hands its links over. Needs no
+    // application object (the links are taken once `listen` has been called and the loop runs).
+    Claim claim(const QString &socketPath, const QStringList &links);
+    // Longest a start waits for another's claim to end.
+    static constexpr std::chrono::milliseconds claimWait{10000};
+    // For tests: told each step of a claim as it is made, on the claiming thread.
+    enum class ClaimStep {
+        WaitingForLock, // another start is claiming: this one waits for it
+        FoundNobody,    // no program answered: this start binds the socket next
+    };
+    void setClaimSteps(std::function<void(ClaimStep)> steps) { m_claimSteps = std::move(steps); }
+
+    // Serves the socket `claim` bound at `socketPath`; without a claim, listens there, replacing a
+    // socket file left by a program that is gone. False when it cannot.
     bool listen(const QString &socketPath);
     QString socketPath() const { return m_path; }
 
@@ -56,6 +76,7 @@ Q_SIGNALS:
 private:
     struct Peer;
 
+    bool bind(const QString &socketPath);
     void acceptPending();
     void take(int descriptor);
     void read(QLocalSocket *socket);
@@ -68,4 +89,5 @@ private:
     std::unique_ptr<ZvOneShotTimer> m_acceptRetry;
     std::unordered_map<QLocalSocket *, std::unique_ptr<Peer>> m_peers;
     QString m_path;
+    std::function<void(ClaimStep)> m_claimSteps;
 };

@@ -7,12 +7,17 @@
 
 #include <QAudioOutput>
 #include <QCoroSignal>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QThread>
 #include <QTimer>
 #include <QVideoFrame>
 #include <QVideoSink>
 #include <algorithm>
+#include <glib.h>
+#include <utility>
+#include <vector>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -79,7 +84,59 @@ void keepFrameBuffersOffTheHeap()
 [[maybe_unused]] const bool tunedAtLoad = (keepFrameBuffersOffTheHeap(), true);
 
 
+// The newest source id of the main context: the id the next source made there will follow.
+guint newestSourceId()
+{
+    const guint id = g_idle_add([](gpointer) { return gboolean(G_SOURCE_REMOVE); }, nullptr);
+    g_source_remove(id);
+    return id;
+}
+
+constexpr const char *busWatchName = "GStreamer message bus watch";
+
 } // namespace
+
+// The watches on the main context of the GStreamer buses a media player made: Qt's GStreamer plugin
+// watches its pipeline's bus from the thread that made the player. The watch must end on that thread
+// before the pipeline is taken apart on another (tearDownElsewhere): a bus message dispatched here
+// meanwhile reached an object being deleted there.
+class BusWatches
+{
+public:
+    // Notes the bus watches made while `make` runs.
+    template<typename Make>
+    auto noting(Make make)
+    {
+        // The media devices' monitor watches a bus of its own, for the whole run, and is made with the
+        // first player: made here before, it is not taken for the player's.
+        QMediaDevices::defaultAudioOutput();
+        const guint before = newestSourceId();
+        auto made = make();
+        const guint after = newestSourceId();
+        for (guint id = before + 1; id < after; ++id) {
+            GSource *source = g_main_context_find_source_by_id(nullptr, id);
+            if (source && qstrcmp(g_source_get_name(source), busWatchName) == 0)
+                m_watches.push_back(g_source_ref(source));
+        }
+        return made;
+    }
+
+    // On the thread that watches: no message is dispatched from here on. (Destroyed from this
+    // thread, between two turns of its loop, a source is never in the middle of a dispatch.)
+    void end()
+    {
+        for (GSource *watch : std::exchange(m_watches, {})) {
+            if (!g_source_is_destroyed(watch))
+                g_source_destroy(watch);
+            g_source_unref(watch);
+        }
+    }
+
+    ~BusWatches() { end(); }
+
+private:
+    std::vector<GSource *> m_watches;
+};
 
 // One wait for the stream to become playable. It lives in the waiting coroutine, not in the player,
 // so the wait ends (with false) however the player goes away; its own timer bounds it.
@@ -122,7 +179,8 @@ private:
 QtLivePlayer::QtLivePlayer(const QUrl &hlsUrl, QObject *parent)
     : LivePlayer(parent)
     , m_source(hlsUrl)
-    , m_player(new QMediaPlayer(this))
+    , m_busWatches(std::make_unique<BusWatches>())
+    , m_player(m_busWatches->noting([this] { return new QMediaPlayer(this); }))
     , m_audio(new QAudioOutput(this))
     , m_sink(new QVideoSink(this))
 {
@@ -430,7 +488,9 @@ void QtLivePlayer::letGo()
 {
     if (!m_player)
         return;
-    // What the media objects say while they shut down concerns nobody any more.
+    // What the media objects say while they shut down concerns nobody any more, and their bus is
+    // heard here no more: it is taken apart elsewhere.
+    m_busWatches->end();
     disconnect(m_player, nullptr, this, nullptr);
     disconnect(m_audio, nullptr, this, nullptr);
     disconnect(m_sink, nullptr, this, nullptr);

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <memory>
 
+class BusWatches;
 class QAudioOutput;
 class QMediaPlayer;
 class QVideoSink;
@@ -78,6 +79,8 @@ private:
     void checkProgress();
 
     const QUrl m_source;
+    // The watches of the player's bus on this thread, ended when it is let go.
+    std::unique_ptr<BusWatches> m_busWatches;
     // Null once let go.
     QMediaPlayer *m_player = nullptr;
     QAudioOutput *m_audio = nullptr;

@@ -114,9 +114,11 @@ Item {
     Component {
         id: splashPage
         SplashScreen {
+            // The shell first: links wait for the splash to be done, and a page opened over the
+            // splash would go with it.
             onDone: {
-                ZelvaneApp.markSplashDone()
                 navigation.showRoot(shellPage)
+                ZelvaneApp.markSplashDone()
             }
         }
     }

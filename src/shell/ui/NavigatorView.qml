@@ -91,14 +91,18 @@ StackView {
         }
         function onNoticeChanged() {
             if (Navigator.notice !== "")
-                notice.show(Navigator.notice, stack.noticeInset)
+                notice.show(Navigator.notice, stack.noticeInsetOf(stack.currentItem))
             else
                 notice.hide()
         }
     }
 
-    // Below a page's app bar, so the header stays in reach.
+    // Below a page's app bar, so the header stays in reach. A page whose top shows what the notice
+    // tells of (Buy Zelo's balance) names a lower place as its own `noticeInset`.
     readonly property real noticeInset: 60
+    function noticeInsetOf(page) {
+        return page && page.noticeInset !== undefined ? Math.max(stack.noticeInset, page.noticeInset) : stack.noticeInset
+    }
 
     // The Navigator's notice: it keeps the time, the bar only shows it; a swipe dismisses it.
     ZvTopSnackBar {

@@ -189,6 +189,8 @@ void ZelvaneApp::markSplashDone()
         return;
     m_splashDone = true;
     Q_EMIT splashDoneChanged();
-    if (m_life)
+    if (m_life) {
+        m_life->shellShown();
         m_life->checkAppUpdate();
+    }
 }

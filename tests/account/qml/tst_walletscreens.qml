@@ -113,6 +113,20 @@ Item {
             verify(findChild(card, "focusRing").visible)
         }
 
+        // A notice over the shop (a purchase's outcome) leaves the balance it tells of in view.
+        function test_noticeLeavesTheBalanceInView() {
+            fixture.signIn(1001)
+            var app = openPage(Routes.BuyZelo, "buyZeloScreen", 1000)
+            tryCompare(app.page.model, "loading", false)
+            Navigator.showNotice(S.paymentSuccessMsg)
+            var bar = findChild(findChild(app.view.item, "navigatorNotice"), "snackBar")
+            tryCompare(bar, "visible", true)
+            var panel = findChild(app.page, "zeloBalancePanel")
+            var below = panel.mapToItem(app.view.item, 0, panel.height).y
+            verify(bar.mapToItem(app.view.item, 0, 0).y >= below, "the notice under the balance")
+            Navigator.dismissNotice()
+        }
+
         function test_activity_data() {
             return [
                 { tag: "en", persian: false },

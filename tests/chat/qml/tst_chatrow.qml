@@ -83,6 +83,78 @@ Item {
             verify(Math.abs(background - under) < 0.5, "the quote stands on the row's own ground")
         }
 
+        // Where `colour` shows in the part of `image` that `item` covers, as runs of the item's
+        // columns [from, to).
+        function runsOf(image, colour, item, scene) {
+            var at = item.mapToItem(scene, 0, 0)
+            var runs = []
+            var from = -1
+            for (var x = 0; x <= item.width; ++x) {
+                var hit = false
+                for (var y = 0; x < item.width && y < item.height && !hit; y += 2)
+                    hit = Qt.colorEqual(image.pixel(Math.round(at.x + x), Math.round(at.y + y)), colour)
+                if (hit && from < 0)
+                    from = x
+                else if (!hit && from >= 0) {
+                    runs.push([from, x])
+                    from = -1
+                }
+            }
+            return runs
+        }
+
+        // Custom emoji of a line that came before their pictures did show once the pictures arrive,
+        // each in its own place and in the typed order of the line's direction: in a right-to-left row
+        // a left-to-right line has them before its words (Qt's text draws a picture it loads later
+        // never, and the first of such a line over its last word); a Persian line from the right.
+        function test_picturesShowInTheirPlaces_data() {
+            return [
+                { tag: "left to right", text: ":sun: :wave: lets go", rtl: false },
+                { tag: "right to left", text: ":sun: سلام :wave: خوبی", rtl: true }
+            ]
+        }
+
+        function test_picturesShowInTheirPlaces(data) {
+            fixture.start(3)
+            tryVerify(function() { return fixture.loaded() }, 5000, "the history came")
+            var scene = createTemporaryObject(columnComponent, top, { width: 420, height: 700 })
+            var list = findChild(scene, "liveChatList")
+            tryCompare(list, "count", 3)
+            fixture.push(data.text)
+            tryCompare(list, "count", 4)
+            var row = null
+            tryVerify(function() { row = list.itemAtIndex(3); return row !== null && row.rich.pictures.length === 2 },
+                      5000, "the row with both pictures")
+            var text = findChild(row, "chatRowText")
+            var sun = [], wave = []
+            for (var tries = 0; tries < 40 && !(sun.length === 1 && wave.length === 1); ++tries) {
+                wait(50)
+                var image = grabImage(scene)
+                sun = runsOf(image, "#22d3ee", text, scene)
+                wave = runsOf(image, "#fbbf24", text, scene)
+            }
+            compare(sun.length, 1, "the first picture drawn once")
+            compare(wave.length, 1, "the second picture drawn once")
+            // Whole, 22 wide (its edges may fall between pixels).
+            fuzzyCompare(sun[0][1] - sun[0][0], 22, 1)
+            fuzzyCompare(wave[0][1] - wave[0][0], 22, 1)
+            var pictures = row.rich.pictures
+            if (!data.rtl) {
+                // The first word starts after the second picture and its space.
+                var word = text.positionToRectangle(pictures[1].position + 2).x
+                verify(sun[0][1] <= wave[0][0] + 1, "typed order: " + JSON.stringify([sun, wave]))
+                verify(wave[0][1] <= word + 1, "before the words: " + JSON.stringify([wave, word]))
+            } else {
+                // Each word's right edge (its cursor) is left of the picture before it.
+                var first = text.positionToRectangle(pictures[0].position + 2).x
+                var second = text.positionToRectangle(pictures[1].position + 2).x
+                verify(wave[0][1] <= sun[0][0] + 1, "typed order: " + JSON.stringify([sun, wave]))
+                verify(first <= sun[0][0] + 1 && first >= wave[0][1] - 1, "the first word between: " + JSON.stringify([sun, first, wave]))
+                verify(second <= wave[0][0] + 1, "the second word after: " + JSON.stringify([wave, second]))
+            }
+            grabImage(scene).save(screenshotDir + "/chat_row_pictures_" + data.tag.replace(/ /g, "-") + ".png")
+        }
+
         function test_replyEmojiLink_data() {
             return [
                 { tag: "english dark", persian: false, dark: true },

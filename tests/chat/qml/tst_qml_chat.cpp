@@ -55,23 +55,28 @@ public:
     {
         m_moderator.setChannelId(12);
         m_moderator.setCanModerate(true);
-        // Two custom emoji, one still and one moving, drawn here.
+        // Custom emoji, still ones and a moving one, drawn here; "sun" only one test shows.
         m_site.on("GET", "/api/emojis.php", [this](const RecordedRequest &r) {
             if (r.queryValue("action") == "public_map")
                 return ScriptedReply::json({{"emojis", QJsonObject{
                     {"wave", QJsonObject{{"url", m_site.baseUrl() + "/e/wave.png"}}},
+                    {"sun", QJsonObject{{"url", m_site.baseUrl() + "/e/sun.png"}}},
                     {"party", QJsonObject{{"url", m_site.baseUrl() + "/e/party.gif"}}}}}});
             return ScriptedReply::json({{"emojis", QJsonArray{}}});
         });
-        m_site.on("GET", "/e/wave.png", [](const RecordedRequest &) {
-            QImage img(44, 44, QImage::Format_ARGB32);
-            img.fill(QColor("#fbbf24"));
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            img.save(&buffer, "PNG");
-            return ScriptedReply::text(bytes, 200, "image/png");
-        });
+        const auto square = [](const char *colour) {
+            return [colour](const RecordedRequest &) {
+                QImage img(44, 44, QImage::Format_ARGB32);
+                img.fill(QColor(QLatin1String(colour)));
+                QByteArray bytes;
+                QBuffer buffer(&bytes);
+                buffer.open(QIODevice::WriteOnly);
+                img.save(&buffer, "PNG");
+                return ScriptedReply::text(bytes, 200, "image/png");
+            };
+        };
+        m_site.on("GET", "/e/wave.png", square("#fbbf24"));
+        m_site.on("GET", "/e/sun.png", square("#22d3ee"));
         ZvLinks::setOpener([this](const QUrl &url) {
             m_opened << url.toString();
             return true;

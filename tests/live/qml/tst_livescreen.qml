@@ -441,6 +441,55 @@ Item {
             tryCompare(stack, "depth", 2)
         }
 
+        // What the owner changes in the mod tools shows in the header at once: the new title, and the
+        // new category's name in place of the old one.
+        function test_modToolsChangesShowInTheHeader() {
+            var live = open("sara")
+            boot(live)
+            live.model.channel.modToolsRequested(true)
+            var sheet = findChild(live.page, "modToolsSheet")
+            verify(sheet)
+            tryCompare(sheet, "opened", true)
+            sheet.titleChanged("New night")
+            compare(findChild(live.page, "liveTitle").text, "New night")
+            compare(live.model.shownPreview.title, "New night")
+            sheet.categoryChanged("Chess")
+            compare(live.model.channel.categoryChip, "Chess")
+            compare(live.model.shownPreview.category, "Chess")
+            sheet.close()
+            tryCompare(sheet, "visible", false)
+        }
+
+        // The cheer card rises in the chat column on a wide screen, clear of the player, and across
+        // the screen on a narrow one.
+        function test_cheerSheetKeepsToItsColumn_data() {
+            return [
+                { tag: "1200-wide-en", width: 1200, height: 700, left: 780, right: 1200, persian: false },
+                { tag: "900-wide-fa", width: 900, height: 700, left: 540, right: 900, persian: true },
+                { tag: "600-narrow-fa", width: 600, height: 900, left: 0, right: 600, persian: true }
+            ]
+        }
+
+        function test_cheerSheetKeepsToItsColumn(data) {
+            LocaleState.isPersian = data.persian
+            var live = open("sara", data.width, data.height)
+            boot(live)
+            live.model.channel.zeloCheerRequested(1, 7, "Sara Soltani")
+            var sheet = findChild(live.page, "zeloCheerSheet")
+            verify(sheet)
+            tryCompare(sheet, "opened", true)
+            var card = findChild(sheet.contentItem, "zeloCheerCard")
+            var at = card.mapToItem(live.page, 0, 0)
+            verify(at.x >= data.left, "the card starts at " + at.x)
+            verify(at.x + card.width <= data.right, "the card ends at " + (at.x + card.width))
+            // Centred in its column.
+            fuzzyCompare(at.x - data.left, data.right - at.x - card.width, 1)
+            wait(250)
+            grabImage(live.scene).save(screenshotDir + "/live_cheer_" + data.tag + ".png")
+            sheet.close()
+            tryCompare(sheet, "visible", false)
+        }
+
         // Signed out, a send opens the sign-in page over the live screen, which keeps the typed text.
         function test_signedOutSendOpensSignIn() {
             verify(!AuthState.signedIn)

@@ -372,6 +372,30 @@ Item {
             verify(!findChild(page, "settingsThemeSwitchRing").visible)
         }
 
+        function test_searchHintStartsWhereItsLanguageReads_data() {
+            return [
+                { tag: "en", persian: false, side: Text.AlignLeft },
+                { tag: "fa", persian: true, side: Text.AlignRight }
+            ]
+        }
+
+        // The empty search field's hint starts on the side its language reads from.
+        function test_searchHintStartsWhereItsLanguageReads(data) {
+            LocaleState.isPersian = data.persian
+            var app = appView()
+            verify(Navigator.open(Routes.Search, {}))
+            tryCompare(app.stack, "busy", false)
+            var field = findChild(app.stack.currentItem, "searchField")
+            verify(field)
+            var hint = null
+            for (var i = 0; i < field.children.length; ++i)
+                if (field.children[i].text === S.searchHint)
+                    hint = field.children[i]
+            verify(hint, "the hint")
+            compare(hint.effectiveHorizontalAlignment, data.side)
+            LocaleState.isPersian = false
+        }
+
         function test_menuOpensWithItsSectionAndCloses() {
             var app = appView()
             verify(app.menu)

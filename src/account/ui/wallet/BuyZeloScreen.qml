@@ -14,6 +14,8 @@ Item {
     readonly property color amber: "#FFB020"
     readonly property color green: "#34D399"
     readonly property color blue: "#5280FF"
+    // The navigator's notices (a purchase's outcome) show under the balance, which they tell of.
+    readonly property real noticeInset: flick.y + column.y + balancePanel.y + balancePanel.height - flick.contentY
 
     BuyZeloScreenModel { id: vm }
 
@@ -72,6 +74,15 @@ Item {
                 radius: 18
                 color: AppTheme.text
                 opacity: card.down ? 0.08 : card.hovered ? 0.04 : 0
+            }
+            // The card's edge, which the light glass alone barely draws.
+            Rectangle {
+                objectName: "zeloPackageEdge"
+                anchors.fill: parent
+                radius: 18
+                color: "transparent"
+                border.width: 1
+                border.color: AppTheme.divider
             }
             ZvFocusRing { shown: card.visualFocus; radius: 18 }
         }
@@ -236,6 +247,7 @@ Item {
                 spacing: 14
 
                 GlassPanel {
+                    id: balancePanel
                     objectName: "zeloBalancePanel"
                     width: parent.width
                     height: 84

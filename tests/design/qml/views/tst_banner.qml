@@ -148,6 +148,24 @@ Item {
             verify(findChild(scene.host, "bannerCardLoader").item !== null)
         }
 
+        // Where the glass can't blur (no backdrop here), a nearly opaque backing lies under the whole
+        // card, so the page doesn't show through its text.
+        function test_readableWithoutTheBlur() {
+            const scene = createTemporaryObject(sceneComponent, top)
+            scene.showLive()
+            const card = findChild(scene.host, "bannerCard")
+            const backing = findChild(scene.host, "bannerCardBacking")
+            verify(backing !== null)
+            compare(backing.visible, !card.blurring)
+            card.backdrop = null
+            verify(!card.blurring)
+            verify(backing.visible)
+            verify(backing.opacity > 0.9)
+            compare(backing.mapToItem(scene, 0, 0), card.mapToItem(scene, 0, 0))
+            compare(Qt.size(backing.width, backing.height), Qt.size(card.width, card.height))
+            compare(backing.radius, card.radius)
+        }
+
         function test_actionHidesThenRuns() {
             const scene = createTemporaryObject(sceneComponent, top)
             scene.showLive()
