@@ -128,6 +128,18 @@ private Q_SLOTS:
         shoot(QStringLiteral("scheduled_dark-en"));
         body->setProperty("contentY", 0);
 
+        // The go-live page: the desktop publishes no camera stream, says so, and offers nothing to press.
+        QVERIFY(m_app.clickShown(QStringLiteral("creatorGoLive")));
+        QQuickItem *goLive = m_app.waitForItem(QStringLiteral("goLiveScreen"));
+        QVERIFY(goLive);
+        QObject *goLiveVm = goLive->property("model").value<QObject *>();
+        QVERIFY(goLiveVm);
+        QTRY_COMPARE_WITH_TIMEOUT(goLiveVm->property("previewText").toString(), S::noCameraPublishing(), E2eApp::patience);
+        QVERIFY(!goLiveVm->property("mainButtonEnabled").toBool());
+        shoot(QStringLiteral("golive_dark-en"));
+        QVERIFY(m_app.clickShown(QStringLiteral("appBarBack")));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app.shownItem(QStringLiteral("goLiveScreen")), E2eApp::patience);
+
         // Ending the live.
         QVERIFY(m_app.clickShown(QStringLiteral("creatorEndLive")));
         QTRY_VERIFY_WITH_TIMEOUT(m_notices.contains(S::liveEnded()), E2eApp::patience);
