@@ -1,11 +1,13 @@
 import QtQuick
 import QtMultimedia
 
-// A video player and nothing else: the source is set once the window is up.
+// A video player and nothing else: the source is set once the window is up, or at a click on it
+// when it waits for one.
 Rectangle {
     id: root
     color: "black"
     property url address
+    property bool waitsForClick: false
 
     MediaPlayer {
         id: player
@@ -16,6 +18,14 @@ Rectangle {
         id: video
         objectName: "video"
         anchors.fill: parent
+    }
+    MouseArea {
+        anchors.fill: parent
+        enabled: root.waitsForClick
+        onClicked: {
+            root.waitsForClick = false
+            root.start()
+        }
     }
     function start() {
         player.source = root.address

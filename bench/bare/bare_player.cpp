@@ -1,7 +1,11 @@
 // A Qt Multimedia QML player in a window of the app's size: sets its source once the window shows,
 // reports the time from there to the first decoded frame in the video output, then plays on.
+// With ZELVANE_BENCH_OPEN_LIVE=outside (bench/screen_open.sh) it starts at a click on the window
+// instead and counts from the press: it says where to click ("card at <x> <y>") once it stands, and
+// where the picture lies a moment after the first frame ("video picture at <x> <y> <w> <h>").
 // usage: bench_bare_player <playlist address>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QGuiApplication>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -9,6 +13,7 @@
 #include <QQuickView>
 #include <QTimer>
 #include <cstdio>
+#include <utility>
 
 int main(int argc, char *argv[])
 {
@@ -40,17 +45,47 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "bare: decoded frame after %lld ms\n", static_cast<long long>(clock.elapsed()));
         }
     });
+    const bool outside = qEnvironmentVariable("ZELVANE_BENCH_OPEN_LIVE") == QLatin1String("outside");
     QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
         if (decoded && !shown) {
             shown = true;
             std::fprintf(stderr, "bare: first video frame after %lld ms\n", static_cast<long long>(clock.elapsed()));
+            if (outside)
+                QTimer::singleShot(3000, video, [&view, video] {
+                    const QRectF picture = video->property("contentRect").toRectF();
+                    const QPoint at = view.mapToGlobal(video->mapToScene(picture.topLeft()).toPoint());
+                    std::fprintf(stderr, "bare: video picture at %d %d %d %d\n", at.x(), at.y(),
+                                 int(picture.width()), int(picture.height()));
+                });
         }
     });
+    // The press of the outside click starts the clock.
+    struct PressClock : QObject
+    {
+        QElapsedTimer *clock;
+        bool pressed = false;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::MouseButtonPress && !std::exchange(pressed, true))
+                clock->start();
+            return QObject::eventFilter(watched, event);
+        }
+    } pressClock;
+    pressClock.clock = &clock;
     view.resize(1280, 800);
     view.show();
-    QTimer::singleShot(0, root, [root, &clock] {
-        clock.start();
-        QMetaObject::invokeMethod(root, "start");
-    });
+    if (outside) {
+        root->setProperty("waitsForClick", true);
+        view.installEventFilter(&pressClock);
+        QTimer::singleShot(1500, &view, [&view] {
+            const QPoint at = view.mapToGlobal(QPoint(view.width() / 2, view.height() / 2));
+            std::fprintf(stderr, "bare: card at %d %d\n", at.x(), at.y());
+        });
+    } else {
+        QTimer::singleShot(0, root, [root, &clock] {
+            clock.start();
+            QMetaObject::invokeMethod(root, "start");
+        });
+    }
     return app.exec();
 }

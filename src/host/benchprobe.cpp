@@ -1,6 +1,7 @@
 #include "benchprobe.h"
 
 #include "core/diag/steptrace.h"
+#include "design/video/zvvideosurface.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -57,7 +58,60 @@ struct Probe
     bool tapped = false;
     bool opened = false;
     bool done = false;
+    // The screen-read bench clicks from outside (xdotool): the probe says where the card is and
+    // counts from the press it sees.
+    bool outside = false;
+    bool cardShown = false;
+    // Where the card lies on the screen: only a press there counts (an earlier click elsewhere, one
+    // that closes a dialog, does not).
+    QRect cardArea;
 };
+
+// Counts the open from the first press the window receives (the outside click). It watches the
+// whole application, ahead of the window's own filters (a modal popup's overlay takes presses there).
+class PressClock : public QObject
+{
+public:
+    PressClock(std::shared_ptr<Probe> probe, QTimer *poll)
+        : QObject(poll)
+        , m_probe(std::move(probe))
+        , m_poll(poll)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress && watched == m_probe->window && !m_probe->tapped
+            && m_probe->cardArea.contains(static_cast<QMouseEvent *>(event)->globalPosition().toPoint())) {
+            m_probe->tapped = true;
+            m_probe->opened = true;
+            m_probe->sinceTap.start();
+            StepTrace::begin("tap");
+            m_poll->start();
+        } else if (event->type() == QEvent::MouseButtonRelease && watched == m_probe->window && m_probe->tapped) {
+            // The card opens on the release: how long it waited behind the window's other work.
+            StepTrace::mark("release");
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::shared_ptr<Probe> m_probe;
+    QTimer *m_poll;
+};
+
+// Where the video's picture lies on the screen, for the screen reader to look at.
+void reportPicture(QQuickWindow *window)
+{
+    auto *video = qobject_cast<ZvVideoSurface *>(find(window->contentItem(), QStringLiteral("liveVideo"), false));
+    if (!video || video->frameSize().isEmpty())
+        return;
+    const QRectF target = ZvVideoSurface::place(QSizeF(video->frameSize()), video->boundingRect(), video->fillMode()).target;
+    const QRect onScreen(window->mapToGlobal(video->mapToScene(target.topLeft()).toPoint()), target.size().toSize());
+    std::fprintf(stderr, "zelvane: video picture at %d %d %d %d\n", onScreen.x(), onScreen.y(), onScreen.width(),
+                 onScreen.height());
+}
 
 void report(const char *what, qint64 ms)
 {
@@ -72,6 +126,7 @@ void BenchProbe::installIfAsked(QQuickWindow *window)
         return;
     auto probe = std::make_shared<Probe>();
     probe->window = window;
+    probe->outside = qEnvironmentVariable("ZELVANE_BENCH_OPEN_LIVE") == QLatin1String("outside");
     // Looked for a few times a second: the card once the home list shows, then the video's sink.
     auto *poll = new QTimer(window);
     poll->setInterval(50);
@@ -96,10 +151,28 @@ void BenchProbe::installIfAsked(QQuickWindow *window)
                 return;
             // On its picture, where a viewer taps: the card's lower half holds the category's link.
             QQuickItem *picture = find(card, QStringLiteral("cardThumbnail"), false);
+            QQuickItem *target = picture && picture->width() > 0 ? picture->parentItem() : card;
+            if (probe->outside) {
+                // Polled again from the press on; the page is still moving in when the card first
+                // shows, so its place is read once the list has stood still for a moment.
+                if (probe->cardShown)
+                    return;
+                probe->cardShown = true;
+                poll->stop();
+                QTimer::singleShot(1500, w, [w, probe, target = QPointer<QQuickItem>(target)] {
+                    if (!target)
+                        return;
+                    const QRectF inScene = target->mapRectToScene(target->boundingRect());
+                    probe->cardArea = QRect(w->mapToGlobal(inScene.topLeft().toPoint()), inScene.size().toSize());
+                    const QPoint at = probe->cardArea.center();
+                    std::fprintf(stderr, "zelvane: card at %d %d\n", at.x(), at.y());
+                });
+                return;
+            }
             probe->tapped = true;
             probe->sinceTap.start();
             StepTrace::begin("tap");
-            tap(w, picture && picture->width() > 0 ? picture->parentItem() : card);
+            tap(w, target);
             return;
         }
         QQuickItem *video = find(root, QStringLiteral("liveVideo"), false);
@@ -124,6 +197,23 @@ void BenchProbe::installIfAsked(QQuickWindow *window)
         probe->done = true;
         StepTrace::mark("first frame on screen");
         report("live frame on screen", probe->sinceTap.elapsed());
+        // Once the page has settled.
+        QTimer::singleShot(3000, probe->window, [probe] {
+            if (probe->window)
+                reportPicture(probe->window);
+        });
+        // ZELVANE_BENCH_CLOSE_AFTER_LIVE=<ms>: the window is closed that long after, as its close
+        // button does, with the live and its chat on screen.
+        if (qEnvironmentVariableIsSet("ZELVANE_BENCH_CLOSE_AFTER_LIVE")) {
+            QTimer::singleShot(qEnvironmentVariableIntValue("ZELVANE_BENCH_CLOSE_AFTER_LIVE"), probe->window, [probe] {
+                if (!probe->window)
+                    return;
+                std::fputs("zelvane: closing the window\n", stderr);
+                probe->window->close();
+            });
+        }
     });
+    if (probe->outside)
+        qApp->installEventFilter(new PressClock(probe, poll));
     poll->start();
 }
