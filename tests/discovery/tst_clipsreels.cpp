@@ -56,6 +56,9 @@ public:
     {
         *signedIn = ok;
         Q_EMIT finished(ok);
+        // The waiter hears it now (QCoro resumes it from a call posted to this desk), so what the test
+        // checks next follows the answer, and a desk deleted after the test leaves no sign-in waiting.
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     }
 Q_SIGNALS:
     void finished(bool ok);

@@ -98,6 +98,8 @@ private Q_SLOTS:
         QCOMPARE(StreamsService::prefetchedKeys(), QStringList{QStringLiteral("b")});
         model.open(5); // out of range: nothing
         QCOMPARE(opened.count(), 1);
+        // The prefetch ends within the test: one left running would hold its request past the end.
+        runSync(StreamsService::prefetchSettled(QStringLiteral("b")));
     }
 };
 

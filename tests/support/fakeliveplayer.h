@@ -4,9 +4,20 @@
 
 #include <QCoroSignal>
 #include <QList>
+#include <QPointer>
 #include <QUrl>
 #include <chrono>
 #include <memory>
+
+// What a held start waits on: an object of its own, as the real player's start has. The player settles
+// it, failed, when it goes while holding, so the start ends instead of waiting for good (QCoro resumes
+// a waiter from a call posted to the signal's sender, and a deleted player's posted calls are dropped).
+class FakeStartWait : public QObject
+{
+    Q_OBJECT
+Q_SIGNALS:
+    void settled();
+};
 
 // A player whose start the test scripts: ready at once, failing at once, or held until settled.
 class FakePlayer : public LivePlayer
@@ -20,6 +31,11 @@ public:
         , m_start(start)
     {
     }
+    ~FakePlayer() override
+    {
+        if (m_wait)
+            Q_EMIT m_wait->settled();
+    }
 
     QUrl source() const override { return m_url; }
     QCoro::Task<bool> initialize(std::chrono::milliseconds timeout) override
@@ -27,7 +43,13 @@ public:
         timeouts << timeout;
         bool ok = m_start == Start::Ready;
         if (m_start == Start::Hold) {
-            co_await qCoro(this, &FakePlayer::settled);
+            const QPointer<FakePlayer> self(this);
+            FakeStartWait wait;
+            m_wait = &wait;
+            co_await qCoro(&wait, &FakeStartWait::settled);
+            if (!self)
+                co_return false;
+            m_wait = nullptr;
             ok = m_settleAs;
         }
         m_initialized = ok;
@@ -55,7 +77,8 @@ public:
     void settle(bool ok)
     {
         m_settleAs = ok;
-        Q_EMIT settled();
+        if (m_wait)
+            Q_EMIT m_wait->settled();
     }
     void setPlaying(bool playing)
     {
@@ -91,9 +114,6 @@ public:
     // Asked to run ahead of its screen (silent, unseen until played).
     bool ranAhead = false;
 
-Q_SIGNALS:
-    void settled();
-
 private:
     QUrl m_url;
     Start m_start;
@@ -102,5 +122,6 @@ private:
     bool m_buffering = false;
     bool m_failed = false;
     bool m_settleAs = false;
+    FakeStartWait *m_wait = nullptr; // the held start's, while it holds
     double m_volume = -1;
 };
