@@ -76,7 +76,10 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        // The polls a sign-in starts may still wait on a service that is gone.
+        TestEnv::endRequests();
         m_root.reset();
+        TestEnv::endRequests();
         m_env.reset();
         m_site.reset();
     }

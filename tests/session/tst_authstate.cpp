@@ -619,14 +619,10 @@ private Q_SLOTS:
         QCOMPARE(seen->property("signedIn").toBool(), true);
         QCOMPARE(seen->property("name").toString(), QStringLiteral("gol"));
         seen.reset();
-        // The root's own calls still on their way (the heartbeats and the live check a sign-in sends)
-        // end here, as the program's do when it quits, and their callers run to their end before the
-        // service goes with the test (else their coroutines stay suspended for good: a leak).
-        ApiClient::instance().endRequests();
-        QCoreApplication::processEvents();
+        // The heartbeats and the live check a sign-in sends end before the service goes.
+        TestEnv::endRequests();
         root.reset();
-        ApiClient::instance().endRequests();
-        QCoreApplication::processEvents();
+        TestEnv::endRequests();
     }
 };
 

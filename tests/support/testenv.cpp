@@ -1,6 +1,7 @@
 #include "support/testenv.h"
 
 #include "core/config/appconfig.h"
+#include "core/net/apiclient.h"
 #include "core/storage/appdirs.h"
 #include "core/storage/filecommitqueue.h"
 #include "core/storage/preferences.h"
@@ -8,6 +9,7 @@
 #include "platform/player/mediaatexit.h"
 #include "support/stallwatch.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 TestEnv::TestEnv(const QString &siteUrl)
@@ -37,6 +39,12 @@ TestEnv::~TestEnv()
 void TestEnv::setDirs(const QString &privateData, const QString &documents, const QString &temp)
 {
     AppDirs::setOverride({privateData, documents, temp});
+}
+
+void TestEnv::endRequests()
+{
+    ApiClient::instance().endRequests();
+    QCoreApplication::processEvents();
 }
 
 void TestEnv::restart()

@@ -20,6 +20,11 @@ public:
     void setDirs(const QString &privateData, const QString &documents, const QString &temp);
     // As a new start sees it: every file written is in place, preferences read again from disk.
     void restart();
+    // Ends every request still on its way (a signed-in root's heartbeats, polls and live checks), as
+    // the program does when it quits, and lets their callers run to their end: a coroutine left
+    // waiting on a request nobody answers stays suspended for good, which the sanitizer reports as a
+    // leak. Call it before the root and the service go.
+    static void endRequests();
 
 private:
     QTemporaryDir m_dir;
