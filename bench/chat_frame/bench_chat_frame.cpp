@@ -2,7 +2,9 @@
 // N lines a second in every channel (--chat-rate), under Xvfb with Mesa's software OpenGL. Prints the
 // frame intervals' median and 95th percentile, and how the frame splits: the scene graph's render pass
 // and what the GUI thread spends between frames (bindings, delegates, text layout, polish).
-// usage: bench/chat_frame.sh [rate] [seconds]
+// With "hidden" as the fourth argument the chat's list view gets no rows (the same screen and service,
+// the chat's lines taken in but not shown): the reference the chat's cost is read against.
+// usage: bench/chat_frame.sh [rate] [seconds] [rounds]
 #include "chat/ui/livechatlist.h"
 #include "core/config/appconfig.h"
 #include "core/registry/providers.h"
@@ -12,6 +14,7 @@
 #include "benchsupport.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickView>
@@ -43,12 +46,13 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        qWarning("usage: bench_chat_frame SITE_URL CHAT_URL [seconds]");
+        qWarning("usage: bench_chat_frame SITE_URL CHAT_URL [seconds] [hidden]");
         return 2;
     }
     AppConfig::setSiteUrl(args.at(1));
     AppConfig::setChatUrl(args.at(2));
     const int seconds = args.size() > 3 ? args.at(3).toInt() : 10;
+    const bool hidden = args.size() > 4 && args.at(4) == QLatin1String("hidden");
 
     auto owned = std::make_unique<QQuickView>();
     QQuickView &view = *owned;
@@ -75,6 +79,10 @@ int main(int argc, char **argv)
     auto *chat = live->property("model").value<QObject *>()->property("chatList").value<LiveChatList *>();
     if (!waitFor([&] { return chat->rowCount() >= 12; }, 10000))
         return 1;
+    if (hidden) {
+        if (QQuickItem *rows = findItem(live, QStringLiteral("liveChatList")))
+            rows->setProperty("model", QVariant());
+    }
     waitFor([] { return false; }, 2000); // settle: pictures in, the list at its end
 
     QList<double> intervals, renders;
@@ -90,8 +98,13 @@ int main(int argc, char **argv)
             intervals << (now - lastSwap) / 1e6;
         lastSwap = now;
     }, Qt::DirectConnection);
-    // Keep frames coming even between chat lines: the player's video already asks for them.
-    waitFor([] { return false; }, seconds * 1000);
+    // Keep frames coming even between chat lines (a playing video asks only at its own 25 or 30 a second):
+    // each frame asks for the next, so an interval is the pace of the display or what held it up.
+    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { view.update(); }, Qt::QueuedConnection);
+    // An event loop that sleeps while nothing comes: the GUI thread does only what the app asks of it.
+    QEventLoop measuring;
+    QTimer::singleShot(seconds * 1000, &measuring, &QEventLoop::quit);
+    measuring.exec();
     const double p50 = percentile(intervals, 0.5), p95 = percentile(intervals, 0.95);
     const double r50 = percentile(renders, 0.5), r95 = percentile(renders, 0.95);
     printf("frames %lld  interval p50 %.2f ms  p95 %.2f ms  max %.2f ms\n", (long long)intervals.size(), p50, p95,
