@@ -98,6 +98,8 @@ Controls.Popup {
                         Text {
                             objectName: "chatUserName"
                             width: parent.width
+                            // At the start side whatever the name's own script (mirrored in Persian).
+                            horizontalAlignment: Text.AlignLeft
                             text: vm.name
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
@@ -109,6 +111,7 @@ Controls.Popup {
                         Text {
                             objectName: "chatUserHandle"
                             width: parent.width
+                            horizontalAlignment: Text.AlignLeft
                             text: "@" + vm.username
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
