@@ -169,14 +169,7 @@ private:
         QVERIFY(m_app.showLook(false, true, 1280));
     }
 
-    void shoot(const QString &name)
-    {
-        QVERIFY(m_app.waitForStacksAtRest());
-        QSignalSpy swapped(m_view.get(), &QQuickWindow::frameSwapped);
-        m_view->rootObject()->update();
-        swapped.wait(1000);
-        QVERIFY(m_view->grabWindow().save(QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_creator_%1.png").arg(name)));
-    }
+    void shoot(const QString &name) { QVERIFY(m_app.shoot(QStringLiteral("creator_") + name)); }
 
     E2eApp m_app;
     std::unique_ptr<QQuickView> &m_view = m_app.view;

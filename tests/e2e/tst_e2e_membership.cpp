@@ -105,7 +105,7 @@ private Q_SLOTS:
         // Below the cards: scrolled into the window first.
         QQuickItem *body = findItem(page, QStringLiteral("membershipBody"));
         body->setProperty("contentY", std::max(0.0, body->property("contentHeight").toDouble() - body->height()));
-        QVERIFY(settle());
+        QVERIFY(m_app.settle());
         QVERIFY(m_app.click(findItem(page, QStringLiteral("membershipBuy"))));
         QQuickItem *payment = m_app.waitForItem(QStringLiteral("paymentPage"));
         QVERIFY(payment);
@@ -191,21 +191,8 @@ private:
         return gifs;
     }
 
-    bool settle()
-    {
-        if (!m_app.waitForStacksAtRest())
-            return false;
-        QSignalSpy swapped(m_view.get(), &QQuickWindow::frameSwapped);
-        m_view->rootObject()->update();
-        swapped.wait(1000);
-        return true;
-    }
 
-    void shoot(const QString &name)
-    {
-        QVERIFY(settle());
-        QVERIFY(m_view->grabWindow().save(QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_membership_%1.png").arg(name)));
-    }
+    void shoot(const QString &name) { QVERIFY(m_app.shoot(QStringLiteral("membership_") + name)); }
 
     E2eApp m_app;
     std::unique_ptr<QQuickView> &m_view = m_app.view;

@@ -187,21 +187,8 @@ private Q_SLOTS:
     }
 
 private:
-    bool settle()
-    {
-        if (!m_app.waitForStacksAtRest())
-            return false;
-        QSignalSpy swapped(m_view.get(), &QQuickWindow::frameSwapped);
-        m_view->rootObject()->update();
-        swapped.wait(1000);
-        return true;
-    }
 
-    void shoot(const QString &name)
-    {
-        QVERIFY(settle());
-        QVERIFY(m_view->grabWindow().save(QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_subscribe_%1.png").arg(name)));
-    }
+    void shoot(const QString &name) { QVERIFY(m_app.shoot(QStringLiteral("subscribe_") + name)); }
 
     E2eApp m_app;
     std::unique_ptr<QQuickView> &m_view = m_app.view;

@@ -294,7 +294,7 @@ private Q_SLOTS:
                 shoot(QStringLiteral("payment_") + QLatin1String(look.tag));
             }
             QVERIFY(m_app.showLook(persian, true, 1280));
-            QVERIFY(settle());
+            QVERIFY(m_app.settle());
             m_notices.clear();
             QVERIFY(m_app.clickShown(QStringLiteral("paymentCancel")));
             QTRY_VERIFY_WITH_TIMEOUT(m_notices.contains(S::paymentCanceledMsg()), E2eApp::patience);
@@ -436,7 +436,7 @@ private:
     {
         // A list that was just made again (a switch of the language remakes the cards) has its
         // places only once the next frame is laid out.
-        if (!item || !settle())
+        if (!item || !m_app.settle())
             return false;
         QQuickItem *flick = nullptr;
         for (QQuickItem *above = item->parentItem(); above && !flick; above = above->parentItem())
@@ -478,22 +478,8 @@ private:
         }, E2eApp::patience);
     }
 
-    // The pages at rest and the next frame drawn: what was just laid out is in place.
-    bool settle()
-    {
-        if (!m_app.waitForStacksAtRest())
-            return false;
-        QSignalSpy swapped(m_view.get(), &QQuickWindow::frameSwapped);
-        m_view->rootObject()->update();
-        swapped.wait(1000);
-        return true;
-    }
 
-    void shoot(const QString &name)
-    {
-        QVERIFY(settle());
-        QVERIFY(m_view->grabWindow().save(QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_wallet_%1.png").arg(name)));
-    }
+    void shoot(const QString &name) { QVERIFY(m_app.shoot(QStringLiteral("wallet_") + name)); }
 
     E2eApp m_app;
     std::unique_ptr<QQuickView> &m_view = m_app.view;

@@ -274,15 +274,7 @@ private:
         shoot(QStringLiteral("stopped_") + tag);
     }
 
-    void shoot(const QString &name)
-    {
-        QVERIFY(m_app.waitForStacksAtRest());
-        // The next frame shows what was just laid out.
-        QSignalSpy swapped(m_view.get(), &QQuickWindow::frameSwapped);
-        m_view->rootObject()->update();
-        swapped.wait(1000);
-        QVERIFY(m_view->grabWindow().save(QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_wheel_%1.png").arg(name)));
-    }
+    void shoot(const QString &name) { QVERIFY(m_app.shoot(QStringLiteral("wheel_") + name)); }
 
     E2eApp m_app;
     std::unique_ptr<QQuickView> &m_view = m_app.view;

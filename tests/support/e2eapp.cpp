@@ -165,6 +165,21 @@ bool E2eApp::waitForStacksAtRest(int timeoutMs) const
     return QTest::qWaitFor([this] { return !QuickItems::stackBusy(content()); }, timeoutMs);
 }
 
+bool E2eApp::settle() const
+{
+    if (!waitForStacksAtRest())
+        return false;
+    QSignalSpy swapped(view.get(), &QQuickWindow::frameSwapped);
+    view->rootObject()->update();
+    swapped.wait(1000);
+    return true;
+}
+
+bool E2eApp::shoot(const QString &name) const
+{
+    return settle() && view->grabWindow().save(QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_%1.png").arg(name));
+}
+
 bool E2eApp::clickable(const QQuickItem *item)
 {
     if (!item || !item->isVisible() || !item->isEnabled() || item->width() <= 0 || item->height() <= 0 || !item->window())

@@ -61,6 +61,10 @@ public:
     QQuickItem *waitForItem(const QString &name, int timeoutMs = patience) const;
     // Waits until nothing in the window is moving pages.
     bool waitForStacksAtRest(int timeoutMs = patience) const;
+    // The page stacks at rest and the next frame drawn: what was just laid out is on screen.
+    bool settle() const;
+    // Once settled, saves the window as it shows to the screenshots folder as e2e_<name>.png.
+    bool shoot(const QString &name) const;
     // One look of the screenshots: the window `width` wide (false when the root never takes the width),
     // then the language and the theme mode switched at once.
     bool showLook(bool persian, bool dark, int width) const;

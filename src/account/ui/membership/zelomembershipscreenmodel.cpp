@@ -1,24 +1,10 @@
 #include "zelomembershipscreenmodel.h"
 
-#include "account/accountsession.h"
 #include "account/membership/membershipservice.h"
-#include "account/wallet/paymentopener.h"
 #include "core/async/lateguard.h"
 #include "core/net/apiclient.h"
 #include "design/s.h"
 #include "design/views/zvfriendlynetworkerror.h"
-
-ZeloMembershipScreenModel::Dependencies ZeloMembershipScreenModel::defaultDependencies()
-{
-    Dependencies dependencies;
-    dependencies.viewer = [] { return AccountSession::viewer(); };
-    dependencies.auth = [] { return AccountSession::auth(); };
-    dependencies.client = [] { return &ApiClient::instance(); };
-    dependencies.notice = &AccountSession::notice;
-    dependencies.signInPage = [] { return AccountSession::openSignIn(QStringLiteral("membership")); };
-    dependencies.paymentPage = [](QString url, QString title) { return openPaymentPage(std::move(url), std::move(title)); };
-    return dependencies;
-}
 
 ZeloMembershipScreenModel::ZeloMembershipScreenModel(QObject *parent)
     : ZeloMembershipScreenModel(defaultDependencies(), parent)

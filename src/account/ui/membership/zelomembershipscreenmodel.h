@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/membership/sitemembershipstatus.h"
+#include "account/ui/wallet/purchasepage.h"
 #include "account/wallet/paymentoutcome.h"
 #include "core/errors/zverror.h"
 #include "session/zvuser.h"
@@ -43,20 +44,8 @@ class ZeloMembershipScreenModel : public QObject, public QQmlParserStatus
     Q_PROPERTY(QVariantList cards READ shownCards NOTIFY cardsChanged)
 
 public:
-    struct Dependencies
-    {
-        // The signed-in user; none when signed out. By default the app's session.
-        std::function<std::optional<ZvUser>()> viewer;
-        std::function<AuthService *()> auth;
-        std::function<ApiClient *()> client;
-        // A short message over the page (the navigator's notice by default).
-        std::function<void(const QString &)> notice;
-        // Opens the sign-in page and completes once it has closed.
-        std::function<QCoro::Task<>()> signInPage;
-        // Opens the payment page at `url` under `title` and answers how it closed (none: back, Escape).
-        std::function<QCoro::Task<std::optional<PaymentOutcome>>(QString url, QString title)> paymentPage;
-    };
-    static Dependencies defaultDependencies();
+    using Dependencies = PurchasePage;
+    static Dependencies defaultDependencies() { return PurchasePage::ofApp(QStringLiteral("membership")); }
 
     // A perk of a plan, and whether the plan includes it.
     struct Perk

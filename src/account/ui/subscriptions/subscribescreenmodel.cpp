@@ -1,9 +1,7 @@
 #include "subscribescreenmodel.h"
 
-#include "account/accountsession.h"
 #include "account/subscriptions/subscriptionservice.h"
 #include "account/userservice.h"
-#include "account/wallet/paymentopener.h"
 #include "core/async/lateguard.h"
 #include "core/diag/zvlog.h"
 #include "core/net/apiclient.h"
@@ -26,18 +24,6 @@ QCoro::Task<std::optional<SubStatus>> readStatus(ApiClient *client, AuthService 
 }
 
 } // namespace
-
-SubscribeScreenModel::Dependencies SubscribeScreenModel::defaultDependencies()
-{
-    Dependencies dependencies;
-    dependencies.viewer = [] { return AccountSession::viewer(); };
-    dependencies.auth = [] { return AccountSession::auth(); };
-    dependencies.client = [] { return &ApiClient::instance(); };
-    dependencies.notice = &AccountSession::notice;
-    dependencies.signInPage = [] { return AccountSession::openSignIn(QStringLiteral("subscribe")); };
-    dependencies.paymentPage = [](QString url, QString title) { return openPaymentPage(std::move(url), std::move(title)); };
-    return dependencies;
-}
 
 SubscribeScreenModel::SubscribeScreenModel(QObject *parent)
     : SubscribeScreenModel(defaultDependencies(), parent)

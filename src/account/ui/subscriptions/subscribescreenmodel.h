@@ -2,6 +2,7 @@
 
 #include "account/subscriptions/subcatalog.h"
 #include "account/substatus.h"
+#include "account/ui/wallet/purchasepage.h"
 #include "account/wallet/paymentoutcome.h"
 #include "core/errors/zverror.h"
 #include "session/zvuser.h"
@@ -58,20 +59,8 @@ class SubscribeScreenModel : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool canBuy READ canBuy NOTIFY changed)
 
 public:
-    struct Dependencies
-    {
-        // The signed-in user; none when signed out. By default the app's session.
-        std::function<std::optional<ZvUser>()> viewer;
-        std::function<AuthService *()> auth;
-        std::function<ApiClient *()> client;
-        // A short message, left for the page below when this one closes (the navigator's notice).
-        std::function<void(const QString &)> notice;
-        // Opens the sign-in page and completes once it has closed.
-        std::function<QCoro::Task<>()> signInPage;
-        // Opens the payment page at `url` under `title` and answers how it closed (none: back, Escape).
-        std::function<QCoro::Task<std::optional<PaymentOutcome>>(QString url, QString title)> paymentPage;
-    };
-    static Dependencies defaultDependencies();
+    using Dependencies = PurchasePage;
+    static Dependencies defaultDependencies() { return PurchasePage::ofApp(QStringLiteral("subscribe")); }
 
     explicit SubscribeScreenModel(QObject *parent = nullptr);
     explicit SubscribeScreenModel(Dependencies dependencies, QObject *parent = nullptr);

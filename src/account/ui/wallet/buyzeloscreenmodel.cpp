@@ -1,7 +1,6 @@
 #include "buyzeloscreenmodel.h"
 
 #include "account/accountsession.h"
-#include "account/wallet/paymentopener.h"
 #include "account/wallet/zeloservice.h"
 #include "core/async/lateguard.h"
 #include "core/diag/zvlog.h"
@@ -27,18 +26,6 @@ QCoro::Task<std::optional<qint64>> readBalance(ApiClient *client, AuthService *a
 }
 
 } // namespace
-
-BuyZeloScreenModel::Dependencies BuyZeloScreenModel::defaultDependencies()
-{
-    Dependencies dependencies;
-    dependencies.viewer = [] { return AccountSession::viewer(); };
-    dependencies.auth = [] { return AccountSession::auth(); };
-    dependencies.client = [] { return &ApiClient::instance(); };
-    dependencies.notice = &AccountSession::notice;
-    dependencies.signInPage = [] { return AccountSession::openSignIn(QStringLiteral("buyZelo")); };
-    dependencies.paymentPage = [](QString url, QString title) { return openPaymentPage(std::move(url), std::move(title)); };
-    return dependencies;
-}
 
 BuyZeloScreenModel::BuyZeloScreenModel(QObject *parent)
     : BuyZeloScreenModel(defaultDependencies(), parent)
