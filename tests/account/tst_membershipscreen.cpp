@@ -48,6 +48,7 @@ class TestMembershipScreen : public QObject
     QStringList m_notices;
     QList<QStringList> m_paymentPages; // {url, title}
     std::optional<PaymentOutcome> m_outcome;
+    std::optional<QByteArray> m_statusAfterPay; // what the service says once the payment page closed
     QHash<QString, ScriptedReply> m_replies; // by action
 
     void serve(const QString &action, ScriptedReply reply) { m_replies.insert(action, std::move(reply)); }
@@ -67,6 +68,8 @@ class TestMembershipScreen : public QObject
             },
             .paymentPage = [this](QString url, QString title) -> QCoro::Task<std::optional<PaymentOutcome>> {
                 m_paymentPages << QStringList{url, title};
+                if (m_statusAfterPay)
+                    serve(QStringLiteral("status"), jsonText(*m_statusAfterPay));
                 co_return m_outcome;
             }});
         model->componentComplete();
@@ -95,6 +98,7 @@ private Q_SLOTS:
         m_notices.clear();
         m_paymentPages.clear();
         m_outcome.reset();
+        m_statusAfterPay.reset();
         m_replies.clear();
         serve(QStringLiteral("status"), jsonText(R"({"success":true,"active_plan":"plus","days_remaining":12})"));
         serve(QStringLiteral("plans"), jsonText(plansReply));
@@ -237,24 +241,29 @@ private Q_SLOTS:
         QTest::addColumn<bool>("paymentPage");
         QTest::addColumn<QString>("notice");
         QTest::addColumn<bool>("reloads");
+        // The service has applied the plan by the time the payment page closes.
+        QTest::addColumn<bool>("applied");
         const std::optional<PaymentOutcome> none;
         const ScriptedReply pay = ScriptedReply::json({{"success", true}, {"payment_url", payUrl}});
-        QTest::newRow("owner free") << jsonText(R"({"success":true,"owner_free":true})") << none << false << S::membershipActivated() << true;
+        QTest::newRow("owner free") << jsonText(R"({"success":true,"owner_free":true})") << none << false << S::membershipActivated() << true << false;
         QTest::newRow("owner free with an address") << ScriptedReply::json({{"success", true}, {"owner_free", true}, {"payment_url", payUrl}}) << none
-                                                    << false << S::membershipActivated() << true;
-        QTest::newRow("success without an address") << jsonText(R"({"success":true})") << none << false << S::invalidPaymentUrl() << false;
+                                                    << false << S::membershipActivated() << true << false;
+        QTest::newRow("success without an address") << jsonText(R"({"success":true})") << none << false << S::invalidPaymentUrl() << false << false;
         QTest::newRow("success with a blank address") << jsonText(R"({"success":true,"payment_url":"  "})") << none << false
-                                                      << S::invalidPaymentUrl() << false;
+                                                      << S::invalidPaymentUrl() << false << false;
         QTest::newRow("owner_free as a text") << jsonText(R"({"success":true,"owner_free":"true"})") << none << false
-                                              << S::invalidPaymentUrl() << false;
-        QTest::newRow("paid") << pay << std::optional(PaymentOutcome::Success) << true << S::paymentSuccessMsg() << true;
-        QTest::newRow("unknown") << pay << std::optional(PaymentOutcome::Unknown) << true << S::paymentUnknownMsg() << true;
-        QTest::newRow("failed") << pay << std::optional(PaymentOutcome::Failed) << true << S::paymentFailedMsg() << true;
-        QTest::newRow("canceled") << pay << std::optional(PaymentOutcome::Canceled) << true << S::paymentCanceledMsg() << true;
-        QTest::newRow("closed by back") << pay << none << true << S::paymentCanceledMsg() << true;
-        QTest::newRow("refused") << jsonText(R"({"success":false,"error":"Plan unavailable"})", 409) << none << false << "Plan unavailable" << false;
-        QTest::newRow("refused without a reason") << jsonText(R"({"success":false})") << none << false << "Membership purchase failed" << false;
-        QTest::newRow("server down") << ScriptedReply::text("oops", 502) << none << false << S::serverUnavailable() << false;
+                                              << S::invalidPaymentUrl() << false << false;
+        QTest::newRow("paid") << pay << std::optional(PaymentOutcome::Success) << true << S::paymentSuccessMsg() << true << true;
+        // The page came back as paid, but the service still reports the old plan: not told as bought.
+        QTest::newRow("paid by the page, not by the status") << pay << std::optional(PaymentOutcome::Success) << true
+                                                            << S::paymentUnknownMsg() << true << false;
+        QTest::newRow("unknown") << pay << std::optional(PaymentOutcome::Unknown) << true << S::paymentUnknownMsg() << true << false;
+        QTest::newRow("failed") << pay << std::optional(PaymentOutcome::Failed) << true << S::paymentFailedMsg() << true << false;
+        QTest::newRow("canceled") << pay << std::optional(PaymentOutcome::Canceled) << true << S::paymentCanceledMsg() << true << false;
+        QTest::newRow("closed by back") << pay << none << true << S::paymentCanceledMsg() << true << false;
+        QTest::newRow("refused") << jsonText(R"({"success":false,"error":"Plan unavailable"})", 409) << none << false << "Plan unavailable" << false << false;
+        QTest::newRow("refused without a reason") << jsonText(R"({"success":false})") << none << false << "Membership purchase failed" << false << false;
+        QTest::newRow("server down") << ScriptedReply::text("oops", 502) << none << false << S::serverUnavailable() << false << false;
     }
 
     void purchase()
@@ -264,8 +273,11 @@ private Q_SLOTS:
         QFETCH(bool, paymentPage);
         QFETCH(QString, notice);
         QFETCH(bool, reloads);
+        QFETCH(bool, applied);
         serve(QStringLiteral("buy"), reply);
         m_outcome = outcome;
+        if (applied)
+            m_statusAfterPay = R"({"success":true,"active_plan":"ultra","days_remaining":30})";
         auto model = loadedPage();
         QVERIFY(model);
         const QVariantList cards = model->cards();

@@ -125,9 +125,14 @@ QCoro::Task<> ZeloMembershipScreenModel::buy()
             const std::optional<PaymentOutcome> outcome = co_await m_deps.paymentPage(*result.paymentUrl, S::zeloMembership());
             if (!guard)
                 co_return;
-            notice(PaymentOutcomes::noticeText(outcome));
             // However the page closed: a plan paid for shows once the service has applied it.
             co_await load();
+            if (!guard)
+                co_return;
+            // The page's return only says the browser came back: the status, read again, says
+            // whether the plan is on.
+            const bool applied = m_status && m_status->plan.compare(*slug, Qt::CaseInsensitive) == 0;
+            notice(outcome == PaymentOutcome::Success && !applied ? S::paymentUnknownMsg() : PaymentOutcomes::noticeText(outcome));
             break;
         }
         }
