@@ -8,6 +8,7 @@
 #include "chat/ui/livechatlist.h"
 #include "core/config/appconfig.h"
 #include "core/registry/providers.h"
+#include "host/rendererchoice.h"
 #include "session/authstate.h"
 #include "shell/ui/appmain.h"
 #include "shell/ui/zelvaneapp.h"
@@ -53,6 +54,9 @@ int main(int argc, char **argv)
     AppConfig::setChatUrl(args.at(2));
     const int seconds = args.size() > 3 ? args.at(3).toInt() : 10;
     const bool hidden = args.size() > 4 && args.at(4) == QLatin1String("hidden");
+    // The renderer the program would take on this machine.
+    const bool software = RendererChoice::applyAtStart() == RendererChoice::Renderer::Software;
+    std::printf("renderer: %s\n", software ? "software" : "default");
 
     auto owned = std::make_unique<QQuickView>();
     QQuickView &view = *owned;

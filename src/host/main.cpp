@@ -7,6 +7,7 @@
 #include "mainwindow.h"
 #include "core/registry/platformregistry.h"
 #include "platformlayers.h"
+#include "rendererchoice.h"
 #include "webenginestart.h"
 #include "platform/deeplinks/deeplinksource.h"
 #include "platform/deeplinks/singleinstance.h"
@@ -78,6 +79,10 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("zelvane"));
     QGuiApplication::setQuitOnLastWindowClosed(true);
     MediaAtExit::install();
+    // The software renderer where the only OpenGL is a software rasteriser (before the first window).
+    const qint64 choosingFrom = sinceStart.elapsed();
+    const RendererChoice::Renderer renderer = RendererChoice::applyAtStart();
+    const qint64 choosingTook = sinceStart.elapsed() - choosingFrom;
 #ifdef ZELVANE_QML_PROFILING
     // Bench builds only: ZELVANE_QML_PROFILE_PORT=<port> waits for qmlprofiler (--attach 127.0.0.1
     // -p <port>) before the first QML engine starts, so the whole start and every page are recorded.
@@ -114,6 +119,10 @@ int main(int argc, char *argv[])
 
     // Start-up timing for the benchmarks: report a milestone, and end the run there when asked.
     const bool reportFrames = qEnvironmentVariableIsSet("ZELVANE_REPORT_FIRST_FRAME");
+    if (reportFrames)
+        std::fprintf(stderr, "zelvane: renderer %s, chosen in %lld ms\n",
+                     renderer == RendererChoice::Renderer::Software ? "software" : "default",
+                     static_cast<long long>(choosingTook));
     auto milestone = [&](const char *what, const char *exitVariable) {
         const bool exitThere = qEnvironmentVariableIsSet(exitVariable);
         return [&, what, exitThere] {

@@ -1,0 +1,58 @@
+#include "rendererchoice.h"
+
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+
+namespace RendererChoice {
+
+bool isSoftwareRasteriser(const QString &glRenderer)
+{
+    // Mesa's rasterisers ("llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe", the old "Software
+    // Rasterizer" and "swrast"), Google's SwiftShader and Microsoft's WARP as some drivers name them.
+    static const char *const names[] = {"llvmpipe", "softpipe", "software rasterizer", "swrast", "swiftshader",
+                                        "basic render driver"};
+    const QString name = glRenderer.toLower();
+    for (const char *soft : names)
+        if (name.contains(QLatin1String(soft)))
+            return true;
+    return false;
+}
+
+Renderer choose(const QProcessEnvironment &environment, const std::function<QString()> &glRenderer)
+{
+    for (const char *variable : {"QT_QUICK_BACKEND", "QMLSCENE_DEVICE", "QSG_RHI_BACKEND"})
+        if (!environment.value(QString::fromLatin1(variable)).isEmpty())
+            return Renderer::Default;
+    const QString renderer = glRenderer();
+    // No OpenGL at all: the software renderer is the one that can draw.
+    return renderer.isEmpty() || isSoftwareRasteriser(renderer) ? Renderer::Software : Renderer::Default;
+}
+
+QString probeGlRenderer()
+{
+    QOpenGLContext context;
+    if (!context.create())
+        return {};
+    QOffscreenSurface surface;
+    surface.setFormat(context.format());
+    surface.create();
+    if (!surface.isValid() || !context.makeCurrent(&surface))
+        return {};
+    const auto *name = reinterpret_cast<const char *>(context.functions()->glGetString(GL_RENDERER));
+    const QString renderer = name ? QString::fromLatin1(name) : QString();
+    context.doneCurrent();
+    return renderer;
+}
+
+Renderer applyAtStart()
+{
+    const Renderer renderer = choose(QProcessEnvironment::systemEnvironment(), probeGlRenderer);
+    if (renderer == Renderer::Software)
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    return renderer;
+}
+
+} // namespace RendererChoice

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <functional>
+
+// Which renderer draws the windows. With a graphics card: Qt Quick's default, OpenGL through Qt's
+// rendering layer. When the only OpenGL there is a software rasteriser (llvmpipe and its kin, as in
+// virtual machines, remote desktops and machines without a driver), Qt Quick's own software renderer
+// instead: the rasteriser composes the whole window again for every video frame and compiles every
+// shader at start, where the software renderer repaints only what changed and compiles nothing. The
+// screens have their software looks (glass as a tinted backing, pictures cut without a shader).
+// A renderer the user chose (QT_QUICK_BACKEND, QSG_RHI_BACKEND) wins.
+namespace RendererChoice {
+
+enum class Renderer { Default, Software };
+
+// Whether an OpenGL renderer's name (GL_RENDERER) is a software rasteriser's.
+bool isSoftwareRasteriser(const QString &glRenderer);
+
+// The choice for a start; `glRenderer` is asked only when the choice is ours to make, and answers the
+// name of the OpenGL renderer a context gets here (empty: no OpenGL at all).
+Renderer choose(const QProcessEnvironment &environment, const std::function<QString()> &glRenderer);
+
+// The OpenGL renderer's name from a context made and let go at once (empty when none can be made).
+QString probeGlRenderer();
+
+// Makes the choice for every Qt Quick window to come: after the application object, before the first
+// window. Answers what it chose.
+Renderer applyAtStart();
+
+} // namespace RendererChoice

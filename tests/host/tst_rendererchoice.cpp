@@ -1,0 +1,67 @@
+#include "host/rendererchoice.h"
+
+#include <QtTest>
+
+using RendererChoice::Renderer;
+
+// Which renderer a start takes: the software one only where the only OpenGL is a software rasteriser
+// (or there is none), and never over the user's own choice.
+class TestRendererChoice : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void choose_data()
+    {
+        QTest::addColumn<QStringList>("environment");
+        QTest::addColumn<QString>("glRenderer");
+        QTest::addColumn<Renderer>("expected");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("Mesa's llvmpipe") << QStringList() << QStringLiteral("llvmpipe (LLVM 15.0.6, 256 bits)")
+                                         << Renderer::Software << true;
+        QTest::newRow("softpipe") << QStringList() << QStringLiteral("softpipe") << Renderer::Software << true;
+        QTest::newRow("old Mesa") << QStringList() << QStringLiteral("Software Rasterizer") << Renderer::Software
+                                  << true;
+        QTest::newRow("SwiftShader") << QStringList() << QStringLiteral("Google SwiftShader") << Renderer::Software
+                                     << true;
+        QTest::newRow("no OpenGL at all") << QStringList() << QString() << Renderer::Software << true;
+        QTest::newRow("an Intel card") << QStringList() << QStringLiteral("Mesa Intel(R) UHD Graphics 620 (KBL GT2)")
+                                       << Renderer::Default << true;
+        QTest::newRow("an AMD card") << QStringList() << QStringLiteral("AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15)")
+                                     << Renderer::Default << true;
+        QTest::newRow("NVIDIA") << QStringList() << QStringLiteral("NVIDIA GeForce GTX 1650/PCIe/SSE2")
+                                << Renderer::Default << true;
+        QTest::newRow("a virtual card") << QStringList() << QStringLiteral("virgl (Intel(R) UHD Graphics)")
+                                        << Renderer::Default << true;
+        // The user's choice stands, and no context is made to second-guess it.
+        QTest::newRow("user asks for software") << QStringList{QStringLiteral("QT_QUICK_BACKEND=software")}
+                                                << QStringLiteral("NVIDIA GeForce") << Renderer::Default << false;
+        QTest::newRow("user asks for OpenGL") << QStringList{QStringLiteral("QSG_RHI_BACKEND=opengl")}
+                                              << QStringLiteral("llvmpipe (LLVM 15.0.6, 256 bits)")
+                                              << Renderer::Default << false;
+        QTest::newRow("older variable") << QStringList{QStringLiteral("QMLSCENE_DEVICE=softwarecontext")}
+                                        << QStringLiteral("llvmpipe") << Renderer::Default << false;
+        QTest::newRow("set but empty") << QStringList{QStringLiteral("QT_QUICK_BACKEND=")}
+                                       << QStringLiteral("llvmpipe") << Renderer::Software << true;
+    }
+    void choose()
+    {
+        QFETCH(QStringList, environment);
+        QFETCH(QString, glRenderer);
+        QFETCH(Renderer, expected);
+        QFETCH(bool, asked);
+        QProcessEnvironment env;
+        for (const QString &pair : environment)
+            env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+        bool wasAsked = false;
+        const Renderer chosen = RendererChoice::choose(env, [&] {
+            wasAsked = true;
+            return glRenderer;
+        });
+        QCOMPARE(chosen, expected);
+        QCOMPARE(wasAsked, asked);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRendererChoice)
+#include "tst_rendererchoice.moc"
