@@ -34,6 +34,8 @@ struct SoftwareFrameNode : QSGNode
 
     QSGImageNode *image;
     std::unique_ptr<QSGTexture> texture;
+    // The picture shown and the one before it, written over by the next frame once its texture is gone.
+    QImage shown, spare;
 };
 
 } // namespace
@@ -113,12 +115,13 @@ QSGNode *ZvVideoSurface::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         if (!node)
             node = new SoftwareFrameNode(window()->createImageNode());
         if (changed || !node->texture) {
-            const QImage picture = videoFrameImage(m_frame);
+            QImage picture = videoFrameImage(m_frame, std::exchange(node->spare, {}));
             if (picture.isNull()) {
                 delete node;
                 return nullptr;
             }
             node->show(window()->createTextureFromImage(picture));
+            node->spare = std::exchange(node->shown, std::move(picture));
         }
         node->place(placement.target, placement.source);
         return node;
