@@ -5,6 +5,7 @@
 #include <QMediaCaptureSession>
 #include <QMediaPlayer>
 #include <QQuickView>
+#include <QSignalSpy>
 #include <QSGRendererInterface>
 #include <QTest>
 #include <QVideoFrame>
@@ -126,6 +127,15 @@ class TestVideoSurface : public QObject
     QImage show(const QVideoFrame &frame)
     {
         m_surface->videoSink()->setVideoFrame(frame);
+        // On the software renderer the picture is made on a thread of its own, and drawn once it is
+        // there (it comes back through this thread's events: nothing is missed by listening now). An
+        // empty frame (the end) has no picture: it shows nothing at once.
+        for (QObject *child : m_surface->children()) {
+            if (frame.isValid() && child->inherits("VideoPictureMaker")) {
+                QSignalSpy made(child, SIGNAL(pictureMade()));
+                made.wait(5000);
+            }
+        }
         return m_view->grabWindow();
     }
 
@@ -189,6 +199,17 @@ private Q_SLOTS:
         const int within = onGpu() || !convertedByQt ? 4 : 12;
         QVERIFY2(near(seen, wanted, within), qPrintable(describe(seen) + QStringLiteral(" for ") + describe(wanted)));
         QCOMPARE(m_surface->frameSize(), QSize(64, 36));
+    }
+
+    // Frames that come faster than they are drawn: the newest is what shows, none is left waiting.
+    void newestFrameShows()
+    {
+        const QVideoFrame red = solidFrame(Format::Format_YUV420P, QSize(64, 36), {63, 102, 240});
+        const QVideoFrame green = solidFrame(Format::Format_YUV420P, QSize(64, 36), {173, 42, 26});
+        for (int i = 0; i < 5; ++i)
+            m_surface->videoSink()->setVideoFrame(i % 2 ? red : green);
+        m_surface->videoSink()->setVideoFrame(green);
+        QTRY_VERIFY(near(m_view->grabWindow().pixelColor(80, 45), QColor(0, 255, 0), 4));
     }
 
     void placement_data()

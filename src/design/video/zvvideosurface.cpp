@@ -2,6 +2,7 @@
 
 #include "videoframeimage.h"
 #include "videoframenode.h"
+#include "videopicturemaker.h"
 #include "videoorientation.h"
 
 #include <QQuickWindow>
@@ -65,6 +66,13 @@ void ZvVideoSurface::takeFrame(const QVideoFrame &frame)
 {
     m_frame = frame;
     m_frameChanged = true;
+    if (!m_pictures && frame.isValid() && window() && window()->rendererInterface()
+        && !QSGRendererInterface::isApiRhiBased(window()->rendererInterface()->graphicsApi())) {
+        m_pictures = new VideoPictureMaker(this);
+        connect(m_pictures, &VideoPictureMaker::pictureMade, this, &QQuickItem::update);
+    }
+    if (m_pictures)
+        m_pictures->take(frame);
     update();
     if (!frame.isValid())
         return;
@@ -114,7 +122,18 @@ QSGNode *ZvVideoSurface::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         auto *node = static_cast<SoftwareFrameNode *>(old);
         if (!node)
             node = new SoftwareFrameNode(window()->createImageNode());
-        if (changed || !node->texture) {
+        if (m_pictures) {
+            // The newest picture made, and the one before until then (nothing before the first).
+            if (m_pictures->hasNewPicture()) {
+                QImage picture = m_pictures->takePicture();
+                node->show(window()->createTextureFromImage(picture));
+                m_pictures->giveBack(std::exchange(node->shown, std::move(picture)));
+            }
+            if (!node->texture) {
+                delete node;
+                return nullptr;
+            }
+        } else if (changed || !node->texture) {
             QImage picture = videoFrameImage(m_frame, std::exchange(node->spare, {}));
             if (picture.isNull()) {
                 delete node;

@@ -10,6 +10,8 @@
 // into), drawn by the window's own renderer. Unlike Qt's VideoOutput it brings nothing of the media
 // stack into the window: no GL display or context of GStreamer's joins the window's, no thread of
 // theirs touches its display connection.
+class VideoPictureMaker;
+
 class ZvVideoSurface : public QQuickItem
 {
     Q_OBJECT
@@ -51,6 +53,8 @@ private:
     void takeFrame(const QVideoFrame &frame);
 
     QVideoSink *m_sink;
+    // On the software renderer: the frames' pictures, made away from the GUI thread.
+    VideoPictureMaker *m_pictures = nullptr;
     QVideoFrame m_frame;
     bool m_frameChanged = false;
     FillMode m_fillMode = PreserveAspectFit;
