@@ -1,5 +1,7 @@
 #include "rendererchoice.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -21,14 +23,24 @@ bool isSoftwareRasteriser(const QString &glRenderer)
     return false;
 }
 
-Renderer choose(const QProcessEnvironment &environment, const std::function<QString()> &glRenderer)
+Renderer choose(const QProcessEnvironment &environment, bool hasGraphicsDevice,
+                const std::function<QString()> &glRenderer)
 {
     for (const char *variable : {"QT_QUICK_BACKEND", "QMLSCENE_DEVICE", "QSG_RHI_BACKEND"})
         if (!environment.value(QString::fromLatin1(variable)).isEmpty())
             return Renderer::Default;
+    if (!hasGraphicsDevice)
+        return Renderer::Software;
     const QString renderer = glRenderer();
     // No OpenGL at all: the software renderer is the one that can draw.
     return renderer.isEmpty() || isSoftwareRasteriser(renderer) ? Renderer::Software : Renderer::Default;
+}
+
+bool hasGraphicsDevice()
+{
+    const QStringList nodes = QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("card*"), QStringLiteral("renderD*")},
+                                                                        QDir::System | QDir::Files);
+    return !nodes.isEmpty() || QFileInfo::exists(QStringLiteral("/dev/nvidiactl"));
 }
 
 QString probeGlRenderer()
@@ -49,7 +61,7 @@ QString probeGlRenderer()
 
 Renderer applyAtStart()
 {
-    const Renderer renderer = choose(QProcessEnvironment::systemEnvironment(), probeGlRenderer);
+    const Renderer renderer = choose(QProcessEnvironment::systemEnvironment(), hasGraphicsDevice(), probeGlRenderer);
     if (renderer == Renderer::Software)
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     return renderer;

@@ -18,9 +18,16 @@ enum class Renderer { Default, Software };
 // Whether an OpenGL renderer's name (GL_RENDERER) is a software rasteriser's.
 bool isSoftwareRasteriser(const QString &glRenderer);
 
-// The choice for a start; `glRenderer` is asked only when the choice is ours to make, and answers the
-// name of the OpenGL renderer a context gets here (empty: no OpenGL at all).
-Renderer choose(const QProcessEnvironment &environment, const std::function<QString()> &glRenderer);
+// The choice for a start; `glRenderer` is asked only when the choice is ours to make and the machine
+// has a graphics device, and answers the name of the OpenGL renderer a context gets here (empty: no
+// OpenGL at all). Without a device node no driver can reach a card, and the software rasteriser (with
+// its compiler, tens of MiB) is not loaded just to say so.
+Renderer choose(const QProcessEnvironment &environment, bool hasGraphicsDevice,
+                const std::function<QString()> &glRenderer);
+
+// Whether the machine has a device node a graphics driver draws through (a DRM card or render node, or
+// NVIDIA's own).
+bool hasGraphicsDevice();
 
 // The OpenGL renderer's name from a context made and let go at once (empty when none can be made).
 QString probeGlRenderer();

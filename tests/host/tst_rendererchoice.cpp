@@ -4,6 +4,18 @@
 
 using RendererChoice::Renderer;
 
+namespace {
+
+QProcessEnvironment environmentOf(const QStringList &pairs)
+{
+    QProcessEnvironment env;
+    for (const QString &pair : pairs)
+        env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+    return env;
+}
+
+} // namespace
+
 // Which renderer a start takes: the software one only where the only OpenGL is a software rasteriser
 // (or there is none), and never over the user's own choice.
 class TestRendererChoice : public QObject
@@ -50,16 +62,28 @@ private Q_SLOTS:
         QFETCH(QString, glRenderer);
         QFETCH(Renderer, expected);
         QFETCH(bool, asked);
-        QProcessEnvironment env;
-        for (const QString &pair : environment)
-            env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
         bool wasAsked = false;
-        const Renderer chosen = RendererChoice::choose(env, [&] {
+        const Renderer chosen = RendererChoice::choose(environmentOf(environment), true, [&] {
             wasAsked = true;
             return glRenderer;
         });
         QCOMPARE(chosen, expected);
         QCOMPARE(wasAsked, asked);
+    }
+
+    // No graphics device: the software renderer, and no OpenGL loaded to find out; the user's choice
+    // still stands.
+    void withoutGraphicsDevice()
+    {
+        bool asked = false;
+        const auto renderer = [&] {
+            asked = true;
+            return QStringLiteral("NVIDIA GeForce");
+        };
+        QCOMPARE(RendererChoice::choose(QProcessEnvironment(), false, renderer), Renderer::Software);
+        QCOMPARE(RendererChoice::choose(environmentOf({QStringLiteral("QSG_RHI_BACKEND=opengl")}), false, renderer),
+                 Renderer::Default);
+        QVERIFY(!asked);
     }
 };
 
