@@ -12,6 +12,7 @@
 #include "platform/deeplinks/deeplinksource.h"
 #include "platform/deeplinks/singleinstance.h"
 #include "platform/player/mediaatexit.h"
+#include "platform/player/mediawarmup.h"
 #include "platform/window/shadercache.h"
 
 #include <QElapsedTimer>
@@ -135,6 +136,9 @@ int main(int argc, char *argv[])
     QObject::connect(&window, &MainWindow::firstAppFrame, &app, milestone("first frame", "ZELVANE_EXIT_AFTER_FIRST_FRAME"));
     QObject::connect(&window, &MainWindow::firstShellFrame, &app, milestone("shell frame", "ZELVANE_EXIT_AFTER_SHELL_FRAME"));
     BenchProbe::installIfAsked(&window);
+    // Once the home shows, the media stack's first-player costs are paid before any tap on a stream.
+    QObject::connect(&window, &MainWindow::firstShellFrame, &app, [&app] { MediaWarmUp::soon(&app); },
+                     Qt::SingleShotConnection);
 
     const int code = app.exec();
     // Requests still on their way end here, while the app's objects can still hear of it.
