@@ -13,7 +13,10 @@ port=${ZELVANE_BENCH_PORT:-18570}
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 results=$home/results
-export QT_QPA_PLATFORM=xcb ZELVANE_SECRET_BACKEND=file GST_PLUGIN_FEATURE_RANK=hlsdemux2:NONE
+# No sound device under Xvfb: the sound goes to GStreamer's null sink (a sound sink that fails to connect
+# stops the video with it).
+export QT_QPA_PLATFORM=xcb ZELVANE_SECRET_BACKEND=file
+export GST_PLUGIN_FEATURE_RANK=hlsdemux2:NONE,fakeaudiosink:MAX,pulsesink:NONE,alsasink:NONE,openalsink:NONE
 # No update offer and no live toasts over the page.
 export ZELVANE_DEV_RELEASE_CODE=38 ZELVANE_DEV_TOAST_SECONDS=0
 # A runtime folder of its own: another running copy of the app would take the launch over.

@@ -115,6 +115,11 @@ int main(int argc, char **argv)
            intervals.isEmpty() ? 0.0 : *std::max_element(intervals.begin(), intervals.end()));
     printf("render pass p50 %.2f ms  p95 %.2f ms (the rest of an interval is the GUI thread and waiting)\n", r50, r95);
     printf("chat rows at the end %d (was %d; the cap keeps at most 250)\n", chat->rowCount(), rowsBefore);
+    // The video beside the chat must be playing for the figures to hold.
+    const QQuickItem *video = findItem(live, QStringLiteral("liveVideo"));
+    const QSize videoSize = video ? video->property("frameSize").toSize() : QSize();
+    printf("video: %s\n", videoSize.isEmpty() ? "not playing"
+                                              : qPrintable(QStringLiteral("playing, %1x%2").arg(videoSize.width()).arg(videoSize.height())));
     fflush(stdout);
     // The window goes before the app it shows: its scene still binds to the app's objects.
     owned.reset();
