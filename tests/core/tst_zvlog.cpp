@@ -91,6 +91,11 @@ private Q_SLOTS:
         QTest::newRow("nothing secret") << "could not restore the session: connection error (token expired)"
                                         << "could not restore the session: connection error (token expired)";
         QTest::newRow("persian") << "خطا: token=abc فرستاده نشد" << "خطا: token=*** فرستاده نشد";
+        // A service's error that quotes the credentials it was sent, in prose.
+        QTest::newRow("quoted in prose") << "refused csrf 50824749aa18b23bd748e6 and Token: 9f8e7d6c5b4a39281706"
+                                         << "refused csrf *** and Token: ***";
+        QTest::newRow("words after a name") << "the session: reconnecting in 5 s, token refreshed2026"
+                                            << "the session: reconnecting in 5 s, token refreshed2026";
     }
 
     void scrubbed()

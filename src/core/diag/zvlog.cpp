@@ -70,7 +70,9 @@ void ZvLog::swallowed(const QLoggingCategory &category, const char *what, std::e
 QString ZvLog::scrubbed(QString text)
 {
     // A credential header's whole value; a secret-named key's value, quoted (JSON) or up to the next
-    // separator (a query, a form); a bearer credential anywhere.
+    // separator (a query, a form); one written after the name in prose ("csrf: 5f0c…", "token 5f0c…",
+    // as a service's error may quote it), when it looks like a credential (long, with a digit); a
+    // bearer credential anywhere.
     static const QRegularExpression header(
         QStringLiteral(R"((?i)\b((?:set-)?cookie|authorization|x-csrf-token)(\s*:\s*)[^\r\n]*)"));
     static const QString key = QStringLiteral(
@@ -78,9 +80,12 @@ QString ZvLog::scrubbed(QString text)
     static const QRegularExpression quoted(QStringLiteral(R"((?i)(%1)("\s*:\s*")[^"]*)").arg(key));
     static const QRegularExpression assigned(QStringLiteral(R"((?i)(%1)(\s*=\s*)[^\s&"',;]+)").arg(key));
     static const QRegularExpression bearer(QStringLiteral(R"((?i)\b(bearer)\s+[^\s"',;]+)"));
+    static const QRegularExpression named(
+        QStringLiteral(R"((?i)(%1)(\s*:\s*|\s+)(?=[\w.~+/=-]*\d)[\w.~+/=-]{16,})").arg(key));
     text.replace(header, QStringLiteral("\\1\\2***"));
     text.replace(quoted, QStringLiteral("\\1\\2***"));
     text.replace(assigned, QStringLiteral("\\1\\2***"));
     text.replace(bearer, QStringLiteral("\\1 ***"));
+    text.replace(named, QStringLiteral("\\1\\2***"));
     return text;
 }

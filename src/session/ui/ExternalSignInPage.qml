@@ -132,20 +132,18 @@ Item {
             font.pixelSize: 18
             font.bold: true
         }
-        // The place the page is on, as an address bar shows it.
-        Text {
+        // The place the page is on, as an address bar shows it, beside the title (the bar mirrors
+        // in Persian).
+        ZvPagePlace {
             objectName: "externalSignInPlace"
             anchors.left: title.right
             anchors.leftMargin: 12
             anchors.right: parent.right
             anchors.rightMargin: 16
             anchors.verticalCenter: parent.verticalCenter
-            text: vm.place
-            textFormat: Text.PlainText
-            // Beside the title (the bar mirrors in Persian); the host is its start and what must
-            // show: a long one is cut at its end.
+            address: vm.place
+            room: width
             horizontalAlignment: Text.AlignLeft
-            elide: Text.ElideRight
             color: "#B3FFFFFF"
             font.family: AppTheme.fontFamily
             font.pixelSize: 14

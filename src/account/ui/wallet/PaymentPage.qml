@@ -156,20 +156,17 @@ Item {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                 }
-                // The place the page is on, as an address bar shows it: the host is its start and
-                // what must show, so a long one is cut at its end.
-                Text {
+                // The place the page is on, as an address bar shows it.
+                ZvPagePlace {
                     objectName: "paymentPlace"
                     visible: text !== ""
                     width: Math.min(implicitWidth, titleColumn.room)
-                    text: vm.place
-                    textFormat: Text.PlainText
+                    address: vm.place
+                    room: titleColumn.room
                     horizontalAlignment: Text.AlignLeft
                     color: AppTheme.muted
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 12
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
                 }
             }
         }
