@@ -216,9 +216,10 @@ LiveNotificationService::Toast LiveNotificationService::readToast(const QJsonObj
 {
     Toast toast;
     toast.id = optInt(o, u"id").value_or(0);
-    const std::optional<QString> displayName = optString(o, u"user_display_name");
-    const std::optional<QString> username = optString(o, u"user_username");
-    const std::optional<QString> message = optString(o, u"message");
+    // The banner shows these as they come: read without direction controls.
+    const std::optional<QString> displayName = optText(o, u"user_display_name");
+    const std::optional<QString> username = optText(o, u"user_username");
+    const std::optional<QString> message = optText(o, u"message");
     if (displayName && !displayName->trimmed().isEmpty())
         toast.title = displayName->trimmed();
     else if (username)

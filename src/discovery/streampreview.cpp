@@ -3,6 +3,7 @@
 #include "core/net/webaddress.h"
 #include "core/config/appconfig.h"
 #include "core/json/jsonreader.h"
+#include "core/text/outsidetext.h"
 
 
 using namespace JsonReader;
@@ -34,6 +35,16 @@ template<typename T>
 std::optional<T> orElse(std::optional<T> first, auto &&second)
 {
     return first ? first : second();
+}
+
+// A shown text kept as sent, but for the direction controls that would turn it (or what follows it)
+// around.
+std::optional<QString> shownAsSent(const QJsonObject &o, QStringView key)
+{
+    auto text = optString(o, key);
+    if (text)
+        *text = OutsideText::neutralised(*text);
+    return text;
 }
 
 std::optional<QString> webAddressOrNone(std::optional<QString> address)
@@ -125,9 +136,9 @@ StreamPreview StreamPreview::fromStreamReply(const QJsonObject &reply, const QSt
     Fields p;
     p.username = username;
     p.title = nonBlank(s, u"title").value_or(QStringLiteral("Live Stream"));
-    p.category = optString(s, u"category_name").value_or(QStringLiteral("Live"));
+    p.category = shownAsSent(s, u"category_name").value_or(QStringLiteral("Live"));
     p.viewerCount = optInt(s, u"viewer_count").value_or(0);
-    p.displayName = optString(u, u"display_name");
+    p.displayName = shownAsSent(u, u"display_name");
     p.thumbnailUrl = optString(s, u"thumbnail");
     p.avatarUrl = orElse(optString(u, u"avatar_url"), [&] { return optString(u, u"avatar"); });
     p.categoryImageUrl =

@@ -94,6 +94,10 @@ private Q_SLOTS:
                           R"("6":{"price":270000},"1":{"label":"1 month","price":50000,"gateway_toman":55000,"vat_toman":5000},)"
                           R"("3":{"label":"3 months","discount_pct":5},"m":{"price":1},"0":{"price":2}}}}})")
             << "on 'Ali' T1 'Tier 1' e0: 1'1 month' 50000/55000 -0% vat 5000, 3'3 months' 0/0 -5% vat 0, 6'6m' 270000/270000 -0% vat 0";
+        QTest::newRow("names and labels without direction controls")
+            << QByteArray(R"({"sub_enabled":true,"streamer_name":"\u202EMina","tiers":{"1":{"name":"\u2066Fan\u2069",)"
+                          R"("prices":{"1":{"label":"\u202D1 month\u202C","price":1}}}}})")
+            << "on 'Mina' T1 'Fan' e0: 1'1 month' 1/1 -0% vat 0";
         QTest::newRow("fractions truncated") << QByteArray(R"({"sub_enabled":true,"tiers":{"1":{"emoji_count":2.9,"prices":{"1":{"price":49999.99}}}}})")
                                              << "on '' T1 'Tier 1' e2: 1'1m' 49999/49999 -0% vat 0";
         QTest::newRow("tiers and prices as lists yield nothing")

@@ -132,7 +132,16 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(JsonReader::TypeError, LiveNotificationService::readToast({{"user_username", 5}}));
         // A name that would turn the text after it around keeps to its own isolate, its controls gone.
         t = LiveNotificationService::readToast({{"id", 8}, {"user_display_name", QStringLiteral("\u202Eabc")}});
+        QCOMPARE(t.title, QStringLiteral("abc"));
         QCOMPARE(t.message, QStringLiteral("\u2068abc\u2069") + suffix);
+        // The banner shows the title and the service's own message as they come: without the controls.
+        t = LiveNotificationService::readToast({{"id", 10},
+                                                {"user_display_name", QStringLiteral("\u2066Sara\u2069\u202D")},
+                                                {"user_username", QStringLiteral("sa\u202Era")},
+                                                {"message", QStringLiteral("\u202Eevil\u202C live")}});
+        QCOMPARE(t.title, QStringLiteral("Sara"));
+        QCOMPARE(t.username, QStringLiteral("sara"));
+        QCOMPARE(t.message, QStringLiteral("evil live"));
         t = LiveNotificationService::readToast({{"id", 9}, {"user_username", QStringLiteral("sara\u2067")}});
         QCOMPARE(t.message, QStringLiteral("\u2068sara\u2069") + suffix);
     }

@@ -156,6 +156,9 @@ private Q_SLOTS:
         QTest::newRow("category and names as sent")
             << QByteArray("{'stream': {'category_name': ' Art ', 'thumbnail': ' t '}, 'user': {'display_name': ' S '}}")
             << QByteArray("{'category': ' Art ', 'thumbnail': ' t ', 'display_name': ' S '}");
+        QTest::newRow("names without direction controls")
+            << QByteArray("{'stream': {'category_name': ' \\u202EArt '}, 'user': {'display_name': '\\u2066 S\\u202C\\u202D '}}")
+            << QByteArray("{'category': ' Art ', 'display_name': ' S '}");
         QTest::newRow("live only on the boolean") << QByteArray("{'is_live': 1}") << QByteArray("{'is_live': false}");
         QTest::newRow("category image of the reply first")
             << QByteArray("{'category_image_url': null, 'stream': {'category_image_url': ' https://c/s.png '}}")

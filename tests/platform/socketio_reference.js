@@ -31,6 +31,7 @@ io.on("connection", (socket) => {
   socket.on("ask", () => socket.emit("question", "ready?", (answer) => socket.emit("answered", answer === undefined ? null : answer)));
   socket.on("kick", () => socket.disconnect(true));
   socket.on("drop", () => socket.conn.close());
+  socket.on("big", (bytes) => socket.emit("zv", { type: "big", text: "x".repeat(bytes) }));
 });
 
 server.listen(0, "127.0.0.1", () => console.log("PORT " + server.address().port));

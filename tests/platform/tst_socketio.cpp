@@ -284,6 +284,42 @@ private Q_SLOTS:
         QTRY_COMPARE(log.count("zv") >= 2, true);
     }
 
+    // A message past the bound ends the connection before it is read (as a drop: the client comes
+    // back); one within it arrives whole.
+    void oversizedMessageEndsTheLink_data()
+    {
+        QTest::addColumn<quint64>("bound");
+        QTest::addColumn<int>("within");
+        QTest::addColumn<int>("beyond");
+        QTest::newRow("the default bound") << PushSocketOptions().maxMessageBytes << (200 << 10) << (300 << 10);
+        QTest::newRow("a bound of its own") << quint64(64 << 10) << (60 << 10) << (80 << 10);
+    }
+
+    void oversizedMessageEndsTheLink()
+    {
+        QFETCH(quint64, bound);
+        QFETCH(int, within);
+        QFETCH(int, beyond);
+        PushSocketOptions o = options();
+        o.maxMessageBytes = bound;
+        SocketIoClient client(o);
+        EventLog log;
+        log.attach(client);
+        QSignalSpy up(&client, &PushSocket::connected);
+        QSignalSpy down(&client, &PushSocket::disconnected);
+        client.open();
+        QTRY_COMPARE_WITH_TIMEOUT(up.size(), 1, 10000);
+        client.emitEvent("big", {within});
+        QTRY_COMPARE_WITH_TIMEOUT(log.lastZv("big").value("text").toString().size(), within, 10000);
+        client.emitEvent("big", {beyond});
+        QTRY_COMPARE_WITH_TIMEOUT(down.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(up.size(), 2, 10000);
+        const auto bigs = std::count_if(log.events.cbegin(), log.events.cend(), [](const auto &e) {
+            return e.second.first().toObject().value("type").toString() == QLatin1String("big");
+        });
+        QCOMPARE(bigs, 1);
+    }
+
     void serverKickIsFinal()
     {
         SocketIoClient client(options());

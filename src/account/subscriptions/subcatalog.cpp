@@ -21,7 +21,7 @@ SubTierPrice priceOf(int months, const QJsonObject &o)
 {
     SubTierPrice p;
     p.months = months;
-    p.label = JsonReader::optString(o, u"label").value_or(QString::number(months) + QLatin1Char('m'));
+    p.label = JsonReader::optText(o, u"label").value_or(QString::number(months) + QLatin1Char('m'));
     p.price = JsonReader::optInt(o, u"price").value_or(0);
     p.gatewayToman = JsonReader::optInt(o, u"gateway_toman").value_or(p.price);
     p.discountPct = JsonReader::optInt(o, u"discount_pct").value_or(0);
@@ -33,7 +33,7 @@ SubTierInfo tierOf(int tier, const QJsonObject &o)
 {
     SubTierInfo t;
     t.tier = tier;
-    t.name = JsonReader::optString(o, u"name").value_or(QStringLiteral("Tier ") + QString::number(tier));
+    t.name = JsonReader::optText(o, u"name").value_or(QStringLiteral("Tier ") + QString::number(tier));
     t.emojiCount = JsonReader::optInt(o, u"emoji_count").value_or(0);
     const QJsonValue prices = o.value(QLatin1String("prices"));
     if (prices.isObject()) {
@@ -66,7 +66,7 @@ SubCatalog SubCatalog::fromReply(const QJsonValue &body)
     const std::optional<QJsonObject> reply = ReplyReader::object(body);
     if (!reply)
         return catalog;
-    catalog.m_streamerName = JsonReader::optString(*reply, u"streamer_name").value_or(QString());
+    catalog.m_streamerName = JsonReader::optText(*reply, u"streamer_name").value_or(QString());
     // Only the JSON true: a 1 or "true" reads as a streamer without subscriptions.
     if (reply->value(QLatin1String("sub_enabled")) != QJsonValue(true))
         return catalog;

@@ -21,6 +21,9 @@ struct PushSocketOptions
     std::chrono::milliseconds reconnectionDelayMax{5000};
     double randomizationFactor = 0.5;
     std::chrono::milliseconds timeout{20000}; // a connection that is not up by then counts as failed
+    // The largest message (and frame) read from the server: a longer one ends the connection before
+    // it is held in memory, as any other drop does. A chat event is a few hundred bytes.
+    quint64 maxMessageBytes = 256 << 10;
 };
 
 // A socket the server pushes named events down. The chat reads it through this face only, so that

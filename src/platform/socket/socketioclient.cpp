@@ -110,6 +110,8 @@ void SocketIoClient::startAttempt()
     teardownSocket();
     m_state = State::Opening;
     m_ws = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    m_ws->setMaxAllowedIncomingFrameSize(m_options.maxMessageBytes);
+    m_ws->setMaxAllowedIncomingMessageSize(m_options.maxMessageBytes);
     connect(m_ws, &QWebSocket::textMessageReceived, this, &SocketIoClient::onText);
     connect(m_ws, &QWebSocket::disconnected, this, [this] {
         onDropped(m_ws ? m_ws->closeReason() : QString());
