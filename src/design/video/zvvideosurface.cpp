@@ -71,9 +71,11 @@ void ZvVideoSurface::takeFrame(const QVideoFrame &frame)
         m_pictures = new VideoPictureMaker(this);
         connect(m_pictures, &VideoPictureMaker::pictureMade, this, &QQuickItem::update);
     }
-    if (m_pictures)
+    // A picture being made draws when it is there (a frame drawn now would show the last one again).
+    if (m_pictures && frame.isValid())
         m_pictures->take(frame);
-    update();
+    else
+        update();
     if (!frame.isValid())
         return;
     const QSize shown = VideoOrientation::of(frame).shownSize(frame.size());
