@@ -1,4 +1,5 @@
-// Search as you type against the dev service with 2,000 sample channels.
+// Search as you type against the dev service with 2,000 sample channels, or as many as the first
+// argument says (bench/scale.sh runs it with 140 and 2,000).
 //
 // For each query a "user" types one key every `keyGap` ms (with the real 350 ms pause of the page),
 // and the time from the last key to the results of that query on screen is measured. The bare
@@ -61,8 +62,14 @@ double median(QList<double> values)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    const int channels = arguments.size() > 1 ? arguments.at(1).toInt() : 2000;
+    if (channels <= 0) {
+        std::fprintf(stderr, "usage: bench_search_typing [channels]\n");
+        return 1;
+    }
     DevServiceProcess service;
-    if (!service.start(QStringLiteral(ZV_DEVSERVICE), {QStringLiteral("--channels"), QStringLiteral("2000")})) {
+    if (!service.start(QStringLiteral(ZV_DEVSERVICE), {QStringLiteral("--channels"), QString::number(channels)})) {
         std::fprintf(stderr, "the dev service did not start\n");
         return 1;
     }
@@ -142,7 +149,8 @@ int main(int argc, char **argv)
     }
 
     const double bareMs = median(bare), shownMs = median(shown);
-    std::printf("search as you type, 2000 channels, key every %d ms, %lld searches\n", keyGap, qlonglong(shown.size()));
+    std::printf("search as you type, %d channels, key every %d ms, %lld searches\n", channels, keyGap,
+                qlonglong(shown.size()));
     std::printf("  bare search request (median):          %8.2f ms\n", bareMs);
     std::printf("  last key to results shown (median):    %8.2f ms  (includes the %lld ms pause)\n", shownMs,
                 qlonglong(SearchScreenModel::pause.count()));

@@ -163,7 +163,7 @@ qint64 Catalog::viewers(const Channel &channel, const QDateTime &now) const
 {
     if (!channel.live || m_seeded)
         return channel.baseViewers;
-    const double minute = double(now.toSecsSinceEpoch() / 60);
+    const double minute = double(viewersPeriod(now));
     return qMax<qint64>(1, qRound64(channel.baseViewers * (1.0 + 0.08 * qSin(minute / 3.0 + channel.hue))));
 }
 
@@ -294,6 +294,7 @@ bool Catalog::setStreamTitle(qint64 userId, const QString &title)
     for (Channel &c : m_channels) {
         if (c.userId == userId) {
             c.title = title;
+            ++m_revision;
             return true;
         }
     }
@@ -305,6 +306,7 @@ bool Catalog::setStreamCategory(qint64 userId, const QString &slug)
     for (Channel &c : m_channels) {
         if (c.userId == userId) {
             c.categorySlug = slug;
+            ++m_revision;
             return true;
         }
     }

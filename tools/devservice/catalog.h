@@ -72,12 +72,16 @@ public:
     // The mod tools change what a channel's stream says it is.
     bool setStreamTitle(qint64 userId, const QString &title);
     bool setStreamCategory(qint64 userId, const QString &slug);
+    // Counts every change to the channels after loading: what was made of them before is stale.
+    quint64 revision() const { return m_revision; }
 
     // Live channels of a platform ("all" or empty for every platform), optionally of one category,
     // most watched first.
     QList<const Channel *> live(const QString &platform, const QString &category,
                                 const QDateTime &now) const;
     qint64 viewers(const Channel &channel, const QDateTime &now) const;
+    // The viewer counts stay the same for every `now` of one period (a minute; always, when seeded).
+    qint64 viewersPeriod(const QDateTime &now) const { return m_seeded ? 0 : now.toSecsSinceEpoch() / 60; }
     bool inCategory(const Channel &channel, const QString &category) const;
 
 private:
@@ -85,4 +89,5 @@ private:
     QList<Channel> m_channels;
     QList<SampleUser> m_users;
     bool m_seeded = false;
+    quint64 m_revision = 0;
 };

@@ -28,11 +28,16 @@ QString param(const QHttpServerRequest &req, const QString &key)
     return HttpKit::queryValue(req.url(), key);
 }
 
-QHttpServerResponse json(const QJsonObject &body, Status status = Status::Ok)
+QHttpServerResponse jsonBody(const QByteArray &bytes, Status status = Status::Ok)
 {
-    QHttpServerResponse r(QByteArray(HttpKit::jsonType), HttpKit::jsonBytes(body), status);
+    QHttpServerResponse r(QByteArray(HttpKit::jsonType), bytes, status);
     r.addHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));
     return r;
+}
+
+QHttpServerResponse json(const QJsonObject &body, Status status = Status::Ok)
+{
+    return jsonBody(HttpKit::jsonBytes(body), status);
 }
 
 QHttpServerResponse failure(const QString &error, Status status)
@@ -314,12 +319,24 @@ QHttpServerResponse SiteServer::liveList(const QHttpServerRequest &req, bool old
     const Urls urls(req, m_port);
     const QString platform = param(req, QStringLiteral("platform"));
     const QString category = param(req, QStringLiteral("category"));
+    const qint64 period = m_catalog.viewersPeriod(QDateTime::currentDateTimeUtc());
+    // A list made for the same question stands while the channels and their counts stay as they were;
+    // a few hosts and questions a minute at most (the bound keeps odd Host headers from piling up).
+    if (m_liveLists.revision != m_catalog.revision() || m_liveLists.period != period || m_liveLists.bodies.size() >= 64)
+        m_liveLists = {m_catalog.revision(), period, {}};
+    const QString key = QStringList{urls.base, platform, category, older ? QStringLiteral("older") : QString()}.join(u'\n');
+    if (const auto made = m_liveLists.bodies.constFind(key); made != m_liveLists.bodies.cend())
+        return jsonBody(*made);
     QJsonArray cards;
     for (const Channel *c : m_catalog.live(platform, category, QDateTime::currentDateTimeUtc()))
         cards.append(card(*c, urls, older));
-    return json({{QStringLiteral("success"), true},
-                 {QStringLiteral("cards"), cards},
-                 {QStringLiteral("categories"), categoryList(platform, urls, older)}});
+    const QByteArray body = HttpKit::jsonBytes({{QStringLiteral("success"), true},
+                                                {QStringLiteral("cards"), cards},
+                                                {QStringLiteral("categories"), categoryList(platform, urls, older)}});
+    // Made across the turn of a minute: it holds the new counts, not those of the period it was asked in.
+    if (m_catalog.viewersPeriod(QDateTime::currentDateTimeUtc()) == period)
+        m_liveLists.bodies.insert(key, body);
+    return jsonBody(body);
 }
 
 QHttpServerResponse SiteServer::userSearch(const QHttpServerRequest &req)

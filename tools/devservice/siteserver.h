@@ -52,6 +52,14 @@ private:
 
     const Catalog &m_catalog;
     const HlsPool &m_hls;
+    // The live lists answered, by host and question, for one revision of the catalog and one period of
+    // its viewer counts: with 2,000 channels making a list takes this one thread about 0.1 s, and every
+    // other request waits behind it.
+    struct LiveLists {
+        quint64 revision = 0;
+        qint64 period = -1;
+        QHash<QString, QByteArray> bodies;
+    } m_liveLists;
     Options m_options;
     CareRoutes m_care;
     ImageMaker m_images;

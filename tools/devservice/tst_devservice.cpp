@@ -289,6 +289,37 @@ private Q_SLOTS:
             QCOMPARE(counted, cards.size());
     }
 
+    // Asked again, the live list answers what the channels say now: a title the mod tools changed is
+    // on the channel's card in the next list, also in the older endpoint's.
+    void liveListAfterAChange()
+    {
+        const auto cardOf = [this](const QString &query) {
+            for (const QJsonValue &v : api(query).json().value("cards").toArray()) {
+                if (v.toObject().value("username").toString() == QLatin1String("sarasoltani"))
+                    return v.toObject();
+            }
+            return QJsonObject();
+        };
+        const QString mobile = "/api/mobile.php?action=live&platform=zelo", older = "/api/explore.php?action=live";
+        const QJsonObject before = cardOf(mobile);
+        QVERIFY(!before.isEmpty());
+        QCOMPARE(cardOf(mobile), before);
+        QVERIFY(!cardOf(older).isEmpty());
+        QNetworkAccessManager net;
+        const QString csrf = walletSignIn(net, "sarasoltani");
+        QVERIFY(!csrf.isEmpty());
+        const auto changeTitle = [&](const QString &title) {
+            return call(net, "/api/moderation.php?action=change_title",
+                        {{"channel_id", 101}, {"title", title}, {"csrf_token", csrf}, {"zelvane_csrf", csrf}}, csrf).status;
+        };
+        QCOMPARE(changeTitle("Ranked until sunrise"), 200);
+        QCOMPARE(cardOf(mobile).value("title").toString(), QStringLiteral("Ranked until sunrise"));
+        QCOMPARE(cardOf(older).value("title").toString(), QStringLiteral("Ranked until sunrise"));
+        // Put back, so the other tests meet the directory as it was.
+        QCOMPARE(changeTitle(before.value("title").toString()), 200);
+        QCOMPARE(cardOf(mobile), before);
+    }
+
     // The user search in both languages: names, display names and titles, Persian digits as Latin.
     void userSearch_data()
     {
