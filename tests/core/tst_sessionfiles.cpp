@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QNetworkCookie>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <cstdlib>
 
@@ -325,6 +326,44 @@ private Q_SLOTS:
         QCOMPARE(sessionAtStart(), QByteArray("kept-2"));
         if (keychainNow != QLatin1String("silent"))
             QVERIFY(sealedOnDisk(jarFile(base)));
+    }
+
+    // The folders the app makes for its files are the user's alone, and so is every folder made on
+    // the way to them (the app's own cache folder above its pictures, ~/.cache when it is missing); a
+    // folder that was there keeps its mode.
+    void foldersMadeOnTheWayArePrivate_data()
+    {
+        QTest::addColumn<bool>("cacheThere");
+        QTest::newRow("the cache folder there") << true;
+        QTest::newRow("the cache folder missing") << false;
+    }
+    void foldersMadeOnTheWayArePrivate()
+    {
+        QFETCH(bool, cacheThere);
+        const QFileDevice::Permissions userOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+        const QFileDevice::Permissions shared = userOnly | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+            | QFileDevice::ReadOther | QFileDevice::ExeOther;
+        QTemporaryDir home;
+        const QString cache = home.path() + QStringLiteral("/.cache");
+        if (cacheThere) {
+            QVERIFY(QDir().mkdir(cache));
+            QVERIFY(QFile::setPermissions(cache, shared));
+        }
+        const QString app = cache + QStringLiteral("/zelvane");
+        const QString pictures = app + QStringLiteral("/images");
+        QVERIFY(AppDirs::ensurePrivateDir(pictures));
+        QCOMPARE(QFile::permissions(pictures) & modeBits, userOnly);
+        QCOMPARE(QFile::permissions(app) & modeBits, userOnly);
+        QCOMPARE(QFile::permissions(cache) & modeBits, cacheThere ? shared : userOnly);
+        // Made already: still there, still private.
+        QVERIFY(AppDirs::ensurePrivateDir(pictures));
+        QCOMPARE(QFile::permissions(pictures) & modeBits, userOnly);
+        // A file in the way is no folder.
+        QFile inTheWay(app + QStringLiteral("/uploads"));
+        QVERIFY(inTheWay.open(QIODevice::WriteOnly));
+        inTheWay.close();
+        QVERIFY(!AppDirs::ensurePrivateDir(inTheWay.fileName()));
+        QVERIFY(!AppDirs::ensurePrivateDir(inTheWay.fileName() + QStringLiteral("/below")));
     }
 
     // The program ending with changes still queued: they land before it is gone.

@@ -2,8 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
+#include <cerrno>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 std::optional<AppDirs> &overrideDirs()
@@ -41,7 +44,21 @@ bool AppDirs::ensurePrivateDir(const QString &path)
 {
     if (path.isEmpty())
         return false;
-    if (!QDir().mkpath(path))
+    // Every folder made on the way is the user's alone as well, from the start: the app's own cache
+    // folder above its pictures and uploads, or ~/.cache itself when it is missing (0700, as the XDG
+    // base directories ask). Folders that were there already keep their mode.
+    QStringList missing;
+    for (QString dir = QDir::cleanPath(QDir(path).absolutePath()); !QFileInfo::exists(dir);
+         dir = QFileInfo(dir).path()) {
+        missing.prepend(dir);
+        if (QFileInfo(dir).path() == dir)
+            break;
+    }
+    for (const QString &dir : std::as_const(missing)) {
+        if (::mkdir(QFile::encodeName(dir).constData(), S_IRWXU) != 0 && errno != EEXIST)
+            return false;
+    }
+    if (!QFileInfo(path).isDir())
         return false;
     return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
