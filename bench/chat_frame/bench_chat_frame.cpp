@@ -55,7 +55,9 @@ int main(int argc, char **argv)
     const int seconds = args.size() > 3 ? args.at(3).toInt() : 10;
     const bool hidden = args.size() > 4 && args.at(4) == QLatin1String("hidden");
     // The renderer the program would take on this machine.
-    const bool software = RendererChoice::applyAtStart() == RendererChoice::Renderer::Software;
+    const bool software = RendererChoice::applyAtStart(RendererChoice::chooseEarly(
+                              QProcessEnvironment::systemEnvironment(), RendererChoice::hasGraphicsDevice()))
+                          == RendererChoice::Renderer::Software;
     std::printf("renderer: %s\n", software ? "software" : "default");
 
     auto owned = std::make_unique<QQuickView>();

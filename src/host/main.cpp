@@ -70,8 +70,12 @@ int main(int argc, char *argv[])
     // A full or read-only cache folder: no shader cache on disk (it must be decided before the first
     // GL context).
     ShaderCache::keepOffWithoutRoom();
+    // The software renderer where the only OpenGL is a software rasteriser; decided here when no
+    // OpenGL needs asking, so that none is loaded.
+    const std::optional<RendererChoice::Renderer> early =
+        RendererChoice::chooseEarly(QProcessEnvironment::systemEnvironment(), RendererChoice::hasGraphicsDevice());
     // What the web engine needs before the application object exists (the engine itself loads later).
-    WebEngineStart::prepareBeforeApplication();
+    WebEngineStart::prepareBeforeApplication(early != RendererChoice::Renderer::Software);
 
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("zelvane"));
@@ -80,9 +84,9 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("zelvane"));
     QGuiApplication::setQuitOnLastWindowClosed(true);
     MediaAtExit::install();
-    // The software renderer where the only OpenGL is a software rasteriser (before the first window).
+    // The rest of the choice, asking OpenGL when it must (before the first window).
     const qint64 choosingFrom = sinceStart.elapsed();
-    const RendererChoice::Renderer renderer = RendererChoice::applyAtStart();
+    const RendererChoice::Renderer renderer = RendererChoice::applyAtStart(early);
     const qint64 choosingTook = sinceStart.elapsed() - choosingFrom;
 #ifdef ZELVANE_QML_PROFILING
     // Bench builds only: ZELVANE_QML_PROFILE_PORT=<port> waits for qmlprofiler (--attach 127.0.0.1

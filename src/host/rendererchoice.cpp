@@ -23,14 +23,21 @@ bool isSoftwareRasteriser(const QString &glRenderer)
     return false;
 }
 
-Renderer choose(const QProcessEnvironment &environment, bool hasGraphicsDevice,
-                const std::function<QString()> &glRenderer)
+std::optional<Renderer> chooseEarly(const QProcessEnvironment &environment, bool hasGraphicsDevice)
 {
     for (const char *variable : {"QT_QUICK_BACKEND", "QMLSCENE_DEVICE", "QSG_RHI_BACKEND"})
         if (!environment.value(QString::fromLatin1(variable)).isEmpty())
             return Renderer::Default;
     if (!hasGraphicsDevice)
         return Renderer::Software;
+    return std::nullopt;
+}
+
+Renderer choose(const QProcessEnvironment &environment, bool hasGraphicsDevice,
+                const std::function<QString()> &glRenderer)
+{
+    if (const std::optional<Renderer> early = chooseEarly(environment, hasGraphicsDevice))
+        return *early;
     const QString renderer = glRenderer();
     // No OpenGL at all: the software renderer is the one that can draw.
     return renderer.isEmpty() || isSoftwareRasteriser(renderer) ? Renderer::Software : Renderer::Default;
@@ -59,9 +66,9 @@ QString probeGlRenderer()
     return renderer;
 }
 
-Renderer applyAtStart()
+Renderer applyAtStart(std::optional<Renderer> early)
 {
-    const Renderer renderer = choose(QProcessEnvironment::systemEnvironment(), hasGraphicsDevice(), probeGlRenderer);
+    const Renderer renderer = early ? *early : choose(QProcessEnvironment(), true, probeGlRenderer);
     if (renderer == Renderer::Software)
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     return renderer;

@@ -3,6 +3,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <functional>
+#include <optional>
 
 // Which renderer draws the windows. With a graphics card: Qt Quick's default, OpenGL through Qt's
 // rendering layer. When the only OpenGL there is a software rasteriser (llvmpipe and its kin, as in
@@ -17,6 +18,11 @@ enum class Renderer { Default, Software };
 
 // Whether an OpenGL renderer's name (GL_RENDERER) is a software rasteriser's.
 bool isSoftwareRasteriser(const QString &glRenderer);
+
+// The choice as far as it can be made before the application object, without OpenGL: the user's own
+// (Default: theirs stands), or the software renderer without a graphics device; none when a context
+// must be asked.
+std::optional<Renderer> chooseEarly(const QProcessEnvironment &environment, bool hasGraphicsDevice);
 
 // The choice for a start; `glRenderer` is asked only when the choice is ours to make and the machine
 // has a graphics device, and answers the name of the OpenGL renderer a context gets here (empty: no
@@ -33,7 +39,7 @@ bool hasGraphicsDevice();
 QString probeGlRenderer();
 
 // Makes the choice for every Qt Quick window to come: after the application object, before the first
-// window. Answers what it chose.
-Renderer applyAtStart();
+// window; `early` is what chooseEarly answered before it. Answers what it chose.
+Renderer applyAtStart(std::optional<Renderer> early);
 
 } // namespace RendererChoice

@@ -6,7 +6,7 @@
 
 namespace WebEngineStart {
 
-void prepareBeforeApplication()
+void prepareBeforeApplication(bool openGl)
 {
     // Chromium refuses to start its sandbox as root.
     if (geteuid() == 0) {
@@ -16,7 +16,8 @@ void prepareBeforeApplication()
     }
     // With this set, the application makes the global share context the engine draws through when it
     // loads later, as its own start-up call would have.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (openGl)
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 } // namespace WebEngineStart

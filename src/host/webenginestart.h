@@ -5,6 +5,8 @@
 // modules load it with the page.
 // What the engine needs before the application object exists is done here instead: GL contexts that
 // can be shared with its compositor, and (as root, in containers and CI) Chromium without its sandbox.
+// Without OpenGL (the software renderer chosen before the application) there is nothing to share: the
+// application then makes no GL context at start, and the GL driver (tens of MiB) is never loaded.
 namespace WebEngineStart {
-void prepareBeforeApplication();
+void prepareBeforeApplication(bool openGl = true);
 }

@@ -84,6 +84,9 @@ private Q_SLOTS:
         QCOMPARE(RendererChoice::choose(environmentOf({QStringLiteral("QSG_RHI_BACKEND=opengl")}), false, renderer),
                  Renderer::Default);
         QVERIFY(!asked);
+        // Known before the application object, so no GL context is made at start.
+        QCOMPARE(RendererChoice::chooseEarly(QProcessEnvironment(), false), Renderer::Software);
+        QCOMPARE(RendererChoice::chooseEarly(QProcessEnvironment(), true), std::nullopt);
     }
 };
 
