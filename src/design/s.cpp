@@ -548,6 +548,9 @@ constexpr Entry table[] = {
     {"wrongCredentials", u"Wrong username or password", u"نام کاربری یا رمز عبور اشتباه است"},
     {"quietStart", u"Start", u"شروع"},
     {"quietEnd", u"End", u"پایان"},
+    // A sign-in that lasts for the run only (a full or read-only data folder)
+    {"sessionNotKept", u"You're signed in until you close Zelvane: this computer can't save your session or settings right now",
+     u"تا وقتی زلوان را ببندید وارد هستید: این رایانه الان نمی‌تواند نشست و تنظیمات شما را ذخیره کند"},
 };
 
 constexpr bool sameName(const char *id, const char *name)

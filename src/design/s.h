@@ -116,7 +116,9 @@ class LocaleState;
     /* About: what the service does and is not */ \
     X(aboutDoes1) X(aboutDoes2) X(aboutDoes3) X(aboutDoes4) X(aboutNot1) X(aboutNot2) X(aboutNot3) X(aboutNot4) \
     /* The sign-in's refusal, the quiet-hours pickers' two ends */ \
-    X(wrongCredentials) X(quietStart) X(quietEnd)
+    X(wrongCredentials) X(quietStart) X(quietEnd) \
+    /* A sign-in that lasts for the run only (a full or read-only data folder) */ \
+    X(sessionNotKept)
 
 // The text table: every shared text of the interface in English and Persian, in the app's current language.
 //

@@ -130,9 +130,11 @@ void AuthState::keepForNextStart(const ZvUser &user)
     try {
         cache->saveUserSession(user);
     } catch (const CacheWriteError &) {
-        if (!std::exchange(m_toldNotKept, true))
+        if (!std::exchange(m_toldNotKept, true)) {
             ZvLog::swallowed(lcSession(), "the session cannot be kept past this run (the data folder is not writable)",
                              QtWarningMsg);
+            Q_EMIT notKeptForNextStart();
+        }
     }
 }
 

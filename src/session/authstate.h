@@ -72,6 +72,9 @@ Q_SIGNALS:
     void registerSendOtpFinished(bool ok);
     void registerCompleteFinished(bool ok);
     void logoutFinished();
+    // Once a run: a sign-in that could not be kept for the next start (a full or read-only data
+    // folder); it lasts for this run.
+    void notKeptForNextStart();
 
 private:
     // Starts a step that supersedes every step still running.

@@ -497,6 +497,7 @@ private Q_SLOTS:
         {
             const LogCapture log;
             const FullDisk full;
+            QSignalSpy told(&state(), &AuthState::notKeptForNextStart);
             QVERIFY(runSync(run(&state(), Step::loginMina)));
             QCOMPARE(userName(), QStringLiteral("mina"));
             QCOMPARE(state().error(), std::nullopt);
@@ -507,6 +508,8 @@ private Q_SLOTS:
             QCOMPARE(std::count_if(said.cbegin(), said.cend(),
                                    [](const LogCapture::Line &line) { return line.type == QtWarningMsg; }),
                      1);
+            // The user is told once, not at every step.
+            QCOMPARE(told.count(), 1);
         }
         m_env->restart();
         QCOMPARE(cachedName(), std::optional<QString>(QStringLiteral("sara")));

@@ -168,6 +168,8 @@ void ZelvaneApp::start(QQuickView *view)
     parts.siteUrl = AppConfig::siteUrl();
     m_life = new AppLife(std::move(parts), this);
     connect(auth, &AuthState::changed, m_life, &AppLife::onAuthChanged);
+    // The user is told once that the session and settings last for this run only.
+    connect(auth, &AuthState::notKeptForNextStart, navigator, [navigator] { navigator->showNotice(S::sessionNotKept()); });
     m_lifecycle = new AppLifecycle(view, this);
     connect(m_lifecycle, &AppLifecycle::event, m_life, &AppLife::handleLifecycle);
     m_life->boot();
