@@ -182,6 +182,22 @@ private Q_SLOTS:
         QVERIFY(!reels.started());
     }
 
+    // The tab's waiting view holds from its first frame until the feed is in: no moment in between
+    // reads as started and not loading, which shows an empty pager instead of the spinner.
+    void theSpinnerHoldsUntilTheFirstFeedIsIn()
+    {
+        serveFeed({clipRange(1, 3)});
+        ClipsReelsModel reels(deps());
+        bool gap = false;
+        connect(&reels, &ClipsReelsModel::changed, this,
+                [&] { gap = gap || (reels.started() && !reels.loading() && reels.count() == 0); });
+        reels.setTabActive(true);
+        m_clock.advance(0ms);
+        QTRY_VERIFY(reels.started() && !reels.loading());
+        QCOMPARE(reels.count(), 3);
+        QVERIFY2(!gap, "the tab read as started and not loading before the feed arrived");
+    }
+
     void pagingAsksOnceAndAddsEachClipOnce()
     {
         site().on("GET", clipsPath, ScriptedReply::json({}));

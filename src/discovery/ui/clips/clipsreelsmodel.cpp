@@ -102,8 +102,9 @@ QCoro::Task<> ClipsReelsModel::ensureLoaded()
 {
     if (m_started)
         co_return;
+    // Told together with the load's own start: announced alone, "started and not loading" would
+    // take the spinner away (the empty pager shows) until the load says it is loading.
     m_started = true;
-    Q_EMIT changed();
     co_await load(true);
 }
 
