@@ -28,6 +28,22 @@ wait_for_line() {
 }
 playlist=$site/hls/nightowl/master.m3u8
 
+# seen_first_start <app command...>: the screen-read benches' start before their rounds. A first start
+# shows What's new over the home, which would take their clicks: this one closes it, and each round
+# starts from its settings, copied from $work/seen. The app's probe must say "card at"
+# (ZELVANE_BENCH_OPEN_LIVE=outside).
+seen_first_start() {
+  mkdir -p "$work/seen"
+  XDG_DATA_HOME=$work/seen/data XDG_CACHE_HOME=$work/seen/cache XDG_CONFIG_HOME=$work/seen/config \
+    "$@" >"$work/out" 2>&1 &
+  local seen=$!
+  wait_for_line "$work/out" "^zelvane: card at" 60 $seen || true
+  xdotool key Escape
+  sleep 1
+  kill $seen 2>/dev/null || true
+  wait $seen 2>/dev/null || true
+}
+
 display=:$((90 + RANDOM % 400))
 Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!

@@ -72,17 +72,7 @@ once() {
 }
 
 app=("$build/bin/zelvane" --site-url "$site" ${chat:+--chat-url "http://127.0.0.1:$chat"})
-# A first start shows What's new over the home, which would take the click: one start closes it, and
-# every round starts from its settings.
-mkdir -p "$work/seen"
-XDG_DATA_HOME=$work/seen/data XDG_CACHE_HOME=$work/seen/cache XDG_CONFIG_HOME=$work/seen/config \
-  "${app[@]}" >"$work/out" 2>&1 &
-seen=$!
-wait_for_line "$work/out" "^zelvane: card at" 60 $seen || true
-xdotool key Escape
-sleep 1
-kill $seen 2>/dev/null || true
-wait $seen 2>/dev/null || true
+seen_first_start "${app[@]}"
 bare=("$build/bin/bench_bare_player" "$playlist")
 once app zelvane "${app[@]}" >/dev/null
 once bare bare "${bare[@]}" >/dev/null

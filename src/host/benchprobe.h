@@ -10,6 +10,11 @@ class QQuickWindow;
 // screen), counts from the first press the window gets, and a moment after the first frame says
 // where the picture lies ("video picture at <x> <y> <width> <height>"). ZELVANE_BENCH_CLOSE_AFTER_LIVE=<ms>
 // closes the window that long after the live's first frame on screen ("closing the window").
+// ZELVANE_BENCH_QUALITY=<label> (with "outside", bench/screen_quality.sh) then says where the quality
+// button is and, once the sheet is open, where that label's row is ("quality row at <x> <y>"), and
+// counts from the press there to the first frame of another size, decoded and on screen, and to the
+// first moving one after it. ZELVANE_BENCH_CLIPS (with "outside", bench/clips_tab.sh) traces the first
+// frames after a press on the clips tab: the tab's spinner, its pager and a clip page's spinner.
 namespace BenchProbe {
 void installIfAsked(QQuickWindow *window);
 }
