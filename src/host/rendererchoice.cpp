@@ -33,14 +33,23 @@ std::optional<Renderer> chooseEarly(const QProcessEnvironment &environment, bool
     return std::nullopt;
 }
 
+namespace {
+
+// What the OpenGL renderer's name says; with no OpenGL at all, the software renderer is the one that
+// can draw.
+Renderer forGlRenderer(const QString &glRenderer)
+{
+    return glRenderer.isEmpty() || isSoftwareRasteriser(glRenderer) ? Renderer::Software : Renderer::Default;
+}
+
+} // namespace
+
 Renderer choose(const QProcessEnvironment &environment, bool hasGraphicsDevice,
                 const std::function<QString()> &glRenderer)
 {
     if (const std::optional<Renderer> early = chooseEarly(environment, hasGraphicsDevice))
         return *early;
-    const QString renderer = glRenderer();
-    // No OpenGL at all: the software renderer is the one that can draw.
-    return renderer.isEmpty() || isSoftwareRasteriser(renderer) ? Renderer::Software : Renderer::Default;
+    return forGlRenderer(glRenderer());
 }
 
 bool hasGraphicsDevice()
@@ -68,7 +77,7 @@ QString probeGlRenderer()
 
 Renderer applyAtStart(std::optional<Renderer> early)
 {
-    const Renderer renderer = early ? *early : choose(QProcessEnvironment(), true, probeGlRenderer);
+    const Renderer renderer = early ? *early : forGlRenderer(probeGlRenderer());
     if (renderer == Renderer::Software)
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     return renderer;
