@@ -1,6 +1,7 @@
 #include "support/fakeservice.h"
 
 #include "httpkit.h"
+#include "recordedreplies.h"
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -46,6 +47,20 @@ ScriptedReply ScriptedReply::json(const QJsonObject &object, int status)
     ScriptedReply r;
     r.status = status;
     r.body = HttpKit::jsonBytes(object);
+    return r;
+}
+
+ScriptedReply ScriptedReply::recorded(const QString &endpoint, const QString &name, const QJsonObject &fields)
+{
+    const RecordedReply recorded = fields.isEmpty() ? RecordedReply::of(endpoint, name) : RecordedReply::of(endpoint, name, fields);
+    ScriptedReply r;
+    r.status = recorded.status;
+    r.body = recorded.bytes();
+    // A text body is what a proxy's page or a broken script sends: no JSON type for it.
+    if (recorded.body.isString())
+        r.contentType = "text/html";
+    for (const auto &[header, value] : recorded.headers)
+        r.headers.append({header, value});
     return r;
 }
 

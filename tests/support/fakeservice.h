@@ -51,6 +51,9 @@ struct ScriptedReply
     std::chrono::milliseconds trickleEvery{0};
 
     static ScriptedReply json(const QJsonObject &object, int status = 200);
+    // A reply recorded from the service's contract (tests/fixtures/service/<endpoint>/<name>.json,
+    // the one the dev service answers with), with `fields` written over its body when given.
+    static ScriptedReply recorded(const QString &endpoint, const QString &name, const QJsonObject &fields = {});
     static ScriptedReply text(const QByteArray &body, int status = 200, QByteArray contentType = "text/plain");
     static ScriptedReply stall();
     static ScriptedReply cutShort(const QByteArray &start);
