@@ -25,7 +25,7 @@ EditProfileScreenModel::Dependencies EditProfileScreenModel::defaultDependencies
             co_await state->bootstrap();
     };
     deps.prepare = [](const QString &path, int maxWidth) {
-        return PickedImage::reencode(path, maxWidth, pictureQuality, QStringLiteral("zelvane-profile"));
+        return PickedImage::prepare(path, maxWidth, pictureQuality, QStringLiteral("zelvane-profile"));
     };
     return deps;
 }

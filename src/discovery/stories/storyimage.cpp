@@ -4,5 +4,5 @@
 
 std::optional<QString> StoryImage::prepare(const QString &sourcePath)
 {
-    return PickedImage::reencode(sourcePath, maxWidth, quality, QStringLiteral("zelvane-story"));
+    return PickedImage::prepare(sourcePath, maxWidth, quality, QStringLiteral("zelvane-story"));
 }
