@@ -55,11 +55,6 @@ WriteBody sendBody(qint64 channelId, const QString &text, qint64 replyToId)
     return body;
 }
 
-QJsonObject objectOf(const ApiReply &reply)
-{
-    return ReplyReader::map(reply);
-}
-
 // A row's id by the message's own rule, readable even when the rest of the row is not.
 qint64 rowId(const QJsonObject &o)
 {
@@ -470,32 +465,34 @@ QCoro::Task<> ChatService::sendRequest(QString text, qint64 replyToId)
         throw ApiException(QStringLiteral("Sign in to chat"), 401);
     if (!guard) {
         // Nobody is left to show the row; the outcome still reaches the caller.
-        raiseIfRefused(reply.status, objectOf(reply));
+        raiseIfRefused(reply.status, ReplyReader::object(reply));
         co_return;
     }
-    handleSendResponse(reply.status, objectOf(reply));
+    handleSendResponse(reply.status, ReplyReader::object(reply));
 }
 
-void ChatService::raiseIfRefused(int status, const QJsonObject &reply)
+void ChatService::raiseIfRefused(int status, const std::optional<QJsonObject> &reply)
 {
-    // Only a reply that says so is a success: a page that is no JSON (a portal, a proxy's notice) or
-    // an object without "success" would otherwise leave the row looking sent.
-    const QJsonValue success = reply.value(QLatin1String("success"));
-    const bool saysSuccess = (success.isBool() && success.toBool()) || (success.isDouble() && success.toDouble() == 1.0);
-    if (status < 400 && saysSuccess)
+    // The service's answer is a JSON object; one without "success" took the line, one with "success"
+    // false refused it. A page that is no JSON (a portal, a proxy's notice) is no answer of the
+    // service's, and the line is not said to be sent.
+    const QJsonValue success = reply ? reply->value(QLatin1String("success")) : QJsonValue();
+    const bool saysRefused = (success.isBool() && !success.toBool()) || (success.isDouble() && success.toDouble() == 0.0);
+    if (status < 400 && reply && !saysRefused)
         return;
-    throw ApiException(ReplyReader::error(reply, QStringLiteral("Could not send message")), status);
+    throw ApiException(ReplyReader::error(reply.value_or(QJsonObject()), QStringLiteral("Could not send message")),
+                       status);
 }
 
-void ChatService::handleSendResponse(int status, const QJsonObject &reply)
+void ChatService::handleSendResponse(int status, const std::optional<QJsonObject> &reply)
 {
     raiseIfRefused(status, reply);
-    const QJsonValue stored = reply.value(QLatin1String("message"));
+    const QJsonValue stored = reply->value(QLatin1String("message"));
     try {
         if (stored.isObject())
             m_store.add(ChatMessage::fromJson(stored.toObject()));
-        else if (!absent(reply.value(QLatin1String("id"))))
-            m_store.add(ChatMessage::fromJson(reply));
+        else if (!absent(reply->value(QLatin1String("id"))))
+            m_store.add(ChatMessage::fromJson(*reply));
     } catch (const JsonReader::TypeError &) {
         // The server took the message; its copy comes again by the socket or the poll.
         ZvLog::swallowed(lcChat(), "a sent line's copy of the wrong shape");

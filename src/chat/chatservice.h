@@ -109,8 +109,9 @@ private:
     QueryParams messagesQuery(bool history) const;
     QCoro::Task<ApiReply> fetchMessagesOf(ApiClient *client, bool history);
     QCoro::Task<> sendRequest(QString text, qint64 replyToId);
-    static void raiseIfRefused(int status, const QJsonObject &reply);
-    void handleSendResponse(int status, const QJsonObject &reply);
+    // `reply` is none when the reply was no JSON object.
+    static void raiseIfRefused(int status, const std::optional<QJsonObject> &reply);
+    void handleSendResponse(int status, const std::optional<QJsonObject> &reply);
     static std::unique_ptr<PushSocket> defaultSocket(const PushSocketOptions &options);
     void dropOptimistic(const ChatMessage &m);
     // The send was answered: a row still on its way goes now (a command) or after the wait.

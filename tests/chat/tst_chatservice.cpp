@@ -605,6 +605,13 @@ private Q_SLOTS:
         QTest::newRow("the copy in the answer")
             << "hi" << QJsonObject{{"success", true}, {"message", row(2, "hi", 5)}} << false << QList<qint64>{1, 2} << QList<qint64>{1, 2};
         QTest::newRow("the copy over the socket") << "hi" << took << true << QList<qint64>{1, 2} << QList<qint64>{1, 2};
+        // A reply without "success" took the line all the same, its copy in "message" or the reply itself.
+        QTest::newRow("no success, the copy in the answer")
+            << "hi" << QJsonObject{{"message", row(2, "hi", 5)}} << false << QList<qint64>{1, 2} << QList<qint64>{1, 2};
+        QTest::newRow("no success, the answer is the copy")
+            << "hi" << QJsonObject{{"id", 2}, {"message", "hi"}, {"user_id", 5}} << false << QList<qint64>{1, 2}
+            << QList<qint64>{1, 2};
+        QTest::newRow("no success, no copy") << "hi" << QJsonObject{} << false << QList<qint64>{1, -1000} << QList<qint64>{1};
         QTest::newRow("a command shown as a line after all") << "/shrug" << took << true << QList<qint64>{1, 2} << QList<qint64>{1, 2};
     }
 
@@ -668,8 +675,6 @@ private Q_SLOTS:
             << QList{ScriptedReply::json({{"success", false}})} << true << "Could not send message" << 200 << 1;
         QTest::newRow("200 that is no JSON")
             << QList{ScriptedReply::text("<html>Welcome</html>", 200, "text/html")} << true << "Could not send message" << 200 << 1;
-        QTest::newRow("200 without success")
-            << QList{ScriptedReply::json(QJsonObject{{"message", row(9, "hi", 5)}})} << true << "Could not send message" << 200 << 1;
         QTest::newRow("numeric error by its text form")
             << QList{ScriptedReply::json({{"error", 42}}, 429)} << true << "42" << 429 << 1;
         QTest::newRow("no token from the site")
