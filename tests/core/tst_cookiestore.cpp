@@ -113,20 +113,26 @@ class TestCookieStore : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    // Session cookies and already expired ones both survive a restart and keep being sent: the
-    // service's session depends on them even when it stamps a past date.
-    void keepsSessionAndExpiredCookiesAcrossRestart()
+    // Session cookies survive a restart and keep being sent; a cookie the service expires (to delete
+    // it) is gone at once, and one whose time ran out is not sent, before or after a restart.
+    void keepsSessionCookiesAndHonoursExpiry()
     {
         FakeService service;
         TestEnv env(service.baseUrl());
-        service.on("GET", "/login", setting({"PHPSESSID=abc; Path=/; HttpOnly",
+        service.on("GET", "/login", setting({"PHPSESSID=abc; Path=/; HttpOnly", "remember_token=rt; Path=/; Max-Age=3600",
+                                             "soon=1; Path=/; Max-Age=1",
                                              "old=1; Path=/; Expires=Wed, 01 Jan 2020 00:00:00 GMT"}));
+        service.on("GET", "/logout", setting({"remember_token=deleted; Path=/; Expires=Thu, 01 Jan 1970 00:00:01 GMT"}));
         service.on("GET", "/feed", ScriptedReply::json({}));
 
         auto client = startClient();
         get(*client, "/login");
         get(*client, "/feed");
-        const CookieMap expected{{"PHPSESSID", "abc"}, {"old", "1"}};
+        QCOMPARE(sentCookies(service.last()), (CookieMap{{"PHPSESSID", "abc"}, {"remember_token", "rt"}, {"soon", "1"}}));
+        get(*client, "/logout");
+        QTest::qWait(1100); // "soon" runs out
+        get(*client, "/feed");
+        const CookieMap expected{{"PHPSESSID", "abc"}};
         QCOMPARE(sentCookies(service.last()), expected);
 
         client.reset();

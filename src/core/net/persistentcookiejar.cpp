@@ -6,6 +6,7 @@
 #include "core/storage/filecommitqueue.h"
 #include "core/storage/sealedfile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,6 +14,12 @@
 #include <QUrl>
 
 namespace {
+// A cookie whose expiry has passed: the service's way of deleting it. Session cookies never expire here.
+bool expired(const QNetworkCookie &cookie)
+{
+    return !cookie.isSessionCookie() && cookie.expirationDate() <= QDateTime::currentDateTimeUtc();
+}
+
 bool domainMatches(const QNetworkCookie &cookie, const QString &host)
 {
     QString domain = cookie.domain().toLower();
@@ -103,7 +110,7 @@ void PersistentCookieJar::load()
             continue;
         const QNetworkCookie &cookie = parsed.first();
         if (CookieBackup::isValidName(cookie.name()) && CookieBackup::isValidValue(cookie.value())
-            && CookieBackup::isValidPath(cookie.path()))
+            && CookieBackup::isValidPath(cookie.path()) && !expired(cookie))
             cookies << cookie;
     }
     setAllCookies(cookies);
@@ -143,7 +150,7 @@ QList<QNetworkCookie> PersistentCookieJar::cookiesForUrl(const QUrl &url) const
     for (const QNetworkCookie &cookie : allCookies()) {
         if (!domainMatches(cookie, url.host()) || !pathMatches(cookie, url.path()))
             continue;
-        if (cookie.isSecure() && !secureChannel)
+        if ((cookie.isSecure() && !secureChannel) || expired(cookie))
             continue;
         result << cookie;
     }
@@ -169,8 +176,10 @@ bool PersistentCookieJar::setCookiesFromUrl(const QList<QNetworkCookie> &cookies
         cookie.normalize(url);
         if (!validateCookie(cookie, url))
             continue;
+        // One that has expired already deletes the cookie it names.
         all.removeIf([&](const QNetworkCookie &c) { return sameIdentity(c, cookie); });
-        all << cookie;
+        if (!expired(cookie))
+            all << cookie;
         added = true;
     }
     if (added) {

@@ -4,9 +4,10 @@
 #include <QString>
 #include <memory>
 
-// The cookie jar on disk. It keeps session cookies across runs and ignores expiry dates: an expired
-// cookie stays and is sent, as the service's session relies on it. It holds and hands out cookies of
-// the service's own host only, so no other host ever receives the session.
+// The cookie jar on disk. It keeps session cookies across runs and honours expiry dates: a cookie
+// that has expired is no longer sent, and one the service sends already expired deletes the cookie of
+// that name. It holds and hands out cookies of the service's own host only, so no other host ever
+// receives the session.
 class PersistentCookieJar : public QNetworkCookieJar
 {
     Q_OBJECT
