@@ -583,6 +583,16 @@ private Q_SLOTS:
         QCOMPARE(snapshot(), before);
         QVERIFY(readFile(jarFile(privateData)).contains("remember_token"));
         QVERIFY(readFile(backupFile(privateData)).contains("remember_token"));
+
+        // Signing out leaves the older jars as they are, and the next start does not take their
+        // session over again.
+        runSync(client->clearSessionLocal());
+        QVERIFY(landed());
+        QCOMPARE(snapshot(), before);
+        client.reset();
+        env.restart();
+        client = startClient();
+        QCOMPARE(asMap(client->cookieJar()->cookiesForSite()), CookieMap());
     }
 
     void migratesOlderJar_data()
@@ -598,6 +608,8 @@ private Q_SLOTS:
             << older << QStringList{QStringLiteral("theme=dark; path=/; domain=127.0.0.1")} << false;
         QTest::newRow("older jar has another host's cookies only")
             << QStringList{QStringLiteral("PHPSESSID=old; path=/; domain=other.example")} << QStringList() << false;
+        // A jar emptied by a sign-out: the session the older jar still holds does not come back.
+        QTest::newRow("current jar there, empty") << older << QStringList{QString()} << false;
     }
 
     void migratesOlderJar()
@@ -608,13 +620,13 @@ private Q_SLOTS:
         TestEnv env(QStringLiteral("http://127.0.0.1:8470"));
         writeFile(env.privateData() + QStringLiteral("/zv_cookies/cookies.json"), jarJson(older));
         if (!current.isEmpty())
-            writeFile(jarFile(env.privateData()), jarJson(current));
+            writeFile(jarFile(env.privateData()), jarJson(current.first().isEmpty() ? QStringList() : current));
 
         auto client = startClient();
         const CookieMap cookies = asMap(client->cookieJar()->cookiesForSite());
         QCOMPARE(cookies.value("PHPSESSID"), migrated ? QByteArray("old") : QByteArray());
         QCOMPARE(cookies.value("remember_token"), migrated ? QByteArray("r1") : QByteArray());
-        if (!current.isEmpty())
+        if (!current.isEmpty() && !current.first().isEmpty())
             QCOMPARE(cookies.value("theme"), QByteArray("dark"));
         QVERIFY(landed());
         QCOMPARE(QFile::exists(backupFile(env.privateData())), migrated);

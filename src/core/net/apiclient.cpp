@@ -246,6 +246,7 @@ void ApiClient::openJar()
         const QString dir = base + QLatin1Char('/') + QLatin1String(cookieDirName);
         if (AppDirs::ensurePrivateDir(dir)) {
             m_baseDir = base;
+            m_jarInUse = PersistentCookieJar::existsIn(dir);
             m_jar = new PersistentCookieJar(dir, this, m_jarKey);
             return;
         }
@@ -277,7 +278,9 @@ QStringList ApiClient::olderJarDirectories() const
 
 void ApiClient::migrateOlderJars()
 {
-    if (!m_jar->cookiesForSite().isEmpty())
+    // Only a new jar takes the session over: one emptied by a sign-out stays empty, and the older jars
+    // are never written to.
+    if (m_jarInUse || !m_jar->cookiesForSite().isEmpty())
         return;
     for (const QString &dir : olderJarDirectories()) {
         const QList<QNetworkCookie> old = PersistentCookieJar::openReadOnly(dir)->cookiesForSite();
@@ -603,12 +606,8 @@ QCoro::Task<QList<QNetworkCookie>> ApiClient::cookiesForSite()
 QCoro::Task<> ApiClient::clearSessionLocal()
 {
     ++m_sessionGeneration;
-    if (m_jar) {
+    if (m_jar)
         m_jar->deleteAll();
-        // An older jar still holding the session would be migrated back at the next start.
-        for (const QString &dir : olderJarDirectories())
-            PersistentCookieJar(dir).deleteAll();
-    }
     const QString path = cookieBackupPath();
     if (!path.isEmpty())
         FileCommitQueue::instance().remove(path);

@@ -127,6 +127,9 @@ private:
     PersistentCookieJar *m_jar = nullptr;
     QByteArray m_jarKey;
     QString m_baseDir;
+    // Whether the jar's file was there before this start: a jar in use (signed out included) takes
+    // nothing from the older ones.
+    bool m_jarInUse = false;
     bool m_initialized = false;
     bool m_initializing = false;
     bool m_mobileApi = true;
