@@ -368,22 +368,25 @@ QCoro::Task<> LiveNotificationService::pollUpdate()
             co_return;
         if (m_lastUpdateNotifiedCode >= release->versionCode())
             co_return;
-        co_await showUpdateAvailable(release->versionCode());
+        if (co_await showUpdateAvailable(release->versionCode(), release->broadcastNumber()) && guard)
+            service.markNotified(); // the start-up check of a later run need not tell it again
+
     } catch (...) {
         ZvLog::swallowed(lcNotifications(), "release poll ended");
     }
 }
 
-QCoro::Task<bool> LiveNotificationService::showUpdateAvailable(int versionCode)
+QCoro::Task<bool> LiveNotificationService::showUpdateAvailable(int versionCode, std::optional<qint64> broadcast)
 {
     if (!m_initialized || !m_plugin)
         co_return false;
     // The start-up check and the release poll both announce a release: the desktop is told of each
-    // release once, also when both ask at the same moment.
-    if (m_lastUpdateNotifiedCode >= versionCode || m_updateNoticeShowing >= versionCode)
+    // broadcast once, also when both ask at the same moment; a new broadcast of the same build is news.
+    const qint64 number = broadcast.value_or(versionCode);
+    if (number == m_updateNoticeTold || number == m_updateNoticeShowing)
         co_return true;
     const LateGuard guard(this);
-    m_updateNoticeShowing = versionCode;
+    m_updateNoticeShowing = number;
     // A release is news, not an emergency: normal urgency.
     const DesktopNotification notice{updateNotificationId(versionCode), QStringLiteral("نسخه جدید اومده"),
                                      QStringLiteral("آپدیت را مستقیم از سایت دانلود کنید"),
@@ -398,6 +401,7 @@ QCoro::Task<bool> LiveNotificationService::showUpdateAvailable(int versionCode)
     if (!guard)
         co_return true;
     m_updateNoticeShowing = 0;
+    m_updateNoticeTold = number;
     m_lastUpdateNotifiedCode = std::max<qint64>(m_lastUpdateNotifiedCode, versionCode);
     store(keyUpdateCode, m_lastUpdateNotifiedCode);
     co_return true;

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QTime>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <optional>
 
@@ -81,9 +82,10 @@ public:
     void startUpdatePolling();
     bool updatePolling() const { return bool(m_updateTimer); }
 
-    // Shows the notice of a new release once: answers whether the desktop has been told of it (now
-    // or before; raises when the desktop refused it).
-    QCoro::Task<bool> showUpdateAvailable(int versionCode);
+    // Shows the notice of a release's broadcast once: `broadcast` is the release's broadcast number
+    // (its broadcast id, else its version code), so a new broadcast of the same build is told again.
+    // Answers whether the desktop has been told of it (now or before; raises when the desktop refused it).
+    QCoro::Task<bool> showUpdateAvailable(int versionCode, std::optional<qint64> broadcast = std::nullopt);
 
     // The notice ids and payloads.
     static int liveNotificationId(qint64 toastId);
@@ -131,6 +133,7 @@ private:
     bool m_quietEnabled = false;
     int m_startH = 23, m_startM = 0, m_endH = 8, m_endM = 0;
     qint64 m_lastUpdateNotifiedCode = 0;
-    // The release whose notice is on its way to the desktop, 0 when none.
+    // The broadcast whose notice is on its way to the desktop, and the last one told; 0 when none.
     qint64 m_updateNoticeShowing = 0;
+    qint64 m_updateNoticeTold = 0;
 };

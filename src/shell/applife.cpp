@@ -301,7 +301,7 @@ QCoro::Task<> AppLife::checkAppUpdate()
         if (notify && m_parts.notifs) {
             // Marked as announced only when the desktop showed it: a desktop without a
             // notification area must not swallow the notice for good.
-            const bool shown = co_await m_parts.notifs->showUpdateAvailable(release.versionCode());
+            const bool shown = co_await m_parts.notifs->showUpdateAvailable(release.versionCode(), release.broadcastNumber());
             if (!guard)
                 co_return;
             if (shown)

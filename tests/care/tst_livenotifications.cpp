@@ -357,13 +357,22 @@ private Q_SLOTS:
         runSync(service().pollUpdate());
         QCOMPARE(m_desk->shown.size(), 1);
         QCOMPARE(Preferences::instance().getInt("zv_update_notif_code"), std::optional<qint64>(39));
+        // The next start's check knows it was told.
+        QCOMPARE(Preferences::instance().getInt("zv_seen_broadcast"), std::optional<qint64>(39));
         // The start-up check asks of the same release: the desktop was told already.
         QVERIFY(runSync(service().showUpdateAvailable(39)));
+        QVERIFY(runSync(service().showUpdateAvailable(39, 39)));
         QCOMPARE(m_desk->shown.size(), 1);
+        // A new broadcast of the same build is a new notice (in the same place), and is told once.
+        QVERIFY(runSync(service().showUpdateAvailable(39, 7)));
+        QCOMPARE(m_desk->shown.size(), 2);
+        QCOMPARE(m_desk->shown.at(1).id, 900039);
+        QVERIFY(runSync(service().showUpdateAvailable(39, 7)));
+        QCOMPARE(m_desk->shown.size(), 2);
         // Installed build 38, release 38: nothing.
         m_fx->mobile("version", ScriptedReply::json({{"success", true}, {"release", QJsonObject{{"version_code", 38}}}}));
         runSync(service().pollUpdate());
-        QCOMPARE(m_desk->shown.size(), 1);
+        QCOMPARE(m_desk->shown.size(), 2);
     }
 
     // The start-up check and the release poll asking at the same moment: one notice.
