@@ -64,6 +64,8 @@ void SelfLiveState::stopPolling()
 QCoro::Task<> SelfLiveState::load()
 {
     const LateGuard guard(this, m_generation);
+    // Checks may overlap (one slower than the period): an older answer never replaces a newer one's.
+    const quint64 asked = ++m_checksAsked;
     bool live = false;
     if (m_username && !m_username->isEmpty()) {
         try {
@@ -73,8 +75,9 @@ QCoro::Task<> SelfLiveState::load()
             live = false;
         }
     }
-    if (!guard)
+    if (!guard || asked < m_checkShown)
         co_return;
+    m_checkShown = asked;
     m_isLive = live;
     Q_EMIT changed();
 }

@@ -53,4 +53,7 @@ private:
     bool m_isLive = false;
     // Moves on whenever the watched name changes or is forgotten: a late answer for another is dropped.
     quint64 m_generation = 0;
+    // The checks asked, and the newest of them whose answer is shown.
+    quint64 m_checksAsked = 0;
+    quint64 m_checkShown = 0;
 };

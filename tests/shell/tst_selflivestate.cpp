@@ -124,6 +124,30 @@ private Q_SLOTS:
         QCOMPARE(changes.count(), 1);
         QVERIFY(state->isLive());
     }
+
+    // A check slower than the period overlaps the next: the answer of the newer one stands, even
+    // when the older one lands after it.
+    void theNewestCheckWins()
+    {
+        std::vector<std::unique_ptr<Gate>> gates;
+        SelfLiveState state(
+            [&gates](QString) -> QCoro::Task<bool> {
+                gates.push_back(std::make_unique<Gate>());
+                co_return co_await qCoro(gates.back().get(), &Gate::answered);
+            },
+            m_clock.factory());
+        state.startPolling("sara");
+        m_clock.advance(60s);
+        QCOMPARE(gates.size(), size_t(2));
+        Q_EMIT gates[1]->answered(true);
+        QTRY_VERIFY(state.isLive());
+        QSignalSpy changes(&state, &SelfLiveState::changed);
+        Q_EMIT gates[0]->answered(false);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(state.isLive());
+        QCOMPARE(changes.count(), 0);
+    }
 };
 
 QTEST_MAIN(TestSelfLiveState)
