@@ -10,6 +10,10 @@
 #include "support/fakeclock.h"
 #include "support/provided.h"
 
+#include "core/net/apiclient.h"
+#include "session/authservice.h"
+#include "session/authstate.h"
+
 #include <QCoroSignal>
 #include <QBuffer>
 #include <QFile>
@@ -232,6 +236,38 @@ private Q_SLOTS:
         }
         if (canPost || showAdd)
             QCOMPARE(all.first().toMap().value("avatarName").toString(), QStringLiteral("You"));
+    }
+
+    // Signing in or out anywhere loads the row again as the new session's: "Your story" comes with
+    // a sign-in and goes with a sign-out. A change that keeps the same user asks nothing.
+    void stripFollowsTheSession()
+    {
+        ApiClient client;
+        Provided<AuthState> auth{std::make_unique<AuthService>(client)};
+        QVERIFY(auth.provided());
+        m_feed.feed << user(1, true);
+        Preferences prefs(m_dir.filePath(QStringLiteral("strip.json")));
+        auto s = strip(prefs);
+        QCOMPARE(s->bubbles().size(), 1);
+        const auto ownBubble = [&] { return s->bubbles().first().toMap().value("isOwn").toBool(); };
+        QVERIFY(!ownBubble());
+
+        m_me = StoryBackend::Me{5, QStringLiteral("Sara"), QString()};
+        m_feed.canPost = true;
+        Q_EMIT auth->changed();
+        QTRY_COMPARE(s->bubbles().size(), 2);
+        QVERIFY(ownBubble());
+        QCOMPARE(s->bubbles().first().toMap().value("avatarName").toString(), QStringLiteral("Sara"));
+        const int calls = m_feedCalls;
+        Q_EMIT auth->changed();
+        QCoreApplication::processEvents();
+        QCOMPARE(m_feedCalls, calls);
+
+        m_me.reset();
+        m_feed.canPost = false;
+        Q_EMIT auth->changed();
+        QTRY_COMPARE(s->bubbles().size(), 1);
+        QVERIFY(!ownBubble());
     }
 
     void stripOwnBubbleAndViewerClose()

@@ -5,6 +5,7 @@
 #include "core/async/lateguard.h"
 #include "core/registry/providers.h"
 #include "core/storage/preferences.h"
+#include "session/authstate.h"
 
 #include <QDateTime>
 #include <QVariantMap>
@@ -30,6 +31,16 @@ StoriesStripState::StoriesStripState(StoryBackend backend, Preferences &store, S
             load(false);
         });
     }
+    if (AuthState *auth = Providers::get<AuthState>())
+        connect(auth, &AuthState::changed, this, &StoriesStripState::sessionChanged);
+}
+
+void StoriesStripState::sessionChanged()
+{
+    const std::optional<StoryBackend::Me> me = m_backend.me ? m_backend.me() : std::nullopt;
+    if (!m_booted || (me ? me->id : 0) == m_loadedFor)
+        return;
+    load(false);
 }
 
 void StoriesStripState::componentComplete()
@@ -85,7 +96,12 @@ QVariantList StoriesStripState::bubbles() const
 
 QCoro::Task<> StoriesStripState::load(bool quiet)
 {
-    const LateGuard guard(this);
+    ++m_loadGeneration;
+    const LateGuard guard(this, m_loadGeneration);
+    {
+        const std::optional<StoryBackend::Me> asking = m_backend.me ? m_backend.me() : std::nullopt;
+        m_loadedFor = asking ? asking->id : 0;
+    }
     if (!quiet) {
         m_loading = true;
         Q_EMIT changed();

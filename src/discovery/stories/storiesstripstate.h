@@ -50,6 +50,8 @@ public:
     Q_INVOKABLE void tap(int i);
     // The viewer closed after showing these users.
     void viewerClosed(const QList<qint64> &userIds);
+    // Someone signed in or out: the row is the new session's (its own bubble among all), loaded anew.
+    void sessionChanged();
 
     void classBegin() override {}
     void componentComplete() override;
@@ -74,5 +76,9 @@ private:
     std::optional<StoriesPayload> m_payload;
     bool m_loading = true;
     bool m_booted = false;
+    // Whose row was asked for last (0: signed out), and the loads asked: only the newest one's answer
+    // is applied, so a load of the session left never lands over the new one's.
+    qint64 m_loadedFor = 0;
+    quint64 m_loadGeneration = 0;
 };
 Q_DECLARE_METATYPE(QList<StoryUserFeed>)
