@@ -2,21 +2,22 @@
 # build directory writes zelvane_<version>_<arch>.deb.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zelvane)
-set(CPACK_PACKAGE_VENDOR "Zelvane")
+set(CPACK_PACKAGE_VENDOR "${ZELVANE_MAINTAINER_NAME}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop client of the Zelvane live-streaming service")
+set(CPACK_PACKAGE_HOMEPAGE_URL "${ZELVANE_HOMEPAGE}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # Debug information stays in the build tree.
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Zelvane developers")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZELVANE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- Browse who is live, watch streams with their live chat, follow channels and keep
- a profile, in Persian and English. Opens zelvane: links.")
-# The libraries the programs link, from dpkg-shlibdeps; ours, in lib/zelvane, come with the package.
+# The long description; CPack puts the summary above it as the synopsis (lines up to 80 columns).
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Browse who is live, watch streams with their live chat, follow channels
+and keep a profile, in Persian and English. Opens zelvane: links.")
+# The libraries the programs link, from dpkg-shlibdeps; ours, in ZV_INSTALL_LIBDIR, come with the package.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CPACK_PACKAGING_INSTALL_PREFIX}/${ZV_INSTALL_LIBDIR})
 # What the program loads by name at run time, where dpkg-shlibdeps sees nothing: the QML modules its
@@ -48,6 +49,6 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, xdg-utils")
 # For scripts/package's check of the QML modules against the imports.
 get_target_property(_zv_scanner Qt6::qmlimportscanner IMPORTED_LOCATION)
 file(WRITE ${CMAKE_BINARY_DIR}/package-facts.txt
-  "qmlimportscanner=${_zv_scanner}\nqml_dir=${QT6_INSTALL_PREFIX}/${QT6_INSTALL_QML}\n")
+  "qmlimportscanner=${_zv_scanner}\nqml_dir=${QT6_INSTALL_PREFIX}/${QT6_INSTALL_QML}\ninstall_libdir=${ZV_INSTALL_LIBDIR}\n")
 
 include(CPack)

@@ -1,4 +1,7 @@
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -73,6 +76,30 @@ private Q_SLOTS:
         QCOMPARE(result.exitCode, 0);
         for (const QString &text : printed)
             QVERIFY2(result.out.contains(text), qPrintable(text + QStringLiteral(" missing from:\n") + result.out));
+    }
+
+    // The manual page gives the same options and environment variables as --help, and no others.
+    void manualPageMatchesHelp()
+    {
+        const Run help = run({QStringLiteral("--help")});
+        QCOMPARE(help.exitCode, 0);
+        QFile file(QStringLiteral(ZV_MANUAL_PAGE));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        // roff writes a minus as "\-".
+        const QString page = QString::fromUtf8(file.readAll()).replace(QStringLiteral("\\-"), QStringLiteral("-"));
+        const auto names = [](const QString &text, const QRegularExpression &pattern) {
+            QSet<QString> found;
+            for (const QRegularExpressionMatch &match : pattern.globalMatch(text))
+                found.insert(match.captured(1));
+            return found;
+        };
+        const QRegularExpression option(QStringLiteral("(?:^|[\\s(])(--[a-z][a-z-]*)"));
+        const QRegularExpression variable(QStringLiteral("\\b(ZELVANE_[A-Z_]+)"));
+        const QSet<QString> helpOptions = names(help.out, option);
+        QVERIFY(helpOptions.contains(QStringLiteral("--site-url")));
+        QCOMPARE(names(page, option), helpOptions);
+        for (const QString &name : names(help.out, variable))
+            QVERIFY2(page.contains(QStringLiteral(".B ") + name), qPrintable(name + QStringLiteral(" is not in the manual page")));
     }
 
     void badCommandLines_data()
