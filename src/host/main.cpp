@@ -8,6 +8,7 @@
 #include "core/registry/platformregistry.h"
 #include "platformlayers.h"
 #include "rendererchoice.h"
+#include "testopen.h"
 #include "webenginestart.h"
 #include "platform/deeplinks/deeplinksource.h"
 #include "platform/deeplinks/singleinstance.h"
@@ -140,6 +141,7 @@ int main(int argc, char *argv[])
     QObject::connect(&window, &MainWindow::firstAppFrame, &app, milestone("first frame", "ZELVANE_EXIT_AFTER_FIRST_FRAME"));
     QObject::connect(&window, &MainWindow::firstShellFrame, &app, milestone("shell frame", "ZELVANE_EXIT_AFTER_SHELL_FRAME"));
     BenchProbe::installIfAsked(&window);
+    TestOpen::installIfAsked(&window);
     // Once the home shows, the media stack's first-player costs are paid before any tap on a stream.
     QObject::connect(&window, &MainWindow::firstShellFrame, &app, [&app] { MediaWarmUp::soon(&app); },
                      Qt::SingleShotConnection);

@@ -5,8 +5,10 @@
 // modules load it with the page.
 // What the engine needs before the application object exists is done here instead: GL contexts that
 // can be shared with its compositor, and (as root, in containers and CI) Chromium without its sandbox.
-// Without OpenGL (the software renderer chosen before the application) there is nothing to share: the
-// application then makes no GL context at start, and the GL driver (tens of MiB) is never loaded.
+// Without OpenGL (the software renderer chosen before the application) nothing is set here: the
+// application makes no GL context at start, and the GL driver (tens of MiB) is not loaded for the
+// window. The engine still needs the share context: the web pages' routes make it when one first
+// opens (platform/window/webenginegl.h).
 namespace WebEngineStart {
 void prepareBeforeApplication(bool openGl = true);
 }
