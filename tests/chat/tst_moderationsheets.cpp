@@ -6,6 +6,7 @@
 #include "chat/ui/livechatlist.h"
 #include "chat/ui/modtoolsmodel.h"
 #include "core/net/apiclient.h"
+#include "design/s.h"
 #include "session/authservice.h"
 #include "session/zvuser.h"
 #include "support/fakeclock.h"
@@ -626,6 +627,15 @@ private Q_SLOTS:
         QVERIFY(settle([&] { return told.size() == 3; }));
         QCOMPARE(calls(QStringLiteral("unban")).first().json().value("user_id").toInt(), 4);
         QCOMPARE(calls(QStringLiteral("recent_bans")).size(), 2);
+        // A ban by a typed id shows in the recent bans while the sheet is still open.
+        m_reads.insert("recent_bans", ScriptedReply::json({{"bans", QJsonArray{QJsonObject{{"target_username", "arash"}, {"target_id", 42}}}}}));
+        tools.banUser(QStringLiteral("42"));
+        QVERIFY(settle([&] { return told.size() == 4; }));
+        QCOMPARE(told.last().first().toString(), S::bannedFromChat());
+        QCOMPARE(calls(QStringLiteral("ban")).first().json().value("user_id").toInt(), 42);
+        QCOMPARE(calls(QStringLiteral("recent_bans")).size(), 3);
+        QCOMPARE(tools.recentBanRows().size(), 1);
+        QCOMPARE(tools.recentBanRows().first().toMap().value("label").toString(), QStringLiteral("@arash"));
     }
 
     void oneActionAtATime()

@@ -64,40 +64,16 @@ Controls.Popup {
             padding: 0
         }
 
-        Controls.TabBar {
+        ZvTabRow {
             id: tabBar
             objectName: "emojiTabs"
             x: 12
             y: 8
             width: parent.width - 24
-            background: Item {}
-            Repeater {
-                model: sheet.tabs
-                Controls.TabButton {
-                    required property string modelData
-                    objectName: "emojiTab_" + modelData
-                    width: Math.max(72, implicitWidth)
-                    text: modelData === "emoji" ? S.emojiTab : modelData === "site" ? S.siteTab
-                        : modelData === "gif" ? S.gifTab : S.sub
-                    contentItem: Text {
-                        text: parent.text
-                        textFormat: Text.PlainText
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                        color: parent.checked ? "#5280FF" : AppTheme.muted
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: 14
-                        font.bold: parent.checked
-                    }
-                    background: Rectangle {
-                        y: parent.height - 2
-                        height: 2
-                        width: parent.width
-                        color: "#5280FF"
-                        visible: parent.checked
-                    }
-                }
-            }
+            tabMinWidth: 72
+            labels: sheet.tabs.map(key => key === "emoji" ? S.emojiTab : key === "site" ? S.siteTab
+                                         : key === "gif" ? S.gifTab : S.sub)
+            names: sheet.tabs.map(key => "emojiTab_" + key)
         }
 
         Loader {

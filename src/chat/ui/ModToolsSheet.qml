@@ -150,36 +150,16 @@ Controls.Popup {
             }
         }
 
-        Controls.TabBar {
+        ZvTabRow {
             id: tabs
             objectName: "modToolsTabs"
             x: 14
             y: header.y + header.height + 2
             width: parent.width - 28
-            background: Rectangle { color: "transparent"; Rectangle { width: parent.width; height: 1; anchors.bottom: parent.bottom; color: AppTheme.divider } }
-            Repeater {
-                model: vm.ownerOrAdmin ? [S.streamTab, S.chatTab, S.settings, S.chatSettings] : [S.streamTab, S.chatTab, S.chatSettings]
-                Controls.TabButton {
-                    required property string modelData
-                    required property int index
-                    objectName: "modToolsTab" + index
-                    width: implicitWidth
-                    text: modelData
-                    contentItem: Text {
-                        text: parent.text
-                        textFormat: Text.PlainText
-                        color: parent.checked ? "#5280FF" : AppTheme.muted
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: 13
-                        font.bold: true
-                        horizontalAlignment: Text.AlignHCenter
-                    }
-                    background: Rectangle {
-                        color: "transparent"
-                        Rectangle { visible: parent.parent.checked; width: parent.width; height: 2; anchors.bottom: parent.bottom; color: "#5280FF" }
-                    }
-                }
-            }
+            fontSize: 13
+            divider: true
+            labels: vm.ownerOrAdmin ? [S.streamTab, S.chatTab, S.settings, S.chatSettings] : [S.streamTab, S.chatTab, S.chatSettings]
+            names: ["modToolsTab0", "modToolsTab1", "modToolsTab2", "modToolsTab3"]
         }
 
         StackLayout {
@@ -421,7 +401,7 @@ Controls.Popup {
                             font.pixelSize: 11
                         }
                     }
-                    Controls.ComboBox {
+                    ZvComboBox {
                         id: followOnly
                         objectName: "modToolsFollowOnly"
                         anchors.right: parent.right

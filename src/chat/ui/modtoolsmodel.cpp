@@ -378,12 +378,40 @@ void ModToolsModel::timeoutUser(const QString &user, int minutes)
 
 void ModToolsModel::banUser(const QString &user)
 {
-    run([this, user]() { return userAction(user, QStringLiteral("ban"), std::nullopt); }, S::bannedFromChat());
+    run([this, user]() { return userActionThenBans(user, QStringLiteral("ban")); }, S::bannedFromChat());
 }
 
 void ModToolsModel::unbanUser(const QString &user)
 {
-    run([this, user]() { return userAction(user, QStringLiteral("unban"), std::nullopt); }, S::actionDone());
+    run([this, user]() { return userActionThenBans(user, QStringLiteral("unban")); }, S::actionDone());
+}
+
+QCoro::Task<bool> ModToolsModel::userActionThenBans(QString user, QString action)
+{
+    const LateGuard guard(this, m_generation);
+    co_await userAction(user, action, std::nullopt);
+    // The recent bans show the change while the sheet is open.
+    if (guard)
+        co_await reloadBans();
+    co_return true;
+}
+
+QCoro::Task<> ModToolsModel::reloadBans()
+{
+    AuthService *a = auth();
+    if (!a)
+        co_return;
+    const LateGuard guard(this, m_generation);
+    try {
+        QList<QJsonObject> bans = co_await ModerationService(ApiClient::instance(), *a).recentBans(m_channelId);
+        if (!guard)
+            co_return;
+        m_recentBans = std::move(bans);
+        Q_EMIT changed();
+    } catch (...) {
+        // The action went through; the list shows what it showed.
+        ZvLog::swallowed(lcChat(), "the recent bans did not load again");
+    }
 }
 
 void ModToolsModel::unbanRecent(int row)

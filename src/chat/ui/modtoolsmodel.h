@@ -112,6 +112,9 @@ Q_SIGNALS:
 private:
     AuthService *auth() const { return m_deps.auth ? m_deps.auth() : nullptr; }
     QCoro::Task<bool> userAction(QString text, QString action, std::optional<int> minutes);
+    // A ban or its lifting by name, then the recent bans read again.
+    QCoro::Task<bool> userActionThenBans(QString user, QString action);
+    QCoro::Task<> reloadBans();
     QCoro::Task<bool> applyCategoryJob(QString text);
     const QList<QJsonObject> &shownCategories() const { return m_suggestions.isEmpty() ? m_allCategories : m_suggestions; }
 
