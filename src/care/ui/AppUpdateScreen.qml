@@ -262,13 +262,12 @@ Item {
                                     background: Rectangle { radius: 10; color: AppTheme.inputFill }
                                 }
                             }
-                            Controls.Switch {
+                            ZvSwitch {
                                 objectName: "publishForce"
+                                width: parent.width
                                 text: "Force update"
                                 checked: vm.force
                                 onToggled: vm.force = checked
-                                font.family: AppTheme.fontFamily
-                                palette.windowText: AppTheme.text
                             }
                             ZvFilledButton {
                                 objectName: "publishButton"

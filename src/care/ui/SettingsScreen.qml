@@ -92,7 +92,7 @@ Item {
             title: st.title
             subtitle: st.subtitle
         }
-        Controls.Switch {
+        ZvSwitch {
             id: sw
             objectName: st.objectName + "Switch"
             anchors.right: parent.right
@@ -103,17 +103,6 @@ Item {
                 st.toggled(checked)
                 // The state object decides what shows: the switch follows it again.
                 checked = Qt.binding(function() { return st.value })
-            }
-            indicator: Rectangle {
-                implicitWidth: 44; implicitHeight: 26; radius: 13
-                color: sw.checked ? AppTheme.accent : Qt.rgba(0.5, 0.5, 0.55, 0.35)
-                Rectangle {
-                    x: sw.checked ? parent.width - width - 3 : 3
-                    y: 3; width: 20; height: 20; radius: 10
-                    color: "white"
-                    Behavior on x { NumberAnimation { duration: 120 } }
-                }
-                ZvFocusRing { objectName: sw.objectName + "Ring"; shown: sw.visualFocus; radius: 15 }
             }
         }
     }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 // A setting's row: its title (and an optional second line) and a switch at the end.
@@ -35,7 +34,7 @@ Item {
             font.pixelSize: 11
         }
     }
-    Controls.Switch {
+    ZvSwitch {
         id: toggle
         objectName: switchRow.objectName + "Switch"
         anchors.right: parent.right

@@ -123,21 +123,9 @@ Item {
         bottomPadding: 4
     }
 
-    component SwitchRow: Controls.Switch {
-        id: sw
+    component SwitchRow: ZvSwitch {
         width: parent ? parent.width : 0
-        font.family: AppTheme.fontFamily
         font.pixelSize: 15
-        contentItem: Text {
-            leftPadding: sw.mirrored ? 0 : sw.indicator.width + sw.spacing
-            rightPadding: sw.mirrored ? sw.indicator.width + sw.spacing : 0
-            text: sw.text
-            textFormat: Text.PlainText
-            color: AppTheme.text
-            font: sw.font
-            verticalAlignment: Text.AlignVCenter
-            horizontalAlignment: Text.AlignLeft
-        }
     }
 
     component SheetError: Text {

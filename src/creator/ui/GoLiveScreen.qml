@@ -228,7 +228,7 @@ Item {
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 14
                     }
-                    Controls.Switch {
+                    ZvSwitch {
                         id: matureSwitch
                         objectName: "goLiveMature"
                         anchors.right: parent.right
