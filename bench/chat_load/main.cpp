@@ -81,6 +81,8 @@ int main(int argc, char **argv)
     auto *chat = live->property("model").value<QObject *>()->property("chatList").value<LiveChatList *>();
     if (!waitFor([&] { return chat->rowCount() >= 5; }, 15000))
         return 1;
+    // The pointer over the player, away from the chat: the list follows its end by itself.
+    QTest::mouseMove(&view, QPoint(200, 200));
     waitFor([] { return false; }, 2000); // settle: pictures in, the list at its end
 
     QElapsedTimer clock;
@@ -111,7 +113,8 @@ int main(int argc, char **argv)
     const long startRss = residentKiB();
     long peakRss = startRss;
     int mostRows = chat->rowCount();
-    std::printf("== chat at %s for %d s\nsecond rows rss_kib\n", rate > 0 ? qPrintable(QStringLiteral("%1 lines/s").arg(rate)) : "the bots' pace", seconds);
+    int awaySeconds = 0;
+    std::printf("== chat at %s for %d s\nsecond rows rss_kib following\n", rate > 0 ? qPrintable(QStringLiteral("%1 lines/s").arg(rate)) : "the bots' pace", seconds);
     for (int s = 1; s <= seconds; ++s) {
         QElapsedTimer second;
         second.start();
@@ -120,13 +123,17 @@ int main(int argc, char **argv)
             mostRows = std::max(mostRows, chat->rowCount());
         }
         peakRss = std::max(peakRss, residentKiB());
+        // Nobody scrolls: the list must still be at its end, with no "new messages" count.
+        const bool following = chat->following() && chat->unread() == 0;
+        awaySeconds += following ? 0 : 1;
         if (s % 5 == 0 || s == 1)
-            std::printf("%d %d %ld\n", s, chat->rowCount(), residentKiB());
+            std::printf("%d %d %ld %s\n", s, chat->rowCount(), residentKiB(), following ? "yes" : "no");
         std::fflush(stdout);
     }
     std::printf("rows added %lld (%.0f a second)\n", (long long)lines, double(lines) / seconds);
     std::printf("rows: most %d, at the end %d (the cap trims at %d to %d)\n", mostRows, chat->rowCount(),
                 ChatMessageStore::capTrigger, ChatMessageStore::capKeep);
+    std::printf("seconds away from the end: %d of %d\n", awaySeconds, seconds);
     std::printf("rss: start %ld KiB, end %ld KiB, peak %ld KiB\n", startRss, residentKiB(), peakRss);
     std::printf("frames %lld: interval p50 %.2f ms, p95 %.2f ms, max %.2f ms\n", (long long)intervals.size(),
                 percentile(intervals, 0.5), percentile(intervals, 0.95), largest(intervals));

@@ -238,6 +238,49 @@ private Q_SLOTS:
         QCOMPARE(model.unread(), 0);
     }
 
+    // The pointer over the rows, or a row's menu, holds the list at the end: lines gather and are
+    // counted; the list goes to the end again once the last hold goes. A jump lets the pointer go.
+    void aHeldListGathersLinesUntilLetGo()
+    {
+        LiveChatWorld::Column column = w().column();
+        LiveChatList &model = *column.list;
+        w().start({LiveChatWorld::row(1, "one")});
+        column.bind(w().chat.get());
+        QSignalSpy follow(&model, &LiveChatList::followEnd);
+
+        model.setPointerOver(true);
+        QVERIFY(model.held());
+        w().push(LiveChatWorld::row(2, "two"));
+        w().push(LiveChatWorld::row(3, "three"));
+        QCOMPARE(follow.count(), 0);
+        QCOMPARE(model.unread(), 2);
+        QVERIFY(model.atBottom());
+        model.setActionsOpen(true);
+        model.setPointerOver(false); // onto the open menu: still held
+        QCOMPARE(follow.count(), 0);
+        w().push(LiveChatWorld::row(4, "four"));
+        QCOMPARE(model.unread(), 3);
+        model.setActionsOpen(false);
+        QVERIFY(!model.held());
+        QCOMPARE(follow.count(), 1);
+        QCOMPARE(model.unread(), 0);
+
+        // Let go while reading older lines: the list stays where the viewer left it.
+        model.setPointerOver(true);
+        model.scrolled(300);
+        model.setPointerOver(false);
+        QCOMPARE(follow.count(), 1);
+        QVERIFY(!model.atBottom());
+
+        model.setPointerOver(true);
+        w().push(LiveChatWorld::row(5, "five"));
+        model.jumpedToEnd();
+        QVERIFY(!model.held());
+        QCOMPARE(model.unread(), 0);
+        w().push(LiveChatWorld::row(6, "six"));
+        QCOMPARE(follow.count(), 2);
+    }
+
     void pinnedBarHidesLocallyUntilTheNextPin()
     {
         LiveChatWorld::Column column = w().column();

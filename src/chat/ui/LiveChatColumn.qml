@@ -31,6 +31,8 @@ Rectangle {
     signal cheerRequested()
     // What a moderator's action came to, for the screen's snack bar.
     signal notice(string text)
+    // Escape in the input while it held text: the screen takes the keys back.
+    signal escaped()
 
     ChatModerator {
         id: moderator
@@ -44,7 +46,11 @@ Rectangle {
     function openPrefs() { input.openPrefs() }
 
     color: root.colours.background
-    onListChanged: rows.follow()
+    onListChanged: {
+        if (list)
+            list.setPointerOver(rowsHover.onRows)
+        rows.follow()
+    }
 
     Rectangle {
         id: divider
@@ -136,16 +142,6 @@ Rectangle {
         reuseItems: true
         ZvScrollBehavior.enabled: true
 
-        delegate: LiveChatRow {
-            width: rows.width
-            list: root.list
-            moderator: root.moderator
-            colours: root.colours
-            inView: y + height > rows.contentY && y < rows.contentY + rows.height
-            onReplyRequested: (message) => root.composer.setReplyTarget(message)
-            onAuthorTapped: (message) => root.authorTapped(message)
-        }
-
         // Set once the list first stood at its end with rows and a size: before that its movements
         // are its own layout, not the viewer reading older lines.
         property bool placed: false
@@ -156,19 +152,26 @@ Rectangle {
             return (rows.contentHeight + rows.originY + rows.bottomMargin) - (rows.contentY + rows.height)
         }
         function toEnd() {
-            if (!root.list || !root.list.atBottom || jump.running || !rows.visible || rows.height <= 0)
+            if (!root.list || !root.list.following || jump.running || !rows.visible || rows.height <= 0)
                 return
             rows.positionViewAtEnd()
             rows.placed = true
-            root.list.scrolled(rows.distanceToEnd())
         }
         // While the viewer is at the end, the end is where the list stays: new rows, rows whose
-        // height became known and a column that changed size all move it there again.
+        // height became known, old rows trimmed off the top and a column that changed size all move
+        // it there again. Only the viewer's own moves (a drag, a flick, the wheel) take it away from
+        // the end: a move the layout makes is never the viewer reading older lines. While the list
+        // is held it stays where it is.
         function follow() {
-            if (root.list && root.list.atBottom)
+            if (root.list && root.list.following)
                 Qt.callLater(rows.toEnd)
         }
-        onContentYChanged: if (root.list && rows.placed && !jump.running) root.list.scrolled(distanceToEnd())
+        function viewerMoved() {
+            if (root.list && rows.placed && !jump.running)
+                root.list.scrolled(distanceToEnd())
+        }
+        onContentYChanged: if (rows.moving) viewerMoved()
+        onMovementEnded: viewerMoved()
         onContentHeightChanged: follow()
         onOriginYChanged: follow()
         onHeightChanged: follow()
@@ -179,6 +182,17 @@ Rectangle {
             target: root.list
             // Once the new rows are laid out, straight to the end.
             function onFollowEnd() { rows.follow() }
+        }
+
+        // A row's menu holds the list while it is open (the row tells the list).
+        delegate: LiveChatRow {
+            width: rows.width
+            list: root.list
+            moderator: root.moderator
+            colours: root.colours
+            inView: y + height > rows.contentY && y < rows.contentY + rows.height
+            onReplyRequested: (message) => root.composer.setReplyTarget(message)
+            onAuthorTapped: (message) => root.authorTapped(message)
         }
 
         // The wheel moves the lines by a steady step: one notch up (about three rows) is more than the
@@ -196,6 +210,7 @@ Rectangle {
                 const end = Math.max(top, rows.contentHeight + rows.originY + rows.bottomMargin - rows.height)
                 rows.placed = true
                 rows.contentY = Math.max(top, Math.min(end, rows.contentY - by))
+                rows.viewerMoved()
             }
         }
 
@@ -207,6 +222,27 @@ Rectangle {
             easing.type: Easing.OutCubic
             // Whatever came in while it ran: the end may have moved on.
             onStopped: rows.follow()
+        }
+    }
+
+    // The pointer over the rows (the jump button among them) holds the list still, as desktop chat
+    // clients do, so a click lands on the line it was aimed at. After a jump the list follows again
+    // until the pointer moves.
+    HoverHandler {
+        id: rowsHover
+        objectName: "liveChatHover"
+        readonly property bool onRows: hovered && rows.visible
+            && point.position.y >= rows.y && point.position.y < rows.y + rows.height
+        property point jumpedAt: Qt.point(-1, -1)
+        onOnRowsChanged: {
+            jumpedAt = Qt.point(-1, -1)
+            if (root.list)
+                root.list.setPointerOver(onRows)
+        }
+        onPointChanged: {
+            if (onRows && root.list && !root.list.pointerOver
+                    && (point.position.x !== jumpedAt.x || point.position.y !== jumpedAt.y))
+                root.list.setPointerOver(true)
         }
     }
 
@@ -248,11 +284,13 @@ Rectangle {
         cheerShown: root.cheerShown
         onModToolsRequested: root.modToolsRequested()
         onCheerRequested: root.cheerRequested()
+        onEscaped: root.escaped()
     }
 
+    // Away from the end, or held while new lines came.
     ZvFilledButton {
         objectName: "liveChatJump"
-        visible: root.list !== null && !root.list.atBottom && rows.count > 0
+        visible: root.list !== null && (!root.list.atBottom || root.list.unread > 0) && rows.count > 0
         anchors.horizontalCenter: rows.horizontalCenter
         anchors.bottom: rows.bottom
         anchors.bottomMargin: 10
@@ -261,6 +299,7 @@ Rectangle {
         onClicked: {
             jump.to = Math.max(rows.originY - rows.topMargin, rows.contentHeight + rows.originY + rows.bottomMargin - rows.height)
             jump.restart()
+            rowsHover.jumpedAt = rowsHover.point.position
             root.list.jumpedToEnd()
         }
     }

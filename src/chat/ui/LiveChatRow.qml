@@ -92,9 +92,7 @@ Item {
         }
         TapHandler {
             acceptedButtons: Qt.RightButton
-            onTapped: (eventPoint) => {
-                row.made(menu).popup(body, eventPoint.position.x, eventPoint.position.y)
-            }
+            onTapped: (eventPoint) => row.openMenu(menu, body, eventPoint.position.x, eventPoint.position.y)
         }
 
         UserAvatar {
@@ -155,7 +153,7 @@ Item {
                     foreground: modRow.tone
                     Controls.ToolTip.visible: hovered && !(timeoutMenu.item && timeoutMenu.item.visible)
                     Controls.ToolTip.text: S.timeout
-                    onClicked: row.made(timeoutMenu).popup(timeoutButton, 0, timeoutButton.height)
+                    onClicked: row.openMenu(timeoutMenu, timeoutButton, 0, timeoutButton.height)
                 }
                 ZvIconButton {
                     objectName: "chatRowBan"
@@ -284,40 +282,50 @@ Item {
     }
 
     // The menus are made the first time the row opens them: most rows never do, and the list
-    // makes every row it shows.
+    // makes every row it shows. A menu acts on the line it was opened for (`target`), whatever the
+    // row shows by the time a pick is made, and holds the list still while it is open.
     Loader {
         id: menu
         active: false
-        sourceComponent: Controls.Menu {
+        sourceComponent: ZvMenu {
+            id: rowMenu
             objectName: "chatRowMenu"
-            Controls.MenuItem {
+            property var target: null
+            onClosed: if (row.list) row.list.setActionsOpen(false)
+            ZvMenuItem {
                 text: S.reply
-                onTriggered: row.replyRequested(row.message)
+                onTriggered: row.replyRequested(rowMenu.target)
             }
-            Controls.MenuItem {
+            ZvMenuItem {
                 text: S.copyText
-                onTriggered: if (row.list) row.list.copyText(row.message)
+                onTriggered: if (row.list) row.list.copyText(rowMenu.target)
             }
         }
     }
     Loader {
         id: timeoutMenu
         active: false
-        sourceComponent: Controls.Menu {
+        sourceComponent: ZvMenu {
+            id: timeouts
             objectName: "chatRowTimeoutMenu"
+            property var target: null
+            onClosed: if (row.list) row.list.setActionsOpen(false)
             Repeater {
                 model: ModChoices.timeouts
-                Controls.MenuItem {
+                ZvMenuItem {
                     required property var modelData
                     objectName: "chatRowTimeout" + modelData.minutes
                     text: modelData.label
-                    onTriggered: row.moderator.modAction("timeout", row.message, modelData.minutes)
+                    onTriggered: row.moderator.modAction("timeout", timeouts.target, modelData.minutes)
                 }
             }
         }
     }
-    function made(slot) {
+    function openMenu(slot, over, x, y) {
         slot.active = true
-        return slot.item
+        slot.item.target = row.message
+        if (row.list)
+            row.list.setActionsOpen(true)
+        slot.item.popup(over, x, y)
     }
 }

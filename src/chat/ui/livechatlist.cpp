@@ -123,13 +123,13 @@ ChatService *LiveChatList::chatService() const
 
 void LiveChatList::onUpdate()
 {
-    const bool wasAtBottom = m_atBottom;
+    const bool wasFollowing = following();
     sync(m_chat ? m_chat->messages() : QList<ChatMessage>());
     m_ready = true;
-    if (!wasAtBottom)
+    if (!wasFollowing)
         ++m_unread;
     Q_EMIT stateChanged();
-    if (wasAtBottom)
+    if (wasFollowing)
         Q_EMIT followEnd();
 }
 
@@ -279,6 +279,7 @@ void LiveChatList::jumpedToEnd()
 {
     m_atBottom = true;
     m_unread = 0;
+    m_pointerOver = false;
     Q_EMIT stateChanged();
 }
 
@@ -286,6 +287,30 @@ void LiveChatList::followOwnLine()
 {
     m_atBottom = true;
     m_unread = 0;
+    m_pointerOver = false;
+}
+
+void LiveChatList::setPointerOver(bool over)
+{
+    setHeld(m_pointerOver, over);
+}
+
+void LiveChatList::setActionsOpen(bool open)
+{
+    setHeld(m_actionsOpen, open);
+}
+
+void LiveChatList::setHeld(bool &flag, bool on)
+{
+    if (flag == on)
+        return;
+    flag = on;
+    const bool released = following();
+    if (released)
+        m_unread = 0;
+    Q_EMIT stateChanged();
+    if (released)
+        Q_EMIT followEnd();
 }
 
 void LiveChatList::dismissPinned()

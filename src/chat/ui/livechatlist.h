@@ -28,6 +28,11 @@ class LiveChatList : public QAbstractListModel
     Q_PROPERTY(bool ready READ ready NOTIFY stateChanged)
     Q_PROPERTY(bool atBottom READ atBottom NOTIFY stateChanged)
     Q_PROPERTY(int unread READ unread NOTIFY stateChanged)
+    // The list holds still (the pointer is over its rows, or a row's actions are open): new lines
+    // gather under the jump button instead of moving the rows under the pointer.
+    Q_PROPERTY(bool held READ held NOTIFY stateChanged)
+    Q_PROPERTY(bool pointerOver READ pointerOver NOTIFY stateChanged)
+    Q_PROPERTY(bool following READ following NOTIFY stateChanged)
     Q_PROPERTY(bool hasPinned READ hasPinned NOTIFY stateChanged)
     Q_PROPERTY(ChatMessage pinned READ pinnedOrEmpty NOTIFY stateChanged)
     Q_PROPERTY(int count READ rowCount NOTIFY stateChanged)
@@ -65,6 +70,10 @@ public:
     bool ready() const { return m_ready; }
     bool atBottom() const { return m_atBottom; }
     int unread() const { return m_unread; }
+    bool held() const { return m_pointerOver || m_actionsOpen; }
+    bool pointerOver() const { return m_pointerOver; }
+    // Whether new lines take the list to its end: at the end and not held.
+    bool following() const { return m_atBottom && !held(); }
     bool hasPinned() const { return m_pinned.has_value(); }
     ChatMessage pinnedOrEmpty() const { return m_pinned.value_or(ChatMessage()); }
     ChatRichLine pinnedRich() const { return m_pinnedRich; }
@@ -72,8 +81,13 @@ public:
     // The list moved: `distanceToEnd` is how far its end lies below the view (not a number while it
     // has no layout yet).
     Q_INVOKABLE void scrolled(double distanceToEnd);
-    // The jump button took the list to its end.
+    // The jump button took the list to its end. The pointer, on the button, holds the list again
+    // once it moves over the rows (setPointerOver).
     Q_INVOKABLE void jumpedToEnd();
+    // The pointer came over the rows or left them; a row's menu opened or closed. When the last hold
+    // goes while the list is at its end, what came meanwhile is shown: the list goes to the end.
+    Q_INVOKABLE void setPointerOver(bool over);
+    Q_INVOKABLE void setActionsOpen(bool open);
     // The viewer's own line is on its way: whatever they were reading, it is what they want to see
     // next, so the update that brings it takes the list to its end.
     void followOwnLine();
@@ -133,8 +147,12 @@ private:
     std::optional<ChatMessage> m_pinned;
     ChatRichLine m_pinnedRich;
     bool m_ready = false;
+    void setHeld(bool &flag, bool on);
+
     bool m_atBottom = true;
     int m_unread = 0;
+    bool m_pointerOver = false;
+    bool m_actionsOpen = false;
     // The last stamp made into a clock text, and that text.
     mutable QString m_lastStamp;
     mutable QString m_lastTime;
