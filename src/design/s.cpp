@@ -244,6 +244,7 @@ constexpr Entry table[] = {
     {"unbannedFromChat", u"User unbanned from chat", u"بن کاربر از چت برداشته شد"},
     {"unban", u"Unban", u"رفع بن"},
     {"followingUser", u"Following", u"دنبال می\u200Cکنید"},
+    {"titleUpdated", u"Stream title changed", u"عنوان استریم تغییر کرد"},
     // Profiles, activity and profile editing
     {"zeloLifetimeSpent", u"Lifetime spent", u"خرج\u200Cکرده تا الان"},
     {"creatorDashboard", u"Creator dashboard", u"داشبورد استریمر"},

@@ -57,7 +57,7 @@ class LocaleState;
     X(recentBans) X(changeCategory) X(searchCategoryHint) X(category) X(changeTitle) X(currentCategory) \
     X(settings) X(chatTab) X(streamTab) X(userNotFound) X(categoryNotFound) X(siteBan) X(removeSiteBan) \
     X(unbanFromChat) X(profile) X(specialBadge) X(siteUnbanned) X(siteBanned) X(unbannedFromChat) \
-    X(unban) X(followingUser) \
+    X(unban) X(followingUser) X(titleUpdated) \
     /* Profiles, activity and profile editing */ \
     X(zeloLifetimeSpent) X(creatorDashboard) X(guest) X(you) X(noTransactions) X(recentTransactions) \
     X(noSubscriptions) X(mySubscriptions) X(donateLink) X(bio) X(phone) X(email) X(displayName) X(changePhoto) \

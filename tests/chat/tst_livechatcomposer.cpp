@@ -262,6 +262,44 @@ private Q_SLOTS:
         QTRY_VERIFY(!composer->sendingChat());
         QCOMPARE(w().sends().size(), sent ? 1 : 0);
     }
+
+    // A slash command is said to the screen once the service took it (so a typed title can show at
+    // once), never for a refused line or one that only looks like a command.
+    void aCommandTakenIsSaid_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("argument");
+        QTest::newRow("a title") << " /title  New night " << 200 << "/title" << "New night";
+        QTest::newRow("in capitals") << "/TITLE Late show" << 200 << "/title" << "Late show";
+        QTest::newRow("a command alone") << "/chatoff" << 200 << "/chatoff" << "";
+        QTest::newRow("refused") << "/title New night" << 403 << "" << "";
+        QTest::newRow("no command's name") << "/shrug ok" << 200 << "" << "";
+    }
+
+    void aCommandTakenIsSaid()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, status);
+        QFETCH(QString, command);
+        QFETCH(QString, argument);
+        LiveChatWorld::Column column = w().column();
+        LiveChatComposer *composer = column.composer.get();
+        w().viewer = ZvUser::fromJson(QJsonObject{{"id", 7}, {"username", "mina"}});
+        w().start({LiveChatWorld::row(1, "one")});
+        column.bind(w().chat.get());
+        if (status != 200)
+            w().sendReply = ScriptedReply::json({{"success", false}, {"error", "You can't moderate this chat"}}, status);
+        QSignalSpy said(composer, &LiveChatComposer::commandSent);
+        QVERIFY(composer->sendChat(text));
+        QTRY_VERIFY(!composer->sendingChat());
+        QCOMPARE(said.count(), command.isEmpty() ? 0 : 1);
+        if (!command.isEmpty()) {
+            QCOMPARE(said.first().at(0).toString(), command);
+            QCOMPARE(said.first().at(1).toString(), argument);
+        }
+    }
 };
 
 QTEST_MAIN(TestLiveChatComposer)

@@ -26,6 +26,8 @@ Column {
     signal modToolsRequested()
     // The bolt: the screen opens the cheer sheet (signing in first when needed).
     signal cheerRequested()
+    // Escape in a field holding text: the screen takes the keys back (the text stays).
+    signal escaped()
 
     spacing: 6
 
@@ -107,8 +109,11 @@ Column {
                 Column {
                     id: paletteColumn
                     width: parent.width
+                    // From the reading direction's start: the right in Persian.
                     Text {
-                        x: 12
+                        objectName: "slashHeading"
+                        anchors.left: parent.left
+                        anchors.leftMargin: 12
                         text: S.slashCommands
                         textFormat: Text.PlainText
                         color: root.colours.muted
@@ -137,6 +142,9 @@ Column {
                             }
                             contentItem: Column {
                                 Text {
+                                    objectName: "slashCommand"
+                                    width: parent.width
+                                    horizontalAlignment: Text.AlignLeft
                                     text: modelData.command
                                     textFormat: Text.PlainText
                                     color: "#5280FF"
@@ -145,6 +153,8 @@ Column {
                                     font.bold: true
                                 }
                                 Text {
+                                    width: parent.width
+                                    horizontalAlignment: Text.AlignLeft
                                     text: modelData.description
                                     textFormat: Text.PlainText
                                     color: root.colours.muted
@@ -223,6 +233,25 @@ Column {
             Keys.onDownPressed: (event) => {
                 if (paletteSlot.visible)
                     root.composer.movePalette(1)
+                else
+                    event.accepted = false
+            }
+            // Tab completes the command of the palette's row, as Enter does; without the palette it
+            // moves the focus on.
+            Keys.onTabPressed: (event) => {
+                const command = paletteSlot.visible ? root.composer.completionFor(field.text) : ""
+                if (command !== "")
+                    root.takeCommand(command)
+                else
+                    event.accepted = false
+            }
+            // Escape closes the innermost thing: the palette first, then the field gives the keys back
+            // to the screen with its text kept. Only an empty field lets the screen have it at once.
+            Keys.onEscapePressed: (event) => {
+                if (paletteSlot.visible)
+                    root.composer.closePalette()
+                else if (field.length > 0)
+                    root.escaped()
                 else
                     event.accepted = false
             }
@@ -336,7 +365,11 @@ Column {
             catalogue: root.emojis
             backdrop: root.backdrop
             onPicked: (text) => root.insertPick(text)
-            onClosed: root.emojis.pickerClosed()
+            // The keys come back to the field, with or without a pick: Enter sends what it holds.
+            onClosed: {
+                root.emojis.pickerClosed()
+                field.forceActiveFocus()
+            }
         }
     }
     Loader {

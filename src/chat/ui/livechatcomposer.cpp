@@ -70,6 +70,8 @@ QCoro::Task<> LiveChatComposer::runSend(QString text, ChatMessage optimistic, st
         if (chat) {
             QCoro::Task<> sending = chat->send(text, std::move(optimistic), replyToId);
             co_await std::move(sending);
+            if (guard)
+                announceCommand(text);
         }
     } catch (...) {
         if (guard) {
@@ -86,6 +88,22 @@ QCoro::Task<> LiveChatComposer::runSend(QString text, ChatMessage optimistic, st
     if (guard) {
         m_sendingChat = false;
         Q_EMIT sendStateChanged();
+    }
+}
+
+void LiveChatComposer::announceCommand(const QString &text)
+{
+    // The service carries the commands out and answers them as any line; the screen says what came of
+    // the ones whose result it shows.
+    static const QRegularExpression blank(QStringLiteral("\\s"));
+    const QString line = text.trimmed();
+    const qsizetype at = line.indexOf(blank);
+    const QString word = (at < 0 ? line : line.left(at)).toLower();
+    for (const SlashCommand &c : slashCommands()) {
+        if (c.command == word) {
+            Q_EMIT commandSent(word, at < 0 ? QString() : line.mid(at).trimmed());
+            return;
+        }
     }
 }
 

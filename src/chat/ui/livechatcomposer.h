@@ -89,9 +89,13 @@ Q_SIGNALS:
     void snackBar(const QString &text, int milliseconds);
     // A send that went on its way failed: its text goes back into the input, so nothing typed is lost.
     void unsent(const QString &text);
+    // A line that was one of the slash commands went out and the service took it: `command` is the
+    // command word ("/title"), `argument` what followed it, trimmed.
+    void commandSent(const QString &command, const QString &argument);
 
 private:
     QCoro::Task<> runSend(QString text, ChatMessage optimistic, std::optional<ChatMessage> target);
+    void announceCommand(const QString &text);
 
     LiveChatList &m_list;
     Dependencies m_deps;

@@ -300,6 +300,7 @@ Controls.Popup {
                     emojis: view.screen.chatEmojis
                     LayoutMirroring.enabled: S.isPersian
                     LayoutMirroring.childrenInherit: true
+                    onEscaped: body.forceActiveFocus()
                 }
             }
         }

@@ -86,6 +86,8 @@ Item {
     Keys.onEscapePressed: {
         if (qualitySheet.opened)
             qualitySheet.close()
+        else if (shareDialog.opened)
+            shareDialog.close()
         else if (page.isOpen(userSheet))
             userSheet.item.close()
         else if (page.isOpen(modTools))
@@ -172,6 +174,7 @@ Item {
         cheerShown: true
         onCheerRequested: model.channel.openZeloCheer()
         onNotice: (text) => page.notify(text)
+        onEscaped: page.forceActiveFocus()
     }
 
     Loader {

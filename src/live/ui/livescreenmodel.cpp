@@ -142,6 +142,13 @@ LiveScreenModel::LiveScreenModel(Dependencies dependencies, QObject *parent)
             [this](const QString &text) { Q_EMIT snackBar(text, int(snackBarFor.count())); });
     connect(&m_chatComposer, &LiveChatComposer::loginRequired, this, &LiveScreenModel::loginRequired);
     connect(&m_chatComposer, &LiveChatComposer::snackBar, this, &LiveScreenModel::snackBar);
+    // A title changed by a typed "/title" shows at once, here and in the mini player, and is said.
+    connect(&m_chatComposer, &LiveChatComposer::commandSent, this, [this](const QString &command, const QString &argument) {
+        if (command != QLatin1String("/title") || argument.isEmpty())
+            return;
+        showChangedTitle(argument);
+        Q_EMIT snackBar(S::titleUpdated(), int(snackBarFor.count()));
+    });
     connect(&m_chatList, &LiveChatList::snackBar, this, &LiveScreenModel::snackBar);
     followPlayback();
 }

@@ -51,11 +51,18 @@ Item {
         id: modToolsComponent
         ModToolsSheet {}
     }
-    // The input alone, for a moderator.
+    // The input alone, for a moderator, in a screen that counts the Escapes that reach it.
     Component {
         id: inputComponent
         Item {
+            property int escapes: 0
+            property int inputEscaped: 0
+            focus: true
+            LayoutMirroring.enabled: LocaleState.isPersian
+            LayoutMirroring.childrenInherit: true
+            Keys.onEscapePressed: escapes++
             LiveChatInput {
+                onEscaped: { parent.inputEscaped++; parent.forceActiveFocus() }
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
@@ -94,6 +101,14 @@ Item {
             return { scene: scene, list: list, jump: findChild(scene, "liveChatJump") }
         }
 
+        // The viewer reads older lines: wheel notches up over the list, then the pointer goes away
+        // (over the rows it would hold them).
+        function readOlderLines(list) {
+            for (var i = 0; i < 4; ++i)
+                mouseWheel(list, list.width / 2, list.height / 2, 0, 120)
+            mouseMove(top, top.width - 10, top.height - 10)
+        }
+
         // At the end: the newest row shows whole at the bottom of the list (its bottom margin aside).
         function atEnd(list) {
             var last = list.itemAtIndex(list.count - 1)
@@ -130,7 +145,7 @@ Item {
         function test_readingOlderLinesCounts() {
             var c = open(60, false)
             tryVerify(function() { return atEnd(c.list) })
-            c.list.contentY = c.list.originY
+            readOlderLines(c.list)
             verify(!fixture.list.atBottom)
             var y = c.list.contentY
             fixture.push("while reading")
@@ -165,12 +180,56 @@ Item {
             verify(fixture.list.atBottom)
         }
 
+        // The pointer over the rows holds them still: the line under it stays under it while new lines
+        // come (the oldest trimmed off the top among them), and they are counted on the jump button.
+        // Once the pointer leaves, the list goes to the end again.
+        function test_pointerHoldsTheRows() {
+            var c = open(245, false)
+            tryVerify(function() { return atEnd(c.list) }, 3000, "at the end")
+            var x = c.list.width / 2, y = c.list.height / 2
+            mouseMove(c.list, x, y)
+            tryVerify(function() { return fixture.list.held }, 2000, "the pointer holds the list")
+            var aimed = c.list.itemAt(x, y + c.list.contentY).message.id
+            for (var i = 0; i < 8; ++i) {
+                fixture.push("while pointing " + i)
+                waitForRendering(c.list)
+                compare(c.list.itemAt(x, y + c.list.contentY).message.id, aimed, "the aimed line stays put")
+            }
+            verify(fixture.list.atBottom)
+            compare(fixture.list.unread, 8)
+            verify(c.jump.visible)
+            compare(c.jump.text, S.jumpToLatestCount(8))
+            mouseMove(top, top.width - 10, top.height - 10)
+            tryVerify(function() { return !fixture.list.held }, 2000, "the pointer left")
+            tryVerify(function() { return atEnd(c.list) }, 3000, "at the end again")
+            compare(fixture.list.unread, 0)
+            tryCompare(c.jump, "visible", false)
+        }
+
+        // Lines coming steadily, past the point where the oldest are trimmed: the list keeps to the end
+        // by itself and never says there are new messages.
+        function test_followsTheEndThroughTheTrim() {
+            var c = open(230, false)
+            tryVerify(function() { return atEnd(c.list) }, 3000, "at the end")
+            mouseMove(top, top.width - 10, top.height - 10)
+            for (var i = 0; i < 40; ++i) {
+                fixture.push("a steady line " + i)
+                wait(16)
+                verify(fixture.list.atBottom, "still following after line " + i)
+                verify(!c.jump.visible, "no jump button after line " + i)
+            }
+            tryVerify(function() { return atEnd(c.list) }, 3000, "at the end")
+            verify(c.list.count < 250, "the oldest lines went")
+            var last = c.list.itemAtIndex(c.list.count - 1)
+            compare(last.message.message, "a steady line 39")
+        }
+
         // After a send, the viewer's own line shows at the end, even when they were reading older lines.
         function test_ownLineShowsAfterASend() {
             fixture.signIn()
             var c = open(60, false)
             tryVerify(function() { return atEnd(c.list) })
-            c.list.contentY = c.list.originY
+            readOlderLines(c.list)
             verify(!fixture.list.atBottom)
             var field = findChild(c.scene, "liveChatField")
             field.text = "my own line"
@@ -227,6 +286,88 @@ Item {
             tryVerify(function() { return !fixture.composer.sendingChat }, 5000, "the send ended")
         }
 
+        // Tab completes the palette's command as Enter does; Escape closes the palette and keeps the
+        // text, then hands the keys back to the screen with the text still there, and only an empty
+        // field lets the screen have the Escape.
+        function test_paletteTabAndEscape_data() {
+            return [
+                { tag: "en", persian: false },
+                { tag: "fa", persian: true }
+            ]
+        }
+        function test_paletteTabAndEscape(data) {
+            LocaleState.isPersian = data.persian
+            fixture.signIn()
+            fixture.start(3)
+            tryVerify(function() { return fixture.loaded() }, 5000, "the chat started")
+            var scene = createTemporaryObject(inputComponent, top, { width: 420, height: 400 })
+            var field = findChild(scene, "liveChatField")
+            var palette = function() { var p = findChild(scene, "liveSlashPalette"); return p !== null && p.visible }
+            field.forceActiveFocus()
+            keyClick("/")
+            keyClick("b")
+            tryVerify(palette, 3000, "the palette shows")
+            // The palette reads from the language's start: its rows at the right in Persian.
+            var p = findChild(scene, "liveSlashPalette")
+            var command = findChild(findChild(scene, "slashRow_/ban"), "slashCommand")
+            var heading = findChild(scene, "slashHeading")
+            verify(command.width > p.width / 2, "the command's line spans the row")
+            compare(command.effectiveHorizontalAlignment, data.persian ? Text.AlignRight : Text.AlignLeft, "the command's side")
+            compare(heading.mapToItem(p, heading.width, 0).x > p.width - 40, data.persian, "the heading's side")
+            waitForRendering(scene)
+            grabImage(scene).save(screenshotDir + "/slash_palette_" + data.tag + ".png")
+            keyClick(Qt.Key_Tab)
+            compare(field.text, "/ban ")
+            verify(field.activeFocus, "Tab stayed in the field")
+            verify(!palette())
+
+            field.text = ""
+            keyClick("/")
+            keyClick("t")
+            tryVerify(palette, 3000, "the palette shows again")
+            keyClick(Qt.Key_Escape)
+            verify(!palette(), "Escape closed the palette")
+            compare(field.text, "/t")
+            compare(scene.escapes, 0)
+            verify(field.activeFocus)
+            keyClick(Qt.Key_Escape)
+            compare(field.text, "/t")
+            compare(scene.inputEscaped, 1)
+            compare(scene.escapes, 0)
+            verify(!field.activeFocus, "the screen has the keys")
+
+            field.forceActiveFocus()
+            field.text = ""
+            keyClick(Qt.Key_Escape)
+            compare(scene.escapes, 1)
+        }
+
+        // A picked emoji goes into the field and the keys come back to it: Enter sends the line.
+        function test_emojiPickGivesTheKeysBack() {
+            fixture.signIn()
+            fixture.start(3)
+            tryVerify(function() { return fixture.loaded() }, 5000, "the chat started")
+            var scene = createTemporaryObject(inputComponent, top, { width: 420, height: 600 })
+            var field = findChild(scene, "liveChatField")
+            var sent = fixture.sends()
+            field.forceActiveFocus()
+            keyClick("h")
+            keyClick("i")
+            mouseClick(findChild(scene, "liveChatEmoji"))
+            var picker = null
+            tryVerify(function() { picker = findChild(scene, "emojiPicker"); return picker !== null && picker.opened },
+                      5000, "the picker opened")
+            var grid = findChild(picker.contentItem, "emojiUnicodeGrid")
+            tryVerify(function() { return grid.count > 0 && grid.itemAtIndex(0) !== null })
+            mouseClick(grid.itemAtIndex(0))
+            tryCompare(picker, "visible", false)
+            compare(field.text, "hi\u{1F600}")
+            tryVerify(function() { return field.activeFocus }, 2000, "the field has the keys again")
+            keyClick(Qt.Key_Return)
+            tryVerify(function() { return fixture.sends() === sent + 1 }, 5000, "Enter sent the line")
+            tryVerify(function() { return !fixture.composer.sendingChat }, 5000, "the send ended")
+        }
+
         function test_looks_data() {
             return [
                 { tag: "dark-en-480", persian: false, mode: ThemeState.Dark, width: 480, height: 800 },
@@ -268,6 +409,11 @@ Item {
 
         // Read from the window: a positive number is further right.
         function xIn(item, scene) { return item.mapToItem(scene, 0, 0).x }
+        // Shown whole inside `area` (a tab inside its row), with a label that has a width.
+        function shownIn(item, area) {
+            var at = item.mapToItem(area, 0, 0)
+            return item.visible && item.width > 0 && at.x >= -0.5 && at.x + item.width <= area.width + 0.5
+        }
 
         // The settings dialog and the emoji picker stand over the window, outside the app's mirrored
         // root: in Persian the title is on the right and the close on the left, the tabs, swatches and
@@ -310,6 +456,14 @@ Item {
             var emojiTab = findChild(picker.contentItem, "emojiTab_emoji")
             var siteTab = findChild(picker.contentItem, "emojiTab_site")
             compare(xIn(siteTab, scene) < xIn(emojiTab, scene), rtl, "the tabs")
+            // Every tab shows within its row and takes a click.
+            var tabRow = findChild(picker.contentItem, "emojiTabs")
+            verify(shownIn(emojiTab, tabRow) && shownIn(siteTab, tabRow), "the tabs show in their row")
+            mouseClick(siteTab)
+            compare(tabRow.currentIndex, 1)
+            tryVerify(function() { return findChild(picker.contentItem, "emojiPage").tab === "site" })
+            mouseClick(emojiTab)
+            compare(tabRow.currentIndex, 0)
             var grid = findChild(picker.contentItem, "emojiUnicodeGrid")
             tryVerify(function() { return grid.count > 8 })
             var firstCell = grid.itemAtIndex(0), secondCell = grid.itemAtIndex(1)
@@ -349,6 +503,15 @@ Item {
                     < xIn(findChild(tools.contentItem, "modToolsTitle"), scene), data.persian, "the tools' close")
             compare(xIn(findChild(tools.contentItem, "modToolsTab1"), scene)
                     < xIn(findChild(tools.contentItem, "modToolsTab0"), scene), data.persian, "the tools' tabs")
+            // Each tab shows in the row and opens its page.
+            var tabRow = findChild(tools.contentItem, "modToolsTabs")
+            for (var i = 0; i < tabRow.labels.length; ++i) {
+                var tab = findChild(tools.contentItem, "modToolsTab" + i)
+                verify(shownIn(tab, tabRow), "tab " + i + " shows")
+                mouseClick(tab)
+                compare(tabRow.currentIndex, i)
+            }
+            mouseClick(findChild(tools.contentItem, "modToolsTab0"))
             waitForRendering(scene)
             grabImage(scene).save(screenshotDir + "/mod_tools_" + data.tag + ".png")
             tools.close()

@@ -334,6 +334,14 @@ Item {
             compare(stack.currentItem, live.page)
             keyClick(Qt.Key_Space)
             verify(live.model.userPaused, "the keys are the screen's again")
+            // The share dialog too: Escape closes it and leaves the screen alone.
+            var share = findChild(live.page, "shareDialog")
+            share.open()
+            tryCompare(share, "opened", true)
+            keyClick(Qt.Key_Escape)
+            tryCompare(share, "visible", false)
+            compare(stack.depth, 2)
+            compare(stack.currentItem, live.page)
             keyClick(Qt.Key_Escape)
             tryCompare(stack, "depth", 1)
         }
