@@ -10,7 +10,6 @@
 #include "discovery/ui/clips/clippagemodel.h"
 #include "discovery/ui/clips/clipsreelsmodel.h"
 #include "session/authstate.h"
-#include "shell/shelltabcontroller.h"
 #include "support/e2eapp.h"
 
 #include <QQuickItem>
@@ -45,7 +44,9 @@ private Q_SLOTS:
             if (!spinning)
                 blank << QStringLiteral("frame %1 (%2 clips)").arg(frames).arg(reels ? reels->count() : -1);
         });
-        Providers::get<ShellTabController>()->go(2);
+        // Picked with the mouse, as a viewer does: the tab button takes the focus on the click, and the
+        // pager must take the keys from it.
+        QVERIFY(m_app.clickShown(QStringLiteral("tabButton2")));
         QTRY_VERIFY_WITH_TIMEOUT((m_screen = findItem(root, QStringLiteral("clipsReelsScreen"))) != nullptr, 5000);
         m_reels = m_screen->property("model").value<ClipsReelsModel *>();
         QVERIFY(m_reels);
@@ -133,8 +134,29 @@ private Q_SLOTS:
             QTest::keyClick(m_view.get(), c);
         QTest::keyClick(m_view.get(), Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(page->clip().commentCount(), before + 1, 10000);
-        QTest::qWait(300);
-        QVERIFY(m_view->grabWindow().save(QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_clips_comments_dark-en.png")));
+        // In both languages every comment shows its name and text whole beside the avatar: at the
+        // avatar's right in English, at its left in Persian.
+        const struct { const char *tag; bool persian; ThemeState::Mode mode; } looks[] = {
+            {"dark-en", false, ThemeState::Mode::Dark}, {"light-fa", true, ThemeState::Mode::Light},
+            {"dark-fa", true, ThemeState::Mode::Dark}, {"light-en", false, ThemeState::Mode::Light}};
+        for (const auto &look : looks) {
+            Providers::get<LocaleState>()->setPersianNow(look.persian);
+            Providers::get<ThemeState>()->setModeNow(look.mode);
+            QTest::qWait(300);
+            const QList<QQuickItem *> avatars = findItems(m_view->contentItem(), QStringLiteral("commentAvatar"));
+            const QList<QQuickItem *> texts = findItems(m_view->contentItem(), QStringLiteral("commentTexts"));
+            QVERIFY(!avatars.isEmpty());
+            QCOMPARE(texts.size(), avatars.size());
+            for (qsizetype i = 0; i < texts.size(); ++i) {
+                const QRectF avatar = avatars.at(i)->mapRectToScene(avatars.at(i)->boundingRect());
+                const QRectF text = texts.at(i)->mapRectToScene(texts.at(i)->boundingRect());
+                QVERIFY2(text.left() >= 0 && text.right() <= m_view->width() && text.width() > 100, look.tag);
+                QVERIFY2(look.persian ? text.right() <= avatar.left() : text.left() >= avatar.right(), look.tag);
+            }
+            QVERIFY(m_view->grabWindow().save(QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_clips_comments_%1.png").arg(QLatin1String(look.tag))));
+        }
+        Providers::get<LocaleState>()->setPersianNow(false);
+        Providers::get<ThemeState>()->setModeNow(ThemeState::Mode::Dark);
         QTest::keyClick(m_view.get(), Qt::Key_Escape);
     }
 

@@ -622,7 +622,10 @@ Item {
             }
         }
 
+        // Over the window's overlay, outside the page's mirroring: Persian lays it out right to left here.
         contentItem: Flickable {
+            LayoutMirroring.enabled: S.isPersian
+            LayoutMirroring.childrenInherit: true
             clip: true
             contentWidth: width
             contentHeight: resetColumn.implicitHeight + 36

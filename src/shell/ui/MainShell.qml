@@ -36,6 +36,7 @@ Item {
 
     // The parked live stream, right above the tab bar.
     MiniPlayerBar {
+        id: miniBar
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: tabBar.top
@@ -74,6 +75,7 @@ Item {
 
     Component {
         id: clipsPage
-        ClipsReelsScreen {}
+        // The clip's title and rail stay clear of the tab bar and, while it shows, the mini player.
+        ClipsReelsScreen { bottomInset: shell.height - miniBar.y + 14 }
     }
 }

@@ -294,6 +294,32 @@ Item {
             ThemeState.mode = ThemeState.Dark
         }
 
+        // The password reset sheet reads in the app's direction too (it stands over the window, outside
+        // the page's mirroring): its heading and fields start at the right in Persian.
+        function test_resetSheetLooks(data) {
+            LocaleState.isPersian = data.persian
+            ThemeState.mode = data.mode
+            var app = signInOverLive()
+            mouseClick(findChild(app.login, "forgotPassword"))
+            var sheet = null
+            for (var i = 0; i < app.login.data.length; ++i) {
+                if (app.login.data[i] && app.login.data[i].objectName === "resetSheet")
+                    sheet = app.login.data[i]
+            }
+            tryCompare(sheet, "opened", true)
+            var heading = findChild(sheet.contentItem, "resetHeading")
+            compare(heading.effectiveHorizontalAlignment, data.persian ? Text.AlignRight : Text.AlignLeft)
+            var phone = findChild(sheet.contentItem, "resetPhone")
+            compare(phone.LayoutMirroring.enabled, data.persian)
+            waitForRendering(app.view.item)
+            grabImage(app.view.item).save(screenshotDir + "/reset_sheet_" + data.tag + ".png")
+            keyClick(Qt.Key_Escape)
+            tryCompare(sheet, "visible", false)
+            LocaleState.isPersian = false
+            ThemeState.mode = ThemeState.Dark
+        }
+        function test_resetSheetLooks_data() { return test_signInLooks_data() }
+
         function test_unknownRouteLeavesTheStackAlone() {
             var app = appView()
             ignoreWarning(/no page for route None/)

@@ -128,15 +128,19 @@ Controls.Drawer {
                         required property var modelData
                         width: ListView.view.width
                         height: Math.max(avatar.height, texts.height)
+                        // Anchored, not placed by x: the mirroring puts the avatar at the right in Persian.
                         UserAvatar {
                             id: avatar
-                            x: 16
+                            objectName: "commentAvatar"
+                            anchors.left: parent.left
+                            anchors.leftMargin: 16
                             radius: 16
                             imageUrl: modelData.avatarUrl
                             name: modelData.displayName
                         }
                         Column {
                             id: texts
+                            objectName: "commentTexts"
                             anchors.left: avatar.right
                             anchors.leftMargin: 10
                             anchors.right: parent.right

@@ -11,7 +11,7 @@ FocusScope {
 
     // The shell's selected tab; 2 is this one.
     property int shellTab: ShellTabController.index
-    // Room left at the bottom for the shell's floating tab bar.
+    // Room left at the bottom for what floats over the tab's foot (the shell's tab bar and mini player).
     property real bottomInset: 96
 
     ClipsReelsModel {
@@ -38,7 +38,16 @@ FocusScope {
             pager.currentIndex = next
     }
 
-    onShellTabChanged: if (shellTab === 2) pager.forceActiveFocus()
+    // The keys go to the pager whenever the tab is the one seen: when it is picked (also on the first
+    // visit, which makes this page), when a page over the shell goes and once the first clips are in
+    // (an item that does not show cannot take the keys).
+    function takeKeys() {
+        if (reels.tabActive && pager.visible)
+            pager.forceActiveFocus()
+    }
+    readonly property bool seen: reels.tabActive
+    onSeenChanged: takeKeys()
+    Component.onCompleted: takeKeys()
 
     Rectangle {
         anchors.fill: parent
@@ -82,6 +91,7 @@ FocusScope {
             reuseItems: false
             interactive: true
             onCurrentIndexChanged: if (reels.count > 0) reels.pageChanged(currentIndex)
+            onVisibleChanged: screen.takeKeys()
             Connections {
                 target: reels
                 function onCurrentIndexChanged() {
