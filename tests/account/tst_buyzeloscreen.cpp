@@ -148,24 +148,39 @@ private Q_SLOTS:
     }
 
     // Signing in on the way buys the package the card showed, even when the list changed meanwhile
-    // (a reload for the new session): its own place, amount and price go to the service.
+    // (a reload for the new session): the service reads the index in its list as it is then, so the
+    // purchase names where that package stands now; a package gone from the list is not bought.
+    void signingInBuysThePackageTapped_data()
+    {
+        QTest::addColumn<QJsonArray>("reloaded");
+        QTest::addColumn<int>("index"); // -1: nothing bought
+        const QJsonObject tapped{{"amount", 500}, {"price_toman", 45000}, {"vat_toman", 49050}, {"discount_pct", 10}};
+        const QJsonObject other{{"amount", 50}, {"price_toman", 5000}};
+        QTest::newRow("the same list") << QJsonArray{QJsonObject{{"amount", 100}, {"price_toman", 10000}}, tapped} << 1;
+        QTest::newRow("moved down") << QJsonArray{other, QJsonValue(), other, tapped} << 2;
+        QTest::newRow("at its place, another price") << QJsonArray{other, QJsonObject{{"amount", 500}, {"price_toman", 40000}}} << -1;
+        QTest::newRow("gone") << QJsonArray{other} << -1;
+    }
+
     void signingInBuysThePackageTapped()
     {
+        QFETCH(QJsonArray, reloaded);
+        QFETCH(int, index);
         m_viewer.reset();
         auto model = loadedPage();
         QVERIFY(model);
         m_signsIn = ZvUser(9, QStringLiteral("nika"), QStringLiteral("Nika"));
         m_whileSigningIn = [&] {
-            serve(QStringLiteral("packages"), QJsonObject{{"success", true}, {"packages", QJsonArray{QJsonObject{{"amount", 50}, {"price_toman", 5000}}}}});
+            serve(QStringLiteral("packages"), QJsonObject{{"success", true}, {"packages", reloaded}});
             runSync(model->load());
         };
         QVERIFY(bought(*model, 1));
         QCOMPARE(m_signInPages, 1);
         const QList<RecordedRequest> buys = calls(QStringLiteral("buy"));
-        QCOMPARE(buys.size(), 1);
-        QCOMPARE(buys[0].json().value("package").toInt(), 2);
-        QCOMPARE(buys[0].json().value("amount").toInteger(), 500);
-        QCOMPARE(buys[0].json().value("price_toman").toInteger(), 45000);
+        QCOMPARE(buys.size(), index >= 0 ? 1 : 0);
+        if (index < 0)
+            return;
+        QCOMPARE(buys[0].json().value("package").toInt(), index);
         QCOMPARE(m_paymentPages, (QList<QStringList>{{payUrl, S::buyZelo()}}));
     }
 
@@ -173,19 +188,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("card");
         QTest::addColumn<int>("listIndex");
-        QTest::addColumn<qint64>("amount");
-        QTest::addColumn<qint64>("price");
-        QTest::newRow("first") << 0 << 0 << qint64(100) << qint64(10000);
-        QTest::newRow("after the dropped element") << 1 << 2 << qint64(500) << qint64(45000);
-        QTest::newRow("last") << 2 << 3 << qint64(1000) << qint64(80000);
+        // The service counts only the packages: the element that is none is not counted.
+        QTest::newRow("first") << 0 << 0;
+        QTest::newRow("after the dropped element") << 1 << 1;
+        QTest::newRow("last") << 2 << 2;
     }
 
     void purchaseNamesThePackageItself()
     {
         QFETCH(int, card);
         QFETCH(int, listIndex);
-        QFETCH(qint64, amount);
-        QFETCH(qint64, price);
         auto model = loadedPage();
         QVERIFY(model);
         QVERIFY(bought(*model, card));
@@ -193,8 +205,9 @@ private Q_SLOTS:
         QCOMPARE(buys.size(), 1);
         QCOMPARE(buys[0].method, QByteArray("POST"));
         QCOMPARE(buys[0].json().value("package").toInt(), listIndex);
-        QCOMPARE(buys[0].json().value("amount").toInteger(), amount);
-        QCOMPARE(buys[0].json().value("price_toman").toInteger(), price);
+        // Nothing else names the package: the service would not read it.
+        QCOMPARE(QStringList(buys[0].json().keys()),
+                 (QStringList{"csrf_token", "package", "return_path", "zelvane_csrf"}));
 
         // A card that isn't there buys nothing.
         for (int missing : {-1, 3})

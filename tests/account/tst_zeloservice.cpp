@@ -6,6 +6,7 @@
 #include "support/servicefixture.h"
 #include "support/testenv.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QtTest>
 
@@ -134,11 +135,21 @@ private Q_SLOTS:
         QTest::newRow("malformed values are 0")
             << QByteArray(R"({"packages":[{"amount":"12a","price_toman":"1.5e4","vat_toman":true,"gateway_toman":{"v":1},"discount_pct":null}]})")
             << QStringList{"#0 0: 0 vat 0 gateway 0 -0% | 0 / 0"};
-        // Each package keeps the place the service gave it, the dropped elements counted.
-        QTest::newRow("non-objects dropped, their places counted")
+        // The service numbers the packages alone: the dropped elements are not counted.
+        QTest::newRow("non-objects dropped and not counted")
             << QByteArray(R"({"packages":[3,{"amount":100,"price_toman":10000},"x",null,[],{"amount":500,"price_toman":45000}]})")
-            << QStringList{"#1 100: 10000 vat 0 gateway 0 -0% | 10000 / 0", "#5 500: 45000 vat 0 gateway 0 -0% | 45000 / 0"};
-        QTest::newRow("packages an object") << QByteArray(R"({"success":true,"packages":{"amount":100}})") << QStringList();
+            << QStringList{"#0 100: 10000 vat 0 gateway 0 -0% | 10000 / 0", "#1 500: 45000 vat 0 gateway 0 -0% | 45000 / 0"};
+        QTest::newRow("the service's list, a null in it")
+            << ScriptedReply::recorded("zelo", "packages").body
+            << QStringList{"#0 500: 50000 vat 0 gateway 54500 -0% | 54500 / 54500",
+                           "#1 1000: 100000 vat 110000 gateway 111500 -0% | 111500 / 110000",
+                           "#2 2500: 240000 vat 0 gateway 0 -0% | 240000 / 0",
+                           "#3 5000: 450000 vat 0 gateway 0 -10% | 450000 / 0",
+                           "#4 10000: 850000 vat 0 gateway 0 -15% | 850000 / 0"};
+        QTest::newRow("the service's list, texts and strays")
+            << ScriptedReply::recorded("zelo", "packages-texts").body
+            << QStringList{"#0 2500: 240000 vat 0 gateway 0 -0% | 240000 / 0", "#1 750: 75000 vat 0 gateway 81000 -0% | 81000 / 81000"};
+        QTest::newRow("packages an object") << ScriptedReply::recorded("zelo", "packages-not-a-list").body << QStringList();
         QTest::newRow("no packages") << QByteArray(R"({"success":true})") << QStringList();
         QTest::newRow("not an object") << QByteArray(R"([{"amount":100}])") << QStringList();
         QTest::newRow("not JSON") << QByteArray("<html>") << QStringList();
@@ -241,20 +252,55 @@ private Q_SLOTS:
         QCOMPARE(m_fx->mobileCalls(QStringLiteral("bootstrap")).size(), 1);
     }
 
-    // The purchase names the package's place in the list as sent, with its amount and price, so
-    // the service refuses rather than charge for another package when the list changed.
+    // The purchase names the package by its index in the list as the service numbers it, and nothing else.
     void buySendsThePackageAsListed()
     {
         const QList<ZeloPackage> packages = listed(R"([{"amount":100,"price_toman":10000},"gone",{"amount":500,"price_toman":"45000","gateway_toman":46000}])");
         QCOMPARE(packages.size(), 2);
-        m_fx->site().on("POST", zeloPath, jsonText("{\"success\":true,\"payment_url\":\" https:" "//pay.example/start?id=9 \"}"));
-        QCOMPARE(runSync(service().buyPackage(packages[1])), QStringLiteral("https://pay.example/start?id=9"));
+        m_fx->site().on("POST", zeloPath, ScriptedReply::recorded("zelo", "buy"));
+        QCOMPARE(runSync(service().buyPackage(packages[1])), QStringLiteral("https://pay.example.test/gateway?order=7f3a"));
 
         const QList<RecordedRequest> sent = calls(QStringLiteral("buy"));
         QCOMPARE(sent.size(), 1);
-        QCOMPARE(sent[0].body, QByteArray(R"({"csrf_token":"t1","zelvane_csrf":"t1","package":2,"amount":500,"price_toman":45000,"return_path":"/"})"));
+        QCOMPARE(sent[0].body, QByteArray(R"({"csrf_token":"t1","zelvane_csrf":"t1","package":1,"return_path":"/"})"));
         QCOMPARE(sent[0].header("X-CSRF-Token"), QByteArray("t1"));
         QCOMPARE(sent[0].header("Origin"), m_fx->siteUrl().toUtf8());
+    }
+
+    // Against a service that reads `package` as its index among the packages (and nothing else of
+    // the request), every card is paid for as the package it shows, also past a null in the list.
+    void theCardTappedIsThePackagePaid_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("card");
+        for (const char *list : {"packages", "packages-null-first", "packages-texts"}) {
+            const int cards = int(ZeloPackage::listFromJson(QJsonDocument::fromJson(ScriptedReply::recorded("zelo", list).body).object()).size());
+            for (int card = 0; card < cards; ++card)
+                QTest::addRow("%s, card %d", list, card) << QString::fromLatin1(list) << card;
+        }
+    }
+
+    void theCardTappedIsThePackagePaid()
+    {
+        QFETCH(QString, list);
+        QFETCH(int, card);
+        const ScriptedReply listReply = ScriptedReply::recorded("zelo", list);
+        const QJsonArray sold = QJsonDocument::fromJson(listReply.body).object().value("packages").toArray();
+        m_fx->site().on("GET", zeloPath, listReply);
+        m_fx->site().on("POST", zeloPath, [sold](const RecordedRequest &r) {
+            const QJsonValue index = r.json().value("package");
+            qint64 seen = 0;
+            for (const QJsonValue &entry : sold) {
+                if (entry.isObject() && index.isDouble() && seen++ == index.toInteger())
+                    return ScriptedReply::recorded("zelo", "buy",
+                                                   {{"payment_url", QStringLiteral("https://pay.example.test/zelo/%1")
+                                                                        .arg(ZeloPackage::fromJson(entry.toObject(), 0).amount)}});
+            }
+            return ScriptedReply::recorded("zelo", "buy-unknown-package");
+        });
+        const QList<ZeloPackage> cards = runSync(service().packages());
+        const QString address = runSync(service().buyPackage(cards.at(card)));
+        QCOMPARE(address, QStringLiteral("https://pay.example.test/zelo/%1").arg(cards.at(card).amount));
     }
 
     void buyReplies_data()
@@ -327,8 +373,8 @@ private Q_SLOTS:
     {
         QFETCH(CheerRequest, request);
         QFETCH(QByteArray, body);
-        m_fx->site().on("POST", zeloPath, jsonText(R"({"success":true,"balance":900})"));
-        QCOMPARE(outcome(service().cheer(request)), QStringLiteral(R"(= {"balance":900,"success":true})"));
+        m_fx->site().on("POST", zeloPath, ScriptedReply::recorded("zelo", "cheer", {{"balance", 900}}));
+        QCOMPARE(outcome(service().cheer(request)), QStringLiteral(R"(= {"balance":900})"));
         const QList<RecordedRequest> sent = calls(QStringLiteral("cheer"));
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent[0].body, body);
@@ -337,38 +383,47 @@ private Q_SLOTS:
         QCOMPARE(sent[0].header("Origin"), m_fx->siteUrl().toUtf8());
     }
 
-    // A cheer went through only on `success: true`; anything else is said as a failure.
+    // The service took a cheer when it answers below 400 without `error` (or with `success: true`)
+    // and without `success: false`; its reply has no `success`. A refusal says why; a reply that is
+    // no JSON object tells nothing, and is raised as a lost reply (the cheer may have gone through).
     void cheerReplies_data()
     {
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<ScriptedReply>("reply");
         QTest::addColumn<QString>("outcome");
-        QTest::newRow("success") << 200 << QByteArray(R"({"success":true,"balance":750})") << R"(= {"balance":750,"success":true})";
-        QTest::newRow("success beside an error") << 200 << QByteArray(R"({"success":true,"error":"late"})") << R"(= {"error":"late","success":true})";
-        QTest::newRow("success false without error") << 200 << QByteArray(R"({"success":false})") << "ApiException: Cheer failed";
-        QTest::newRow("success false with error") << 200 << QByteArray(R"({"success":false,"error":"Not enough Zelo"})") << "ApiException: Not enough Zelo";
-        QTest::newRow("message before error") << 200 << QByteArray(R"({"success":false,"error":"E1","message":"Slow down"})") << "ApiException: Slow down";
-        QTest::newRow("blank message: the error") << 200 << QByteArray(R"({"success":false,"error":"E1","message":" "})") << "ApiException: E1";
-        QTest::newRow("no success key") << 200 << QByteArray(R"({"balance":750})") << "ApiException: Cheer failed";
-        QTest::newRow("success 1 is no success") << 200 << QByteArray(R"({"success":1})") << "ApiException: Cheer failed";
-        QTest::newRow("success \"true\" is no success") << 200 << QByteArray(R"({"success":"true"})") << "ApiException: Cheer failed";
-        QTest::newRow("non-JSON 200") << 200 << QByteArray("OK") << "ApiException: Cheer failed";
-        QTest::newRow("empty 204") << 204 << QByteArray() << "ApiException: Cheer failed";
-        QTest::newRow("402 with message") << 402 << QByteArray(R"({"message":"Insufficient balance"})") << "ApiException: Insufficient balance [402]";
-        QTest::newRow("402 with error") << 402 << QByteArray(R"({"success":false,"error":"Insufficient"})") << "ApiException: Insufficient [402]";
-        QTest::newRow("400 saying success") << 400 << QByteArray(R"({"success":true})") << "ApiException: Cheer failed [400]";
-        QTest::newRow("404 page") << 404 << QByteArray("<html>") << "ApiException: Cheer failed [404]";
-        QTest::newRow("502") << 502 << QByteArray(R"({"success":true})") << "NetworkError";
+        QTest::newRow("the service's reply: a balance, no success") << ScriptedReply::recorded("zelo", "cheer") << R"(= {"balance":4100})";
+        QTest::newRow("success beside an error") << ScriptedReply::recorded("zelo", "cheer-success-with-error")
+                                                 << R"(= {"balance":4100,"error":"Message was shortened","success":true})";
+        QTest::newRow("refused: success false with error") << ScriptedReply::recorded("zelo", "cheer-refused")
+                                                           << "ApiException: Streamer not found";
+        QTest::newRow("402 with a message") << ScriptedReply::recorded("zelo", "cheer-not-enough")
+                                            << "ApiException: Not enough Zelo [402]";
+        QTest::newRow("a security hold, sent once") << ScriptedReply::recorded("zelo", "cheer-security-hold")
+                                                    << "ApiException: Security hold [403]";
+        QTest::newRow("a stale token, sent once") << ScriptedReply::recorded("zelo", "cheer-bad-token")
+                                                  << "ApiException: Invalid security token [403]";
+        QTest::newRow("a server error") << ScriptedReply::recorded("zelo", "cheer-server-error") << "NetworkError";
+        QTest::newRow("a page, not JSON") << ScriptedReply::recorded("zelo", "cheer-not-json") << "NetworkError";
+        QTest::newRow("success false without error") << jsonText(R"({"success":false})") << "ApiException: Cheer failed";
+        QTest::newRow("an error without success") << jsonText(R"({"error":"Slow down"})") << "ApiException: Slow down";
+        QTest::newRow("message before error") << jsonText(R"({"success":false,"error":"E1","message":"Slow down"})")
+                                              << "ApiException: Slow down";
+        QTest::newRow("blank message: the error") << jsonText(R"({"success":false,"error":"E1","message":" "})") << "ApiException: E1";
+        QTest::newRow("an error of null is none") << jsonText(R"({"error":null,"balance":3})") << R"(= {"balance":3,"error":null})";
+        QTest::newRow("an empty object") << jsonText("{}") << "= {}";
+        QTest::newRow("empty 204") << jsonText("", 204) << "NetworkError";
+        QTest::newRow("402 with error") << jsonText(R"({"success":false,"error":"Insufficient"})", 402) << "ApiException: Insufficient [402]";
+        QTest::newRow("400 saying success") << jsonText(R"({"success":true})", 400) << "ApiException: Cheer failed [400]";
+        QTest::newRow("404 page") << jsonText("<html>", 404) << "ApiException: Cheer failed [404]";
     }
 
     void cheerReplies()
     {
-        QFETCH(int, status);
-        QFETCH(QByteArray, body);
+        QFETCH(ScriptedReply, reply);
         QFETCH(QString, outcome);
-        m_fx->site().on("POST", zeloPath, jsonText(body, status));
+        m_fx->site().on("GET", QStringLiteral("/browse"), ScriptedReply::text("<script>csrfToken: \"s1\"</script>", 200, "text/html"));
+        m_fx->site().on("POST", zeloPath, reply);
         QCOMPARE(::outcome(service().cheer(cheerOf(7, 250, false, false))), outcome);
-        // Never sent twice for a refusal that does not blame the token.
+        // A money write goes once, whatever the reply says: the service would charge a second one.
         QCOMPARE(calls(QStringLiteral("cheer")).size(), 1);
     }
 
@@ -394,34 +449,6 @@ private Q_SLOTS:
         QCOMPARE(outcome(service().cheer(request)), QStringLiteral("ApiException: Cheer failed"));
         QVERIFY(m_fx->site().requestsTo(zeloPath).isEmpty());
         QVERIFY(m_fx->mobileCalls(QStringLiteral("bootstrap")).isEmpty());
-    }
-
-    // The one repeat the write helper makes for a refused token is the same cheer: same request id,
-    // so the service charges it once at most. Its answer is the cheer's.
-    void cheerRepeatForTheTokenKeepsItsId_data()
-    {
-        QTest::addColumn<ScriptedReply>("repeatAnswer");
-        QTest::addColumn<QString>("outcome");
-        QTest::newRow("taken") << jsonText(R"({"success":true,"balance":10})") << R"(= {"balance":10,"success":true})";
-        QTest::newRow("refused") << jsonText(R"({"success":false,"error":"Not enough Zelo"})", 402) << "ApiException: Not enough Zelo [402]";
-    }
-
-    void cheerRepeatForTheTokenKeepsItsId()
-    {
-        QFETCH(ScriptedReply, repeatAnswer);
-        QFETCH(QString, outcome);
-        m_fx->site().on("GET", QStringLiteral("/browse"), ScriptedReply::text("<script>csrfToken: \"s1\"</script>", 200, "text/html"));
-        auto posts = std::make_shared<int>(0);
-        m_fx->site().on("POST", zeloPath, [posts, repeatAnswer](const RecordedRequest &) {
-            return (*posts)++ == 0 ? jsonText(R"({"success":false,"error":"Invalid CSRF token"})", 403) : repeatAnswer;
-        });
-        QCOMPARE(::outcome(service().cheer(cheerOf(7, 250, false, false))), outcome);
-        const QList<RecordedRequest> sent = calls(QStringLiteral("cheer"));
-        QCOMPARE(sent.size(), 2);
-        QCOMPARE(sent[0].json().value("csrf_token").toString(), QStringLiteral("t1"));
-        QCOMPARE(sent[1].json().value("csrf_token").toString(), QStringLiteral("s1"));
-        QCOMPARE(sent[0].json().value("request_id").toString(), QStringLiteral("c-1"));
-        QCOMPARE(sent[1].json().value("request_id").toString(), QStringLiteral("c-1"));
     }
 
     // No token, no money write; a transport failure is a failure, and a money write is not repeated.

@@ -5,14 +5,17 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
+#include <utility>
 
 namespace {
 
@@ -749,9 +752,8 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("body"); // empty: a GET
         QTest::addColumn<bool>("signedIn");    // with a wrong token
         QTest::addColumn<int>("status");
-        const QJsonObject buy{{"package", 3}, {"amount", 2500}, {"price_toman", 240000}, {"return_path", "/"}};
-        const QJsonObject cheer{{"streamer_id", 101}, {"amount", 100}, {"message", ""}, {"use_max", false},
-                                {"custom", false}, {"request_id", "refused-cheer"}};
+        const QJsonObject buy{{"package", 2}, {"return_path", "/"}};
+        const QJsonObject cheer{{"streamer_id", 101}, {"amount", 100}, {"message", ""}, {"use_max", false}, {"custom", false}};
         const QJsonObject balance{{"csrf_token", ""}}; // the token is filled in
         for (const bool signedIn : {false, true}) {
             const int status = signedIn ? 403 : 401;
@@ -787,41 +789,45 @@ private Q_SLOTS:
         QCOMPARE(balance(owner, ownerToken), before);
     }
 
-    // A purchase names the package by its place in the list as sent, counting the place that holds no
-    // package, with its amount and list price; anything else is a changed list and buys nothing.
-    void buyByListPlace_data()
+    // A purchase names the package by its index among the packages of the list, the place that holds
+    // none not counted; nothing else sent along is read. An index that names no package buys nothing.
+    void buyByIndex_data()
     {
         QTest::addColumn<int>("index");
-        QTest::addColumn<int>("amount");
-        QTest::addColumn<int>("price");
-        QTest::addColumn<bool>("sold");
-        QTest::newRow("the place as sent") << 3 << 2500 << 240000 << true;
-        QTest::newRow("the place among the objects only") << 2 << 2500 << 240000 << false;
-        QTest::newRow("an amount written as text") << 5 << 10000 << 850000 << true;
-        QTest::newRow("the gateway's price for the list price") << 0 << 500 << 54500 << false;
-        QTest::newRow("another amount") << 4 << 4000 << 450000 << false;
-        QTest::newRow("past the end") << 6 << 500 << 50000 << false;
+        QTest::addColumn<QJsonObject>("extra");
+        QTest::addColumn<int>("charged"); // the gateway's amount of the order; 0: refused
+        QTest::newRow("the first") << 0 << QJsonObject() << 54500;
+        QTest::newRow("the one after the empty place") << 2 << QJsonObject() << 240000;
+        QTest::newRow("an amount written as text") << 4 << QJsonObject() << 850000;
+        QTest::newRow("an amount and price sent along are not read")
+            << 2 << QJsonObject{{"amount", 500}, {"price_toman", 50000}} << 240000;
+        QTest::newRow("past the end") << 5 << QJsonObject() << 0;
+        QTest::newRow("negative") << -1 << QJsonObject() << 0;
     }
 
-    void buyByListPlace()
+    void buyByIndex()
     {
         QFETCH(int, index);
-        QFETCH(int, amount);
-        QFETCH(int, price);
-        QFETCH(bool, sold);
+        QFETCH(QJsonObject, extra);
+        QFETCH(int, charged);
         const QJsonArray list = api("/api/zelo.php?action=packages").json().value("packages").toArray();
         QCOMPARE(list.size(), 6);
         QVERIFY(!list.at(2).isObject());
         QNetworkAccessManager net;
         const QString csrf = walletSignIn(net, "admin_dev");
         const qint64 before = balance(net, csrf);
-        const Reply r = zelo(net, "buy", {{"package", index}, {"amount", amount}, {"price_toman", price}, {"return_path", "/"}}, csrf);
-        QCOMPARE(r.status, sold ? 200 : 409);
-        QCOMPARE(r.json().value("success"), QJsonValue(sold));
-        const QUrl payment(r.json().value("payment_url").toString());
-        QCOMPARE(payment.isValid() && payment.path() == "/gateway" && QUrlQuery(payment).hasQueryItem("order"), sold);
-        if (!sold)
-            QCOMPARE(r.json().value("error").toString(), QString("Package list changed"));
+        QJsonObject body = extra;
+        body.insert("package", index);
+        body.insert("return_path", "/");
+        const Reply r = zelo(net, "buy", body, csrf);
+        QCOMPARE(r.status, charged ? 200 : 400);
+        QCOMPARE(r.json().value("success"), QJsonValue(charged != 0));
+        const QString address = r.json().value("payment_url").toString();
+        QCOMPARE(!address.isEmpty(), charged != 0);
+        if (charged) {
+            QNetworkAccessManager browser;
+            QVERIFY(visit(browser, address).body.contains(QLocale(QLocale::English).toString(charged).toUtf8() + " Toman"));
+        }
         // Asking for a payment address credits nothing.
         QCOMPARE(balance(net, csrf), before);
     }
@@ -844,7 +850,7 @@ private Q_SLOTS:
         QNetworkAccessManager net;
         const QString csrf = walletSignIn(net, "sara_dev");
         const qint64 before = balance(net, csrf);
-        const QString address = zelo(net, "buy", {{"package", 0}, {"amount", 500}, {"price_toman", 50000}, {"return_path", "/"}}, csrf)
+        const QString address = zelo(net, "buy", {{"package", 0}, {"return_path", "/"}}, csrf)
                                     .json().value("payment_url").toString();
         // On the second loopback origin, or on the site's own /gateway where there is none.
         QVERIFY2(QUrl(address).host() == "127.0.0.2" || address.startsWith(base(m_port) + "/gateway?"), qPrintable(address));
@@ -876,9 +882,9 @@ private Q_SLOTS:
         QCOMPARE(visit(net, base(m_port) + verified.location).status, 200);
     }
 
-    // A cheer moves Zelo from the viewer to the channel, shows as a Zelo line in the channel's chat,
-    // and its request id makes a repeat (a reply that was lost) charge nothing more; Max gives the
-    // whole balance.
+    // A cheer moves Zelo from the viewer to the channel and shows as a Zelo line in the channel's chat;
+    // the reply has the new balance and no `success`. The service knows no request id: the same cheer
+    // sent again is charged again. Max gives the whole balance.
     void cheer()
     {
         QNetworkAccessManager viewer;
@@ -892,10 +898,7 @@ private Q_SLOTS:
                                {"use_max", false}, {"custom", false}, {"request_id", "cheer-once"}};
         const Reply first = zelo(viewer, "cheer", sent, csrf);
         QCOMPARE(first.status, 200);
-        QCOMPARE(first.json(), QJsonObject({{"success", true}, {"balance", before - 250}}));
-        const Reply repeat = zelo(viewer, "cheer", sent, csrf);
-        QCOMPARE(repeat.status, 200);
-        QCOMPARE(repeat.json(), first.json());
+        QCOMPARE(first.json(), QJsonObject({{"balance", before - 250}}));
         QCOMPARE(balance(viewer, csrf), before - 250);
         QCOMPARE(balance(streamer, streamerCsrf), streamerBefore + 250);
 
@@ -907,6 +910,10 @@ private Q_SLOTS:
         });
         QCOMPARE(lines, 1);
 
+        const Reply repeat = zelo(viewer, "cheer", sent, csrf);
+        QCOMPARE(repeat.json(), QJsonObject({{"balance", before - 500}}));
+        QCOMPARE(balance(viewer, csrf), before - 500);
+
         const QJsonObject spent = latestTransaction(viewer);
         QCOMPARE(spent.value("type").toString(), QString("cheer"));
         QCOMPARE(spent.value("amount").toInteger(), -250);
@@ -914,18 +921,17 @@ private Q_SLOTS:
         const QJsonObject received = latestTransaction(streamer);
         QCOMPARE(received.value("type").toString(), QString("cheer_received"));
         QCOMPARE(received.value("amount").toInteger(), 250);
+        const qint64 left = before - 500;
         QCOMPARE(received.value("related_username").toString(), QString("sara_dev"));
 
         QJsonObject max = sent;
         max.insert("use_max", true);
         max.insert("amount", 1);
-        max.insert("request_id", "cheer-max");
         QCOMPARE(zelo(viewer, "cheer", max, csrf).json().value("balance").toInteger(-1), 0);
-        QCOMPARE(latestTransaction(viewer).value("amount").toInteger(), -(before - 250));
-        max.insert("request_id", "cheer-max-empty");
+        QCOMPARE(latestTransaction(viewer).value("amount").toInteger(), -left);
         const Reply empty = zelo(viewer, "cheer", max, csrf);
         QCOMPARE(empty.status, 402);
-        QCOMPARE(empty.json(), QJsonObject({{"success", false}, {"message", "Not enough Zelo"}}));
+        QCOMPARE(empty.json(), QJsonObject({{"message", "Not enough Zelo"}}));
     }
 
     // Cheers the service refuses move nothing.
@@ -939,10 +945,9 @@ private Q_SLOTS:
         QTest::newRow("a fraction") << "amount" << QJsonValue(2.5) << 400;
         QTest::newRow("an amount as text") << "amount" << QJsonValue("100") << 400;
         QTest::newRow("above the balance") << "amount" << QJsonValue(1e9) << 402;
-        QTest::newRow("an unknown channel") << "streamer_id" << QJsonValue(999999) << 404;
-        QTest::newRow("no channel") << "streamer_id" << QJsonValue(0) << 404;
+        QTest::newRow("an unknown channel") << "streamer_id" << QJsonValue(999999) << 200;
+        QTest::newRow("no channel") << "streamer_id" << QJsonValue(0) << 200;
         QTest::newRow("a long message") << "message" << QJsonValue(QString(201, QChar('z'))) << 422;
-        QTest::newRow("no request id") << "request_id" << QJsonValue(QJsonValue::Undefined) << 400;
     }
 
     void refusedCheer()
@@ -953,17 +958,46 @@ private Q_SLOTS:
         QNetworkAccessManager net;
         const QString csrf = walletSignIn(net, "amir_dev");
         const qint64 before = balance(net, csrf);
-        QJsonObject sent{{"streamer_id", 102}, {"amount", 100}, {"message", "hi"}, {"use_max", false}, {"custom", true},
-                         {"request_id", QString("refused-") + QTest::currentDataTag()}};
+        QJsonObject sent{{"streamer_id", 102}, {"amount", 100}, {"message", "hi"}, {"use_max", false}, {"custom", true}};
         if (value.isUndefined())
             sent.remove(key);
         else
             sent.insert(key, value);
         const Reply r = zelo(net, "cheer", sent, csrf);
         QCOMPARE(r.status, status);
-        QCOMPARE(r.json().value("success"), QJsonValue(false));
+        // Every refusal says why; only the one for too little Zelo leaves out `success`.
+        QCOMPARE(r.json().value("success"), status == 402 ? QJsonValue(QJsonValue::Undefined) : QJsonValue(false));
         QVERIFY(!r.json().value(status == 402 ? "message" : "error").toString().isEmpty());
         QCOMPARE(balance(net, csrf), before);
+    }
+
+    // ZELVANE_DEV_STRICT_MONEY=1 keeps the older, stricter wallet: a purchase must name the package's
+    // amount and price too, and a cheer a request id, charged once at most.
+    void strictWallet()
+    {
+        QProcess strict;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ZELVANE_DEV_STRICT_MONEY", "1");
+        strict.setProcessEnvironment(env);
+        quint16 port = 0;
+        QVERIFY(start(strict, {}, &port));
+        const quint16 usual = std::exchange(m_port, port);
+        const auto restore = qScopeGuard([&] {
+            m_port = usual;
+            strict.kill();
+            strict.waitForFinished(5000);
+        });
+        QNetworkAccessManager net;
+        const QString csrf = walletSignIn(net, "sara_dev");
+        QCOMPARE(zelo(net, "buy", {{"package", 2}, {"return_path", "/"}}, csrf).status, 409);
+        QCOMPARE(zelo(net, "buy", {{"package", 2}, {"amount", 2500}, {"price_toman", 240000}, {"return_path", "/"}}, csrf).status, 200);
+        const qint64 before = balance(net, csrf);
+        QJsonObject sent{{"streamer_id", 101}, {"amount", 100}, {"message", ""}, {"use_max", false}, {"custom", false}};
+        QCOMPARE(zelo(net, "cheer", sent, csrf).status, 400);
+        sent.insert("request_id", "strict-once");
+        QCOMPARE(zelo(net, "cheer", sent, csrf).json().value("balance").toInteger(), before - 100);
+        QCOMPARE(zelo(net, "cheer", sent, csrf).json().value("balance").toInteger(), before - 100);
+        QCOMPARE(balance(net, csrf), before - 100);
     }
 
     void mySubscriptions_data()

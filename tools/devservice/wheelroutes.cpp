@@ -2,6 +2,7 @@
 
 #include "authroutes.h"
 #include "httpkit/httpkit.h"
+#include "httpkit/recordedreplies.h"
 
 #include <QHttpServerRequest>
 #include <QJsonArray>
@@ -12,9 +13,11 @@ namespace {
 
 using Status = QHttpServerResponder::StatusCode;
 
-QHttpServerResponse failure(const QString &error, Status status)
+// One of the service's recorded replies to /api/wheel.php, with `fields` written over its body.
+QHttpServerResponse recorded(const QString &name, const QJsonObject &fields = {})
 {
-    return QHttpServerResponse(HttpKit::failure(error), status);
+    const RecordedReply r = RecordedReply::of(QStringLiteral("wheel"), name, fields);
+    return QHttpServerResponse(r.object(), Status(r.status));
 }
 
 // A watch tick counts at most this much, as the app reports at most one interval at a time.
@@ -30,16 +33,17 @@ QString written(const QDateTime &at)
 
 const QList<WheelRoutes::Prize> &WheelRoutes::prizes()
 {
-    static const QList<Prize> list = {
-        {"zelo_50", "50 Zelo"},
-        {"zelo_10000", "10000 Zelo"},
-        {"sub_t1", "Tier 1 sub", true},
-        {"zelo_200", "200 Zelo"},
-        {"ultra_month", "Ultra month", false},
-        {"sub_t3", "Tier 3 sub", true},
-        {"zelo_1000", "1000 Zelo"},
-        {"zelo_100", "100 Zelo"},
-    };
+    // The wheel as the service's status lists it; a sub prize is one the winner claims for a streamer.
+    static const QList<Prize> list = [] {
+        QList<Prize> prizes;
+        const QJsonArray listed =
+            RecordedReply::of(QStringLiteral("wheel"), QStringLiteral("status")).object().value(QLatin1String("prizes")).toArray();
+        for (const QJsonValue &v : listed) {
+            const QString key = v.toObject().value(QLatin1String("key")).toString();
+            prizes.append({key, v.toObject().value(QLatin1String("label")).toString(), key.startsWith(QLatin1String("sub_"))});
+        }
+        return prizes;
+    }();
     return list;
 }
 
@@ -112,7 +116,7 @@ QJsonObject WheelRoutes::status(const QString &username)
     QJsonArray list;
     for (int i = 0; i < prizes().size(); ++i) {
         const Prize &p = prizes().at(i);
-        list.append(QJsonObject{{"index", i}, {"key", QString::fromLatin1(p.key)}, {"label", QString::fromLatin1(p.label)}});
+        list.append(QJsonObject{{"index", i}, {"key", p.key}, {"label", p.label}});
     }
     QJsonObject body{{"success", true},
                      {"segment_count", int(prizes().size())},
@@ -124,8 +128,8 @@ QJsonObject WheelRoutes::status(const QString &username)
                      {"prizes", list}};
     if (day.prize) {
         const Prize &p = prizes().at(*day.prize);
-        body.insert("prize_label", QString::fromLatin1(p.label));
-        body.insert("prize_key", QString::fromLatin1(p.key));
+        body.insert("prize_label", p.label);
+        body.insert("prize_key", p.key);
         body.insert("prize_index", *day.prize);
         if (!day.streamer.isEmpty())
             body.insert("streamer_username", day.streamer);
@@ -149,8 +153,8 @@ QHttpServerResponse WheelRoutes::winners(const QHttpServerRequest &req)
             continue;
         const Prize &p = prizes().at(win.prize);
         QJsonObject row{{"user", win.user},
-                        {"prize_label", QString::fromLatin1(p.label)},
-                        {"prize_key", QString::fromLatin1(p.key)},
+                        {"prize_label", p.label},
+                        {"prize_key", p.key},
                         {"created_at", written(win.at)}};
         if (win.avatar.startsWith(QLatin1String("@base")))
             row.insert("avatar_url", base + win.avatar.mid(5));
@@ -171,27 +175,27 @@ QHttpServerResponse WheelRoutes::handle(const QHttpServerRequest &req)
         return winners(req);
     const QString username = AuthRoutes::shared().signedInUser(req);
     if (username.isEmpty())
-        return failure(QStringLiteral("Sign in to use the wheel"), Status::Unauthorized);
+        return recorded(QStringLiteral("status-signed-out"));
     if (!post && action == QLatin1String("status"))
         return QHttpServerResponse(status(username));
     if (!post)
-        return failure(QStringLiteral("Unknown action"), Status::BadRequest);
+        return recorded(QStringLiteral("unknown-action"));
 
     const QJsonObject body = HttpKit::jsonBody(req.body());
     if (!AuthRoutes::shared().writeAllowed(req, body))
-        return failure(QStringLiteral("Invalid security token"), Status::Forbidden);
+        return recorded(QStringLiteral("bad-token"));
     Day &day = today(username);
 
     if (action == QLatin1String("watch_tick")) {
         const qint64 seconds = std::clamp<qint64>(body.value(QLatin1String("seconds")).toInteger(), 0, longestTick);
         day.watchSeconds += seconds;
-        return QHttpServerResponse(QJsonObject{{"success", true}, {"watch_seconds", day.watchSeconds}});
+        return recorded(QStringLiteral("watch_tick"), {{"watch_seconds", day.watchSeconds}});
     }
     if (action == QLatin1String("spin")) {
         if (day.prize)
-            return failure(QStringLiteral("You already spun today"), Status::Forbidden);
+            return recorded(QStringLiteral("spin-already"));
         if (day.watchSeconds < m_required)
-            return failure(QStringLiteral("Keep watching to unlock the spin"), Status::Forbidden);
+            return recorded(QStringLiteral("spin-locked"));
         const int index = m_forcedPrize.value_or(int(QRandomGenerator::global()->bounded(int(prizes().size()))));
         const Prize &p = prizes().at(index);
         day.prize = index;
@@ -201,26 +205,23 @@ QHttpServerResponse WheelRoutes::handle(const QHttpServerRequest &req)
         const std::optional<QJsonObject> account = AuthRoutes::shared().account(username);
         const QString picture = account ? account->value(QLatin1String("avatar_url")).toString() : QString();
         m_wins.prepend(Win{username, picture, index, QDateTime::currentDateTime()});
-        return QHttpServerResponse(QJsonObject{{"success", true},
-                                               {"prize_index", index},
-                                               {"prize_key", QString::fromLatin1(p.key)},
-                                               {"prize_label", QString::fromLatin1(p.label)},
-                                               {"needs_streamer", p.sub}});
+        return recorded(QStringLiteral("spin"),
+                        {{"prize_index", index}, {"prize_key", p.key}, {"prize_label", p.label}, {"needs_streamer", p.sub}});
     }
     if (action == QLatin1String("claim_sub")) {
         if (!day.pendingSub)
-            return failure(QStringLiteral("No sub prize to claim"), Status::BadRequest);
+            return recorded(QStringLiteral("claim_sub-nothing"));
         const QString streamer = body.value(QLatin1String("streamer_username")).toString().trimmed();
         const auto &channels = m_catalog.channels();
         const bool known = std::any_of(channels.cbegin(), channels.cend(), [&](const Channel &c) {
             return c.isZelvane() && c.username.compare(streamer, Qt::CaseInsensitive) == 0;
         });
         if (!known)
-            return failure(QStringLiteral("Streamer not found"), Status::NotFound);
+            return recorded(QStringLiteral("claim_sub-not-found"));
         // The real service grants it as a free subscription; here it is only marked as taken.
         day.pendingSub = false;
         day.streamer = streamer;
-        return QHttpServerResponse(QJsonObject{{"success", true}});
+        return recorded(QStringLiteral("claim_sub"));
     }
-    return failure(QStringLiteral("Unknown action"), Status::BadRequest);
+    return recorded(QStringLiteral("unknown-action"));
 }

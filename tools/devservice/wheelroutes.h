@@ -29,8 +29,8 @@ public:
 
     struct Prize
     {
-        const char *key;
-        const char *label;
+        QString key;
+        QString label;
         // A subscription to a streamer the winner names afterwards.
         bool sub = false;
     };

@@ -4,6 +4,7 @@
 #include "catalog.h"
 #include "chatstore.h"
 #include "httpkit/httpkit.h"
+#include "httpkit/recordedreplies.h"
 
 #include <QHttpServerRequest>
 #include <QLocale>
@@ -31,6 +32,13 @@ QHttpServerResponse reply(const QJsonObject &body, Status status = Status::Ok)
 QHttpServerResponse failure(const QString &error, Status status)
 {
     return reply(HttpKit::failure(error), status);
+}
+
+// One of the service's recorded replies to /api/zelo.php, with `fields` written over its body.
+QHttpServerResponse recorded(const QString &name, const QJsonObject &fields = {})
+{
+    const RecordedReply r = RecordedReply::of(QStringLiteral("zelo"), name, fields);
+    return reply(r.object(), Status(r.status));
 }
 
 QHttpServerResponse page(const QString &title, const QString &bodyHtml, Status status = Status::Ok)
@@ -158,17 +166,19 @@ void ZeloRoutes::installGateway(QHttpServer &server, const QString &base)
 
 const QJsonArray &ZeloRoutes::packages()
 {
-    // Every way the list writes a price, and a place that holds no package: the index a purchase
-    // names counts it too.
-    static const QJsonArray list{
-        QJsonObject{{"amount", 500}, {"price_toman", 50000}, {"vat_toman", 0}, {"gateway_toman", 54500}},
-        QJsonObject{{"amount", 1000}, {"price_toman", 100000}, {"vat_toman", 110000}, {"gateway_toman", 111500}},
-        QJsonValue(QJsonValue::Null),
-        QJsonObject{{"amount", 2500}, {"price_toman", 240000}},
-        QJsonObject{{"amount", 5000}, {"price_toman", 450000}, {"discount_pct", 10}},
-        QJsonObject{{"amount", "10000"}, {"price_toman", 850000}, {"discount_pct", 15}},
-    };
+    // The list as the service sends it: every way it writes a price, and a place that holds no
+    // package, which the index a purchase names does not count.
+    static const QJsonArray list = RecordedReply::of(QStringLiteral("zelo"), QStringLiteral("packages"))
+                                       .object()
+                                       .value(QLatin1String("packages"))
+                                       .toArray();
     return list;
+}
+
+bool ZeloRoutes::strict()
+{
+    static const bool on = qEnvironmentVariableIntValue("ZELVANE_DEV_STRICT_MONEY") == 1;
+    return on;
 }
 
 ZeloRoutes::Wallet &ZeloRoutes::wallet(const QString &username)
@@ -222,26 +232,26 @@ QHttpServerResponse ZeloRoutes::handle(const QHttpServerRequest &req)
     if (action == QLatin1String("packages")) {
         if (post)
             return failure(QStringLiteral("Method not allowed"), Status::MethodNotAllowed);
-        return reply({{"success", true}, {"packages", packages()}});
+        return recorded(QStringLiteral("packages"));
     }
     static const QStringList writes{QStringLiteral("balance"), QStringLiteral("buy"), QStringLiteral("cheer")};
     const bool write = writes.contains(action);
     if (!write && action != QLatin1String("transactions"))
-        return failure(QStringLiteral("Unknown action"), Status::BadRequest);
+        return recorded(QStringLiteral("unknown-action"));
     if (post != write)
         return failure(QStringLiteral("Method not allowed"), Status::MethodNotAllowed);
     const QString username = AuthRoutes::shared().signedInUser(req);
     if (username.isEmpty())
-        return failure(QStringLiteral("Sign in to use Zelo"), Status::Unauthorized);
+        return recorded(QStringLiteral("signed-out"));
     if (!write)
         return reply(transactions(username));
 
     const QJsonObject body = HttpKit::jsonBody(req.body());
     if (!AuthRoutes::shared().writeAllowed(req, body))
-        return failure(QStringLiteral("Invalid security token"), Status::Forbidden);
+        return recorded(QStringLiteral("bad-token"));
     if (action == QLatin1String("balance")) {
         const Wallet &w = wallet(username);
-        return reply({{"success", true}, {"balance", w.balance}, {"lifetime_spent", w.lifetimeSpent}});
+        return recorded(QStringLiteral("balance"), {{"balance", w.balance}, {"lifetime_spent", w.lifetimeSpent}});
     }
     if (action == QLatin1String("buy"))
         return buy(username, body, req);
@@ -268,29 +278,41 @@ QJsonObject ZeloRoutes::transactions(const QString &username)
 
 QHttpServerResponse ZeloRoutes::buy(const QString &username, const QJsonObject &body, const QHttpServerRequest &req)
 {
+    // `package` counts the packages of the list, not its places: a place that holds no package is
+    // not one. Nothing else names the package; an amount or a price sent along is not read.
     const std::optional<qint64> index = wholeNumber(body.value(QLatin1String("package")));
-    const std::optional<qint64> amount = wholeNumber(body.value(QLatin1String("amount")));
-    const std::optional<qint64> price = wholeNumber(body.value(QLatin1String("price_toman")));
-    if (!index || !amount || !price)
-        return failure(QStringLiteral("Name the package by its index, amount and price"), Status::BadRequest);
-    // The package at that place in the list, and only when it is still the one the buyer saw.
     const QJsonArray &list = packages();
-    const QJsonValue entry = *index < list.size() ? list.at(*index) : QJsonValue();
-    const QJsonObject package = entry.toObject();
-    if (!entry.isObject() || packageField(package, "amount") != *amount || packageField(package, "price_toman") != *price)
-        return failure(QStringLiteral("Package list changed"), Status::Conflict);
+    QJsonObject package;
+    qint64 seen = 0;
+    for (const QJsonValue &entry : list) {
+        if (!entry.isObject())
+            continue;
+        if (index && seen++ == *index) {
+            package = entry.toObject();
+            break;
+        }
+    }
+    if (package.isEmpty())
+        return recorded(QStringLiteral("buy-unknown-package"));
+    if (strict()) {
+        // The older, stricter check some tests ask for: the amount and price must be the package's.
+        const std::optional<qint64> amount = wholeNumber(body.value(QLatin1String("amount")));
+        const std::optional<qint64> price = wholeNumber(body.value(QLatin1String("price_toman")));
+        if (!amount || !price || packageField(package, "amount") != *amount || packageField(package, "price_toman") != *price)
+            return failure(QStringLiteral("Package list changed"), Status::Conflict);
+    }
 
     const QJsonValue path = body.value(QLatin1String("return_path"));
     Order order;
     order.username = username;
-    order.amount = *amount;
+    order.amount = packageField(package, "amount");
     const qint64 gateway = packageField(package, "gateway_toman");
-    order.priceToman = gateway > 0 ? gateway : *price;
+    order.priceToman = gateway > 0 ? gateway : packageField(package, "price_toman");
     order.returnPath = path.isUndefined() || path.isNull() ? QStringLiteral("/") : path.toString();
     OpenedOrder opened = place(req, std::move(order));
     if (opened.refusal)
         return std::move(*opened.refusal);
-    return reply({{"success", true}, {"payment_url", opened.paymentUrl}});
+    return recorded(QStringLiteral("buy"), {{"payment_url", opened.paymentUrl}});
 }
 
 ZeloRoutes::OpenedOrder ZeloRoutes::openOrder(const QHttpServerRequest &req, const QString &username, const QString &what,
@@ -327,17 +349,20 @@ ZeloRoutes::OpenedOrder ZeloRoutes::place(const QHttpServerRequest &req, Order o
 
 QHttpServerResponse ZeloRoutes::cheer(const QString &username, const QJsonObject &body)
 {
-    const QJsonValue idValue = body.value(QLatin1String("request_id"));
-    const QString requestId = idValue.isString() ? idValue.toString().trimmed()
-        : idValue.isDouble()                    ? QString::number(idValue.toInteger())
-                                                : QString();
-    if (requestId.isEmpty() || requestId.size() > 128)
-        return failure(QStringLiteral("Missing request_id"), Status::BadRequest);
-    // A cheer that went through, sent again (its reply was lost), answers as the first time and
-    // charges nothing more. Refusals are not kept: they charged nothing.
-    const QString key = username.toLower() + QLatin1Char('\n') + requestId;
-    if (const auto done = m_cheers.constFind(key); done != m_cheers.constEnd())
-        return reply(*done);
+    // The service knows no request id: every cheer it takes is charged. Only the stricter mode
+    // keeps the older rule, where a repeated id answers the first reply and charges nothing more.
+    QString key;
+    if (strict()) {
+        const QJsonValue idValue = body.value(QLatin1String("request_id"));
+        const QString requestId = idValue.isString() ? idValue.toString().trimmed()
+            : idValue.isDouble()                    ? QString::number(idValue.toInteger())
+                                                    : QString();
+        if (requestId.isEmpty() || requestId.size() > 128)
+            return failure(QStringLiteral("Missing request_id"), Status::BadRequest);
+        key = username.toLower() + QLatin1Char('\n') + requestId;
+        if (const auto done = m_cheers.constFind(key); done != m_cheers.constEnd())
+            return reply(*done);
+    }
 
     const std::optional<qint64> streamerId = wholeNumber(body.value(QLatin1String("streamer_id")));
     const Channel *channel = nullptr;
@@ -347,7 +372,7 @@ QHttpServerResponse ZeloRoutes::cheer(const QString &username, const QJsonObject
             channel = &c;
     }
     if (!channel)
-        return failure(QStringLiteral("Streamer not found"), Status::NotFound);
+        return recorded(QStringLiteral("cheer-refused"));
     const QJsonValue messageValue = body.value(QLatin1String("message"));
     if (!messageValue.isUndefined() && !messageValue.isNull() && !messageValue.isString())
         return failure(QStringLiteral("Invalid message"), Status::BadRequest);
@@ -362,7 +387,7 @@ QHttpServerResponse ZeloRoutes::cheer(const QString &username, const QJsonObject
     Wallet &mine = wallet(username);
     const qint64 amount = useMax ? mine.balance : *sent;
     if (amount < 1 || amount > mine.balance)
-        return reply({{"success", false}, {"message", "Not enough Zelo"}}, Status::PaymentRequired);
+        return recorded(QStringLiteral("cheer-not-enough"));
 
     mine.balance -= amount;
     mine.lifetimeSpent += amount;
@@ -382,8 +407,10 @@ QHttpServerResponse ZeloRoutes::cheer(const QString &username, const QJsonObject
     const QString line = QStringLiteral("cheered %1 Zelo ⚡").arg(amount) + (message.isEmpty() ? QString() : QLatin1Char(' ') + message);
     ChatStore::shared().post(channel->userId, author, line, 0, QStringLiteral("zelo"));
 
-    const QJsonObject answer{{"success", true}, {"balance", balance}};
-    m_cheers.insert(key, answer);
+    // As the service answers a cheer it took: the new balance, and no `success`.
+    const QJsonObject answer = RecordedReply::of(QStringLiteral("zelo"), QStringLiteral("cheer"), {{"balance", balance}}).object();
+    if (!key.isEmpty())
+        m_cheers.insert(key, answer);
     return reply(answer);
 }
 

@@ -95,10 +95,14 @@ private:
     // The account's wallet, seeded on first use (sample accounts start with some Zelo and history).
     Wallet &wallet(const QString &username);
     static const QJsonArray &packages();
+    // ZELVANE_DEV_STRICT_MONEY=1: a purchase must also name the package's amount and price, and a
+    // cheer a request id, which the service then charges once at most. Off by default: the service
+    // itself reads neither.
+    static bool strict();
 
     const Catalog *m_catalog = nullptr;
     QString m_gatewayBase; // the second origin; empty while the site serves the gateway itself
     QHash<QString, Wallet> m_wallets;     // by user name in lower case
     QHash<QString, Order> m_orders;       // by order id
-    QHash<QString, QJsonObject> m_cheers; // "user\nrequest id" to the cheer's reply
+    QHash<QString, QJsonObject> m_cheers; // strict mode: "user\nrequest id" to the cheer's reply
 };

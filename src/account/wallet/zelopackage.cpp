@@ -34,6 +34,18 @@ ZeloPackage ZeloPackage::fromJson(const QJsonObject &object, int listIndex)
     return package;
 }
 
+std::optional<ZeloPackage> ZeloPackage::findIn(const QList<ZeloPackage> &list, const ZeloPackage &package)
+{
+    // Where it stood first, then anywhere: a list with the same package twice keeps the tapped one.
+    if (package.listIndex >= 0 && package.listIndex < list.size() && list.at(package.listIndex).sameOffer(package))
+        return list.at(package.listIndex);
+    for (const ZeloPackage &p : list) {
+        if (p.sameOffer(package))
+            return p;
+    }
+    return std::nullopt;
+}
+
 QList<ZeloPackage> ZeloPackage::listFromJson(const QJsonObject &body)
 {
     const QJsonValue packages = body.value(QLatin1String("packages"));
@@ -41,11 +53,10 @@ QList<ZeloPackage> ZeloPackage::listFromJson(const QJsonObject &body)
         return {};
     const QJsonArray list = packages.toArray();
     QList<ZeloPackage> kept;
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        // Every element keeps its place, also one dropped here: the purchase names the place the
-        // service gave the package, not the card's.
-        if (list.at(i).isObject())
-            kept << fromJson(list.at(i).toObject(), int(i));
+    for (const QJsonValue &element : list) {
+        // The service numbers the packages alone: a place that holds none is not counted.
+        if (element.isObject())
+            kept << fromJson(element.toObject(), int(kept.size()));
     }
     return kept;
 }

@@ -6,6 +6,7 @@
 #include "core/json/jsonreader.h"
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
+#include "core/net/networkerror.h"
 #include "core/net/replyreader.h"
 #include "core/net/servicewrite.h"
 #include "core/net/siterequest.h"
@@ -46,14 +47,22 @@ QString paymentAddressOf(const ApiReply &reply)
     return trimmed;
 }
 
-// A cheer went through only when the service says `success: true`; anything else says why.
+// The service took a cheer when it answers below 400 with an object that neither says `success: false`
+// nor carries an `error` (unless it also says `success: true`); its reply has no `success` of its own.
+// A refusal says why: its `message`, else its `error`, else "Cheer failed". A reply below 400 that is
+// no JSON object tells nothing about the cheer: its outcome is unknown, raised as a bad response.
 QJsonObject cheerAccepted(const ApiReply &reply)
 {
     const std::optional<QJsonObject> body = ReplyReader::object(reply);
-    if (body && reply.status < 400 && ReplyReader::success(*body))
-        return *body;
-    const QString fallback = QStringLiteral("Cheer failed");
+    if (!body && reply.status < 400)
+        throw NetworkError(NetworkError::Kind::BadResponse, QStringLiteral("the cheer's reply is not JSON"), reply.status);
     const QJsonObject said = body.value_or(QJsonObject());
+    const QJsonValue success = said.value(QLatin1String("success"));
+    const bool errorGiven = !JsonReader::absent(said.value(QLatin1String("error")));
+    const bool refused = success == QJsonValue(false) || (errorGiven && success != QJsonValue(true));
+    if (reply.status < 400 && !refused)
+        return said;
+    const QString fallback = QStringLiteral("Cheer failed");
     const QJsonValue message = said.value(QLatin1String("message"));
     QString text;
     if (!JsonReader::absent(message))
@@ -82,14 +91,9 @@ QCoro::Task<QString> buyOn(ApiClient *client, std::shared_ptr<TokenSource> token
     if (package.listIndex < 0)
         throw ApiException(QStringLiteral("Package unavailable"));
     co_await client->init();
-    // Its amount and price go along: the service refuses a list that changed meanwhile rather than
-    // charge for whatever package now stands at that place.
+    // The service reads the index alone.
     WriteBody body = WriteBody::json();
-    body.addToken()
-        .add(QStringLiteral("package"), package.listIndex)
-        .add(QStringLiteral("amount"), package.amount)
-        .add(QStringLiteral("price_toman"), package.priceToman)
-        .add(QStringLiteral("return_path"), QStringLiteral("/"));
+    body.addToken().add(QStringLiteral("package"), package.listIndex).add(QStringLiteral("return_path"), QStringLiteral("/"));
     const ApiReply reply = co_await ServiceWrite::send(client, std::move(tokens), zeloWrite(QStringLiteral("buy"), std::move(body)));
     co_return paymentAddressOf(reply);
 }
@@ -110,7 +114,7 @@ QCoro::Task<QJsonObject> cheerOn(ApiClient *client, std::shared_ptr<TokenSource>
         .add(QStringLiteral("use_max"), request.useMax)
         .add(QStringLiteral("custom"), request.custom)
         .add(QStringLiteral("request_id"), request.requestId);
-    // A repeat for a refused token carries the same request id: the service charges it once at most.
+    // Sent once: the service knows no request id, so a second post would be a second cheer.
     const ApiReply reply = co_await ServiceWrite::send(client, std::move(tokens), zeloWrite(QStringLiteral("cheer"), std::move(body)));
     co_return cheerAccepted(reply);
 }

@@ -22,8 +22,8 @@ struct CheerRequest
     bool useMax = false;
     // The amount was typed in.
     bool custom = false;
-    // One per cheer the user asked for (a retry of the same cheer keeps it), so a repeat after a
-    // lost reply cannot charge twice.
+    // One per cheer the user asked for (a retry of the same cheer keeps it). It goes along for the
+    // service's logs; the service does not read it, so nothing may rely on it to charge once.
     QString requestId;
 };
 
@@ -39,10 +39,12 @@ public:
     // a failure, never a balance of 0.
     QCoro::Task<qint64> balance();
     QCoro::Task<QList<ZeloPackage>> packages();
-    // The payment address for `package` (its list index, amount and price go along, so the service
-    // can refuse a list that changed). A reply without an address is a failure.
+    // The payment address for `package`, named by its index in the list the service sent. A reply
+    // without an address is a failure.
     QCoro::Task<QString> buyPackage(ZeloPackage package);
-    // Succeeds only on `success: true`; anything else raises the service's message or "Cheer failed".
+    // Sent once. The service's reply object when it took the cheer (below 400, no `error`, not
+    // `success: false`); a refusal raises ApiException with the service's message or "Cheer failed";
+    // a lost or unreadable reply raises NetworkError: the cheer may have gone through.
     QCoro::Task<QJsonObject> cheer(CheerRequest request);
 
     static constexpr const char *path = "/api/zelo.php";

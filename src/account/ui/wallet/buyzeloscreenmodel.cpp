@@ -113,12 +113,17 @@ QCoro::Task<> BuyZeloScreenModel::buy(int cardIndex)
     if (m_buying || cardIndex < 0 || cardIndex >= m_packages.size())
         co_return;
     // The package as the card shows it now: a reload while the sign-in page is open must not turn
-    // the tap into a purchase of another package.
-    const ZeloPackage package = m_packages.at(cardIndex);
+    // the tap into a purchase of another package. The service reads the index in its list as it is
+    // now, so the purchase names where that package stands after the reload; gone, nothing is bought.
+    ZeloPackage package = m_packages.at(cardIndex);
     if (!signedIn()) {
         co_await m_deps.signInPage();
         if (!guard || !signedIn() || m_buying)
             co_return;
+        const std::optional<ZeloPackage> standing = ZeloPackage::findIn(m_packages, package);
+        if (!standing)
+            co_return;
+        package = *standing;
     }
     AuthService *auth = m_deps.auth();
     ApiClient *client = m_deps.client();

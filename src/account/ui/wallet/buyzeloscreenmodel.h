@@ -20,9 +20,8 @@ class AuthService;
 // The Zelo shop: the viewer's balance and the packages on sale, and a package's purchase through
 // the payment page. Browsing works signed out; buying asks for the sign-in first.
 //
-// A purchase names the package the card showed (its own place in the service's list, its amount and
-// its price), never the card's position, so a list that changed meanwhile cannot charge for another
-// package. The payment page's word alone never says money moved: the balance is read before and
+// A purchase names the package the card showed by its index among the packages of the list the
+// service sent (a place that holds no package is not counted), as the service reads it. The payment page's word alone never says money moved: the balance is read before and
 // after, and the purchase is told as done only when it grew.
 class BuyZeloScreenModel : public QObject, public QQmlParserStatus
 {
