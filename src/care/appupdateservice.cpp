@@ -80,6 +80,8 @@ QCoro::Task<std::optional<AppReleaseInfo>> AppUpdateService::publishAsAdmin(Publ
                            {QStringLiteral("url"), p.url},
                            {QStringLiteral("force"), p.force}};
     ServiceWrite write = ServiceWrite::mobile(QStringLiteral("app_update_publish"), WriteBody::json(body));
+    // A refusal that speaks of the security token goes once more with a fresh one.
+    write.repeat = ServiceWrite::Repeat::ErrorNamingTokenOrSecurity;
     const ApiReply reply = co_await ServiceWrite::send(&m_client, std::move(tokens), std::move(write));
     const std::optional<QJsonObject> answer = ReplyReader::object(reply);
     if (answer && answer->value(QLatin1String("success")) == QJsonValue(true)) {

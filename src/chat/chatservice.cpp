@@ -457,6 +457,8 @@ QCoro::Task<> ChatService::sendRequest(QString text, qint64 replyToId)
     write.headers.append(std::pair<QByteArray, QByteArray>("X-Requested-With", "XMLHttpRequest"));
     write.body = sendBody(m_channelId, text, replyToId);
     write.token = ServiceWrite::Token::Held;
+    // The service asks for a new token with `csrf_refresh`; the send goes once more with the site's.
+    write.repeat = ServiceWrite::Repeat::CsrfRefresh;
     // Once the service has gone nobody waits for the message: it is not posted.
     write.guard = guard;
     // The token source is held by the write: the service may go while a token is on its way.

@@ -122,7 +122,10 @@ enum class OlderRoad { None, Offered };
 QCoro::Task<std::optional<QJsonObject>> mobileWrite(ApiClient *client, std::shared_ptr<TokenSource> tokens,
                                                     QString action, WriteBody body, OlderRoad older)
 {
-    const ApiReply reply = co_await ServiceWrite::send(client, std::move(tokens), ServiceWrite::mobile(action, std::move(body)));
+    ServiceWrite write = ServiceWrite::mobile(action, std::move(body));
+    // A stale token is answered with a 403 that names it: once more with a fresh one.
+    write.repeat = ServiceWrite::Repeat::ForbiddenNamingToken;
+    const ApiReply reply = co_await ServiceWrite::send(client, std::move(tokens), std::move(write));
     const std::optional<QJsonObject> object = ReplyReader::object(reply);
     if (object && ReplyReader::success(*object))
         co_return *object;

@@ -206,6 +206,10 @@ QCoro::Task<QJsonObject> siteWrite(Shared s, QString path, QString action, QStri
     write.headers = {{"Origin", siteHeader()}, {"Referer", pageHeader(page)}, {"X-ZV-App", appHeader()}};
     write.body = WriteBody::json(fields);
     write.token = token;
+    // Registration and the password reset (their fresh tokens) go once more when the refusal names
+    // the token; a sign-in or sign-out never.
+    if (token == ServiceWrite::Token::Fresh)
+        write.repeat = ServiceWrite::Repeat::ErrorNamingTokenOrSecurity;
     const ApiReply reply = co_await ServiceWrite::send(s->client, tokensOf(s), std::move(write));
     co_return mapOf(reply);
 }

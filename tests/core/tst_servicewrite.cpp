@@ -64,7 +64,8 @@ class TestServiceWrite : public QObject
         });
     }
 
-    QCoro::Task<ApiReply> write(ServiceWrite::Token token, WriteBody body = WriteBody::json())
+    QCoro::Task<ApiReply> write(ServiceWrite::Token token, WriteBody body = WriteBody::json(),
+                                ServiceWrite::Repeat repeat = ServiceWrite::Repeat::Never)
     {
         ServiceWrite w;
         w.path = writePath;
@@ -72,6 +73,7 @@ class TestServiceWrite : public QObject
         w.headers = {{"Origin", "https://zv.example"}, {"X-CSRF-Token", "left over"}};
         w.body = std::move(body);
         w.token = token;
+        w.repeat = repeat;
         return ServiceWrite::send(&m_fx->client(), m_tokens, std::move(w));
     }
 
@@ -87,11 +89,14 @@ private Q_SLOTS:
         m_fx.reset();
     }
 
-    // The whole rule: which token goes out, when a write is tried again and with which token.
+    // The whole rule: which token goes out, when a write is tried again (only on the refusal shape it
+    // names) and with which token.
     void theRule_data()
     {
         using T = ServiceWrite::Token;
+        using R = ServiceWrite::Repeat;
         QTest::addColumn<int>("use");
+        QTest::addColumn<int>("repeat");
         QTest::addColumn<bool>("holdsNone");
         QTest::addColumn<QString>("failing");
         QTest::addColumn<QList<ScriptedReply>>("replies");
@@ -100,57 +105,88 @@ private Q_SLOTS:
         QTest::addColumn<QString>("raised");    // "" when the last reply is the answer
 
         const int fresh = int(T::Fresh), held = int(T::Held), site = int(T::Site);
+        const int never = int(R::Never), refresh = int(R::CsrfRefresh), forbiddenToken = int(R::ForbiddenNamingToken),
+                  forbidden = int(R::Forbidden), namesToken = int(R::ErrorNamingToken),
+                  namesSecurity = int(R::ErrorNamingTokenOrSecurity);
         const QList<ScriptedReply> ok{taken()};
         const QStringList none;
-        QTest::newRow("taken at once") << fresh << false << "" << ok << QStringList{"fresh-1"} << QStringList{"fresh"} << "";
-        QTest::newRow("token blamed in words: once more, a new token")
-            << fresh << false << "" << QList{refused("Invalid CSRF Token"), taken()} << QStringList{"fresh-1", "fresh-2"}
-            << QStringList{"fresh", "fresh"} << "";
-        QTest::newRow("security blamed in capitals, under a 403")
-            << fresh << false << "" << QList{refused("SECURITY CHECK FAILED", 403), taken()}
-            << QStringList{"fresh-1", "fresh-2"} << QStringList{"fresh", "fresh"} << "";
-        QTest::newRow("the service asks for a new token")
-            << fresh << false << "" << QList{ScriptedReply::json({{"success", false}, {"csrf_refresh", true}}, 403), taken()}
-            << QStringList{"fresh-1", "fresh-2"} << QStringList{"fresh", "fresh"} << "";
-        QTest::newRow("419, no body") << fresh << false << "" << QList{ScriptedReply::text("", 419), taken()}
-                                      << QStringList{"fresh-1", "fresh-2"} << QStringList{"fresh", "fresh"} << "";
-        QTest::newRow("blamed again: no third try")
-            << fresh << false << "" << QList{refused("csrf mismatch"), refused("Token expired")}
-            << QStringList{"fresh-1", "fresh-2"} << QStringList{"fresh", "fresh"} << "";
-        QTest::newRow("other refusal: not again") << fresh << false << "" << QList{refused("Phone already used")}
-                                                  << QStringList{"fresh-1"} << QStringList{"fresh"} << "";
-        QTest::newRow("a bare 403: not again") << fresh << false << "" << QList{ScriptedReply::json({}, 403)}
-                                               << QStringList{"fresh-1"} << QStringList{"fresh"} << "";
-        QTest::newRow("taken, whatever its error says: never twice")
-            << fresh << false << "" << QList{ScriptedReply::json({{"success", true}, {"error", "token renewed"}})}
-            << QStringList{"fresh-1"} << QStringList{"fresh"} << "";
-        QTest::newRow("a page that is no JSON: not again")
-            << fresh << false << "" << QList{ScriptedReply::text("<html>security check</html>", 403, "text/html")}
-            << QStringList{"fresh-1"} << QStringList{"fresh"} << "";
-        QTest::newRow("held: no request before the write") << held << false << "" << ok << QStringList{"held-1"}
-                                                           << QStringList{"held"} << "";
-        QTest::newRow("held: none held, a fresh one") << held << true << "" << ok << QStringList{"fresh-1"}
-                                                      << QStringList{"held", "fresh"} << "";
-        QTest::newRow("held: once more with the site's")
-            << held << false << "" << QList{refused("stale token", 403), taken()} << QStringList{"held-1", "site-1"}
+        const QStringList once{"fresh-1"}, onceCall{"fresh"}, twice{"fresh-1", "fresh-2"}, twiceCalls{"fresh", "fresh"};
+        const ScriptedReply csrfRefresh = ScriptedReply::json({{"success", false}, {"csrf_refresh", true}}, 403);
+
+        QTest::newRow("taken at once") << fresh << never << false << "" << ok << once << onceCall << "";
+        // A write that names no refusal shape (every money write) goes once, whatever the reply says.
+        QTest::newRow("never: the token blamed in words")
+            << fresh << never << false << "" << QList{refused("Invalid CSRF Token"), taken()} << once << onceCall << "";
+        QTest::newRow("never: a security hold") << fresh << never << false << "" << QList{refused("Security hold", 403), taken()}
+                                                << once << onceCall << "";
+        QTest::newRow("never: the service asks for a new token")
+            << held << never << false << "" << QList{csrfRefresh, taken()} << QStringList{"held-1"} << QStringList{"held"} << "";
+        QTest::newRow("never: 419") << fresh << never << false << "" << QList{ScriptedReply::text("", 419), taken()} << once
+                                    << onceCall << "";
+
+        QTest::newRow("token, csrf or security: the token in words, once more")
+            << fresh << namesSecurity << false << "" << QList{refused("Invalid CSRF Token"), taken()} << twice << twiceCalls << "";
+        QTest::newRow("token, csrf or security: in capitals, under a 403")
+            << fresh << namesSecurity << false << "" << QList{refused("SECURITY CHECK FAILED", 403), taken()} << twice
+            << twiceCalls << "";
+        QTest::newRow("token, csrf or security: blamed again, no third try")
+            << fresh << namesSecurity << false << "" << QList{refused("csrf mismatch"), refused("Token expired")} << twice
+            << twiceCalls << "";
+        QTest::newRow("token, csrf or security: another refusal, not again")
+            << fresh << namesSecurity << false << "" << QList{refused("Phone already used")} << once << onceCall << "";
+        QTest::newRow("token, csrf or security: taken whatever its error says")
+            << fresh << namesSecurity << false << "" << QList{ScriptedReply::json({{"success", true}, {"error", "token renewed"}})}
+            << once << onceCall << "";
+        QTest::newRow("token, csrf or security: a page that is no JSON")
+            << fresh << namesSecurity << false << "" << QList{ScriptedReply::text("<html>security check</html>", 403, "text/html")}
+            << once << onceCall << "";
+
+        QTest::newRow("token: named in words") << fresh << namesToken << false << "" << QList{refused("token expired"), taken()}
+                                               << twice << twiceCalls << "";
+        QTest::newRow("token: security alone is not it")
+            << fresh << namesToken << false << "" << QList{refused("Security hold", 403)} << once << onceCall << "";
+
+        QTest::newRow("403 naming the token") << fresh << forbiddenToken << false << ""
+                                              << QList{refused("Invalid token", 403), taken()} << twice << twiceCalls << "";
+        QTest::newRow("403 naming the token: a 200 naming it is not")
+            << fresh << forbiddenToken << false << "" << QList{refused("Invalid token")} << once << onceCall << "";
+        QTest::newRow("403 naming the token: a 403 for something else is not")
+            << fresh << forbiddenToken << false << "" << QList{refused("Security hold", 403)} << once << onceCall << "";
+
+        QTest::newRow("csrf_refresh: once more with the site's")
+            << held << refresh << false << "" << QList{csrfRefresh, taken()} << QStringList{"held-1", "site-1"}
             << QStringList{"held", "site"} << "";
-        QTest::newRow("site: a 403 blames the token")
-            << site << false << "" << QList{refused("first", 403), taken()} << QStringList{"site-1", "site-2"}
+        QTest::newRow("csrf_refresh: a 403 without it is not")
+            << held << refresh << false << "" << QList{refused("stale token", 403)} << QStringList{"held-1"} << QStringList{"held"}
+            << "";
+        QTest::newRow("csrf_refresh: not under a 200")
+            << held << refresh << false << "" << QList{ScriptedReply::json({{"success", false}, {"csrf_refresh", true}})}
+            << QStringList{"held-1"} << QStringList{"held"} << "";
+
+        QTest::newRow("any 403: the site's token again")
+            << site << forbidden << false << "" << QList{refused("first", 403), taken()} << QStringList{"site-1", "site-2"}
             << QStringList{"site", "site"} << "";
-        QTest::newRow("site: once only") << site << false << "" << QList{ScriptedReply::json({}, 403)}
-                                         << QStringList{"site-1", "site-2"} << QStringList{"site", "site"} << "";
-        QTest::newRow("site: another refusal: not again") << site << false << "" << QList{refused("Slow down", 429)}
-                                                          << QStringList{"site-1"} << QStringList{"site"} << "";
-        QTest::newRow("no token: nothing sent") << fresh << false << "fresh" << ok << none << QStringList{"fresh"}
-                                                << "Could not obtain security token";
+        QTest::newRow("any 403: once only") << site << forbidden << false << "" << QList{ScriptedReply::json({}, 403)}
+                                            << QStringList{"site-1", "site-2"} << QStringList{"site", "site"} << "";
+        QTest::newRow("any 403: another refusal, not again")
+            << site << forbidden << false << "" << QList{refused("Slow down", 429)} << QStringList{"site-1"} << QStringList{"site"}
+            << "";
+
+        QTest::newRow("held: no request before the write")
+            << held << never << false << "" << ok << QStringList{"held-1"} << QStringList{"held"} << "";
+        QTest::newRow("held: none held, a fresh one")
+            << held << never << true << "" << ok << QStringList{"fresh-1"} << QStringList{"held", "fresh"} << "";
+        QTest::newRow("no token: nothing sent")
+            << fresh << never << false << "fresh" << ok << none << QStringList{"fresh"} << "Could not obtain security token";
         QTest::newRow("no new token: raised after the first post")
-            << held << false << "site" << QList{refused("Invalid security token", 403)} << QStringList{"held-1"}
-            << QStringList{"held", "site"} << "Could not obtain security token";
+            << held << refresh << false << "site" << QList{csrfRefresh} << QStringList{"held-1"} << QStringList{"held", "site"}
+            << "Could not obtain security token";
     }
 
     void theRule()
     {
         QFETCH(int, use);
+        QFETCH(int, repeat);
         QFETCH(bool, holdsNone);
         QFETCH(QString, failing);
         QFETCH(QList<ScriptedReply>, replies);
@@ -164,7 +200,8 @@ private Q_SLOTS:
         std::optional<ApiReply> reply;
         QString error;
         try {
-            reply = runSync(write(ServiceWrite::Token(use), WriteBody::json().add(QStringLiteral("a"), 1)));
+            reply = runSync(write(ServiceWrite::Token(use), WriteBody::json().add(QStringLiteral("a"), 1),
+                                  ServiceWrite::Repeat(repeat)));
         } catch (const ApiException &e) {
             error = e.error();
         }
@@ -187,11 +224,22 @@ private Q_SLOTS:
             QCOMPARE(reply->status, replies.at(qMin(int(sent.size()), int(replies.size())) - 1).status);
     }
 
-    // The client's status rule stands: a server error is raised, and a write is never repeated for it.
+    // The client's status rule stands: a server error is raised, and no write is repeated for it,
+    // whatever refusal shape it names.
+    void serverErrorIsRaisedNotRepeated_data()
+    {
+        QTest::addColumn<int>("repeat");
+        using R = ServiceWrite::Repeat;
+        for (const R repeat : {R::Never, R::CsrfRefresh, R::ForbiddenNamingToken, R::Forbidden, R::ErrorNamingToken,
+                               R::ErrorNamingTokenOrSecurity})
+            QTest::addRow("shape %d", int(repeat)) << int(repeat);
+    }
+
     void serverErrorIsRaisedNotRepeated()
     {
-        answerWith({refused("token store down", 503)});
-        QVERIFY_THROWS_EXCEPTION(NetworkError, runSync(write(ServiceWrite::Token::Fresh)));
+        QFETCH(int, repeat);
+        answerWith({ScriptedReply::json({{"success", false}, {"error", "token store down"}, {"csrf_refresh", true}}, 503)});
+        QVERIFY_THROWS_EXCEPTION(NetworkError, runSync(write(ServiceWrite::Token::Fresh, WriteBody::json(), ServiceWrite::Repeat(repeat))));
         QCOMPARE(m_fx->site().requestsTo(writePath).size(), 1);
     }
 

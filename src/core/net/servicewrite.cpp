@@ -71,29 +71,44 @@ QCoro::Task<ApiReply> ServiceWrite::send(ApiClient *client, std::shared_ptr<Toke
     QString token = co_await firstToken(tokens, write.token);
     dropIfGone(write);
     ApiReply reply = co_await client->send(requestOf(write, token), write.canceller);
-    if (!blamesToken(reply, write.token))
+    if (!blamesToken(reply, write.repeat))
         co_return reply;
     token = co_await repeatToken(tokens, write.token);
     dropIfGone(write);
     co_return co_await client->send(requestOf(write, token), write.canceller);
 }
 
-bool ServiceWrite::blamesToken(const ApiReply &reply, Token token)
+bool ServiceWrite::blamesToken(const ApiReply &reply, Repeat repeat)
 {
+    if (repeat == Repeat::Never)
+        return false;
     const std::optional<QJsonObject> body = ReplyReader::object(reply);
     // Never a write the service took: its repeat would be a second one.
     if (body && ReplyReader::success(*body))
         return false;
-    if (reply.status == 419 || (token == Token::Site && reply.status == 403))
-        return true;
+    const bool forbidden = reply.status == 403;
+    if (repeat == Repeat::Forbidden)
+        return forbidden;
     if (!body)
         return false;
-    if (body->value(QLatin1String("csrf_refresh")) == QJsonValue(true))
-        return true;
+    if (repeat == Repeat::CsrfRefresh)
+        return forbidden && body->value(QLatin1String("csrf_refresh")) == QJsonValue(true);
     const QJsonValue error = body->value(QLatin1String("error"));
     if (JsonReader::absent(error))
         return false;
     const QString text = JsonReader::textForm(error).toLower();
-    return text.contains(QLatin1String("token")) || text.contains(QLatin1String("csrf"))
-        || text.contains(QLatin1String("security"));
+    const bool namesToken = text.contains(QLatin1String("token"));
+    switch (repeat) {
+    case Repeat::ForbiddenNamingToken:
+        return forbidden && namesToken;
+    case Repeat::ErrorNamingToken:
+        return namesToken;
+    case Repeat::ErrorNamingTokenOrSecurity:
+        return namesToken || text.contains(QLatin1String("csrf")) || text.contains(QLatin1String("security"));
+    case Repeat::Never:
+    case Repeat::Forbidden:
+    case Repeat::CsrfRefresh:
+        break;
+    }
+    return false;
 }

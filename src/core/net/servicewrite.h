@@ -14,8 +14,9 @@ class RequestCanceller;
 class TokenSource;
 
 // The one way to write to the service: a POST with the anti-forgery token in the body's two fields
-// and in the `X-CSRF-Token` header, tried once more with a new token when the reply blames the old
-// one, never more.
+// and in the `X-CSRF-Token` header. A write is sent once. Only a write that names the service's own
+// shape of a stale-token refusal (`repeat`) is tried once more, with a new token, when the reply has
+// that shape; never for any other refusal, a server error or a time-out, and never twice.
 struct ServiceWrite
 {
     // The token a write goes out with, and the new one its repeat takes.
@@ -31,11 +32,31 @@ struct ServiceWrite
         Site,
     };
 
+    // The reply that refuses a write for a stale token, as the service answers it at that endpoint.
+    // No reply that took the write (`success: true`) ever has one of these shapes.
+    enum class Repeat {
+        // Never sent again (every money write: a purchase, a cheer, a membership, a subscription,
+        // a spin, a claim).
+        Never,
+        // 403 with `csrf_refresh` true (the chat's send).
+        CsrfRefresh,
+        // 403 whose `error` names a "token" (the creator's mobile writes).
+        ForbiddenNamingToken,
+        // Any 403 (the clip request, whose token comes from the site's pages).
+        Forbidden,
+        // Any reply whose `error` names a "token" (clip likes and comments).
+        ErrorNamingToken,
+        // Any reply whose `error` names a "token", "csrf" or "security" (registration, password
+        // reset, release publishing).
+        ErrorNamingTokenOrSecurity,
+    };
+
     QString path;
     QString action; // the query's `action`
     HttpHeaders headers;
     WriteBody body = WriteBody::json();
     Token token = Token::Fresh;
+    Repeat repeat = Repeat::Never;
     QPointer<RequestCanceller> canceller;
     // When given: once it has gone, a write whose token was still on its way is not sent (it raises
     // a cancelled NetworkError). Nobody would see its outcome.
@@ -48,10 +69,9 @@ struct ServiceWrite
     // raises 500 and above). A failed token fetch is raised and sends nothing more.
     static QCoro::Task<ApiReply> send(ApiClient *client, std::shared_ptr<TokenSource> tokens, ServiceWrite write);
 
-    // The reply refuses the write for its token: it is not `success: true`, and its status is 419,
-    // its `csrf_refresh` is true, or its `error` names the token ("token", "csrf" or "security", in
-    // any case); for a Site write a 403 too.
-    static bool blamesToken(const ApiReply &reply, Token token);
+    // The reply refuses the write for its token in the shape `repeat` names (letters in any case);
+    // never a reply with `success: true`, and never for Never.
+    static bool blamesToken(const ApiReply &reply, Repeat repeat);
 
     static constexpr const char *tokenHeader = "X-CSRF-Token";
 };

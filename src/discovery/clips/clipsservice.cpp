@@ -39,7 +39,7 @@ QCoro::Task<ApiReply> getClips(ApiClient *client, QueryParams query)
 
 // A write: the action in the query, the fields form-encoded.
 QCoro::Task<ApiReply> postClips(ApiClient *client, std::shared_ptr<TokenSource> tokens, QString action, QueryParams fields,
-                                ServiceWrite::Token token)
+                                ServiceWrite::Token token, ServiceWrite::Repeat repeat)
 {
     ServiceWrite write;
     write.path = clipsPath;
@@ -49,6 +49,7 @@ QCoro::Task<ApiReply> postClips(ApiClient *client, std::shared_ptr<TokenSource> 
     for (const auto &[name, value] : fields)
         write.body.add(name, value);
     write.token = token;
+    write.repeat = repeat;
     co_return co_await ServiceWrite::send(client, std::move(tokens), std::move(write));
 }
 
@@ -146,7 +147,8 @@ QCoro::Task<ClipLikeResult> ClipsService::toggleLike(qint64 clipId)
 {
     const QueryParams fields{{QStringLiteral("clip_id"), QString::number(clipId)}};
     const ApiReply reply =
-        co_await postClips(m_client, m_auth->tokenSource(), QStringLiteral("like"), fields, ServiceWrite::Token::Fresh);
+        co_await postClips(m_client, m_auth->tokenSource(), QStringLiteral("like"), fields, ServiceWrite::Token::Fresh,
+                      ServiceWrite::Repeat::ErrorNamingToken);
     const std::optional<QJsonObject> body = ReplyReader::object(reply);
     if (!succeeded(body))
         throw ApiException(errorOf(body, QStringLiteral("Like failed")), reply.status);
@@ -177,7 +179,8 @@ QCoro::Task<std::optional<ClipComment>> ClipsService::postComment(qint64 clipId,
 {
     const QueryParams fields{{QStringLiteral("clip_id"), QString::number(clipId)}, {QStringLiteral("message"), message}};
     const ApiReply reply =
-        co_await postClips(m_client, m_auth->tokenSource(), QStringLiteral("comment"), fields, ServiceWrite::Token::Fresh);
+        co_await postClips(m_client, m_auth->tokenSource(), QStringLiteral("comment"), fields, ServiceWrite::Token::Fresh,
+                      ServiceWrite::Repeat::ErrorNamingToken);
     const std::optional<QJsonObject> body = ReplyReader::object(reply);
     if (!succeeded(body))
         throw ApiException(errorOf(body, QStringLiteral("Comment failed")), reply.status);
@@ -194,7 +197,8 @@ QCoro::Task<qint64> ClipsService::createClip(int duration, int endOffset, qint64
                              {QStringLiteral("duration"), QString::number(duration)},
                              {QStringLiteral("end_offset"), QString::number(endOffset)}};
     const ApiReply reply =
-        co_await postClips(m_client, m_auth->tokenSource(), QStringLiteral("create"), fields, ServiceWrite::Token::Site);
+        co_await postClips(m_client, m_auth->tokenSource(), QStringLiteral("create"), fields, ServiceWrite::Token::Site,
+                      ServiceWrite::Repeat::Forbidden);
     const std::optional<QJsonObject> body = ReplyReader::object(reply);
     if (!succeeded(body)) {
         QString message = QStringLiteral("Clip request failed");
