@@ -5,6 +5,8 @@
 #include "core/diag/zvlog.h"
 #include "core/net/apiclient.h"
 #include "core/registry/fallbacks.h"
+#include "core/registry/providers.h"
+#include "session/authstate.h"
 
 #include <algorithm>
 
@@ -52,6 +54,10 @@ LiveWatchTick::Dependencies LiveWatchTick::defaultDependencies()
         return user ? std::optional<qint64>(user->id()) : std::nullopt;
     };
     dependencies.report = &reportToWheel;
+    dependencies.watchViewer = [](QObject *context, std::function<void()> changed) {
+        AuthState *auth = Providers::get<AuthState>();
+        return auth ? QObject::connect(auth, &AuthState::changed, context, std::move(changed)) : QMetaObject::Connection();
+    };
     return dependencies;
 }
 
@@ -62,7 +68,7 @@ void LiveWatchTick::setDependenciesForQml(Dependencies dependencies)
 
 LiveWatchTick::LiveWatchTick(QObject *parent)
     : LiveWatchTick(withFallbacks(qmlDependencies(), defaultDependencies(), &Dependencies::timers, &Dependencies::now,
-                                  &Dependencies::viewer, &Dependencies::report),
+                                  &Dependencies::viewer, &Dependencies::report, &Dependencies::watchViewer),
                     parent)
 {
 }
@@ -72,11 +78,14 @@ LiveWatchTick::LiveWatchTick(Dependencies dependencies, QObject *parent)
     , m_deps(std::move(dependencies))
 {
     m_viewer = m_deps.viewer();
+    if (m_deps.watchViewer)
+        m_viewerChanges = m_deps.watchViewer(this, [this] { sample(); });
 }
 
 LiveWatchTick::~LiveWatchTick()
 {
     disconnect(m_playerChanges);
+    disconnect(m_viewerChanges);
 }
 
 void LiveWatchTick::setPlayer(LivePlayer *player)
@@ -124,7 +133,9 @@ void LiveWatchTick::sample()
         m_watched = milliseconds(0);
     }
     const LivePlayer *player = m_player.data();
-    const bool watching = m_shown && m_viewer && player && player->isInitialized() && player->isPlaying();
+    // A stall waiting for data is no watching, though the player still means to play.
+    const bool watching = m_shown && m_viewer && player && player->isInitialized() && player->isPlaying()
+        && !player->isBuffering();
     if (watching)
         m_since = now;
 }

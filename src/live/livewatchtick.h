@@ -16,8 +16,9 @@
 
 // The live screen's report of watch time to the prize wheel: every 90 s from the screen's opening it
 // tells the service how many seconds its player really played since the last report (at most 90),
-// counting only while the screen is shown and a user is signed in, and only for that user. Nothing is
-// reported for an interval without any playing; a failed report is dropped.
+// counting only while the screen is shown, the picture moves (not while it waits for data) and a user
+// is signed in, and only for that user: a sign-out, or another account, ends the count at once.
+// Nothing is reported for an interval without any playing; a failed report is dropped.
 //
 //     LiveWatchTick { player: model.player; shown: page.NavigatorPage.isTop }
 class LiveWatchTick : public QObject, public QQmlParserStatus
@@ -42,6 +43,9 @@ public:
         std::function<std::optional<qint64>()> viewer;
         // Sends one report; by default the wheel service's watch tick on the app's session.
         std::function<QCoro::Task<>(qint64 seconds)> report;
+        // Calls `changed` (with `context` alive) whenever the session may have changed; by default on
+        // every change of the app's AuthState.
+        std::function<QMetaObject::Connection(QObject *context, std::function<void()> changed)> watchViewer;
     };
     static Dependencies defaultDependencies();
     // What ticks made from QML get; an empty member falls back to the default.
@@ -76,6 +80,7 @@ private:
     Dependencies m_deps;
     QPointer<LivePlayer> m_player;
     QMetaObject::Connection m_playerChanges;
+    QMetaObject::Connection m_viewerChanges;
     bool m_shown = true;
     std::unique_ptr<ZvRepeatingTimer> m_timer;
     // Played since the last report, for m_viewer; and since when the current run counts.

@@ -13,7 +13,7 @@ namespace {
 struct Step
 {
     std::chrono::milliseconds after;
-    enum { Play, Pause, Hide, Show, SignOut, SignIn, OtherUser, Drop } what;
+    enum { Play, Pause, Hide, Show, SignOut, SignIn, OtherUser, Drop, Stall, Resume } what;
 };
 
 } // namespace
@@ -39,8 +39,23 @@ class TestLiveWatchTick : public QObject
                     if (m_failReports)
                         throw std::runtime_error("no connection");
                     co_return;
+                },
+                .watchViewer = [this](QObject *context, std::function<void()> changed) {
+                    return connect(this, &TestLiveWatchTick::sessionChanged, context, std::move(changed));
                 }};
     }
+
+    // The session changes as the app's does: the account changes, then AuthState says so.
+    void setViewer(std::optional<qint64> viewer)
+    {
+        m_viewer = viewer;
+        Q_EMIT sessionChanged();
+    }
+
+Q_SIGNALS:
+    void sessionChanged();
+
+private:
 
     static std::unique_ptr<FakePlayer> readyPlayer()
     {
@@ -80,6 +95,11 @@ private Q_SLOTS:
         QTest::newRow("another account drops the interval")
             << QList<Step>{{0ms, S::Play}, {60s, S::OtherUser}} << QList<qint64>{30, 90};
         QTest::newRow("the player goes") << QList<Step>{{0ms, S::Play}, {50s, S::Drop}} << QList<qint64>{50};
+        QTest::newRow("out at 20 s, back at 70 s")
+            << QList<Step>{{0ms, S::Play}, {20s, S::SignOut}, {50s, S::SignIn}} << QList<qint64>{20, 90};
+        QTest::newRow("a stall waiting for data is not watching")
+            << QList<Step>{{0ms, S::Play}, {30s, S::Stall}, {25s, S::Resume}} << QList<qint64>{65, 90};
+        QTest::newRow("stalled until the tick") << QList<Step>{{0ms, S::Play}, {10s, S::Stall}} << QList<qint64>{10};
     }
 
     void reportsWhatWasWatched()
@@ -97,14 +117,13 @@ private Q_SLOTS:
             case Step::Pause: player->pause(); break;
             case Step::Hide: tick.setShown(false); break;
             case Step::Show: tick.setShown(true); break;
-            case Step::SignOut: m_viewer.reset(); break;
-            case Step::SignIn: m_viewer = 7; break;
-            case Step::OtherUser: m_viewer = 8; break;
+            case Step::SignOut: setViewer(std::nullopt); break;
+            case Step::SignIn: setViewer(7); break;
+            case Step::OtherUser: setViewer(8); break;
             case Step::Drop: player.reset(); break;
+            case Step::Stall: player->setBuffering(true); break;
+            case Step::Resume: player->setBuffering(false); break;
             }
-            // A change of the session is seen at the player's next change or the next tick.
-            if (player && (step.what == Step::SignOut || step.what == Step::SignIn || step.what == Step::OtherUser))
-                Q_EMIT player->changed();
         }
         // Two whole periods from the opening.
         m_clock.advance(2 * LiveWatchTick::period - m_clock.now());
