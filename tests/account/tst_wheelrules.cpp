@@ -68,6 +68,53 @@ private Q_SLOTS:
     }
 
     // What is drawn is what is aimed at: one segment per prize, whatever count the service sends.
+    // The segment the wheel stops on for a prize the service named by index and by label: never under
+    // another prize than the label says.
+    void wonSegment_data()
+    {
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<int>("segments");
+        QTest::addColumn<qint64>("index"); // -100: none sent
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("segment"); // -1: none
+        const QStringList wheel{"50 Zelo", "10000 Zelo", "Tier 1 sub", "50 Zelo"};
+        QTest::newRow("index and label agree") << wheel << 4 << qint64(2) << "Tier 1 sub" << 2;
+        QTest::newRow("agree on a repeated prize") << wheel << 4 << qint64(3) << "50 Zelo" << 3;
+        QTest::newRow("the label elsewhere: the label's first segment") << wheel << 4 << qint64(1) << "50 Zelo" << 0;
+        QTest::newRow("blanks around the label") << wheel << 4 << qint64(1) << " Tier 1 sub " << 2;
+        QTest::newRow("a label no segment shows") << wheel << 4 << qint64(1) << "75 Zelo" << -1;
+        QTest::newRow("no label: the index") << wheel << 4 << qint64(1) << "" << 1;
+        QTest::newRow("no index: the label") << wheel << 4 << qint64(-100) << "10000 Zelo" << 1;
+        QTest::newRow("the index out of range: the label") << wheel << 4 << qint64(9) << "Tier 1 sub" << 2;
+        QTest::newRow("neither") << wheel << 4 << qint64(-100) << "" << -1;
+        QTest::newRow("a blank disc: the index") << QStringList() << 7 << qint64(3) << "50 Zelo" << 3;
+        QTest::newRow("letters differ in case: not the same prize") << wheel << 4 << qint64(1) << "50 zelo" << -1;
+    }
+
+    void wonSegment()
+    {
+        QFETCH(QStringList, labels);
+        QFETCH(int, segments);
+        QFETCH(qint64, index);
+        QFETCH(QString, label);
+        QFETCH(int, segment);
+        QList<WheelPrize> prizes;
+        for (const QString &l : labels)
+            prizes << WheelPrize{l};
+        const std::optional<int> got =
+            WheelRules::wonSegment(prizes, segments, index == -100 ? std::nullopt : std::optional<qint64>(index), label);
+        QCOMPARE(got.value_or(-1), segment);
+    }
+
+    // At rest on a segment: the same place a spin to it stops at, less its whole turns.
+    void restingAngle()
+    {
+        QVERIFY(std::abs(WheelRules::restingAngle(2, 8) - 11 * pi / 8) < 1e-12);
+        QVERIFY(std::abs(WheelRules::restingAngle(0, 8) - 15 * pi / 8) < 1e-12);
+        for (int k = 0; k < 8; ++k)
+            QVERIFY(std::abs(std::fmod(WheelRules::targetAngle(0, k, 8, 2), 2 * pi) - WheelRules::restingAngle(k, 8)) < 1e-9);
+    }
+
     void segments_data()
     {
         QTest::addColumn<int>("prizes");

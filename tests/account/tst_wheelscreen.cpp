@@ -194,7 +194,8 @@ private Q_SLOTS:
     // winners load again.
     void spinTurnsToTheWonSegment()
     {
-        serve(QStringLiteral("spin"), QJsonObject{{"success", true}, {"prize_index", 2}, {"prize_label", "10000 Zelo"}});
+        serve(QStringLiteral("status"), ScriptedReply::recorded("wheel", "status"));
+        serve(QStringLiteral("spin"), ScriptedReply::recorded("wheel", "spin", {{"prize_index", 2}, {"prize_key", "sub_t1"}, {"prize_label", "Tier 1 sub"}}));
         auto model = loadedPage();
         QVERIFY(model);
         model->setStreamerUsername(QStringLiteral("  sara "));
@@ -218,7 +219,7 @@ private Q_SLOTS:
         m_clock.advance(1ms);
         QVERIFY(!model->spinning());
         QVERIFY(std::abs(model->angle() - (12 * pi + 11 * pi / 8)) < 1e-9);
-        QCOMPARE(m_notices, QStringList{S::wheelWon(QStringLiteral("10000 Zelo"))});
+        QCOMPARE(m_notices, QStringList{S::wheelWon(QStringLiteral("Tier 1 sub"))});
         QTRY_VERIFY(settled(*model));
         QCOMPARE(calls(QStringLiteral("spin")).size(), 1);
         QCOMPARE(calls(QStringLiteral("status")).size(), 2);
@@ -241,6 +242,71 @@ private Q_SLOTS:
         m_clock.advance(WheelScreenModel::spinDuration);
         // The middle of segment 5 of 8 under the pointer: 2π − 5·π/4 − π/8.
         QVERIFY(std::abs(rest(model->angle()) - 5 * pi / 8) < 1e-9);
+    }
+
+    // The pointer and the notice never disagree: where the service's index and label name different
+    // prizes the wheel stops under the prize named in words, and where no segment shows that prize
+    // it stays where it is; either way the notice says the service's prize.
+    void thePointerStopsUnderThePrizeNamed_data()
+    {
+        QTest::addColumn<QString>("spin");
+        QTest::addColumn<int>("segment"); // -1: no turn
+        QTest::addColumn<QString>("prize");
+        QTest::newRow("index and label agree") << "spin" << 6 << "1000 Zelo";
+        QTest::newRow("the label on another segment") << "spin-label-disagrees" << 0 << "50 Zelo";
+        QTest::newRow("a prize the wheel does not show") << "spin-unknown-prize" << -1 << "75 Zelo";
+        QTest::newRow("no index: the label's segment") << "spin-no-index" << 0 << "50 Zelo";
+    }
+
+    void thePointerStopsUnderThePrizeNamed()
+    {
+        QFETCH(QString, spin);
+        QFETCH(int, segment);
+        QFETCH(QString, prize);
+        serve(QStringLiteral("status"), ScriptedReply::recorded("wheel", "status"));
+        serve(QStringLiteral("spin"), ScriptedReply::recorded("wheel", spin));
+        auto model = loadedPage();
+        QVERIFY(model);
+        QSignalSpy turns(model.get(), &WheelScreenModel::spinStarted);
+        model->spin();
+        if (segment >= 0) {
+            QTRY_COMPARE(turns.size(), 1);
+            m_clock.advance(WheelScreenModel::spinDuration);
+        }
+        QTRY_VERIFY(!model->spinning());
+        QCOMPARE(turns.size(), segment >= 0 ? 1 : 0);
+        if (segment >= 0)
+            QVERIFY(std::abs(rest(model->angle()) - WheelRules::restingAngle(segment, 8)) < 1e-9);
+        else
+            QCOMPARE(model->angle(), 0.0);
+        QCOMPARE(m_notices, QStringList{S::wheelWon(prize)});
+    }
+
+    // Opened after today's spin, the wheel stands where that spin stopped (the segment of today's
+    // prize), not at rest beside "You won: …".
+    void reopenedAfterTheSpinStandsOnThePrize_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<double>("angle");
+        QTest::addColumn<QString>("won");
+        QTest::newRow("spun today") << "status-spun" << WheelRules::restingAngle(6, 8) << S::wheelWon("1000 Zelo");
+        QTest::newRow("a sub prize waiting") << "status-pending-sub" << WheelRules::restingAngle(5, 8) << S::wheelWon("Tier 3 sub");
+        QTest::newRow("not spun yet") << "status" << 0.0 << "";
+    }
+
+    void reopenedAfterTheSpinStandsOnThePrize()
+    {
+        QFETCH(QString, status);
+        QFETCH(double, angle);
+        QFETCH(QString, won);
+        serve(QStringLiteral("status"), ScriptedReply::recorded("wheel", status));
+        auto model = loadedPage();
+        QVERIFY(model);
+        QVERIFY(std::abs(model->angle() - angle) < 1e-9);
+        QCOMPARE(model->wonText(), won);
+        // Loading again does not turn it.
+        runSync(model->load());
+        QVERIFY(std::abs(model->angle() - angle) < 1e-9);
     }
 
     // The service said the spin went, but not which segment (or one the wheel lacks): the wheel does
@@ -278,11 +344,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<ScriptedReply>("reply");
         QTest::addColumn<QString>("notice");
-        QTest::newRow("refused") << ScriptedReply::json({{"success", false}, {"error", "You already spun today"}}, 403)
-                                 << "You already spun today";
+        QTest::newRow("refused") << ScriptedReply::recorded("wheel", "spin-already") << "You already spun today";
+        QTest::newRow("locked") << ScriptedReply::recorded("wheel", "spin-locked") << "Keep watching to unlock the spin";
         QTest::newRow("index without success") << ScriptedReply::json({{"prize_index", 1}, {"prize_label", "Ultra"}}) << "Spin failed";
         QTest::newRow("not JSON") << ScriptedReply::text("<html>", 200, "text/html") << "Spin failed";
-        QTest::newRow("server down") << ScriptedReply::text("oops", 502) << zvErrorOfServerDown();
+        QTest::newRow("server down") << ScriptedReply::recorded("wheel", "spin-server-error") << zvErrorOfServerDown();
     }
 
     void failedSpinWinsNothing()
@@ -321,7 +387,8 @@ private Q_SLOTS:
 
         // One claim per tap: busy until the service answered.
         serve(QStringLiteral("claim_sub"), ScriptedReply::held(ScriptedReply::json({{"success", true}})));
-        model->setStreamerUsername(QStringLiteral(" sara "));
+        // Names are written with "@" in the app: the service knows them without it.
+        model->setStreamerUsername(QStringLiteral(" @sara "));
         QSignalSpy held(&m_fx->site(), &FakeService::replyHeld);
         model->claim();
         QVERIFY(model->claiming());
@@ -334,15 +401,16 @@ private Q_SLOTS:
         QTRY_VERIFY(!model->claiming());
         QCOMPARE(m_notices, QStringList{S::wheelClaimed()});
         QTRY_VERIFY(!model->pendingSub());
-        QCOMPARE(model->streamerUsername(), QStringLiteral(" sara "));
+        QCOMPARE(model->streamerUsername(), QStringLiteral(" @sara "));
     }
 
     void failedClaimSaysWhy_data()
     {
         QTest::addColumn<ScriptedReply>("reply");
         QTest::addColumn<QString>("notice");
-        QTest::newRow("refused") << ScriptedReply::json({{"success", false}, {"error", "Streamer not found"}}, 404) << "Streamer not found";
-        QTest::newRow("not JSON") << ScriptedReply::text("OK") << "Claim failed";
+        QTest::newRow("refused") << ScriptedReply::recorded("wheel", "claim_sub-not-found") << "Streamer not found";
+        QTest::newRow("nothing to claim") << ScriptedReply::recorded("wheel", "claim_sub-nothing") << "No sub prize to claim";
+        QTest::newRow("not JSON") << ScriptedReply::recorded("wheel", "claim_sub-not-json") << "Claim failed";
     }
 
     void failedClaimSaysWhy()

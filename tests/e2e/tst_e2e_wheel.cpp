@@ -148,13 +148,13 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!vm->property("winnersLoading").toBool(), E2eApp::patience);
         QCOMPARE(vm->property("winners").toList().value(0).toMap().value("user").toString(), QStringLiteral("sara_dev"));
 
-        // The sub prize for a channel, typed into its field.
+        // The sub prize for a channel, typed into its field as the app writes names, with "@".
         QQuickItem *field = findItem(page, QStringLiteral("wheelStreamerField"));
         QVERIFY(field && field->isVisible());
         QVERIFY(clickInWindow(field));
-        for (const char c : QByteArrayLiteral("sarasoltani"))
+        for (const char c : QByteArrayLiteral("@sarasoltani"))
             QTest::keyClick(m_view.get(), c);
-        QCOMPARE(vm->property("streamerUsername").toString(), QStringLiteral("sarasoltani"));
+        QCOMPARE(vm->property("streamerUsername").toString(), QStringLiteral("@sarasoltani"));
         shoot(QStringLiteral("claim_dark-en"));
         QVERIFY(clickInWindow(findItem(page, QStringLiteral("wheelClaim"))));
         QTRY_COMPARE_WITH_TIMEOUT(Providers::get<Navigator>()->notice(), S::wheelClaimed(), E2eApp::patience);
@@ -173,6 +173,22 @@ private Q_SLOTS:
                     .match(findItem(page, QStringLiteral("wheelWinnerTime"))->property("text").toString()).hasMatch());
         QVERIFY(clickInWindow(findItem(page, QStringLiteral("wheelPeriod_day"))));
         QTRY_VERIFY_WITH_TIMEOUT(vm->property("period").toString() == QLatin1String("day") && !vm->property("winnersLoading").toBool(), E2eApp::patience);
+
+        // Opened again, the wheel stands where the spin stopped, beside the prize it names.
+        {
+            const double stopped = std::fmod(vm->property("angle").toDouble(), 2 * pi);
+            Providers::get<Navigator>()->popToShell();
+            QVERIFY(m_app.clickShown(QStringLiteral("actionWheel")));
+            page = m_app.waitForItem(QStringLiteral("wheelScreen"));
+            QVERIFY(page);
+            vm = model(page);
+            QTRY_VERIFY_WITH_TIMEOUT(page->property("contentShown").toBool(), E2eApp::patience);
+            QCOMPARE(vm->property("wonText").toString(), S::wheelWon(QStringLiteral("Tier 1 sub")));
+            QObject *disc = page->property("disc").value<QObject *>();
+            QVERIFY(disc);
+            QVERIFY(std::abs(disc->property("turn").toDouble() - stopped) < 1e-9);
+            shoot(QStringLiteral("reopened_dark-en"));
+        }
 
         QObject *body = findItem(page, QStringLiteral("wheelBody"));
         body->setProperty("contentY", 0);

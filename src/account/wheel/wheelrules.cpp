@@ -84,6 +84,29 @@ double targetAngle(double current, qint64 prizeIndex, int segments, int extraTur
     return turn * (5 + extraTurns) + current + (turn - double(k) * seg - seg / 2) - rest;
 }
 
+double restingAngle(qint64 index, int segments)
+{
+    return targetAngle(0, index, segments, 0) - turn * 5;
+}
+
+std::optional<int> wonSegment(const QList<WheelPrize> &prizes, int segments, std::optional<qint64> index, const QString &label)
+{
+    const QString named = label.trimmed();
+    const auto shows = [&](qint64 i) { return i < prizes.size() ? prizes.at(i).label.trimmed() : QString(); };
+    if (index && *index >= 0 && *index < segments) {
+        const QString there = shows(*index);
+        if (named.isEmpty() || there.isEmpty() || there == named)
+            return int(*index);
+    }
+    if (named.isEmpty())
+        return std::nullopt;
+    for (qsizetype i = 0; i < prizes.size() && i < segments; ++i) {
+        if (shows(i) == named)
+            return int(i);
+    }
+    return std::nullopt;
+}
+
 QString shortLabel(const QString &label, bool persian)
 {
     if (label.size() <= 8)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <optional>
 
+struct WheelPrize;
 struct WheelStatus;
 
 // The prize wheel's rules that need no screen: how many segments the disc has, where a spin stops,
@@ -21,6 +23,13 @@ int segments(const WheelStatus &status);
 // 5 + `extraTurns` whole turns and then the middle of segment `prizeIndex` (clamped into
 // 0 .. segments-1) under the pointer at the top.
 double targetAngle(double current, qint64 prizeIndex, int segments, int extraTurns);
+// The rotation (0 to 2π) at which the middle of segment `index` is under the pointer.
+double restingAngle(qint64 index, int segments);
+
+// The segment of the prize the service named: the one at `index` when it shows that prize (or is
+// blank, or the service named no label), else the first segment showing `label`; none when no
+// segment shows it. The wheel never stops under another prize than the one the notice names.
+std::optional<int> wonSegment(const QList<WheelPrize> &prizes, int segments, std::optional<qint64> index, const QString &label);
 
 // The text drawn on a segment: a label of up to 8 characters as it is; longer ones shrink to what
 // they are about (a thousands amount to "10K", Ultra, sub tier 3 or 1), else their first 7

@@ -131,8 +131,8 @@ WheelStatus WheelStatus::fromJson(const QJsonObject &body)
     status.spunToday = exactlyTrue(body, QLatin1String("spun_today"));
     status.pendingSub = exactlyTrue(body, QLatin1String("pending_sub"));
     status.prizeLabel = optString(body, u"prize_label");
+    status.prizeIndex = optInt(body, u"prize_index");
     optString(body, u"prize_key");
-    optInt(body, u"prize_index");
     optString(body, u"streamer_username");
     return status;
 }

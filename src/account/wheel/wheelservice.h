@@ -27,8 +27,9 @@ struct WheelStatus
     bool pendingSub = false;
     // One per segment, in the service's order.
     QList<WheelPrize> prizes;
-    // Today's prize, when the service names one.
+    // Today's prize, when the service names one, and the segment it says that prize is on.
     std::optional<QString> prizeLabel;
+    std::optional<qint64> prizeIndex;
 
     // Today's watching toward the spin, 0 to 1; 1 when nothing needs to be watched.
     double watchProgress() const;

@@ -230,7 +230,7 @@ Item {
                                 id: disc
                                 objectName: "wheelDisc"
                                 // Radians, clockwise: the model's angle at rest, the animation's meanwhile.
-                                property real turn: 0
+                                property real turn: vm.angle
                                 x: (parent.width - width) / 2
                                 y: (parent.height - height) / 2
                                 width: 248

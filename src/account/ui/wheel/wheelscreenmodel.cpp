@@ -85,6 +85,7 @@ QCoro::Task<> WheelScreenModel::load()
         if (!guard)
             co_return;
         m_status = std::move(status);
+        showTodaysPrize();
     } catch (...) {
         if (!guard)
             co_return;
@@ -140,25 +141,31 @@ QCoro::Task<> WheelScreenModel::spin()
     Q_EMIT changed();
     try {
         WheelService service(*m_deps.client(), *auth);
-        const WheelSpinResult result = co_await service.spin(m_streamer.trimmed());
+        const WheelSpinResult result = co_await service.spin(streamerName());
         if (!guard)
             co_return;
-        // The wheel stops only on a segment the service named; an index it did not send, or one
-        // the wheel has no segment for, leaves the wheel where it is.
+        // The wheel stops only under the prize the service named; where its index and its label
+        // disagree, on the segment showing that label, and where none shows it, nowhere: the
+        // notice says the prize in words.
         const int n = WheelRules::segments(status);
-        if (result.prizeIndex && *result.prizeIndex >= 0 && *result.prizeIndex < n) {
+        const std::optional<int> k = WheelRules::wonSegment(status.prizes, n, result.prizeIndex, result.prizeLabel);
+        if (k) {
             const double from = m_angle;
-            const double to = WheelRules::targetAngle(from, *result.prizeIndex, n, m_deps.extraTurns());
+            const double to = WheelRules::targetAngle(from, *k, n, m_deps.extraTurns());
             Q_EMIT spinStarted(from, to);
             co_await ZvDelay(m_deps.timers, spinDuration);
             if (!guard)
                 co_return;
             m_angle = to;
+            m_landed = true;
         }
         m_spinning = false;
         Q_EMIT changed();
-        if (!result.prizeLabel.isEmpty())
-            notice(S::wheelWon(result.prizeLabel));
+        QString prize = result.prizeLabel.trimmed();
+        if (prize.isEmpty() && k && *k < status.prizes.size())
+            prize = status.prizes.at(*k).label.trimmed();
+        if (!prize.isEmpty())
+            notice(S::wheelWon(prize));
         co_await load();
         if (!guard)
             co_return;
@@ -175,7 +182,7 @@ QCoro::Task<> WheelScreenModel::spin()
 QCoro::Task<> WheelScreenModel::claim()
 {
     const LateGuard guard(this);
-    const QString name = m_streamer.trimmed();
+    const QString name = streamerName();
     AuthService *auth = m_deps.auth();
     // One claim at a time: the button is busy until the service answered.
     if (name.isEmpty() || !auth || m_claiming)
@@ -208,6 +215,29 @@ QCoro::Task<> WheelScreenModel::signIn()
         co_return;
     load();
     loadWinners();
+}
+
+QString WheelScreenModel::streamerName() const
+{
+    // Names are written with "@" everywhere in the app; the service knows them without it.
+    QString name = m_streamer.trimmed();
+    if (name.startsWith(QLatin1Char('@')))
+        name = name.mid(1).trimmed();
+    return name;
+}
+
+void WheelScreenModel::showTodaysPrize()
+{
+    // A wheel opened after today's spin stands where that spin stopped, not at rest beside the
+    // prize it names; one that turned on this page is already there.
+    if (m_landed || m_spinning || !m_status || !m_status->spunToday || !m_status->prizeLabel)
+        return;
+    const int n = WheelRules::segments(*m_status);
+    const std::optional<int> k = WheelRules::wonSegment(m_status->prizes, n, m_status->prizeIndex, *m_status->prizeLabel);
+    if (!k)
+        return;
+    m_angle = WheelRules::restingAngle(*k, n);
+    m_landed = true;
 }
 
 void WheelScreenModel::setStreamerUsername(const QString &name)

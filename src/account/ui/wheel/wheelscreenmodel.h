@@ -54,7 +54,7 @@ class WheelScreenModel : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool spinEnabled READ spinEnabled NOTIFY changed)
     // "You won: …" for today's prize once spun; empty otherwise.
     Q_PROPERTY(QString wonText READ wonText NOTIFY changed)
-    // The claim field's text, sent (trimmed) with every spin and claim.
+    // The claim field's text, sent (trimmed, without a leading "@") with every spin and claim.
     Q_PROPERTY(QString streamerUsername READ streamerUsername WRITE setStreamerUsername NOTIFY streamerUsernameChanged)
     Q_PROPERTY(QString period READ period NOTIFY changed)
     // [{user, name, prizeLabel, time, avatarUrl}], the first 30 in the service's order.
@@ -140,6 +140,9 @@ Q_SIGNALS:
 private:
     QVariantList winnersForQml() const;
     void notice(const QString &text) const;
+    // The claim field's name as the service knows it: trimmed, without a leading "@".
+    QString streamerName() const;
+    void showTodaysPrize();
 
     Dependencies m_deps;
     std::optional<WheelStatus> m_status;
@@ -149,6 +152,8 @@ private:
     // Whose wheel the last load asked for: none when signed out.
     std::optional<qint64> m_loadedFor;
     double m_angle = 0;
+    // The disc stands under today's prize (turned there, or set there on opening).
+    bool m_landed = false;
     bool m_spinning = false;
     bool m_claiming = false;
     QString m_streamer;
