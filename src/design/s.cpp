@@ -280,6 +280,12 @@ constexpr Entry table[] = {
     {"zeloMax", u"Max", u"حداکثر"},
     {"zeloWord", u"Zelo", u"زلو"},
     {"customAmountHint", u"100+", u"۱۰۰+"},
+    {"zeloMaxYes", u"Cheer all", u"چیر همه"},
+    {"zeloCheerUnknownNoBalance",
+     u"No answer came: the cheer may have gone through. Check your balance before cheering again.",
+     u"پاسخی نرسید؛ شاید چیر انجام شده باشد. پیش از چیر دوباره، موجودی‌تان را بررسی کنید."},
+    {"zeloLastCheerWent", u"Your last cheer went through.", u"چیر قبلی‌تان انجام شد."},
+    {"zeloCheerDidNotGo", u"Your last cheer did not go through.", u"چیر قبلی‌تان انجام نشد."},
     // Memberships, subscriptions and payment
     {"paymentCanceledMsg", u"Payment was canceled.", u"پرداخت لغو شد."},
     {"paymentUnknownMsg",
@@ -589,6 +595,15 @@ QString number(qint64 n)
     return QString::number(n); // Latin digits, no grouping, "-" for a negative number
 }
 
+// Latin digits grouped by three with ",": "16,450"; "-" before a negative number.
+QString grouped(qint64 n)
+{
+    QString digits = QString::number(n < 0 ? -n : n);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, QLatin1Char(','));
+    return n < 0 ? QStringLiteral("-") + digits : digits;
+}
+
 QString choose(bool persian, const QString &english, const QString &persianText)
 {
     return persian ? persianText : english;
@@ -840,12 +855,32 @@ QString S::zeloBolt(qint64 n)
     return QStringLiteral("\u26A1 ") + QString::number(n);
 }
 
+QString S::zeloMaxQuestion(qint64 n)
+{
+    return choose(persianForBinding(), QStringLiteral("Cheer all ") + grouped(n) + QStringLiteral(" Zelo?"),
+                  QStringLiteral("همهٔ ") + grouped(n) + QStringLiteral(" زلو را چیر می\u200Cکنید؟"));
+}
+
+QString S::zeloCheerUnknown(qint64 balance)
+{
+    return choose(persianForBinding(),
+                  QStringLiteral("No answer came: the cheer may have gone through. Your balance now: ") + zeloBolt(balance)
+                      + QLatin1Char('.'),
+                  QStringLiteral("پاسخی نرسید؛ شاید چیر انجام شده باشد. موجودی فعلی: ") + zeloBolt(balance));
+}
+
+QString S::zeloLastCheerMayHaveGone(qint64 balance)
+{
+    return choose(persianForBinding(),
+                  QStringLiteral("Your last cheer may have gone through (balance ") + zeloBolt(balance)
+                      + QStringLiteral("). Press Cheer again to send another one."),
+                  QStringLiteral("شاید چیر قبلی\u200Cتان انجام شده باشد (موجودی ") + zeloBolt(balance)
+                      + QStringLiteral("). برای چیر دیگر، دوباره «چیر» را بزنید."));
+}
+
 QString S::tomanAmount(qint64 amount)
 {
-    QString digits = QString::number(amount < 0 ? -amount : amount);
-    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
-        digits.insert(at, QLatin1Char(','));
-    return toman(amount < 0 ? QStringLiteral("-") + digits : digits);
+    return toman(grouped(amount));
 }
 
 // The card's viewer line is English in both languages.

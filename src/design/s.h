@@ -66,6 +66,7 @@ class LocaleState;
     /* Zelo purchase and cheers */ \
     X(zeloCheerSent) X(zeloPickAmount) X(zeloMinCustom) X(zeloBalance) X(buy) X(zeloCheer) \
     X(zeloOptionalMessage) X(zeloCustomAmount) X(zeloMax) X(zeloWord) X(customAmountHint) \
+    X(zeloMaxYes) X(zeloCheerUnknownNoBalance) X(zeloLastCheerWent) X(zeloCheerDidNotGo) \
     /* Memberships, subscriptions and payment */ \
     X(paymentCanceledMsg) X(paymentUnknownMsg) X(paymentFailedMsg) X(paymentSuccessMsg) X(buyMembership) \
     X(zeloMembershipSub) X(zeloMembershipHero) X(membershipActivated) X(perMonth) X(memFeatAvatarRing) \
@@ -187,6 +188,11 @@ public:
     // A balance as "N Zelo" and as "⚡ N" (plain digits).
     Q_INVOKABLE static QString zeloCount(qint64 n);
     Q_INVOKABLE static QString zeloBolt(qint64 n);
+    // Max's question, the amount's digits grouped by three: "Cheer all 16,450 Zelo?".
+    Q_INVOKABLE static QString zeloMaxQuestion(qint64 n);
+    // A cheer whose reply was lost, with the balance read again; and the next press's word on it.
+    Q_INVOKABLE static QString zeloCheerUnknown(qint64 balance);
+    Q_INVOKABLE static QString zeloLastCheerMayHaveGone(qint64 balance);
     // A price in whole toman, its digits grouped by three with ",": "10,000 Toman".
     Q_INVOKABLE static QString tomanAmount(qint64 amount);
     // The counts the screens show on their own: the card's viewers, the player's viewer pill, the chat's

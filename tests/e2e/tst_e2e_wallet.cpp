@@ -124,7 +124,8 @@ private Q_SLOTS:
     }
 
     // From the home's app bar to the gateway's page and back. The paid card is the one after the
-    // place the service's list leaves empty: the purchase names the package's own place in the list.
+    // place the service's list leaves empty (a null): the service counts only the packages, and the
+    // order on its gateway is for the package the card shows.
     void buyThroughTheGateway_data()
     {
         QTest::addColumn<int>("card");
@@ -181,6 +182,15 @@ private Q_SLOTS:
         QObject *vm = model(sheet);
         QCOMPARE(vm->property("balance").toLongLong(), m_balance);
         QCOMPARE(vm->property("streamerName").toString(), channel().name());
+        // Max asks first, naming the whole balance; no sends nothing.
+        QVERIFY(m_app.click(findItem(m_view->contentItem(), QStringLiteral("zeloMax"))));
+        QTRY_VERIFY_WITH_TIMEOUT(E2eApp::clickable(findItem(m_view->contentItem(), QStringLiteral("zeloMaxNo"))), E2eApp::patience);
+        QCOMPARE(findItem(m_view->contentItem(), QStringLiteral("zeloMaxQuestionText"))->property("text").toString(),
+                 S::zeloMaxQuestion(m_balance));
+        shoot(QStringLiteral("cheer-max-asks_dark-en"));
+        QVERIFY(m_app.click(findItem(m_view->contentItem(), QStringLiteral("zeloMaxNo"))));
+        QTRY_VERIFY_WITH_TIMEOUT(!vm->property("confirmingMax").toBool(), E2eApp::patience);
+        QCOMPARE(serviceBalance(), m_balance);
         QVERIFY(m_app.click(findItem(m_view->contentItem(), QStringLiteral("zeloPreset_250"))));
         QTRY_COMPARE_WITH_TIMEOUT(vm->property("selectedAmount").toLongLong(), qint64(250), E2eApp::patience);
         QVERIFY(m_app.click(findItem(m_view->contentItem(), QStringLiteral("zeloMessageField"))));

@@ -421,34 +421,38 @@ private Q_SLOTS:
     }
 
     // The chat's bolt: signed out, the sign-in page and no sheet; signed in, the sheet for the
-    // channel (its id as both the stream and the streamer) when there is one.
+    // channel's owner and the stream on screen (none while its id is not known) when there is one.
     void cheerOpensTheSheet_data()
     {
         QTest::addColumn<bool>("signedIn");
         QTest::addColumn<qint64>("channelId");
+        QTest::addColumn<qint64>("streamId");
         QTest::addColumn<bool>("signIn");
         QTest::addColumn<bool>("sheet");
-        QTest::newRow("signed out") << false << qint64(7) << true << false;
-        QTest::newRow("signed in") << true << qint64(7) << false << true;
-        QTest::newRow("no channel id") << true << qint64(0) << false << false;
+        QTest::newRow("signed out") << false << qint64(7) << qint64(9051) << true << false;
+        QTest::newRow("signed in") << true << qint64(7) << qint64(9051) << false << true;
+        QTest::newRow("the stream's id not known") << true << qint64(7) << qint64(0) << false << true;
+        QTest::newRow("no channel id") << true << qint64(0) << qint64(9051) << false << false;
     }
 
     void cheerOpensTheSheet()
     {
         QFETCH(bool, signedIn);
         QFETCH(qint64, channelId);
+        QFETCH(qint64, streamId);
         QFETCH(bool, signIn);
         QFETCH(bool, sheet);
         if (!signedIn)
             m_viewer.reset();
-        auto model = header(preview(channelId));
+        auto model = header(StreamPreview({.username = QStringLiteral("sara"), .title = QStringLiteral("Night talk"),
+                                           .isLive = true, .isZelvane = true, .streamId = streamId, .userId = channelId}));
         QSignalSpy login(model.get(), &LiveChannelHeaderModel::loginRequired);
         QSignalSpy opened(model.get(), &LiveChannelHeaderModel::zeloCheerRequested);
         model->openZeloCheer();
         QCOMPARE(login.size(), signIn ? 1 : 0);
         QCOMPARE(opened.size(), sheet ? 1 : 0);
         if (sheet)
-            QCOMPARE(opened.first(), (QVariantList{channelId, channelId, model->preview().name()}));
+            QCOMPARE(opened.first(), (QVariantList{streamId, channelId, model->preview().name()}));
     }
 
     void expandAndCollapse()

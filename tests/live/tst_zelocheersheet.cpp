@@ -1,10 +1,13 @@
+#include "core/errors/zverror.h"
 #include "design/s.h"
+#include "design/views/zvfriendlynetworkerror.h"
 #include "live/ui/zelocheersheetmodel.h"
 #include "session/authservice.h"
 #include "support/servicefixture.h"
 #include "support/testenv.h"
 
 #include <QSignalSpy>
+#include <utility>
 #include <QtTest>
 
 namespace {
@@ -18,7 +21,7 @@ ScriptedReply jsonText(const QByteArray &json, int status = 200)
 
 ScriptedReply balanceOf(qint64 balance)
 {
-    return ScriptedReply::json({{"success", true}, {"balance", balance}, {"lifetime_spent", 0}});
+    return ScriptedReply::recorded("zelo", "balance", {{"balance", balance}});
 }
 
 } // namespace
@@ -32,9 +35,16 @@ class TestZeloCheerSheet : public QObject
     std::unique_ptr<ServiceFixture> m_fx;
     std::unique_ptr<AuthService> m_auth;
     QStringList m_notices;
-    // What the balance and the cheer answer next, each until scripted again.
+    // The wallet as the service keeps it: it knows no request id, so every cheer it takes is
+    // charged from the balance; its replies are the recorded ones.
+    qint64 m_wallet = 1500;
+    int m_charged = 0;
+    // How the next cheer's reply goes: answered, lost after the charge, or lost before it.
+    enum class Reply { Answered, LostAfterCharge, LostBeforeCharge } m_nextReply = Reply::Answered;
+    // Scripted answers in place of the wallet's, each until scripted again: the balance's in turn
+    // (the last one standing), and the cheer's.
     QList<ScriptedReply> m_balances;
-    ScriptedReply m_cheerReply;
+    std::optional<ScriptedReply> m_cheerReply;
 
     QList<RecordedRequest> calls(const QString &action) const { return m_fx->callsTo(zeloPath, action); }
     QList<QJsonObject> cheers() const
@@ -83,16 +93,40 @@ private Q_SLOTS:
         m_auth = std::make_unique<AuthService>(m_fx->client());
         m_fx->freshTokenPerBootstrap();
         m_notices.clear();
-        m_balances = {balanceOf(1500)};
-        m_cheerReply = ScriptedReply::json({{"success", true}, {"balance", 1250}});
+        m_wallet = 1500;
+        m_charged = 0;
+        m_nextReply = Reply::Answered;
+        m_balances.clear();
+        m_cheerReply.reset();
         m_fx->site().on("POST", zeloPath, [this](const RecordedRequest &r) {
             const QString action = r.queryValue(QStringLiteral("action"));
-            if (action == QLatin1String("balance"))
+            if (action == QLatin1String("balance")) {
+                if (m_balances.isEmpty())
+                    return balanceOf(m_wallet);
                 return m_balances.size() > 1 ? m_balances.takeFirst() : m_balances.first();
-            if (action == QLatin1String("cheer"))
-                return m_cheerReply;
-            return ScriptedReply::json({{"success", false}}, 404);
+            }
+            if (action != QLatin1String("cheer"))
+                return ScriptedReply::recorded("zelo", "unknown-action");
+            if (m_cheerReply)
+                return *m_cheerReply;
+            const Reply how = std::exchange(m_nextReply, Reply::Answered);
+            if (how == Reply::LostBeforeCharge)
+                return ScriptedReply::cutShort(R"({"bal)");
+            const QJsonObject body = r.json();
+            const qint64 amount = body.value("use_max").toBool() ? m_wallet : body.value("amount").toInteger();
+            if (amount < 1 || amount > m_wallet)
+                return ScriptedReply::recorded("zelo", "cheer-not-enough");
+            m_wallet -= amount;
+            ++m_charged;
+            if (how == Reply::LostAfterCharge)
+                return ScriptedReply::cutShort(R"({"bal)");
+            return ScriptedReply::recorded("zelo", "cheer", {{"balance", m_wallet}});
         });
+    }
+
+    static QString friendly(const QString &message, std::optional<int> status = std::nullopt)
+    {
+        return zvFriendlyNetworkError(ZvError::api(message, status), *S::instance());
     }
 
     void cleanup()
@@ -158,34 +192,56 @@ private Q_SLOTS:
             QCOMPARE(sheet->customText(), QStringLiteral("300"));
     }
 
-    // Max sends the balance as the service reads it now, whatever else is chosen; a balance that
-    // can't be read or is spent sends nothing.
-    void maxReadsTheBalanceAgain_data()
+    // Max asks first, naming the balance shown, and sends nothing before the answer; yes sends the
+    // balance as the service reads it now, whatever else is chosen, and only when that is the amount
+    // named (else it asks again for the new one). A balance that can't be read or is spent sends nothing.
+    void maxAsksThenReadsTheBalanceAgain_data()
     {
         QTest::addColumn<ScriptedReply>("fresh");
-        QTest::addColumn<qint64>("amount"); // 0: nothing sent
+        QTest::addColumn<qint64>("amount");  // 0: nothing sent
+        QTest::addColumn<qint64>("askedAgain"); // 0: not asked again
         QTest::addColumn<QString>("error");
-        QTest::newRow("the balance moved") << balanceOf(1200) << qint64(1200) << "";
-        QTest::newRow("spent meanwhile") << balanceOf(0) << qint64(0) << S::zeloPickAmount();
-        QTest::newRow("signed out meanwhile") << jsonText(R"({"error":"Login required"})", 401) << qint64(0) << "Login required";
-        QTest::newRow("refused") << jsonText(R"({"success":false})") << qint64(0) << "Balance failed";
+        QTest::newRow("the balance as named") << balanceOf(1500) << qint64(1500) << qint64(0) << "";
+        QTest::newRow("the balance moved: asked again") << balanceOf(1200) << qint64(0) << qint64(1200) << "";
+        QTest::newRow("spent meanwhile") << balanceOf(0) << qint64(0) << qint64(0) << S::zeloPickAmount();
+        QTest::newRow("signed out meanwhile") << ScriptedReply::recorded("zelo", "balance-signed-out") << qint64(0) << qint64(0)
+                                              << friendly("Sign in to use Zelo", 401);
     }
 
-    void maxReadsTheBalanceAgain()
+    void maxAsksThenReadsTheBalanceAgain()
     {
         QFETCH(ScriptedReply, fresh);
         QFETCH(qint64, amount);
+        QFETCH(qint64, askedAgain);
         QFETCH(QString, error);
-        m_balances = {balanceOf(1500), fresh};
         auto sheet = opened();
         QVERIFY(sheet);
         QCOMPARE(sheet->balance(), qint64(1500));
         QVERIFY(sheet->maxEnabled());
         run(*sheet, {"pick 250", "custom", "type 300", "message hi"});
         QSignalSpy closed(sheet.get(), &ZeloCheerSheetModel::closeRequested);
+
+        sheet->cheerMax();
+        QVERIFY(sheet->confirmingMax());
+        QCOMPARE(sheet->maxQuestion(), S::zeloMaxQuestion(1500));
+        QCOMPARE(S::zeloMaxQuestion(16450), QStringLiteral("Cheer all 16,450 Zelo?"));
+        // Asked is not answered: nothing goes, and no answers none.
+        runSync(sheet->send(false));
+        QCOMPARE(calls(QStringLiteral("balance")).size(), 1);
+        sheet->cancelMax();
+        QVERIFY(!sheet->confirmingMax());
+        runSync(sheet->send(true));
+        QCOMPARE(calls(QStringLiteral("balance")).size(), 1);
+        QVERIFY(cheers().isEmpty());
+
+        m_balances = {fresh};
+        sheet->cheerMax();
         runSync(sheet->send(true));
         QCOMPARE(calls(QStringLiteral("balance")).size(), 2);
         QCOMPARE(sheet->error(), error);
+        QCOMPARE(sheet->confirmingMax(), askedAgain != 0);
+        if (askedAgain)
+            QCOMPARE(sheet->maxQuestion(), S::zeloMaxQuestion(askedAgain));
         const QList<QJsonObject> sent = cheers();
         if (amount == 0) {
             QVERIFY(sent.isEmpty());
@@ -205,10 +261,10 @@ private Q_SLOTS:
     // still cheers.
     void aBalanceThatFailsOnOpen()
     {
-        m_balances = {jsonText(R"({"error":"Login required"})", 401)};
+        m_balances = {ScriptedReply::recorded("zelo", "balance-signed-out"), balanceOf(1500)};
         auto sheet = opened();
         QVERIFY(sheet);
-        QCOMPARE(sheet->error(), QStringLiteral("Login required"));
+        QCOMPARE(sheet->error(), friendly("Sign in to use Zelo", 401));
         QCOMPARE(sheet->balance(), qint64(0));
         QCOMPARE(sheet->balanceText(), S::zeloBolt(0));
         QVERIFY(!sheet->maxEnabled());
@@ -221,7 +277,7 @@ private Q_SLOTS:
     // Presses while a cheer is on its way send nothing more.
     void twoQuickPressesSendOne()
     {
-        m_cheerReply = ScriptedReply::held(ScriptedReply::json({{"success", true}}));
+        m_cheerReply = ScriptedReply::held(ScriptedReply::recorded("zelo", "cheer"));
         auto sheet = opened();
         QVERIFY(sheet);
         sheet->pickPreset(500);
@@ -229,8 +285,11 @@ private Q_SLOTS:
         sheet->cheer();
         sheet->cheer();
         QVERIFY(sheet->sending());
+        // The sheet stays while its cheer is on its way.
+        QVERIFY(!sheet->dismissible());
         QVERIFY(!sheet->maxEnabled());
         sheet->cheerMax();
+        QVERIFY(!sheet->confirmingMax());
         QTRY_COMPARE(m_fx->site().heldRequests().size(), 1);
         QVERIFY(m_fx->site().release());
         QTRY_COMPARE(closed.size(), 1);
@@ -238,17 +297,16 @@ private Q_SLOTS:
         QCOMPARE(calls(QStringLiteral("balance")).size(), 1);
     }
 
-    // A cheer the service did not take keeps the sheet open with the reason and the choices; trying
-    // the same cheer again carries the same request id, so the service charges it once at most.
+    // A cheer the service refused keeps the sheet open with the reason, in the app's words, and the
+    // choices; it charged nothing, so the same cheer may simply go again.
     void aRefusedCheerKeepsTheSheet_data()
     {
         QTest::addColumn<ScriptedReply>("refusal");
         QTest::addColumn<QString>("error");
-        QTest::newRow("success false without error") << jsonText(R"({"success":false})") << "Cheer failed";
-        QTest::newRow("success false with error") << jsonText(R"({"success":false,"error":"Not enough Zelo"})") << "Not enough Zelo";
-        QTest::newRow("non-JSON 200") << ScriptedReply::text("OK") << "Cheer failed";
-        QTest::newRow("402 with message") << jsonText(R"({"message":"Insufficient balance"})", 402) << "Insufficient balance";
-        QTest::newRow("the reply lost") << ScriptedReply::cutShort(R"({"success":tr)") << "";
+        QTest::newRow("success false without error") << jsonText(R"({"success":false})") << friendly("Cheer failed");
+        QTest::newRow("refused with an error") << ScriptedReply::recorded("zelo", "cheer-refused") << friendly("Streamer not found");
+        QTest::newRow("402 with a message") << ScriptedReply::recorded("zelo", "cheer-not-enough") << friendly("Not enough Zelo", 402);
+        QTest::newRow("a security hold") << ScriptedReply::recorded("zelo", "cheer-security-hold") << friendly("Security hold", 403);
     }
 
     void aRefusedCheerKeepsTheSheet()
@@ -264,20 +322,103 @@ private Q_SLOTS:
         QCOMPARE(closed.size(), 0);
         QVERIFY(m_notices.isEmpty());
         QVERIFY(!sheet->sending());
-        QVERIFY(!sheet->error().isEmpty());
-        QVERIFY(!sheet->error().startsWith(QLatin1String("ApiException")));
-        if (!error.isEmpty())
-            QCOMPARE(sheet->error(), error);
+        QVERIFY(!sheet->outcomeUnknown());
+        QCOMPARE(sheet->error(), error);
+        QCOMPARE(cheers().size(), 1);
         QCOMPARE(sheet->selectedAmount(), qint64(250));
         QCOMPARE(sheet->message(), QStringLiteral("gg"));
 
-        m_cheerReply = ScriptedReply::json({{"success", true}});
+        m_cheerReply.reset();
+        runSync(sheet->send(false));
+        QCOMPARE(cheers().size(), 2);
+        QCOMPARE(m_charged, 1);
+        QCOMPARE(closed.size(), 1);
+        QCOMPARE(m_notices, QStringList{S::zeloCheerSent()});
+    }
+
+    // Failures outside the service's word (a server error, a connection never made) are said in the
+    // app's words, never as the client's English.
+    void transportFailuresInTheAppsWords()
+    {
+        auto sheet = opened();
+        QVERIFY(sheet);
+        // The balance on opening: a server error.
+        m_balances = {ScriptedReply::recorded("zelo", "cheer-server-error")};
+        sheet->open(7, 7, QStringLiteral("Sara"));
+        QTRY_VERIFY(!sheet->loadingBalance());
+        QCOMPARE(sheet->error(), S::serverUnavailable());
+        QVERIFY(!sheet->error().contains(QLatin1String("server error")));
+    }
+
+    // A cheer whose reply was lost may have been charged by a service that knows no request id: it
+    // is never sent again unseen. The balance is read again at once; a fall by the amount says it went
+    // through, an unchanged one that it did not; otherwise the first press (also after closing and
+    // opening the sheet) only says it may have gone through, with the balance, and the next sends.
+    void aLostReplyIsNeverRepeatedUnseen_data()
+    {
+        QTest::addColumn<int>("lost");           // Reply
+        QTest::addColumn<QList<ScriptedReply>>("afterwards"); // the balance's answers after the loss
+        QTest::addColumn<QString>("said");       // the sheet's line after the loss
+        QTest::addColumn<bool>("closed");        // the sheet closed on the evidence
+        QTest::addColumn<bool>("unknown");
+        const int after = int(Reply::LostAfterCharge), before = int(Reply::LostBeforeCharge);
+        QTest::newRow("charged: the balance fell by the amount")
+            << after << QList<ScriptedReply>() << S::zeloCheerSent() << true << false;
+        QTest::newRow("not charged: the balance stands") << before << QList<ScriptedReply>() << S::zeloCheerDidNotGo() << false << false;
+        QTest::newRow("charged, the balance unreadable")
+            << after << QList{ScriptedReply::recorded("zelo", "cheer-server-error")} << S::zeloCheerUnknownNoBalance() << false << true;
+        QTest::newRow("charged, other Zelo came in meanwhile")
+            << after << QList{balanceOf(2250)} << S::zeloCheerUnknown(2250) << false << true;
+    }
+
+    void aLostReplyIsNeverRepeatedUnseen()
+    {
+        QFETCH(int, lost);
+        QFETCH(QList<ScriptedReply>, afterwards);
+        QFETCH(QString, said);
+        QFETCH(bool, closed);
+        QFETCH(bool, unknown);
+        auto sheet = opened();
+        QVERIFY(sheet);
+        run(*sheet, {"pick 250", "message gg"});
+        QSignalSpy closes(sheet.get(), &ZeloCheerSheetModel::closeRequested);
+        m_nextReply = Reply(lost);
+        m_balances = afterwards;
+        runSync(sheet->send(false));
+        QCOMPARE(cheers().size(), 1);
+        QCOMPARE(calls(QStringLiteral("balance")).size(), 2);
+        QVERIFY(!sheet->sending());
+        QCOMPARE(sheet->outcomeUnknown(), unknown);
+        QCOMPARE(closes.size(), closed ? 1 : 0);
+        QCOMPARE(closed ? m_notices.value(0) : sheet->error(), said);
+        QVERIFY(!sheet->error().contains(QLatin1String("connection")));
+        if (!unknown) {
+            // Settled: a press is a cheer of its own.
+            if (!closed) {
+                runSync(sheet->send(false));
+                QCOMPARE(cheers().size(), 2);
+            }
+            QCOMPARE(m_charged, 1);
+            return;
+        }
+        // Closed and opened again: the outcome is still unknown and the request id stays.
+        sheet->close();
+        sheet->open(7, 7, QStringLiteral("Sara"));
+        QTRY_VERIFY(!sheet->loadingBalance());
+        QVERIFY(sheet->outcomeUnknown());
+        QCOMPARE(sheet->message(), QStringLiteral("gg"));
+        sheet->pickPreset(250);
+        runSync(sheet->send(false));
+        // The first press only tells, with the balance read once more (when it could be).
+        QCOMPARE(cheers().size(), 1);
+        QCOMPARE(m_charged, 1);
+        QCOMPARE(sheet->error(), said == S::zeloCheerUnknownNoBalance() ? said : S::zeloLastCheerMayHaveGone(2250));
+        // The next press, seen, sends: the same cheer's id goes along, the service charges it anyway.
         runSync(sheet->send(false));
         const QList<QJsonObject> sent = cheers();
         QCOMPARE(sent.size(), 2);
         QCOMPARE(sent[1].value("request_id").toString(), sent[0].value("request_id").toString());
-        QCOMPARE(closed.size(), 1);
-        QCOMPARE(m_notices, QStringList{S::zeloCheerSent()});
+        QCOMPARE(m_charged, 2);
     }
 
     // Another amount, mode or message after a failure is another cheer with an id of its own; its
@@ -298,10 +439,11 @@ private Q_SLOTS:
             {"max"},                  // Max again, the balance read anew
         };
         const QList<int> expectedIds{0, 0, 1, 1, 2, 3, 4, 4};
-        m_balances = {balanceOf(1500), balanceOf(900)};
         for (const QStringList &steps : presses) {
             const bool max = steps == QStringList{"max"};
-            if (!max)
+            if (max)
+                sheet->cheerMax();
+            else
                 run(*sheet, steps);
             runSync(sheet->send(max));
         }
@@ -317,33 +459,31 @@ private Q_SLOTS:
             seen << int(distinct.indexOf(id));
         }
         QCOMPARE(seen, expectedIds);
-        QCOMPARE(cheers().last().value("amount").toInteger(), qint64(900));
+        QCOMPARE(cheers().last().value("amount").toInteger(), qint64(1500));
     }
 
-    // A sheet closed while its cheer was on its way drops the answer; opened again it starts afresh.
-    void aClosedSheetDropsTheAnswer()
+    // Opened again for the same streamer the typed message stays (the choices start afresh); for
+    // another streamer it starts empty. A message that went with a cheer is gone.
+    void theMessageStaysForTheSameStreamer()
     {
-        m_cheerReply = ScriptedReply::held(ScriptedReply::json({{"success", true}}));
         auto sheet = opened();
         QVERIFY(sheet);
+        run(*sheet, {"pick 500", "message see you tomorrow"});
+        sheet->close();
+        sheet->open(7, 7, QStringLiteral("Sara"));
+        QTRY_VERIFY(!sheet->loadingBalance());
+        QCOMPARE(sheet->message(), QStringLiteral("see you tomorrow"));
+        QCOMPARE(sheet->selectedAmount(), qint64(0));
         sheet->pickPreset(100);
-        QSignalSpy closed(sheet.get(), &ZeloCheerSheetModel::closeRequested);
-        // The viewer closes the sheet while the service holds the answer.
-        connect(&m_fx->site(), &FakeService::replyHeld, sheet.get(), [this, &sheet] {
-            QTimer::singleShot(0, sheet.get(), [this, &sheet] {
-                sheet->close();
-                m_fx->site().release();
-            });
-        });
         runSync(sheet->send(false));
-        QCOMPARE(calls(QStringLiteral("cheer")).size(), 1);
-        QCOMPARE(closed.size(), 0);
-        QVERIFY(m_notices.isEmpty());
-
+        QCOMPARE(cheers().last().value("message").toString(), QStringLiteral("see you tomorrow"));
+        sheet->open(7, 7, QStringLiteral("Sara"));
+        QTRY_VERIFY(!sheet->loadingBalance());
+        QVERIFY(sheet->message().isEmpty());
+        sheet->setMessage(QStringLiteral("hi"));
         sheet->open(9, 9, QStringLiteral("Omid"));
         QTRY_VERIFY(!sheet->loadingBalance());
-        QVERIFY(!sheet->sending());
-        QCOMPARE(sheet->selectedAmount(), qint64(0));
+        QVERIFY(sheet->message().isEmpty());
         QCOMPARE(sheet->streamerName(), QStringLiteral("Omid"));
     }
 };

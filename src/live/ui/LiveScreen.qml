@@ -97,7 +97,7 @@ Item {
         else if (page.isOpen(clipComposer))
             clipComposer.item.close()
         else if (page.isOpen(cheerSheet))
-            cheerSheet.item.close()
+            cheerSheet.item.dismiss()
         else
             model.goBack()
     }

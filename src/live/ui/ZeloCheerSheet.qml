@@ -4,10 +4,11 @@ import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Live
 // Cheering the streamer with Zelo: a card rising from the bottom with the viewer's balance, the preset
-// amounts, a typed amount or Max (the whole balance), an optional message and the Cheer button. The
-// screen opens it with openFor(streamId, streamerId, streamerName); a cheer the service took closes
-// it and leaves a notice on the page. Tab moves through the amounts and the buttons, Enter in a field
-// cheers, Escape closes.
+// amounts, a typed amount or Max (the whole balance, after a question naming it), an optional message
+// and the Cheer button. The screen opens it with openFor(streamId, streamerId, streamerName) and
+// closes it with dismiss(); a cheer the service took closes it and leaves a notice on the page. While
+// a cheer is on its way it stays. Tab moves through the amounts and the buttons, Enter in a field
+// cheers, Escape closes (or answers Max's question no).
 Controls.Popup {
     id: sheet
     objectName: "zeloCheerSheet"
@@ -17,9 +18,17 @@ Controls.Popup {
 
     function openFor(streamId, streamerId, streamerName) {
         vm.open(streamId, streamerId, streamerName)
-        customField.text = ""
-        messageField.text = ""
+        // The message typed before stays (the model keeps it for the same streamer).
+        customField.text = vm.customText
+        messageField.text = vm.message
         open()
+    }
+    // Closes unless a cheer is on its way; Max's question is answered no first.
+    function dismiss() {
+        if (vm.confirmingMax)
+            vm.cancelMax()
+        else if (vm.dismissible)
+            close()
     }
 
     // The part of the parent the sheet rises in (the chat column it was opened from, on a wide
@@ -39,7 +48,8 @@ Controls.Popup {
     height: Math.min(content.implicitHeight, parent ? parent.height : content.implicitHeight)
     x: areaX + (areaWidth - width) / 2
     y: parent ? parent.height - height : 0
-    closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
+    // Escape goes through dismiss(); a press outside closes only while no cheer is on its way.
+    closePolicy: vm.dismissible ? Controls.Popup.CloseOnPressOutside : Controls.Popup.NoAutoClose
     background: Item {}
     onClosed: vm.close()
 
@@ -155,6 +165,7 @@ Controls.Popup {
             LayoutMirroring.childrenInherit: true
             Keys.onReturnPressed: vm.cheer()
             Keys.onEnterPressed: vm.cheer()
+            Keys.onEscapePressed: sheet.dismiss()
 
             Rectangle {
                 id: card
@@ -317,6 +328,60 @@ Controls.Popup {
                                     text: S.zeloMax
                                     enabled: vm.maxEnabled
                                     onClicked: vm.cheerMax()
+                                }
+                            }
+                        }
+
+                        // Max asks before it sends, naming the amount.
+                        Rectangle {
+                            objectName: "zeloMaxQuestion"
+                            visible: vm.confirmingMax
+                            width: parent.width
+                            height: question.implicitHeight + 24
+                            radius: 12
+                            color: Qt.rgba(1, 0.69, 0.125, 0.12)
+                            border.width: 1
+                            border.color: Qt.rgba(1, 0.69, 0.125, 0.5)
+                            onVisibleChanged: if (visible) maxYes.forceActiveFocus()
+                            Column {
+                                id: question
+                                x: 12
+                                y: 12
+                                width: parent.width - 24
+                                spacing: 10
+                                Text {
+                                    objectName: "zeloMaxQuestionText"
+                                    width: parent.width
+                                    text: vm.maxQuestion
+                                    textFormat: Text.PlainText
+                                    wrapMode: Text.Wrap
+                                    horizontalAlignment: Text.AlignLeft
+                                    color: AppTheme.text
+                                    font.family: AppTheme.fontFamily
+                                    font.pixelSize: 14
+                                    font.weight: Font.DemiBold
+                                }
+                                Row {
+                                    width: parent.width
+                                    spacing: 8
+                                    SheetButton {
+                                        objectName: "zeloMaxNo"
+                                        width: (parent.width - 8) / 2
+                                        glyph: String.fromCodePoint(0xF00D) // xmark
+                                        text: S.cancel
+                                        enabled: !vm.sending
+                                        onClicked: vm.cancelMax()
+                                    }
+                                    SheetButton {
+                                        id: maxYes
+                                        objectName: "zeloMaxYes"
+                                        width: (parent.width - 8) / 2
+                                        tonal: true
+                                        glyph: String.fromCodePoint(0xF0E7) // bolt
+                                        text: S.zeloMaxYes
+                                        enabled: !vm.sending
+                                        onClicked: vm.confirmMax()
+                                    }
                                 }
                             }
                         }

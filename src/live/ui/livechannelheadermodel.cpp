@@ -16,6 +16,8 @@
 #include "design/s.h"
 #include "session/authstate.h"
 
+#include <algorithm>
+
 namespace {
 
 LiveChannelHeaderModel::Dependencies completed(LiveChannelHeaderModel::Dependencies given)
@@ -321,10 +323,11 @@ void LiveChannelHeaderModel::openZeloCheer()
         Q_EMIT loginRequired();
         return;
     }
-    // The channel's owner is both the stream and the streamer a cheer names.
+    // The cheer goes to the channel's owner, for the stream on screen (0 while its id is not known:
+    // the cheer then names no stream).
     const qint64 channelId = m_preview.userId();
     if (channelId > 0)
-        Q_EMIT zeloCheerRequested(channelId, channelId, m_preview.name());
+        Q_EMIT zeloCheerRequested(std::max<qint64>(m_preview.streamId(), 0), channelId, m_preview.name());
 }
 
 void LiveChannelHeaderModel::expand()

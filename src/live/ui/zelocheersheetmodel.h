@@ -13,12 +13,18 @@ class AuthService;
 
 // The cheer sheet over the live screen: the viewer's Zelo balance, the preset amounts, a typed
 // amount or the whole balance, an optional message, and the cheer itself. Nothing is sent before
-// the amount passed the cheer rules; Max reads the balance again just before it sends. A cheer the
-// service accepted closes the sheet; any other answer keeps it open with the reason and the choices.
+// the amount passed the cheer rules; Max asks first, naming the amount, and reads the balance again
+// just before it sends (a balance other than the one named asks again). A cheer the service took
+// closes the sheet; a refusal keeps it open with the reason and the choices. The sheet cannot be
+// dismissed while a cheer is on its way.
 //
-// Every cheer the viewer asks for carries one request id. Trying the same choice again after a
-// failure keeps it (the service charges a repeated id once at most); another amount, mode or
-// message is another cheer with an id of its own.
+// The service charges every cheer it takes and knows no request id, so a cheer whose reply was lost
+// (a time-out, a dropped connection, a reply that is no JSON) is never sent again unseen: the sheet
+// says the cheer may have gone through and reads the balance again. A fall by at least the amount
+// says it went through, an unchanged balance that it did not; until then the first press of Cheer
+// (also after the sheet was closed and opened again) only says that the last cheer may have gone
+// through, with the balance read once more, and the next press sends. The message typed stays
+// until a cheer with it went through.
 class ZeloCheerSheetModel : public QObject
 {
     Q_OBJECT
@@ -44,6 +50,13 @@ class ZeloCheerSheetModel : public QObject
     // "N/200".
     Q_PROPERTY(QString messageCounter READ messageCounter NOTIFY changed)
     Q_PROPERTY(bool maxEnabled READ maxEnabled NOTIFY changed)
+    // Max asks first: "Cheer all N Zelo?" while the question stands.
+    Q_PROPERTY(bool confirmingMax READ confirmingMax NOTIFY changed)
+    Q_PROPERTY(QString maxQuestion READ maxQuestion NOTIFY changed)
+    // The last cheer's outcome is not known: its reply was lost.
+    Q_PROPERTY(bool outcomeUnknown READ outcomeUnknown NOTIFY changed)
+    // The sheet may be dismissed: no cheer is on its way.
+    Q_PROPERTY(bool dismissible READ dismissible NOTIFY changed)
 
 public:
     struct Dependencies
@@ -76,9 +89,14 @@ public:
     void setMessage(const QString &text);
     int messageMax() const;
     QString messageCounter() const;
-    bool maxEnabled() const { return m_balance >= 1 && !m_sending; }
+    bool maxEnabled() const { return m_balanceKnown && m_balance >= 1 && !m_sending; }
+    bool confirmingMax() const { return m_maxAsked.has_value(); }
+    QString maxQuestion() const;
+    bool outcomeUnknown() const { return m_unknown.has_value(); }
+    bool dismissible() const { return !m_sending; }
 
-    // The sheet opens for a stream and its streamer: everything starts afresh and the balance loads.
+    // The sheet opens for a stream and its streamer and the balance loads. The choices start afresh;
+    // the message typed for the same streamer stays, and so does a cheer whose outcome is unknown.
     Q_INVOKABLE void open(qint64 streamId, qint64 streamerId, const QString &streamerName);
     // The sheet went: answers still on their way are dropped.
     Q_INVOKABLE void close();
@@ -86,12 +104,17 @@ public:
     Q_INVOKABLE void pickPreset(qint64 amount);
     // The typed amount counts from now on; the error line stays.
     Q_INVOKABLE void enterCustom();
-    // The Cheer button, and Max.
+    // The Cheer button.
     Q_INVOKABLE void cheer() { send(false); }
-    Q_INVOKABLE void cheerMax() { send(true); }
+    // Max: asks "Cheer all N Zelo?" for the balance shown; nothing is sent before the answer.
+    Q_INVOKABLE void cheerMax();
+    // The answer to Max's question: yes sends the whole balance (when it still reads as named).
+    Q_INVOKABLE void confirmMax() { send(true); }
+    Q_INVOKABLE void cancelMax();
 
     QCoro::Task<> loadBalance();
-    // One press: nothing while a cheer is on its way.
+    // One press: nothing while a cheer is on its way. With `useMax`, only after Max's question was
+    // answered yes.
     QCoro::Task<> send(bool useMax);
 
 Q_SIGNALS:
@@ -115,8 +138,19 @@ private:
         Choice choice;
         QString requestId;
     };
+    // A cheer whose reply was lost: how much it was, and the balance before it when known.
+    struct Unknown
+    {
+        qint64 amount = 0;
+        std::optional<qint64> balanceBefore;
+    };
+    enum class Settled { Unknown, Unread, WentThrough, DidNotGo };
+
     QString requestIdFor(const Choice &choice);
     void fail(const QString &text);
+    // The balance read once more after a lost reply, and what it says of that cheer.
+    QCoro::Task<Settled> settleUnknown();
+    void wentThrough();
 
     Dependencies m_deps;
     quint64 m_generation = 0;
@@ -126,6 +160,8 @@ private:
     bool m_loadingBalance = false;
     bool m_sending = false;
     qint64 m_balance = 0;
+    // The balance was read (it is not the 0 of a failed read).
+    bool m_balanceKnown = false;
     QString m_error;
     qint64 m_selected = 0;
     bool m_customMode = false;
@@ -133,4 +169,10 @@ private:
     QString m_message;
     // The last cheer that did not go through, with its id, for a retry of the same choice.
     std::optional<Kept> m_kept;
+    // The last cheer's reply was lost; kept while the sheet is closed and opened again.
+    std::optional<Unknown> m_unknown;
+    // Since that, the viewer was told at a press that it may have gone through.
+    bool m_toldUnknown = false;
+    // Max's question stands, for this balance.
+    std::optional<qint64> m_maxAsked;
 };
