@@ -11,11 +11,11 @@
 namespace {
 
 StreamPreview preview(qint64 userId, const QString &category = QStringLiteral("Just Chatting"),
-                      std::optional<QString> categoryImage = std::nullopt, bool partner = false)
+                      std::optional<QString> categoryImage = std::nullopt, bool partner = false, qint64 streamId = 0)
 {
     return StreamPreview({.username = QStringLiteral("sara"), .title = QStringLiteral("Night talk"), .category = category,
-                          .categoryImageUrl = categoryImage, .isLive = true, .isZelvane = true, .userId = userId,
-                          .isPartner = partner});
+                          .categoryImageUrl = categoryImage, .isLive = true, .isZelvane = true, .streamId = streamId,
+                          .userId = userId, .isPartner = partner});
 }
 
 ZvUser viewer(qint64 id, bool admin = false)
@@ -444,8 +444,7 @@ private Q_SLOTS:
         QFETCH(bool, sheet);
         if (!signedIn)
             m_viewer.reset();
-        auto model = header(StreamPreview({.username = QStringLiteral("sara"), .title = QStringLiteral("Night talk"),
-                                           .isLive = true, .isZelvane = true, .streamId = streamId, .userId = channelId}));
+        auto model = header(preview(channelId, QStringLiteral("Just Chatting"), std::nullopt, false, streamId));
         QSignalSpy login(model.get(), &LiveChannelHeaderModel::loginRequired);
         QSignalSpy opened(model.get(), &LiveChannelHeaderModel::zeloCheerRequested);
         model->openZeloCheer();

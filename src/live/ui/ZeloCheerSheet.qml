@@ -342,7 +342,8 @@ Controls.Popup {
                             color: Qt.rgba(1, 0.69, 0.125, 0.12)
                             border.width: 1
                             border.color: Qt.rgba(1, 0.69, 0.125, 0.5)
-                            onVisibleChanged: if (visible) maxYes.forceActiveFocus()
+                            // The safe answer has the keys: Enter alone never spends the whole balance.
+                            onVisibleChanged: if (visible) maxNo.forceActiveFocus()
                             Column {
                                 id: question
                                 x: 12
@@ -365,6 +366,7 @@ Controls.Popup {
                                     width: parent.width
                                     spacing: 8
                                     SheetButton {
+                                        id: maxNo
                                         objectName: "zeloMaxNo"
                                         width: (parent.width - 8) / 2
                                         glyph: String.fromCodePoint(0xF00D) // xmark
@@ -373,7 +375,6 @@ Controls.Popup {
                                         onClicked: vm.cancelMax()
                                     }
                                     SheetButton {
-                                        id: maxYes
                                         objectName: "zeloMaxYes"
                                         width: (parent.width - 8) / 2
                                         tonal: true

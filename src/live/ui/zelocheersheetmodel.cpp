@@ -367,6 +367,8 @@ QCoro::Task<> ZeloCheerSheetModel::send(bool useMax)
         co_return;
     }
     if (!cheerSent || !mayHaveGoneThrough(failure)) {
+        // Max asks again once the balance can be read.
+        m_maxAsked.reset();
         fail(zvFriendlyNetworkError(failure, *S::instance()));
         co_return;
     }
