@@ -1,5 +1,6 @@
 // The video surface: frames of each layout drawn in their colours, placed by the fill mode, on the
 // window's renderer (OpenGL under Xvfb) and on the software renderer.
+#include "design/video/videoframeimage.h"
 #include "design/video/zvvideosurface.h"
 
 #include <QMediaCaptureSession>
@@ -287,6 +288,36 @@ private Q_SLOTS:
         QCOMPARE(m_surface->frameSize(), rotation % 180 ? QSize(32, 64) : QSize(64, 32));
         for (int q = 0; q < 4; ++q) {
             const QColor seen = shown.pixelColor(q % 2 ? 120 : 40, q / 2 ? 68 : 22);
+            const QColor wanted = q == quarter ? QColor(255, 0, 0) : QColor(0, 255, 0);
+            QVERIFY2(near(seen, wanted, 12), qPrintable(QStringLiteral("quarter %1: ").arg(q) + describe(seen)));
+        }
+    }
+
+    // On the software renderer a frame shown smaller than it is becomes a picture of the size shown
+    // (upright), never a larger one, with its parts in place.
+    void madeAtTheSizeShown_data()
+    {
+        QTest::addColumn<int>("rotation");
+        QTest::addColumn<QSize>("shownAt");
+        QTest::addColumn<QSize>("made");
+        QTest::addColumn<int>("quarter");
+        QTest::newRow("half size") << 0 << QSize(32, 16) << QSize(32, 16) << 0;
+        QTest::newRow("half size, turned 90") << 90 << QSize(16, 32) << QSize(16, 32) << 1;
+        QTest::newRow("shown larger") << 0 << QSize(128, 64) << QSize(64, 32) << 0;
+        QTest::newRow("narrower only") << 0 << QSize(40, 32) << QSize(40, 32) << 0;
+        QTest::newRow("no size given") << 0 << QSize() << QSize(64, 32) << 0;
+    }
+    void madeAtTheSizeShown()
+    {
+        QFETCH(int, rotation);
+        QFETCH(QSize, shownAt);
+        QFETCH(QSize, made);
+        QFETCH(int, quarter);
+        const QImage picture =
+            videoFrameImage(markedFrame(Format::Format_YUV420P, false, false, false, rotation), {}, shownAt);
+        QCOMPARE(picture.size(), made);
+        for (int q = 0; q < 4; ++q) {
+            const QColor seen = picture.pixelColor(made.width() * (q % 2 ? 3 : 1) / 4, made.height() * (q / 2 ? 3 : 1) / 4);
             const QColor wanted = q == quarter ? QColor(255, 0, 0) : QColor(0, 255, 0);
             QVERIFY2(near(seen, wanted, 12), qPrintable(QStringLiteral("quarter %1: ").arg(q) + describe(seen)));
         }

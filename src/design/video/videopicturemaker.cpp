@@ -19,9 +19,10 @@ VideoPictureMaker::~VideoPictureMaker()
     m_thread.wait();
 }
 
-void VideoPictureMaker::take(const QVideoFrame &frame)
+void VideoPictureMaker::take(const QVideoFrame &frame, QSize shownAt)
 {
     m_waiting = frame;
+    m_waitingShownAt = shownAt;
     if (!m_busy)
         makeNext();
 }
@@ -40,8 +41,9 @@ void VideoPictureMaker::makeNext()
     m_busy = true;
     QMetaObject::invokeMethod(
         m_worker,
-        [this, frame = std::exchange(m_waiting, {}), spare = std::exchange(m_spare, {})]() mutable {
-            QImage picture = videoFrameImage(frame, std::move(spare));
+        [this, frame = std::exchange(m_waiting, {}), shownAt = m_waitingShownAt,
+         spare = std::exchange(m_spare, {})]() mutable {
+            QImage picture = videoFrameImage(frame, std::move(spare), shownAt);
             // This object outlives the thread (its destructor waits for it).
             QMetaObject::invokeMethod(
                 this,

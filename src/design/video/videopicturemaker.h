@@ -18,8 +18,9 @@ public:
     // Waits for the frame being made, if any.
     ~VideoPictureMaker() override;
 
-    // A frame to show (the GUI thread).
-    void take(const QVideoFrame &frame);
+    // A frame to show (the GUI thread), and the size in pixels the whole of it is drawn at (see
+    // videoFrameImage: empty for the frame's own).
+    void take(const QVideoFrame &frame, QSize shownAt = {});
     // Whether a picture was made since the last was taken (a frame that could not be read makes none),
     // and that picture.
     bool hasNewPicture() const { return !m_picture.isNull(); }
@@ -37,6 +38,7 @@ private:
     QObject *m_worker;
     bool m_busy = false;
     QVideoFrame m_waiting;
+    QSize m_waitingShownAt;
     QImage m_spare;
     QImage m_picture;
 };

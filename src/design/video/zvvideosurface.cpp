@@ -9,6 +9,8 @@
 #include <QSGImageNode>
 #include <QSGRendererInterface>
 
+#include <cmath>
+
 namespace {
 
 // The picture of a frame on the software renderer; the node owns each picture's texture.
@@ -71,18 +73,27 @@ void ZvVideoSurface::takeFrame(const QVideoFrame &frame)
         m_pictures = new VideoPictureMaker(this);
         connect(m_pictures, &VideoPictureMaker::pictureMade, this, &QQuickItem::update);
     }
+    const QSize shown = frame.isValid() ? VideoOrientation::of(frame).shownSize(frame.size()) : m_frameSize;
+    const bool resized = shown != m_frameSize;
+    m_frameSize = shown;
     // A picture being made draws when it is there (a frame drawn now would show the last one again).
     if (m_pictures && frame.isValid())
-        m_pictures->take(frame);
+        m_pictures->take(frame, shownPictureSize());
     else
         update();
-    if (!frame.isValid())
-        return;
-    const QSize shown = VideoOrientation::of(frame).shownSize(frame.size());
-    if (shown != m_frameSize) {
-        m_frameSize = shown;
+    if (resized)
         Q_EMIT frameSizeChanged();
-    }
+}
+
+QSize ZvVideoSurface::shownPictureSize() const
+{
+    const Placement placement = place(QSizeF(m_frameSize), boundingRect(), m_fillMode);
+    if (placement.source.isEmpty() || !window())
+        return {};
+    const qreal ratio = window()->effectiveDevicePixelRatio();
+    return QSizeF(placement.target.width() / placement.source.width() * ratio,
+                  placement.target.height() / placement.source.height() * ratio)
+        .toSize();
 }
 
 void ZvVideoSurface::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
@@ -136,7 +147,7 @@ QSGNode *ZvVideoSurface::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
                 return nullptr;
             }
         } else if (changed || !node->texture) {
-            QImage picture = videoFrameImage(m_frame, std::exchange(node->spare, {}));
+            QImage picture = videoFrameImage(m_frame, std::exchange(node->spare, {}), shownPictureSize());
             if (picture.isNull()) {
                 delete node;
                 return nullptr;
@@ -144,7 +155,13 @@ QSGNode *ZvVideoSurface::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
             node->show(window()->createTextureFromImage(picture));
             node->spare = std::exchange(node->shown, std::move(picture));
         }
-        node->place(placement.target, placement.source);
+        // On whole device pixels: a picture made at the size it is shown is then drawn as it is, not
+        // scaled again.
+        const qreal ratio = window()->effectiveDevicePixelRatio();
+        const auto snap = [ratio](qreal v) { return std::round(v * ratio) / ratio; };
+        const QRectF &t = placement.target;
+        node->place(QRectF(QPointF(snap(t.left()), snap(t.top())), QPointF(snap(t.right()), snap(t.bottom()))),
+                    placement.source);
         return node;
     }
 

@@ -51,6 +51,8 @@ protected:
 
 private:
     void takeFrame(const QVideoFrame &frame);
+    // The size in device pixels the whole frame is drawn at now (upright), for a picture made at that size.
+    QSize shownPictureSize() const;
 
     QVideoSink *m_sink;
     // On the software renderer: the frames' pictures, made away from the GUI thread.
