@@ -1,7 +1,7 @@
 // Reads the X screen's pixels after a click, as a viewer's eyes would: moves the pointer to a place,
-// clicks there with xdotool and grabs the region of the video's picture from the root window over and
-// over until it shows the dev service's test pattern (its six colour bars) and then a different
-// picture of it (the first moving picture). The clock starts when xdotool has sent the click; each
+// clicks there (an XTest press of its own) and grabs the region of the video's picture from the root
+// window over and over until it shows the dev service's test pattern (its six colour bars) and then a
+// different picture of it (the first moving picture). The clock starts at the press; each
 // time is that of the grab that first saw it. With ZELVANE_SCREEN_TRACE set it prints every grab
 // ("screen: at <ms> ms <bars> bars [in place]"), to lay beside the program's own trace.
 // usage: bench_screen_read [--switch] <x> <y> <picture x> <picture y> <picture width> <picture height> [seconds]
@@ -11,7 +11,7 @@
 // may show before the click: the picture must first leave its place (no bar left: the player's waiting
 // view) and the times are those of the pattern coming back and then moving (read in the picture's
 // middle band, at even brightness: the screen's own controls and dimming change over it), counted
-// from just before xdotool is started to click (see Click); it also prints "screen: picture gone
+// from the press (see Click); it also prints "screen: picture gone
 // after <ms> ms".
 // The start of a program (bench/screen_start.sh): starts it and reads the region until it shows the
 // colour (most of it within a few steps of #rrggbb) or, with "bright", a drawing in light tones
@@ -35,6 +35,10 @@
 #include <cstdlib>
 #include <memory>
 #include <vector>
+
+// After Qt's headers: Xlib defines macros (Bool, None, Status) that Qt's would trip over.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 namespace {
 
@@ -174,18 +178,26 @@ bool showsStart(const QImage &image, const QColor &colour)
     return colour.isValid() ? matching * 10 >= samples * 9 : matching * 50 >= samples;
 }
 
-// Sends a click with xdotool without waiting for it: the grabs go on meanwhile, so the clock, started
-// just before, holds xdotool's start (a few ms) but not its exit, which a busy machine delays by up
-// to a hundred ms. `clicked` waits for it at the end and says whether it clicked.
+// Presses and releases the first button where the pointer is, through the X server's XTest extension,
+// from this process: the clock started just before holds the press itself, not a helper program's
+// start and exit (xdotool's return came some 100 ms after its press on a busy machine).
 struct Click
 {
-    QProcess xdotool;
-    Click() { xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")}); }
-    ~Click() { xdotool.waitForFinished(5000); }
-    bool clicked()
+    Display *display = XOpenDisplay(nullptr);
+    bool sent = false;
+    Click()
     {
-        return xdotool.waitForFinished(5000) && xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
+        if (!display)
+            return;
+        sent = XTestFakeButtonEvent(display, 1, True, CurrentTime) && XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XFlush(display);
     }
+    ~Click()
+    {
+        if (display)
+            XCloseDisplay(display);
+    }
+    bool clicked() const { return sent; }
 };
 
 // The clips tab's waiting view: a light drawing (the spinner's ring of dots) on a black page.
@@ -274,7 +286,7 @@ int readTab(int argc, char *argv[])
         QThread::msleep(1);
     }
     if (!click.clicked()) {
-        std::fprintf(stderr, "screen: xdotool did not click\n");
+        std::fprintf(stderr, "screen: the click could not be sent\n");
         return 1;
     }
     for (const auto &[at, image] : kept)
@@ -368,18 +380,12 @@ int main(int argc, char *argv[])
         return 1;
     }
     QElapsedTimer clock;
-    // A switch is counted from just before the click is sent (see Click); the open, as it always
-    // was, from xdotool's return.
-    std::unique_ptr<Click> click;
-    if (switching) {
-        clock.start();
-        click = std::make_unique<Click>();
-    } else {
-        if (QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")}) != 0) {
-            std::fprintf(stderr, "screen: xdotool did not click\n");
-            return 1;
-        }
-        clock.start();
+    // Counted from the press (see Click).
+    clock.start();
+    const Click click;
+    if (!click.clicked()) {
+        std::fprintf(stderr, "screen: the click could not be sent\n");
+        return 1;
     }
     std::vector<QRgb> first, candidate;
     qint64 firstAt = -1, candidateAt = -1;
