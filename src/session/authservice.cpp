@@ -1,6 +1,7 @@
 #include "authservice.h"
 
 #include "core/diag/zvlog.h"
+#include "core/errors/zverror.h"
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
 #include "core/net/replyreader.h"
@@ -83,6 +84,7 @@ QCoro::Task<QString> refreshFromSite(Shared s)
     co_await client->init();
     static const QStringList pages{QStringLiteral("/browse"), QStringLiteral("/"), QStringLiteral("/following"),
                                    QStringLiteral("/login")};
+    bool answered = false;
     for (const QString &path : pages) {
         ApiRequest request;
         request.path = path;
@@ -91,8 +93,12 @@ QCoro::Task<QString> refreshFromSite(Shared s)
         std::optional<QString> token;
         try {
             const ApiReply reply = co_await client->send(std::move(request), std::move(none));
+            answered = true;
             token = AuthService::extractCsrf(QString::fromUtf8(reply.bytes));
         } catch (...) {
+            const ZvError failure = ZvError::fromCurrentException();
+            // A page that answered with a server error was reached all the same.
+            answered = answered || failure.hasStatus() || !failure.isNetwork();
             ZvLog::swallowed(lcSession(), "a page gave no anti-forgery token");
             continue; // the next page may do
         }
@@ -101,7 +107,11 @@ QCoro::Task<QString> refreshFromSite(Shared s)
             co_return *token;
         }
     }
-    throw ApiException(QStringLiteral("Could not obtain security token"));
+    ApiException failure(QStringLiteral("Could not obtain security token"));
+    // No page answered at all: what failed is the connection, and the sign-in screens say so.
+    if (!answered)
+        failure.markOffline();
+    throw failure;
 }
 
 QCoro::Task<QString> bootstrap(Shared s, bool forceRefresh)

@@ -153,6 +153,8 @@ private Q_SLOTS:
         QTest::newRow("first three fail, the login page holds it")
             << QList<ScriptedReply>{broken, none, broken, html(pageWith(QStringLiteral("from-login")))} << "from-login" << 4;
         QTest::newRow("no page holds one") << QList<ScriptedReply>{none, broken, none, none} << "" << 4;
+        // Pages that answer with server errors were reached: the site is there, it gave no token.
+        QTest::newRow("every page a server error") << QList<ScriptedReply>{broken, broken, broken, broken} << "" << 4;
     }
 
     void sitePages()
@@ -168,6 +170,7 @@ private Q_SLOTS:
             const ApiException e = apiFailure([&] { runSync(auth().refreshCsrfFromSite()); });
             QCOMPARE(e.error(), QStringLiteral("Could not obtain security token"));
             QCOMPARE(e.status(), std::nullopt);
+            QVERIFY(!e.offline());
         } else {
             QCOMPARE(runSync(auth().refreshCsrfFromSite()), token);
             QCOMPARE(auth().csrfToken(), std::optional<QString>(token));

@@ -1,8 +1,10 @@
 #include "core/net/apiclient.h"
+#include "core/net/apiexception.h"
 #include "core/settings/localestate.h"
 #include "design/s.h"
 #include "shell/ui/zelvaneapp.h"
 #include "session/ui/loginscreenmodel.h"
+#include "session/ui/signinfailuretext.h"
 #include "session/authservice.h"
 #include "session/authstate.h"
 #include "support/fakeservice.h"
@@ -172,12 +174,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("refusal"); // what the service says
         QTest::addColumn<QString>("shown");
         const QString persianRefusal = QStringLiteral("رمز عبور اشتباه است");
-        QTest::newRow("refused, en") << false << false << "Invalid username or password" << "Invalid username or password";
-        QTest::newRow("refused in English, fa") << true << false << "Invalid username or password"
-                                                << S::text(S::Text::wrongCredentials, true);
-        QTest::newRow("refused in Persian, fa") << true << false << persianRefusal << persianRefusal;
-        QTest::newRow("refused in Persian, en") << false << false << persianRefusal
-                                                << S::text(S::Text::wrongCredentials, false);
+        // A refusal the app knows reads as its own sentence in the app's language; any other reason as
+        // the service wrote it, whatever its script.
+        QTest::newRow("known refusal, en") << false << false << "Invalid username or password"
+                                           << S::text(S::Text::wrongCredentials, false);
+        QTest::newRow("known refusal, fa") << true << false << "Invalid username or password"
+                                           << S::text(S::Text::wrongCredentials, true);
+        QTest::newRow("other reason in English, fa") << true << false << "Account is suspended"
+                                                     << "Account is suspended";
+        QTest::newRow("other reason in Persian, fa") << true << false << persianRefusal << persianRefusal;
+        QTest::newRow("other reason in Persian, en") << false << false << persianRefusal << persianRefusal;
         // No page of the site answers, so no security token: the connection is what failed.
         QTest::newRow("offline, en") << false << true << "" << S::text(S::Text::noInternet, false);
         QTest::newRow("offline, fa") << true << true << "" << S::text(S::Text::noInternet, true);
@@ -206,6 +212,33 @@ private Q_SLOTS:
             locale->setPersianNow(!persian);
             QCOMPARE(m_model->message(), S::text(S::Text::noInternet, !persian));
         }
+    }
+
+    // The words of each kind of failure, in Persian: the network's sentence only when no page of the
+    // site answered; a security token the site's pages did not hold is the service's own reason.
+    void failureTextRules_data()
+    {
+        QTest::addColumn<ZvError>("failure");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("taken name") << ZvError::api(QStringLiteral("Username is taken"), 409) << "Username is taken";
+        QTest::newRow("wrong code") << ZvError::api(QStringLiteral("Invalid code"), 400) << "Invalid code";
+        QTest::newRow("no token, the site answered") << ZvError::api(QStringLiteral("Could not obtain security token"))
+                                                     << "Could not obtain security token";
+        ApiException unreachable(QStringLiteral("Could not obtain security token"));
+        unreachable.markOffline();
+        QTest::newRow("no token, no page answered") << ZvError::fromApiException(unreachable)
+                                                    << S::text(S::Text::noInternet, true);
+        QTest::newRow("connection refused") << ZvError::network(ZvError::Kind::ConnectionError, "Connection refused")
+                                            << S::text(S::Text::noInternet, true);
+        QTest::newRow("server error") << ZvError::network(ZvError::Kind::BadResponse, "Bad gateway", 502)
+                                      << S::text(S::Text::serverUnavailable, true);
+    }
+
+    void failureTextRules()
+    {
+        QFETCH(ZvError, failure);
+        QFETCH(QString, shown);
+        QCOMPARE(signInFailureText(failure, true), shown);
     }
 
     void aStepUnderWaySendsNothingMore_data()

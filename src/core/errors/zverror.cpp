@@ -69,7 +69,9 @@ ZvError ZvError::api(const QString &message, std::optional<int> status)
 
 ZvError ZvError::fromApiException(const ApiException &error)
 {
-    return api(error.error(), error.status());
+    ZvError made = api(error.error(), error.status());
+    made.m_offline = error.offline();
+    return made;
 }
 
 ZvError ZvError::socket(const QString &message)

@@ -67,6 +67,8 @@ public:
     bool hasStatus() const { return m_status.has_value(); }
     int statusOrZero() const { return m_status.value_or(0); }
     const QString &message() const { return m_message; }
+    // A refusal raised because the service could not be reached at all (ApiException::offline).
+    bool offline() const { return m_offline; }
     // What the error says about itself, as printing it would show: "ApiException: " + message for the
     // service's refusals, the exception's what() for others.
     const QString &textForm() const { return m_textForm; }
@@ -80,6 +82,7 @@ private:
     QString m_message;
     QString m_textForm;
     std::optional<int> m_status;
+    bool m_offline = false;
 };
 
 Q_DECLARE_METATYPE(ZvError)

@@ -12,6 +12,14 @@ public:
 
     const QString &error() const { return m_error; }
     std::optional<int> status() const { return m_status; }
+    // Whether the step failed because the service could not be reached at all (no page answered), not
+    // because it refused: set by whoever raises it for that reason.
+    bool offline() const { return m_offline; }
+    ApiException &markOffline()
+    {
+        m_offline = true;
+        return *this;
+    }
 
     // "ApiException: " followed by the message.
     QString toString() const;
@@ -26,5 +34,6 @@ public:
 private:
     QString m_error;
     std::optional<int> m_status;
+    bool m_offline = false;
     QByteArray m_what;
 };

@@ -31,7 +31,7 @@ QString LoginScreenModel::message() const
 {
     if (!m_error.isEmpty())
         return m_error;
-    return signInFailureText(m_failure, m_refused, S::persianNow());
+    return signInFailureText(m_failure, S::persianNow());
 }
 
 bool LoginScreenModel::busy() const
@@ -68,14 +68,13 @@ void LoginScreenModel::setError(const QString &error)
     Q_EMIT changed();
 }
 
-void LoginScreenModel::takeFailure(quint64 form, S::Text refused)
+void LoginScreenModel::takeFailure(quint64 form)
 {
     // The user has gone to another form meanwhile: the failure belonged to the one left.
     if (form != m_form)
         return;
     // A step superseded by a newer one ends without a failure of its own: nothing to say.
     m_failure = m_auth ? m_auth->failure() : ZvError();
-    m_refused = refused;
     Q_EMIT changed();
 }
 
@@ -146,7 +145,7 @@ QCoro::Task<> LoginScreenModel::login(QString identifier, QString password)
         co_return;
     if (!ok) {
         // A refusal not in the app's language reads as the usual one: a wrong name or password.
-        takeFailure(form, S::Text::wrongCredentials);
+        takeFailure(form);
         co_return;
     }
     Q_EMIT done(S::signedInAs(m_auth->user() ? m_auth->user()->username() : QString()));
@@ -163,7 +162,7 @@ QCoro::Task<> LoginScreenModel::sendCode(QString username, QString phone, QStrin
     if (!guard)
         co_return;
     if (!ok) {
-        takeFailure(form, S::Text::somethingWentWrong);
+        takeFailure(form);
         co_return;
     }
     m_step = 2;
@@ -181,7 +180,7 @@ QCoro::Task<> LoginScreenModel::complete(QString phone, QString code)
     if (!guard)
         co_return;
     if (!ok) {
-        takeFailure(form, S::Text::registerOtpInvalid);
+        takeFailure(form);
         co_return;
     }
     Q_EMIT done(S::registerSuccess());

@@ -69,16 +69,14 @@ private:
     QCoro::Task<> sendCode(QString username, QString phone, QString password, QString email);
     QCoro::Task<> complete(QString phone, QString code);
     void setError(const QString &error);
-    // Keeps the session's failure of a step this page sent; `refused` words a refusal the service gave
-    // in another language than the app's.
-    void takeFailure(quint64 form, S::Text refused);
+    // Keeps the session's failure of a step this page sent.
+    void takeFailure(quint64 form);
 
     QPointer<AuthState> m_auth;
     Tab m_tab = Tab::Login;
     int m_step = 1;
     QString m_error;
     ZvError m_failure;
-    S::Text m_refused = S::Text::somethingWentWrong;
     // Moves on with every change of the tab or the step.
     quint64 m_form = 0;
     QString m_phone;

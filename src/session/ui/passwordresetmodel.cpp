@@ -48,8 +48,7 @@ QString PasswordResetModel::latinDigits(const QString &text)
     return out;
 }
 
-QCoro::Task<> PasswordResetModel::run(std::function<QCoro::Task<>(AuthService &)> request, std::function<void()> success,
-                                      S::Text refused)
+QCoro::Task<> PasswordResetModel::run(std::function<QCoro::Task<>(AuthService &)> request, std::function<void()> success)
 {
     // The button is disabled meanwhile; a second press that still gets here is not a second request.
     if (m_busy || !m_shown)
@@ -70,7 +69,7 @@ QCoro::Task<> PasswordResetModel::run(std::function<QCoro::Task<>(AuthService &)
     if (!guard)
         co_return;
     if (failure)
-        m_error = signInFailureText(ZvError::fromException(failure), refused, S::persianNow());
+        m_error = signInFailureText(ZvError::fromException(failure), S::persianNow());
     else
         success();
     m_busy = false;
@@ -83,8 +82,7 @@ QCoro::Task<> PasswordResetModel::sendCode(QString phone)
                [this] {
                    m_step = 2;
                    Q_EMIT codeSent();
-               },
-               S::Text::somethingWentWrong);
+               });
 }
 
 QCoro::Task<> PasswordResetModel::verify(QString phone, QString code)
@@ -97,8 +95,7 @@ QCoro::Task<> PasswordResetModel::verify(QString phone, QString code)
         [this, token] {
             m_token = *token;
             m_step = 3;
-        },
-        S::Text::registerOtpInvalid);
+        });
 }
 
 QCoro::Task<> PasswordResetModel::reset(QString password)
@@ -106,5 +103,5 @@ QCoro::Task<> PasswordResetModel::reset(QString password)
     if (!m_token)
         return []() -> QCoro::Task<> { co_return; }();
     return run([password, token = *m_token](AuthService &auth) { return auth.passwordResetWithToken(token, password); },
-               [this] { Q_EMIT done(); }, S::Text::somethingWentWrong);
+               [this] { Q_EMIT done(); });
 }

@@ -57,10 +57,8 @@ Q_SIGNALS:
 
 private:
     // The shared pattern of the three steps: busy on, error off, the request, its effect or failure,
-    // busy off; nothing after the sheet closed. The failure is said in the app's language, `refused`
-    // for a refusal the service worded in another.
-    QCoro::Task<> run(std::function<QCoro::Task<>(AuthService &)> request, std::function<void()> success,
-                      S::Text refused);
+    // busy off; nothing after the sheet closed.
+    QCoro::Task<> run(std::function<QCoro::Task<>(AuthService &)> request, std::function<void()> success);
 
     ServiceSource m_service;
     int m_step = 1;

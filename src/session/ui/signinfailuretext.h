@@ -1,12 +1,11 @@
 #pragma once
 
 #include "core/errors/zverror.h"
-#include "design/s.h"
 
 #include <QString>
 
-// What a failed sign-in, registration or password reset step says under its form, in the app's
-// language. A dead connection (a security token that could not be fetched included) and the client's
-// other failures read as the friendly sentence of their kind; the service's refusal shows its own
-// words only when they are in the app's language, else `refused`, the step's own sentence.
-QString signInFailureText(const ZvError &failure, S::Text refused, bool persian);
+// What a failed sign-in, registration or password reset step says under its form. A refusal the app
+// knows (a wrong name or password) reads as its own sentence in the app's language; any other
+// reason the service gave is shown as the service wrote it; a failure of the connection reads as the
+// sentence of its kind, and the client's other failures as the general one.
+QString signInFailureText(const ZvError &failure, bool persian);
