@@ -306,6 +306,8 @@ QCoro::Task<std::optional<ZvUser>> me(Shared s)
 {
     ApiClient *client = s->client;
     std::optional<ZvUser> user;
+    // The mobile API refused the session it was shown (status 401), and why.
+    std::optional<QString> refused;
     try {
         QString action = QStringLiteral("me");
         const ApiReply reply = co_await client->mobileGet(std::move(action));
@@ -315,21 +317,30 @@ QCoro::Task<std::optional<ZvUser>> me(Shared s)
             co_await renewQuietly(s);
         } else if (reply.status == 404) {
             client->setMobileApi(false);
+        } else if (reply.status == 401) {
+            refused = errorOr(body, QStringLiteral("Not signed in"));
         }
     } catch (...) {
         // The older endpoint answers instead.
         ZvLog::swallowed(lcSession(), "the mobile API did not say who is signed in");
     }
     if (!user) {
-        QString path = QStringLiteral("/api/auth.php");
-        HttpHeaders headers{{"Origin", siteHeader()}, {"Referer", siteHeader()}};
-        QueryParams query{{QStringLiteral("action"), QStringLiteral("me")}};
-        const QJsonObject body = co_await client->getJson(std::move(path), std::move(headers), std::move(query));
+        ApiRequest request;
+        request.path = QStringLiteral("/api/auth.php");
+        request.headers = {{"Origin", siteHeader()}, {"Referer", siteHeader()}};
+        request.query = {{QStringLiteral("action"), QStringLiteral("me")}};
+        const ApiReply reply = co_await client->send(std::move(request));
+        const QJsonObject body = mapOf(reply);
         if (ReplyReader::success(body) && hasUser(body)) {
             user = ZvUser::fromJson(body.value(userKey).toObject());
             co_await renewQuietly(s);
         }
     }
+    // A bearer token the service refuses: that session is over, and the caller ends it here too.
+    // Without one a refusal only says that nobody is signed in.
+    const std::optional<QString> bearer = client->accessToken();
+    if (!user && refused && bearer && !bearer->isEmpty())
+        throw ApiException(*refused, 401);
     if (!user)
         co_return std::nullopt;
     ZvUser read = *user;

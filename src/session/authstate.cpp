@@ -92,6 +92,7 @@ QCoro::Task<> AuthState::bootstrap()
             m_loading = false;
             Q_EMIT changed();
         }
+        bool refused = false;
         try {
             const std::optional<ZvUser> current = co_await m_authService->me();
             if (!guard)
@@ -106,10 +107,18 @@ QCoro::Task<> AuthState::bootstrap()
                     cache->clearUserSession();
             }
             // No user but a bearer token: the cached user stays signed in.
+        } catch (const ApiException &e) {
+            refused = e.status() == 401;
+            if (!refused)
+                ZvLog::swallowed(lcSession(), "the service did not confirm who is signed in");
         } catch (...) {
-            // Unreachable or refused: keep what we have.
+            // Unreachable: keep what we have.
             ZvLog::swallowed(lcSession(), "the service did not confirm who is signed in");
         }
+        // The service refused the saved session: it ends here too, token, cookies and cached user
+        // with it, so nobody looks signed in with a session that is gone.
+        if (refused && guard)
+            co_await endRefusedSession(guard, tokenSaved);
         if (!guard)
             co_return;
     } else {
@@ -120,6 +129,29 @@ QCoro::Task<> AuthState::bootstrap()
     }
     m_loading = false;
     Q_EMIT changed();
+}
+
+QCoro::Task<> AuthState::endRefusedSession(const LateGuard &guard, bool tokenSaved)
+{
+    ApiClient &client = m_authService->client();
+    if (tokenSaved) {
+        try {
+            co_await client.clearAccessToken();
+            if (guard)
+                co_await client.clearSessionLocal();
+        } catch (...) {
+            ZvLog::swallowed(lcSession(), "the refused session's token and cookies could not be cleared", QtWarningMsg);
+        }
+        if (!guard)
+            co_return;
+    }
+    m_user.reset();
+    try {
+        if (LocalCacheService *cache = LocalCacheService::forApp())
+            cache->clearUserSession();
+    } catch (...) {
+        ZvLog::swallowed(lcSession(), "the cached user could not be forgotten", QtWarningMsg);
+    }
 }
 
 void AuthState::keepForNextStart(const ZvUser &user)

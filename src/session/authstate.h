@@ -88,6 +88,10 @@ private:
     // is full or read-only costs only that: the user stays signed in for the run (the preferences
     // hold the entry in memory), and the log says once that it will not be kept.
     void keepForNextStart(const ZvUser &user);
+    // A session the service refused at start-up ends: with a saved bearer token, the token, the cookies
+    // and their backup go; the cached user goes in every case. Stops when `guard` (the start-up step's)
+    // says a newer step owns the session.
+    QCoro::Task<> endRefusedSession(const LateGuard &guard, bool tokenSaved);
     ZvUser userOrEmpty() const { return m_user.value_or(ZvUser()); }
     QString errorText() const { return m_error.value_or(QString()); }
 

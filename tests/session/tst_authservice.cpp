@@ -399,6 +399,19 @@ private Q_SLOTS:
         QTest::newRow("nobody") << nobody << nobody << "" << true << true;
     }
 
+    // A saved bearer token the service refuses (401) ends in a refusal of that status, for the
+    // session to end; without a token the same answers mean nobody is signed in.
+    void refusedBearerIsARefusal()
+    {
+        const ScriptedReply nobody = ScriptedReply::json({{"success", false}, {"error", "Not logged in"}}, 401);
+        mobile(QStringLiteral("me"), nobody);
+        siteService().on("GET", "/api/auth.php", nobody);
+        runSync(client().setAccessToken(QStringLiteral("bearer")));
+        const ApiException e = apiFailure([&] { runSync(auth().me()); });
+        QCOMPARE(e.status(), std::optional<int>(401));
+        QCOMPARE(e.error(), QStringLiteral("Not logged in"));
+    }
+
     void currentUser()
     {
         QFETCH(ScriptedReply, mobileReply);

@@ -24,7 +24,7 @@
 namespace {
 
 // What the service knows about the session at start.
-enum class Service { knowsUser, knowsNobody, unreachable };
+enum class Service { knowsUser, knowsNobody, refusesTheSession, unreachable };
 
 ScriptedReply userReply(const QString &name, qint64 id)
 {
@@ -222,6 +222,11 @@ private Q_SLOTS:
             << true << false << Service::knowsNobody << false << "" << "";
         QTest::newRow("cached user without token, service unreachable: not shown, cache kept")
             << true << false << Service::unreachable << false << "" << "sara";
+        // The saved session refused (401): it ends, token and cookies included; nobody stays signed in.
+        QTest::newRow("cached user and token, service refuses the session: signed out, cache removed")
+            << true << true << Service::refusesTheSession << true << "" << "";
+        QTest::newRow("cached user without token, service refuses: never shown, cache removed")
+            << true << false << Service::refusesTheSession << false << "" << "";
         QTest::newRow("service's user replaces the cached one and is cached")
             << true << true << Service::knowsUser << true << "neda" << "neda";
         QTest::newRow("nothing cached, cookie session known to the service")
@@ -249,12 +254,14 @@ private Q_SLOTS:
             switch (service) {
             case Service::knowsUser: return userReply(QStringLiteral("neda"), 9);
             case Service::knowsNobody: return ScriptedReply::json({{"success", false}});
+            case Service::refusesTheSession: return ScriptedReply::json({{"success", false}, {"error", "Not signed in"}}, 401);
             case Service::unreachable: break;
             }
             return ScriptedReply::json({}, 503);
         };
-        const ScriptedReply older = service == Service::unreachable ? ScriptedReply::json({}, 503)
-                                                                    : ScriptedReply::json({{"success", false}}, 401);
+        const ScriptedReply older = service == Service::unreachable       ? ScriptedReply::json({}, 503)
+                                    : service == Service::refusesTheSession ? ScriptedReply::json({{"success", false}}, 401)
+                                                                            : ScriptedReply::json({{"success", false}});
         m_site->on("GET", "/api/auth.php", older);
         QSignalSpy changed(&state(), &AuthState::changed);
 
@@ -268,6 +275,10 @@ private Q_SLOTS:
         QCOMPARE(state().error(), std::nullopt);
         QCOMPARE(cachedName().value_or(QString()), cachedAfter);
         QCOMPARE(changed.size(), shownAtOnce ? 3 : 2);
+        if (service == Service::refusesTheSession)
+            QCOMPARE(m_client->accessToken().has_value(), false);
+        else
+            QCOMPARE(m_client->accessToken().has_value(), token);
     }
 
     // A stored token with a line break is no token: the cached user is not shown as signed in, the
