@@ -31,10 +31,11 @@ std::optional<QString> finishToken(const QUrl &requested, const QUrl &site)
         return std::nullopt;
     const QString scheme = requested.scheme().toLower();
     const int defaultPort = scheme == QLatin1String("https") ? 443 : 80;
-    const bool sameOrigin = scheme == site.scheme().toLower()
-        && requested.host(QUrl::EncodeUnicode).toLower() == site.host(QUrl::EncodeUnicode).toLower()
-        && requested.port(defaultPort) == site.port(defaultPort);
-    if (!sameOrigin)
+    // The site itself or one of its sub-domains, under the site's scheme and port.
+    const QString host = requested.host(QUrl::EncodeUnicode).toLower();
+    const QString siteHost = site.host(QUrl::EncodeUnicode).toLower();
+    const bool onTheSite = host == siteHost || (!siteHost.isEmpty() && host.endsWith(QLatin1Char('.') + siteHost));
+    if (scheme != site.scheme().toLower() || !onTheSite || requested.port(defaultPort) != site.port(defaultPort))
         return std::nullopt;
     if (!requested.path().endsWith(QLatin1String("/app-oauth-done.php")))
         return std::nullopt;

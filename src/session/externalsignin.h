@@ -11,8 +11,8 @@ namespace ExternalSignIn {
 // The site's start address for `mode` ("login" or "register").
 QUrl startUrl(const QUrl &site, const QString &mode);
 
-// The token when `requested` is the finish page (".../app-oauth-done.php") on the site's own origin
-// (its scheme, host and port, nothing else) with a non-empty `token`; none for every other address.
+// The token when `requested` is the finish page (".../app-oauth-done.php") on the site or one of its
+// sub-domains, under the site's scheme and port, with a non-empty `token`; none for every other address.
 std::optional<QString> finishToken(const QUrl &requested, const QUrl &site);
 
 // What the page does with a navigation: the finish page is caught (never loaded) and its token

@@ -77,7 +77,8 @@ private Q_SLOTS:
     }
 
     // The page's rule for every navigation, by scheme, host, port and path: the finish page only on
-    // the site's own origin; only the web loads; nothing else (a desktop handler above all) goes on.
+    // the site or its sub-domains, under the site's scheme and port; only the web loads; nothing else
+    // (a desktop handler above all) goes on.
     void navigationRule_data()
     {
         QTest::addColumn<QString>("address");
@@ -89,7 +90,7 @@ private Q_SLOTS:
             QTest::newRow(name) << QString::fromUtf8(address) << mainFrame << QString::fromLatin1(step)
                                 << QString::fromLatin1(token);
         };
-        // The finish page: scheme, host, port and path each must be the site's.
+        // The finish page: scheme, port and path each must be the site's, the host the site's or under it.
         row("the finish page", "https://zelvane.example/app-oauth-done.php?token=abc", "finish", "abc");
         row("scheme in other letter case", "HTTPS://zelvane.example/app-oauth-done.php?token=abc", "finish", "abc");
         row("host in other letter case", "https://ZELVANE.Example/app-oauth-done.php?token=abc", "finish", "abc");
@@ -100,7 +101,10 @@ private Q_SLOTS:
         row("ftp", "ftp://zelvane.example/app-oauth-done.php?token=abc", "refuse");
         row("another port", "https://zelvane.example:8443/app-oauth-done.php?token=abc", "load");
         row("port 80 under https", "https://zelvane.example:80/app-oauth-done.php?token=abc", "load");
-        row("a subdomain", "https://auth.zelvane.example/app-oauth-done.php?token=t1", "load");
+        row("a subdomain", "https://auth.zelvane.example/app-oauth-done.php?token=t1", "finish", "t1");
+        row("a subdomain's subdomain", "https://a.Auth.zelvane.example/app-oauth-done.php?token=t2", "finish", "t2");
+        row("a subdomain on another port", "https://auth.zelvane.example:8443/app-oauth-done.php?token=t1", "load");
+        row("a subdomain on plain http", "http://auth.zelvane.example/app-oauth-done.php?token=t1", "load");
         row("foreign host", "https://accounts.google.com/app-oauth-done.php?token=abc", "load");
         row("look-alike host", "https://zelvane.example.evil.test/app-oauth-done.php?token=abc", "load");
         row("name run together", "https://evilzelvane.example/app-oauth-done.php?token=abc", "load");
