@@ -567,7 +567,10 @@ private Q_SLOTS:
         QTest::newRow("the exact one, not the first") << "SARA"
             << QByteArray(R"({"users":[{"id":9101,"username":"sara.gamer"},{"id":55,"username":"Sara"}]})") << qint64(55) << true;
         QTest::newRow("named by name") << "mina" << QByteArray(R"({"items":[{"id":8,"name":"Mina"}]})") << qint64(8) << true;
-        QTest::newRow("entries without names") << "reza" << QByteArray(R"({"users":[{"id":9102},{"id":3}]})") << qint64(0) << true;
+        // Entries that name nobody: the service's first pick is the one.
+        QTest::newRow("entries without names") << "reza" << QByteArray(R"({"users":[{"id":9102},{"id":3}]})") << qint64(9102) << true;
+        QTest::newRow("a longer name, then an unnamed entry")
+            << "sara" << QByteArray(R"({"users":[{"id":9101,"username":"sara.gamer"},{"id":56}]})") << qint64(56) << true;
         QTest::newRow("nobody") << "ghost" << QByteArray(R"({"users":[]})") << qint64(0) << true;
         QTest::newRow("entry without id") << "ghost" << QByteArray(R"({"users":[{"username":"ghost"}]})") << qint64(0) << true;
         QTest::newRow("not a name") << "a&b=c" << QByteArray(R"({"users":[{"id":1}]})") << qint64(0) << false;
@@ -683,9 +686,12 @@ private Q_SLOTS:
             QJsonArray all{QJsonObject{{"id", 3}, {"name", "Chess"}}, QJsonObject{{"id", 5}, {"name", "Just Chatting"}}};
             if (q.toLower() == QLatin1String("chat"))
                 all = {QJsonObject{{"id", 5}, {"name", "Just Chatting"}}};
+            else if (q.toLower() == QLatin1String("retro games"))
+                all = {QJsonObject{{"id", 11}, {"name", "Retro Games Live"}}, QJsonObject{{"id", 12}, {"name", "Retro Games"}}};
             else if (!q.isEmpty())
                 all = {};
-            return ScriptedReply::json({{"categories", all}});
+            const ScriptedReply answer = ScriptedReply::json({{"categories", all}});
+            return q == QLatin1String("slow") ? ScriptedReply::held(answer) : answer;
         });
         ModToolsModel tools({.auth = auth(), .timers = m_clock.factory()});
         QSignalSpy told(&tools, &ModToolsModel::snackBar);
@@ -702,6 +708,23 @@ private Q_SLOTS:
         QCOMPARE(calls(QStringLiteral("slash_suggest_categories")).size(), 2);
         QCOMPARE(tools.categoryRows().size(), 2); // an empty answer shows the full list
 
+        // Searches that overlap: the older answer, landing last, does not replace the newer one.
+        tools.categoryTyped(QStringLiteral("slow"));
+        m_clock.advance(220ms);
+        QVERIFY(settle([&] { return m_site->heldRequests().size() == 1; }));
+        tools.categoryTyped(QStringLiteral("chat"));
+        m_clock.advance(220ms);
+        QVERIFY(settle([&] { return tools.categoryRows().size() == 1; }));
+        QVERIFY(m_site->release());
+        QVERIFY(settle([&] { return m_site->heldRequests().isEmpty(); }));
+        QTest::qWait(50);
+        QCOMPARE(tools.categoryRows().size(), 1);
+        QCOMPARE(tools.categoryRows().first().toMap().value("name").toString(), QStringLiteral("Just Chatting"));
+        QVERIFY(!tools.searching());
+        tools.categoryTyped(QString());
+        m_clock.advance(220ms);
+        QVERIFY(settle([&] { return tools.categoryRows().size() == 2; }));
+
         // A tapped row is what is sent, and what the stream then shows, though the field was edited.
         tools.pickCategory(0);
         QVERIFY(tools.categoryRows().first().toMap().value("selected").toBool());
@@ -712,17 +735,17 @@ private Q_SLOTS:
         // The sheet's current category follows.
         QCOMPARE(tools.openingCategory(), QStringLiteral("Chess"));
 
-        // Contained in a name of a new search.
+        // Only a name of a new search that is the text itself: one that merely holds it is another.
         ModToolsModel fresh({.auth = auth(), .timers = m_clock.factory()});
         QSignalSpy freshTold(&fresh, &ModToolsModel::snackBar);
         QSignalSpy freshChanged(&fresh, &ModToolsModel::categoryChanged);
         fresh.open(7, QString(), QString(), true);
         QVERIFY(settle([&] { return fresh.categoryRows().size() == 2; }));
-        fresh.applyCategory(QStringLiteral("CHAT"));
+        fresh.applyCategory(QStringLiteral("retro GAMES"));
         QVERIFY(settle([&] { return freshTold.size() == 1; }));
-        QCOMPARE(calls(QStringLiteral("change_category")).last().json().value("category_id").toInt(), 5);
-        QCOMPARE(freshChanged.last().first().toString(), QStringLiteral("Just Chatting"));
-        fresh.applyCategory(QStringLiteral("nothing like it"));
+        QCOMPARE(calls(QStringLiteral("change_category")).last().json().value("category_id").toInt(), 12);
+        QCOMPARE(freshChanged.last().first().toString(), QStringLiteral("Retro Games"));
+        fresh.applyCategory(QStringLiteral("CHAT"));
         QVERIFY(settle([&] { return freshTold.size() == 2; }));
         QCOMPARE(freshTold.last().first().toString(), QStringLiteral("Category not found"));
         QCOMPARE(calls(QStringLiteral("change_category")).size(), 2);

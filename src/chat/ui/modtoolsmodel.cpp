@@ -94,6 +94,7 @@ QCoro::Task<> ModToolsModel::boot()
         QList<QJsonObject> bans = co_await ModerationService(ApiClient::instance(), *a).recentBans(channelId);
         if (!guard)
             co_return;
+        const quint64 asked = ++m_searchesAsked;
         QList<QJsonObject> categories = co_await ModerationService(ApiClient::instance(), *a).slashSuggestCategories(QString());
         if (!guard)
             co_return;
@@ -102,7 +103,11 @@ QCoro::Task<> ModToolsModel::boot()
         m_followOnlyMinutes = normalizeFollowMins(settings.followOnlyMinutes.value_or(0));
         m_recentBans = std::move(bans);
         m_allCategories = categories;
-        m_suggestions = std::move(categories);
+        // A search typed meanwhile and answered already keeps its answer.
+        if (asked > m_searchShown) {
+            m_searchShown = asked;
+            m_suggestions = std::move(categories);
+        }
         Q_EMIT changed();
     } catch (...) {
         // The defaults stay, without a word.
@@ -226,6 +231,8 @@ QCoro::Task<> ModToolsModel::suggest(QString text)
     if (!a)
         co_return;
     const LateGuard guard(this, m_generation);
+    // Searches may overlap: an answer to an older search never replaces a newer one's.
+    const quint64 asked = ++m_searchesAsked;
     m_searching = true;
     Q_EMIT changed();
     const QString query = text.trimmed();
@@ -233,15 +240,19 @@ QCoro::Task<> ModToolsModel::suggest(QString text)
         QList<QJsonObject> found = co_await ModerationService(ApiClient::instance(), *a).slashSuggestCategories(query);
         if (!guard)
             co_return;
-        if (query.isEmpty())
-            m_allCategories = found;
-        m_suggestions = std::move(found);
+        if (asked > m_searchShown) {
+            m_searchShown = asked;
+            if (query.isEmpty())
+                m_allCategories = found;
+            m_suggestions = std::move(found);
+        }
     } catch (...) {
         ZvLog::swallowed(lcChat(), "the category search did not answer");
         if (!guard)
             co_return;
     }
-    m_searching = false;
+    if (asked == m_searchesAsked)
+        m_searching = false;
     Q_EMIT changed();
 }
 
@@ -289,8 +300,9 @@ QCoro::Task<bool> ModToolsModel::applyCategoryJob(QString text)
         const QList<QJsonObject> found = co_await ModerationService(ApiClient::instance(), *a).slashSuggestCategories(typed);
         if (!guard)
             co_return false;
+        // Only the category of that very name: a longer name that holds the text is another one.
         for (const QJsonObject &c : found) {
-            if (nameOf(c).toLower().contains(wanted)) {
+            if (nameOf(c).toLower() == wanted) {
                 id = idOf(c, QLatin1String("id"));
                 matchedName = nameOf(c);
                 break;
@@ -342,12 +354,14 @@ QCoro::Task<std::optional<qint64>> ModToolsModel::resolveUserId(QString text)
     if (!rule.match(name).hasMatch() || !a)
         co_return std::nullopt;
     const QList<QJsonObject> users = co_await ModerationService(ApiClient::instance(), *a).slashSuggestUsers(name, m_channelId);
-    // The suggestions are the names that start with the text: "sara" must not reach sara.gamer.
+    // The service's pick is its first entry with an `id`. The suggestions may be every name that
+    // starts with the text: where an entry names its user, only that very name is taken, so "sara"
+    // never reaches sara.gamer.
     for (const QJsonObject &user : users) {
         QJsonValue shown = user.value(QLatin1String("username"));
         if (JsonReader::absent(shown))
             shown = user.value(QLatin1String("name"));
-        if (JsonReader::absent(shown) || JsonReader::textForm(shown).compare(name, Qt::CaseInsensitive) != 0)
+        if (!JsonReader::absent(shown) && JsonReader::textForm(shown).compare(name, Qt::CaseInsensitive) != 0)
             continue;
         const QJsonValue id = user.value(QLatin1String("id"));
         if (!id.isDouble() || JsonReader::truncate(id.toDouble()) <= 0)

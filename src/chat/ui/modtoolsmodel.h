@@ -126,6 +126,9 @@ private:
     quint64 m_generation = 0;
     bool m_busy = false;
     bool m_searching = false;
+    // The category searches asked, and the newest of them whose answer is shown.
+    quint64 m_searchesAsked = 0;
+    quint64 m_searchShown = 0;
     bool m_chatLocked = false;
     bool m_chatSubOnly = false;
     int m_followOnlyMinutes = 0;
