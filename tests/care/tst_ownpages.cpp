@@ -1,5 +1,7 @@
 #include "account/ui/ownprofilescreenmodel.h"
 #include "care/livenotificationservice.h"
+#include "care/ui/apkinstallservice.h"
+#include "care/ui/appupdatescreenmodel.h"
 #include "care/ui/settingsscreenmodel.h"
 #include "care/ui/supportscreenmodel.h"
 #include "core/net/apiclient.h"
@@ -10,6 +12,7 @@
 #include "core/settings/themestate.h"
 #include "core/storage/preferences.h"
 #include "design/s.h"
+#include "design/views/zvlinks.h"
 #include "session/authstate.h"
 #include "shell/ui/zelvaneapp.h"
 #include "support/fakeservice.h"
@@ -170,6 +173,34 @@ private Q_SLOTS:
     {
         settings()->openSite();
         QCOMPARE(m_opened, QStringList{m_site->baseUrl()});
+    }
+
+    // The download buttons open what was published, a package address too; nothing published opens
+    // the site's package; the publish panel offers that address to start with.
+    void downloadAddresses_data()
+    {
+        QTest::addColumn<QString>("published");
+        QTest::addColumn<QString>("opened"); // after the site's origin when it starts with "/"
+        QTest::newRow("nothing") << "  " << "/downloads/zelvane.apk";
+        QTest::newRow("a package") << " https://cdn.example/zelvane-0.8.apk#x " << "https://cdn.example/zelvane-0.8.apk";
+        QTest::newRow("a page") << "https://zelvane.example/downloads" << "https://zelvane.example/downloads";
+    }
+
+    void downloadAddresses()
+    {
+        QFETCH(QString, published);
+        QFETCH(QString, opened);
+        if (opened.startsWith(QLatin1Char('/')))
+            opened.prepend(m_site->baseUrl());
+        ZvLinks::setOpener([this](const QUrl &url) {
+            m_opened << url.toString();
+            return true;
+        });
+        const auto noOpener = qScopeGuard([] { ZvLinks::setOpener({}); });
+        QCOMPARE(ApkInstallService::openWebsiteApk(published), QString());
+        QCOMPARE(m_opened, QStringList{opened});
+        AppUpdateScreenModel panel;
+        QCOMPARE(panel.property("urlField").toString(), m_site->baseUrl() + QStringLiteral("/downloads/zelvane.apk"));
     }
 
     void signOutEndsTheSessionEvenWhenTheServiceIsDown_data()

@@ -3,7 +3,6 @@
 #include "core/config/appconfig.h"
 #include "design/views/zvlinks.h"
 
-#include <QUrl>
 
 ApkInstallService::ApkInstallService(QObject *parent)
     : QObject(parent)
@@ -12,7 +11,7 @@ ApkInstallService::ApkInstallService(QObject *parent)
 
 QString ApkInstallService::defaultDownloadUrl()
 {
-    return AppConfig::siteUrl() + QStringLiteral("/downloads");
+    return AppConfig::siteUrl() + QStringLiteral("/downloads/zelvane.apk");
 }
 
 QString ApkInstallService::normalizeApkUrl(const QString &url)
@@ -20,10 +19,7 @@ QString ApkInstallService::normalizeApkUrl(const QString &url)
     QString text = url.trimmed();
     if (text.isEmpty())
         text = defaultDownloadUrl();
-    text = text.section(QLatin1Char('#'), 0, 0).trimmed();
-    if (QUrl(text).path().endsWith(QLatin1String(".apk"), Qt::CaseInsensitive))
-        return defaultDownloadUrl();
-    return text;
+    return text.section(QLatin1Char('#'), 0, 0).trimmed();
 }
 
 QString ApkInstallService::openWebsiteApk(const QString &url)

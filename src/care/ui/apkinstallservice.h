@@ -15,10 +15,10 @@ class ApkInstallService : public QObject
 public:
     explicit ApkInstallService(QObject *parent = nullptr);
 
-    // The site's download page, where every platform's build is offered.
+    // The site's default download address (its package under /downloads).
     Q_INVOKABLE static QString defaultDownloadUrl();
-    // Trimmed; empty gives the download page; the "#" part dropped. An Android package address is no
-    // use on this desktop: it gives the download page too.
+    // Trimmed; empty gives the default download address; the "#" part dropped. The address is
+    // otherwise opened as published.
     Q_INVOKABLE static QString normalizeApkUrl(const QString &url);
     // "" when the browser took the address, else the failure's text.
     Q_INVOKABLE static QString openWebsiteApk(const QString &url);
