@@ -327,6 +327,30 @@ private Q_SLOTS:
             QCOMPARE(bubbles[1].toMap().value("markup").toString(), answer);
     }
 
+    // Questions asked one after another, answered in the other order: each answer stands under its
+    // own question.
+    void assistantAnswersFollowTheirQuestions()
+    {
+        signIn();
+        m_site->on("POST", QStringLiteral("/api/support.php"), [](const RecordedRequest &r) {
+            const QString question = r.json().value("question").toString();
+            return ScriptedReply::held(ScriptedReply::json({{"answer", QStringLiteral("About ") + question}}));
+        });
+        SupportScreenModel page;
+        QVERIFY(page.askAssistant(QStringLiteral("fees")));
+        QTRY_COMPARE(m_site->heldRequests().size(), 1);
+        QVERIFY(page.askAssistant(QStringLiteral("badges")));
+        QTRY_COMPARE(m_site->heldRequests().size(), 2);
+        QVERIFY(m_site->release(1));
+        QTRY_COMPARE(page.bubbles().size(), 3);
+        QVERIFY(m_site->release(0));
+        QTRY_COMPARE(page.bubbles().size(), 4);
+        QStringList texts;
+        for (const SupportScreenModel::Bubble &b : page.bubbles())
+            texts << b.text;
+        QCOMPARE(texts, (QStringList{"fees", "About fees", "badges", "About badges"}));
+    }
+
     // A new ticket: the texts trimmed as they are, a snack, and the list loaded again. Only a ticket
     // the service took closes the sheet.
     void createTicketThenReload()

@@ -74,9 +74,18 @@ bool SupportScreenModel::askAssistant(const QString &question)
     return true;
 }
 
-void SupportScreenModel::addBubble(QString text, bool fromUser)
+void SupportScreenModel::addBubble(QString text, bool fromUser, quint64 question)
 {
-    m_bubbles << Bubble{std::move(text), fromUser};
+    qsizetype at = m_bubbles.size();
+    if (!fromUser) {
+        for (qsizetype i = 0; i < m_bubbles.size(); ++i) {
+            if (m_bubbles[i].fromUser && m_bubbles[i].question == question) {
+                at = i + 1;
+                break;
+            }
+        }
+    }
+    m_bubbles.insert(at, Bubble{std::move(text), fromUser, question});
     Q_EMIT changed();
 }
 
@@ -86,17 +95,18 @@ QCoro::Task<> SupportScreenModel::ask(QString question)
     if (!auth)
         co_return;
     const LateGuard guard(this);
-    addBubble(question, true);
-    // Several questions may be under way; each answer lands when it comes.
+    const quint64 asked = ++m_questionsAsked;
+    addBubble(question, true, asked);
+    // Several questions may be under way; each answer lands under its own question when it comes.
     try {
         SupportService service(ApiClient::instance(), *auth);
         const std::optional<QString> answer = co_await service.assistantAsk(question);
         if (!guard)
             co_return;
-        addBubble(answer && !answer->isEmpty() ? *answer : S::assistantNoAnswer(), false);
+        addBubble(answer && !answer->isEmpty() ? *answer : S::assistantNoAnswer(), false, asked);
     } catch (...) {
         if (guard)
-            addBubble(ApiException::describe(std::current_exception()), false);
+            addBubble(ApiException::describe(std::current_exception()), false, asked);
     }
 }
 

@@ -40,6 +40,8 @@ public:
     {
         QString text;
         bool fromUser = false;
+        // The question it asks or answers (questions are numbered as they are asked).
+        quint64 question = 0;
     };
 
     explicit SupportScreenModel(QObject *parent = nullptr);
@@ -87,11 +89,13 @@ Q_SIGNALS:
 private:
     QVariantList ticketsForQml() const;
     QVariantList bubblesForQml() const;
-    void addBubble(QString text, bool fromUser);
+    // A question at the end; an answer right after its question, wherever later questions stand.
+    void addBubble(QString text, bool fromUser, quint64 question);
 
     Dependencies m_deps;
     QList<SupportTicket> m_tickets;
     QList<Bubble> m_bubbles;
+    quint64 m_questionsAsked = 0;
     bool m_loading = true;
     bool m_creating = false;
     QString m_error;
