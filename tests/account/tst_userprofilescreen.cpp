@@ -87,6 +87,33 @@ private Q_SLOTS:
         QCOMPARE(model->followerCount(), 10);
     }
 
+    // Two loads on their way at once (a pull while the first loads): the one asked last is what
+    // shows, whichever answer lands last.
+    void theLastLoadAskedWins()
+    {
+        auto model = page(QStringLiteral("sara"));
+        const ScriptedReply before = m_site->profileReply(QStringLiteral("sara"));
+        m_site->addChannel({{"id", 7}, {"username", "sara"}, {"display_name", "Sara Now"}, {"follower_count", 11}});
+        const ScriptedReply after = m_site->profileReply(QStringLiteral("sara"));
+        int asked = 0;
+        m_site->site->on("*", QStringLiteral("/api/mobile.php"), [&](const RecordedRequest &) {
+            return ScriptedReply::held(++asked == 1 ? before : after);
+        });
+        model->reload();
+        QTRY_COMPARE(m_site->site->heldRequests().size(), 1);
+        model->reload();
+        QTRY_COMPARE(m_site->site->heldRequests().size(), 2);
+        QVERIFY(m_site->site->release(1));
+        QTRY_VERIFY(!model->loading());
+        QCOMPARE(model->shownUser()->displayName(), QStringLiteral("Sara Now"));
+        QVERIFY(m_site->site->release(0));
+        QTRY_VERIFY(m_site->site->heldRequests().isEmpty());
+        QTest::qWait(50);
+        QCOMPARE(model->shownUser()->displayName(), QStringLiteral("Sara Now"));
+        QCOMPARE(model->followerCount(), 11);
+        QVERIFY(!model->loading());
+    }
+
     void aFailedLoad_data()
     {
         QTest::addColumn<bool>("seeded");

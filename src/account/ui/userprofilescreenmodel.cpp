@@ -141,7 +141,9 @@ QVariantList UserProfileScreenModel::socialLinks() const
 
 QCoro::Task<> UserProfileScreenModel::load()
 {
-    const LateGuard guard(this);
+    // Loads may overlap (a pull while the first is on its way): the last one asked is what shows.
+    ++m_loadGeneration;
+    const LateGuard guard(this, m_loadGeneration);
     m_loading = true;
     // Every load starts from the seed again.
     if (m_seed)

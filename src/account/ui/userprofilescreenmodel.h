@@ -107,5 +107,7 @@ private:
     std::optional<ZvUser> m_seed;
     std::optional<ChannelProfile> m_profile;
     bool m_loading = true;
+    // Moves on with every load: only the newest one's answer is applied.
+    quint64 m_loadGeneration = 0;
     bool m_awaitingSignIn = false;
 };
