@@ -1,5 +1,8 @@
 #include "discovery/ui/searchscreenmodel.h"
 #include "design/s.h"
+#include "core/settings/localestate.h"
+#include "session/authservice.h"
+#include "session/authstate.h"
 #include "session/localcacheservice.h"
 #include "support/fakeclock.h"
 #include "support/servicefixture.h"
@@ -207,6 +210,38 @@ private Q_SLOTS:
         else if (error.isEmpty())
             QCOMPARE(model->error(), QString());
         QVERIFY(!model->loading());
+    }
+
+    // The sign-in hint is said in the language of the moment, and goes once the user signs in: the
+    // search runs again as the signed-in user, without a keystroke.
+    void signInHintFollowsTheSessionAndTheLanguage()
+    {
+        Provided<LocaleState> locale{nullptr};
+        Provided<AuthState> auth{std::make_unique<AuthService>(m_fx->client())};
+        QVERIFY(locale.provided() && auth.provided());
+        S::instance();
+        auto model = make();
+        model->setText("min");
+        m_fx->mobile("search", ScriptedReply::json({{"success", false}, {"error", "Unauthorized"}}, 401));
+        runSync(model->runSearch());
+        QVERIFY(model->errorNeedsSignIn());
+        QCOMPARE(model->error(), S::text(S::Text::signInToSearchUsers, false));
+        QSignalSpy changed(model.get(), &SearchScreenModel::changed);
+        locale->setPersianNow(true);
+        QVERIFY(changed.count() > 0);
+        QCOMPARE(model->error(), S::text(S::Text::signInToSearchUsers, true));
+        locale->setPersianNow(false);
+
+        m_fx->mobile("search", [this](const RecordedRequest &) {
+            return ScriptedReply::json({{"success", true}, {"users", m_users}});
+        });
+        const qsizetype before = searchesSent().size();
+        runSync(auth->applyUser(ZvUser(5, QStringLiteral("sara"), QStringLiteral("Sara"))));
+        QTRY_COMPARE(searchesSent().size(), before + 1);
+        settle(*model);
+        QVERIFY(!model->errorNeedsSignIn());
+        QCOMPARE(model->error(), QString());
+        QCOMPARE(usernames(model->results()), (QStringList{"mina", "minoo", "minaa"}));
     }
 
     void serverDownShowsTheErrorAndNoUsers()

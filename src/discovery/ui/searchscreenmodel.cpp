@@ -6,7 +6,9 @@
 #include "core/net/apiclient.h"
 #include "design/s.h"
 #include "discovery/searchtext.h"
+#include "core/registry/providers.h"
 #include "discovery/streamsservice.h"
+#include "session/authstate.h"
 #include "session/localcacheservice.h"
 
 #include <QJsonArray>
@@ -43,8 +45,19 @@ SearchScreenModel::SearchScreenModel(Dependencies dependencies, QObject *parent)
 {
     if (!m_deps.timers)
         m_deps.timers = zvQtTimerFactory();
-    // The sign-in hint is a text of the table: a language switch must not lose it.
+    // The sign-in hint is a text of the table: a language switch says it again in the new language.
     connect(S::instance(), &S::languageChanged, this, &SearchScreenModel::changed);
+    // Signing in or out anywhere searches again, so the hint and the results follow the session.
+    if (AuthState *auth = Providers::get<AuthState>()) {
+        m_signedIn = auth->signedIn();
+        connect(auth, &AuthState::changed, this, [this, auth] {
+            if (auth->signedIn() == m_signedIn)
+                return;
+            m_signedIn = auth->signedIn();
+            if (m_searched)
+                runSearch();
+        });
+    }
 }
 
 SearchScreenModel::~SearchScreenModel() = default;
@@ -105,9 +118,9 @@ void SearchScreenModel::setText(const QString &text)
     });
 }
 
-bool SearchScreenModel::errorNeedsSignIn() const
+QString SearchScreenModel::error() const
 {
-    return !m_error.isEmpty() && m_error == S::signInToSearchUsers();
+    return m_needsSignIn ? S::signInToSearchUsers() : m_error;
 }
 
 QList<ZvUser> SearchScreenModel::streamerUsers() const
@@ -166,8 +179,10 @@ QCoro::Task<> SearchScreenModel::runSearch()
     const LateGuard alive(this);
     const LateGuard newest(this, m_searchGen);
     QString q = query();
+    m_searched = true;
     m_loading = true;
     m_error.clear();
+    m_needsSignIn = false;
     Q_EMIT changed();
     reloadLive();
 
@@ -181,7 +196,7 @@ QCoro::Task<> SearchScreenModel::runSearch()
         const ApiReply reply = co_await client.mobileGet(std::move(action), std::move(params));
         if (reply.status == 401) {
             if (newest) {
-                m_error = S::signInToSearchUsers();
+                m_needsSignIn = true;
                 m_loading = false;
                 Q_EMIT changed();
             }

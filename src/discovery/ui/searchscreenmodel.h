@@ -68,8 +68,9 @@ public:
     void setText(const QString &text);
     QString query() const { return m_text.trimmed(); }
     bool loading() const { return m_loading; }
-    QString error() const { return m_error; }
-    bool errorNeedsSignIn() const;
+    // The sign-in hint is said in the language of the moment.
+    QString error() const;
+    bool errorNeedsSignIn() const { return m_needsSignIn; }
     const QList<ZvUser> &results() const { return m_results; }
     QList<ZvUser> streamerUsers() const;
     QList<ZvUser> regularUsers() const;
@@ -135,6 +136,10 @@ private:
     QStringList m_recentSearches;
     QList<ZvUser> m_recentProfiles;
     QString m_error;
+    // The service wants a signed-in user for the search: the hint stands until a search is answered.
+    bool m_needsSignIn = false;
+    bool m_signedIn = false;
+    bool m_searched = false;
     bool m_loading = false; // the newest search has not answered yet
     quint64 m_searchGen = 0;
     quint64 m_liveGen = 0;
