@@ -42,11 +42,12 @@ ChatMessage messageOf(QQuickItem *item)
     return {};
 }
 
-// A shown button of a row that is still in the chat (rows taken out wait in the list's pool).
-QQuickItem *shownButton(QQuickItem *live, const QString &name)
+// A shown button of a row that is still in the chat (rows taken out wait in the list's pool), looked
+// for under `within` (the live screen when none).
+QQuickItem *shownButton(QQuickItem *live, const QString &name, QQuickItem *within = nullptr)
 {
     auto *chat = live->property("model").value<QObject *>()->property("chatList").value<LiveChatList *>();
-    const QList<QQuickItem *> all = findItems(live, name);
+    const QList<QQuickItem *> all = findItems(within ? within : live, name);
     for (auto it = all.crbegin(); it != all.crend(); ++it) {
         const qint64 id = messageOf(*it).id();
         if ((*it)->isVisible() && id > 0 && chat && chat->chatService() && holds(*chat->chatService(), id))
@@ -183,6 +184,50 @@ private Q_SLOTS:
         QTest::qWait(400);
         shoot(QStringLiteral("moderation_changed_header_") + QString::fromLatin1(QTest::currentDataTag()));
         QVERIFY(m_app.clickShown(QStringLiteral("collapseHeader")));
+        closeLive(live);
+    }
+
+    // The fullscreen view's chat moderates as the column does: its rows carry the buttons, and a
+    // click on a name opens the author's card over the view.
+    void fullscreenChatModerates()
+    {
+        QQuickItem *live = openOwnChannel();
+        QVERIFY(live);
+        auto *header = live->property("model").value<QObject *>()->property("channel").value<LiveChannelHeaderModel *>();
+        QTRY_VERIFY_WITH_TIMEOUT(header->canModerate(), E2eApp::patience);
+        QObject *fullscreen = live->findChild<QObject *>(QStringLiteral("liveFullscreen"));
+        QVERIFY(fullscreen);
+        QTRY_VERIFY_WITH_TIMEOUT(shownButton(live, QStringLiteral("chatRowBan")) != nullptr, E2eApp::patience);
+        QMetaObject::invokeMethod(fullscreen, "openView");
+        QTRY_VERIFY_WITH_TIMEOUT(fullscreen->property("opened").toBool(), E2eApp::patience);
+        QQuickItem *column = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((column = findItem(m_view->contentItem(), QStringLiteral("fullscreenChatColumn"))) != nullptr,
+                                 E2eApp::patience);
+        QTRY_VERIFY_WITH_TIMEOUT(column->property("canModerate").toBool(), E2eApp::patience);
+        QQuickItem *ban = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((ban = shownButton(live, QStringLiteral("chatRowBan"), column)) != nullptr, E2eApp::patience);
+
+        // The name of that row, clicked.
+        QQuickItem *row = ban;
+        while (row && !row->property("message").isValid())
+            row = row->parentItem();
+        QVERIFY(row);
+        QQuickItem *name = findItem(row, QStringLiteral("chatRowName"));
+        QVERIFY(name && name->isVisible());
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {},
+                          name->mapToScene(QPointF(name->width() / 2, name->height() / 2)).toPoint());
+        ChatUserSheetModel *card = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((card = live->findChild<ChatUserSheetModel *>()) && card->loaded(), E2eApp::patience);
+        QVERIFY(card->showModControls());
+        QQuickItem *controls = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((controls = findItem(m_view->contentItem(), QStringLiteral("chatUserModControls")))
+                                     && controls->isVisible(), E2eApp::patience);
+        QTest::qWait(300);
+        shoot(QStringLiteral("moderation_fullscreen_card"));
+        QTest::keyClick(m_view.get(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!controls->isVisible(), E2eApp::patience);
+        QMetaObject::invokeMethod(fullscreen, "closeView");
+        QTRY_VERIFY_WITH_TIMEOUT(!fullscreen->property("visible").toBool(), E2eApp::patience);
         closeLive(live);
     }
 

@@ -14,6 +14,20 @@ Controls.Popup {
 
     required property LiveScreenModel screen
     readonly property alias model: fs
+    // The chat's moderation, as in the live screen's column: the channel whose chat it is and whether
+    // the viewer may moderate it (the rows' buttons). A name tapped and the tools' gear go to the
+    // screen, which opens its sheets over this view.
+    property var channelId: 0
+    property bool canModerate: false
+    signal authorTapped(var message)
+    signal modToolsRequested()
+    signal notice(string text)
+
+    // A notice said over the view: the screen's own bar lies under it.
+    function notify(text) {
+        snack.duration = 2000
+        snack.show(text, 0)
+    }
 
     parent: Tpl.Overlay.overlay
     x: 0
@@ -93,6 +107,10 @@ Controls.Popup {
             anchors.fill: parent
             active: view.made
             sourceComponent: bodyParts
+        }
+        ZvTopSnackBar {
+            id: snack
+            anchors.fill: parent
         }
     }
 
@@ -298,6 +316,11 @@ Controls.Popup {
                     list: view.screen.chatList
                     composer: view.screen.chatComposer
                     emojis: view.screen.chatEmojis
+                    channelId: view.channelId
+                    canModerate: view.canModerate
+                    onAuthorTapped: (message) => view.authorTapped(message)
+                    onModToolsRequested: view.modToolsRequested()
+                    onNotice: (text) => view.notice(text)
                     LayoutMirroring.enabled: S.isPersian
                     LayoutMirroring.childrenInherit: true
                     onEscaped: body.forceActiveFocus()

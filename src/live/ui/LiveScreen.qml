@@ -184,9 +184,16 @@ Item {
             parent: page
             backdrop: playerColumn
             onNotice: (text) => page.notify(text)
-            onLoginRequested: Navigator.open(Routes.SignIn, { from: "chat" })
-            onProfileRequested: (args) => Navigator.open(Routes.UserProfile, args)
-            onClosed: page.forceActiveFocus()
+            // A page opened from the card shows under no fullscreen view.
+            onLoginRequested: {
+                fullscreen.closeView()
+                Navigator.open(Routes.SignIn, { from: "chat" })
+            }
+            onProfileRequested: (args) => {
+                fullscreen.closeView()
+                Navigator.open(Routes.UserProfile, args)
+            }
+            onClosed: page.takeKeys()
         }
     }
     Loader {
@@ -199,7 +206,7 @@ Item {
             // The screen's model: inside the sheet `model` is the sheet's own.
             onTitleChanged: (title) => page.model.showChangedTitle(title)
             onCategoryChanged: (name) => page.model.showChangedCategory(name)
-            onClosed: page.forceActiveFocus()
+            onClosed: page.takeKeys()
         }
     }
 
@@ -233,7 +240,19 @@ Item {
         sheet.streamUrl = model.castStreamUrl()
         sheet.open()
     }
+    // The keys back to whatever is in front once a sheet goes: the fullscreen view, else this page.
+    function takeKeys() {
+        if (fullscreen.opened)
+            fullscreen.contentItem.forceActiveFocus()
+        else
+            page.forceActiveFocus()
+    }
     function notify(text) {
+        // Over the fullscreen view while it is open: this page's bar would lie under it.
+        if (fullscreen.opened) {
+            fullscreen.notify(text)
+            return
+        }
         snack.duration = 2000
         snack.show(text, 0)
     }
@@ -257,6 +276,11 @@ Item {
     LiveFullscreen {
         id: fullscreen
         screen: model
+        channelId: page.shown.userId
+        canModerate: model.channel.canModerate
+        onAuthorTapped: (message) => page.made(userSheet).openFor(page.shown.userId, message)
+        onModToolsRequested: model.channel.openModGear()
+        onNotice: (text) => page.notify(text)
         onClosed: page.forceActiveFocus()
     }
 
