@@ -96,6 +96,16 @@ bool ChatPrefsState::isSelected(const QColor &color) const
     return m_fontColor == argbOf(color);
 }
 
+int ChatPrefsState::selectedSwatch() const
+{
+    const QVariantList all = swatches();
+    for (int i = 0; i < all.size(); ++i) {
+        if (isSelected(all.at(i).value<QColor>()))
+            return i;
+    }
+    return -1;
+}
+
 QVariantList ChatPrefsState::swatches()
 {
     QVariantList out{QVariant::fromValue(QColor())};

@@ -27,6 +27,8 @@ class ChatPrefsState : public QObject, public ProvidedSingleton<ChatPrefsState>
     Q_PROPERTY(bool showModButtons READ showModButtons NOTIFY changed)
     // The dialog's swatches in order: the first (invalid) is "no colour".
     Q_PROPERTY(QVariantList swatches READ swatches CONSTANT)
+    // The place in `swatches` of the chosen colour (0 while none is chosen), -1 when it is none of them.
+    Q_PROPERTY(int selectedSwatch READ selectedSwatch NOTIFY changed)
 
 public:
     static constexpr const char *fontSizeKey = "zv_chat_font_size_v1";
@@ -59,6 +61,7 @@ public:
 
     // The swatch test: whether `color` (invalid: none) is the one chosen.
     Q_INVOKABLE bool isSelected(const QColor &color) const;
+    int selectedSwatch() const;
     // A colour as the store keeps it: 0xAARRGGBB, each channel its 0..1 value × 255, rounded.
     static quint32 argbOf(const QColor &color);
 

@@ -68,11 +68,20 @@ private Q_SLOTS:
         QCOMPARE(prefs.fontColorValue(), std::optional<quint32>(0xFFFFFFFFu));
         QVERIFY(prefs.isSelected(QColor::fromRgba(0xFFFFFFFF)));
         QVERIFY(!prefs.isSelected(QColor()));
+        // The ring follows the choice, and the panel hears of every move.
+        QCOMPARE(prefs.selectedSwatch(), 1);
+        QSignalSpy told(&prefs, &ChatPrefsState::changed);
+        QVERIFY(prefs.setFontColor(ChatPrefsState::swatches().at(4).value<QColor>()));
+        QCOMPARE(prefs.selectedSwatch(), 4);
+        QVERIFY(!told.isEmpty());
+        QVERIFY(prefs.setFontColor(QColor::fromRgb(1, 2, 3)));
+        QCOMPARE(prefs.selectedSwatch(), -1);
 
         // The default swatch removes the key and is the one selected.
         QVERIFY(prefs.setFontColor(QColor()));
         QVERIFY(!store.contains(ChatPrefsState::fontColorKey));
         QVERIFY(prefs.isSelected(QColor()));
+        QCOMPARE(prefs.selectedSwatch(), 0);
         QCOMPARE(ChatPrefsState::swatches().size(), 8);
         QCOMPARE(ChatPrefsState::argbOf(QColor::fromRgbF(1, 0.5, 0, 0.5)), 0x80FF8000u);
     }

@@ -66,7 +66,7 @@ Column {
                 required property int index
                 objectName: "chatPrefsSwatch" + index
                 readonly property bool none: index === 0
-                readonly property bool selected: ChatPrefsState.isSelected(modelData)
+                readonly property bool selected: ChatPrefsState.selectedSwatch === index
                 width: 32
                 height: 32
                 onClicked: ChatPrefsState.setFontColor(modelData)

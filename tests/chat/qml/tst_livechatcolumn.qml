@@ -415,6 +415,22 @@ Item {
             return item.visible && item.width > 0 && at.x >= -0.5 && at.x + item.width <= area.width + 0.5
         }
 
+        // The ring marks the swatch chosen last, and moves with every choice.
+        function test_swatchRingFollowsTheChoice() {
+            var scene = createTemporaryObject(windowComponent, top, { width: 1280, height: 800 })
+            var dialog = createTemporaryObject(prefsComponent, scene, { parent: scene })
+            dialog.open()
+            tryCompare(dialog, "opened", true)
+            for (var pick of [3, 5, 0]) {
+                var swatch = findChild(dialog.contentItem, "chatPrefsSwatch" + pick)
+                mouseClick(swatch)
+                for (var i = 0; i < 8; ++i)
+                    compare(findChild(dialog.contentItem, "chatPrefsSwatch" + i).selected, i === pick, "swatch " + i)
+            }
+            dialog.close()
+            tryCompare(dialog, "visible", false)
+        }
+
         // The settings dialog and the emoji picker stand over the window, outside the app's mirrored
         // root: in Persian the title is on the right and the close on the left, the tabs, swatches and
         // the preview's parts run right to left; in English the other way round.
