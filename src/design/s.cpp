@@ -89,7 +89,7 @@ constexpr Entry table[] = {
     {"sortLow", u"Low", u"کمترین"},
     {"sortRandom", u"Random", u"تصادفی"},
     {"noOneLive", u"No one is live on Zelvane right now.", u"الان کسی روی زلوان لایو نیست."},
-    {"wheelOfFortune", u"Lucky wheel", u"گردونهٔ شانس"},
+    {"wheelOfFortune", u"Lucky wheel", u"گردونه شانس"},
     {"zeloMembership", u"Zelo Membership", u"زلو ممبرشیپ"},
     {"noOneLiveHint", u"Pull to refresh or check Explore.", u"برای تازه\u200Cسازی بکشید یا به کاوش سر بزنید."},
     // Followed channels

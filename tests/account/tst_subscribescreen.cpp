@@ -1,6 +1,8 @@
 #include "account/ui/subscriptions/subscribescreenmodel.h"
+#include "core/settings/localestate.h"
 #include "design/s.h"
 #include "session/authservice.h"
+#include "support/provided.h"
 #include "support/servicefixture.h"
 #include "support/testenv.h"
 
@@ -145,6 +147,15 @@ private Q_SLOTS:
         QCOMPARE(model->displayName(), QStringLiteral("Chef N"));
         QCOMPARE(labels(model->tierTabs(), "name"), (QStringList{"*Fan", "Pro", "Tier 3"}));
         QCOMPARE(labels(model->durationChips(), "label"), (QStringList{"*1 month", "3 months (\u22125%)", "6m (\u221210%)"}));
+        {
+            // The chips' "%" is the same in Persian.
+            Provided<LocaleState> locale{nullptr};
+            S::instance();
+            locale->setPersianNow(true);
+            QVERIFY(S::persianNow());
+            QCOMPARE(labels(model->durationChips(), "label"), (QStringList{"*1 month", "3 months (\u22125%)", "6m (\u221210%)"}));
+            locale->setPersianNow(false);
+        }
         QCOMPARE(model->subscribedText(), QString());
         QCOMPARE(calls(QStringLiteral("status")).size(), 1);
 

@@ -329,6 +329,7 @@ private Q_SLOTS:
                                              << u8("Lower quality automatically when not on Wi\u2011Fi")
                                              << u8("وقتی وای\u200Cفای نیستی کیفیت را خودکار پایین بیاور");
         QTest::newRow("ellipsis") << "loading" << u8("Loading…") << u8("در حال بارگذاری…");
+        QTest::newRow("the wheel's title, without a kasra") << "wheelOfFortune" << "Lucky wheel" << u8("گردونه شانس");
         QTest::newRow("dash and apostrophe") << "playbackFailedRetry" << u8("Couldn’t start playback — tap retry")
                                              << u8("پخش شروع نشد — «تلاش دوباره» را بزنید");
         QTest::newRow("plain apostrophe") << "whatsNew" << "What's new" << u8("چه چیزهایی اضافه شده");

@@ -301,8 +301,10 @@ QVariantList SubscribeScreenModel::durationChips() const
         return out;
     const SubTierPrice *marked = selectedPrice();
     for (const SubTierPrice &p : tier->prices) {
-        // The label and the discount run together: "3m (−15%)".
-        const QString label = p.discountPct >= 1 ? p.label + QStringLiteral(" (") + S::discountPct(p.discountPct) + QLatin1Char(')') : p.label;
+        // The label and the discount run together: "3m (−15%)", with the same "%" in both languages.
+        const QString label = p.discountPct >= 1
+            ? p.label + QStringLiteral(" (\u2212") + QString::number(p.discountPct) + QStringLiteral("%)")
+            : p.label;
         out << QVariantMap{{QStringLiteral("months"), p.months},
                            {QStringLiteral("label"), label},
                            {QStringLiteral("selected"), marked && marked->months == p.months}};

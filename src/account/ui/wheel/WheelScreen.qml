@@ -373,7 +373,8 @@ Item {
                             width: parent.width
                             text: vm.streamerUsername
                             onTextEdited: vm.streamerUsername = text
-                            placeholderText: S.username
+                            // The hint is the same word in both languages.
+                            placeholderText: "username"
                             placeholderTextColor: AppTheme.muted
                             color: AppTheme.text
                             font.family: AppTheme.fontFamily
