@@ -9,6 +9,7 @@
 #include "discovery/streampreview.h"
 #include "discovery/ui/clips/clippagemodel.h"
 #include "discovery/ui/clips/clipsreelsmodel.h"
+#include "live/miniplayerstate.h"
 #include "session/authstate.h"
 #include "support/e2eapp.h"
 
@@ -260,6 +261,50 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(findItem(m_view->rootObject(), QStringLiteral("clipScreen")) == nullptr, 5000);
         // The tab plays again.
         QTRY_VERIFY_WITH_TIMEOUT(m_reels->currentPage() && m_reels->currentPage()->ready(), 20000);
+    }
+
+    // A live parked in the mini player stands above the tab bar: the clip's title and its rail's last
+    // button move up clear of it, and back down once it goes.
+    void theMiniPlayerLeavesTheClipClear()
+    {
+        QVERIFY(m_reels);
+        Navigator *nav = Providers::get<Navigator>();
+        const StreamPreview preview({.username = QStringLiteral("sarasoltani"), .title = QStringLiteral("Live"),
+                                     .category = QStringLiteral("Live"), .isLive = true, .isZelvane = true});
+        QVERIFY(nav->open(Routes::Live, {{QStringLiteral("preview"), QVariant::fromValue(preview)}}));
+        QQuickItem *live = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((live = findItem(m_view->rootObject(), QStringLiteral("liveScreen"))) != nullptr, 5000);
+        QObject *model = live->property("model").value<QObject *>();
+        QTRY_VERIFY_WITH_TIMEOUT(model->property("playerReady").toBool(), 20000);
+        QMetaObject::invokeMethod(model, "goBack");
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(m_view->rootObject(), QStringLiteral("liveScreen")) == nullptr, 5000);
+        MiniPlayerState *mini = Providers::get<MiniPlayerState>();
+        QTRY_VERIFY_WITH_TIMEOUT(mini->hasPreview(), 5000);
+        QQuickItem *bar = findItem(m_view->rootObject(), QStringLiteral("miniPlayerBar"));
+        QVERIFY(bar && bar->isVisible());
+        const auto clearOf = [this](qreal top) {
+            for (const QString &name : {QStringLiteral("clipTitle"), QStringLiteral("clipMute")}) {
+                QQuickItem *item = visibleOnScreen(name);
+                if (!item || item->mapToScene(QPointF(0, item->height())).y() > top)
+                    return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(clearOf(bar->mapToScene(QPointF(0, 0)).y()), 5000);
+        const struct { const char *tag; bool persian; ThemeState::Mode mode; } looks[] = {
+            {"dark-en", false, ThemeState::Mode::Dark}, {"light-fa", true, ThemeState::Mode::Light}};
+        for (const auto &look : looks) {
+            Providers::get<LocaleState>()->setPersianNow(look.persian);
+            Providers::get<ThemeState>()->setModeNow(look.mode);
+            QTest::qWait(300);
+            QVERIFY(m_view->grabWindow().save(QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_clips_mini_%1.png").arg(QLatin1String(look.tag))));
+        }
+        Providers::get<LocaleState>()->setPersianNow(false);
+        Providers::get<ThemeState>()->setModeNow(ThemeState::Mode::Dark);
+        mini->clear();
+        QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), 5000);
+        QQuickItem *tabs = findItem(m_view->rootObject(), QStringLiteral("shellTabBar"));
+        QTRY_VERIFY_WITH_TIMEOUT(clearOf(tabs->mapToScene(QPointF(0, 0)).y()), 5000);
     }
 
 private:

@@ -206,6 +206,40 @@ Item {
             tryCompare(c.jump, "visible", false)
         }
 
+        function test_aRowMenuHoldsAndActsOnItsLine_data() {
+            return [
+                { tag: "dark-en", persian: false, mode: ThemeState.Dark },
+                { tag: "light-fa", persian: true, mode: ThemeState.Light }
+            ]
+        }
+
+        // A row's menu holds the list while it is open, even with the pointer on the menu, and its
+        // pick acts on the line it was opened on.
+        function test_aRowMenuHoldsAndActsOnItsLine(data) {
+            LocaleState.isPersian = data.persian
+            ThemeState.mode = data.mode
+            var c = open(60, false)
+            tryVerify(function() { return atEnd(c.list) }, 3000, "at the end")
+            var x = c.list.width / 2, y = c.list.height - 60
+            var row = c.list.itemAt(x, y + c.list.contentY)
+            var aimed = row.message.id
+            mouseClick(c.list, x, y, Qt.RightButton)
+            var menu = null
+            tryVerify(function() { menu = findChild(row, "chatRowMenu"); return menu !== null && menu.opened }, 3000, "the menu opened")
+            mouseMove(top, top.width - 10, top.height - 10)
+            verify(fixture.list.held, "the open menu holds the list")
+            for (var i = 0; i < 3; ++i)
+                fixture.push("while the menu is open " + i)
+            tryCompare(fixture.list, "unread", 3)
+            waitForRendering(c.scene)
+            grabImage(c.scene).save(screenshotDir + "/chat_row_menu_" + data.tag + ".png")
+            mouseClick(menu.itemAt(0)) // Reply
+            tryCompare(menu, "visible", false)
+            compare(fixture.composer.replyTarget.id, aimed)
+            tryVerify(function() { return !fixture.list.held }, 2000, "let go once the menu closed")
+            tryVerify(function() { return atEnd(c.list) }, 3000, "at the end again")
+        }
+
         // Lines coming steadily, past the point where the oldest are trimmed: the list keeps to the end
         // by itself and never says there are new messages.
         function test_followsTheEndThroughTheTrim() {
