@@ -320,11 +320,16 @@ private Q_SLOTS:
         QObject *sheet = openCheerSheet(live);
         QVERIFY(sheet);
         Providers::get<Navigator>()->dismissNotice();
+        // With Max's question up, in each language's words.
+        QVERIFY(QMetaObject::invokeMethod(model(sheet), "cheerMax"));
         for (const Look &look : looks) {
             QVERIFY(m_app.showLook(look.persian, look.dark, look.width));
+            QCOMPARE(findItem(m_view->contentItem(), QStringLiteral("zeloMaxQuestionText"))->property("text").toString(),
+                     S::zeloMaxQuestion(m_balance));
             shoot(QStringLiteral("cheer_") + QLatin1String(look.tag));
         }
         QVERIFY(m_app.showLook(false, true, 1280));
+        QVERIFY(QMetaObject::invokeMethod(model(sheet), "cancelMax"));
         QMetaObject::invokeMethod(sheet, "close");
         QTRY_VERIFY_WITH_TIMEOUT(!findPopup(m_view->contentItem(), QStringLiteral("zeloCheerSheet")), E2eApp::patience);
         closeLive(live);
