@@ -43,14 +43,20 @@ foreach(font ${_zv_npm_fonts} ${_zv_debian_fonts})
   list(APPEND ZV_FONT_FILES ${CMAKE_CURRENT_BINARY_DIR}/fonts/${name})
 endforeach()
 
-# The emoji font alone is 11 MB: it goes in as a big resource, straight into an object file, rather
-# than through a generated C++ array. Uncompressed, so the font database reads the fonts where they
-# are instead of holding an unpacked copy of each (AppFonts::fileData).
+# The emoji font alone is 11 MB: the fonts go in as a big resource, written straight into an object file
+# (rcc's two passes), rather than through a generated C++ array of some 70 MB that takes the compiler
+# a minute. (qt_add_resources on a target ignores BIG_RESOURCES.) Uncompressed, so the font database
+# reads the fonts where they are instead of holding an unpacked copy of each (AppFonts::fileData).
 function(zv_design_fonts target)
-  qt_add_resources(${target} zelvane_fonts
-    PREFIX /zelvane/fonts
-    BASE ${CMAKE_CURRENT_BINARY_DIR}/fonts
-    BIG_RESOURCES
-    OPTIONS --no-compress
-    FILES ${ZV_FONT_FILES})
+  set(entries)
+  foreach(font ${ZV_FONT_FILES})
+    get_filename_component(name ${font} NAME)
+    string(APPEND entries "    <file alias=\"${name}\">${font}</file>\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/zelvane_fonts.qrc
+    CONTENT "<RCC>\n  <qresource prefix=\"/zelvane/fonts\">\n${entries}  </qresource>\n</RCC>\n")
+  qt_add_big_resources(objects ${CMAKE_CURRENT_BINARY_DIR}/zelvane_fonts.qrc OPTIONS --no-compress)
+  # Its object goes into a shared library.
+  set_target_properties(rcc_object_zelvane_fonts PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_sources(${target} PRIVATE ${objects})
 endfunction()
