@@ -181,7 +181,7 @@ QCoro::Task<bool> followOn(ApiClient *client, std::shared_ptr<TokenSource> token
     ServiceWrite write = userWrite(action, WriteBody::json().add(QStringLiteral("user_id"), userId));
     const ApiReply reply = co_await ServiceWrite::send(client, std::move(tokens), std::move(write));
     const std::optional<QJsonObject> answer = ReplyReader::object(reply);
-    co_return answer && ReplyReader::success(*answer);
+    co_return (answer && ReplyReader::success(*answer));
 }
 
 struct UploadKind

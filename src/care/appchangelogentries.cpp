@@ -2,6 +2,7 @@
 
 const QList<ChangelogEntry> &AppChangelog::entries()
 {
+    // clang-format off
     static const QList<ChangelogEntry> list{
         {QStringLiteral("0.7.12"), 38, {
             QStringLiteral("دیگه پیامی از چت جا نمی‌افته (پر کردن گپ درست)"),
@@ -172,5 +173,6 @@ const QList<ChangelogEntry> &AppChangelog::entries()
             QStringLiteral("دیالوگ آپدیت موقع باز شدن برنامه"),
         }},
     };
+    // clang-format on
     return list;
 }

@@ -536,7 +536,7 @@ QCoro::Task<bool> isUserLiveOn(ApiClient *client, QString username)
         co_return *answer;
     QString checkName = name;
     const std::optional<QJsonObject> stream = co_await liveCheck(client, std::move(checkName));
-    co_return stream && checkSaysLive(*stream);
+    co_return (stream && checkSaysLive(*stream));
 }
 
 QCoro::Task<qint64> resolveLiveStreamIdOn(ApiClient *client, QString username)

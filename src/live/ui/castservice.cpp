@@ -14,7 +14,7 @@ QCoro::Task<bool> askHost(QString method, bool onFailure)
 {
     try {
         const QVariant answer = co_await ChannelMessenger::instance().invoke(CastService::channel, MethodCall{method, {}});
-        co_return answer.typeId() == QMetaType::Bool && answer.toBool();
+        co_return (answer.typeId() == QMetaType::Bool && answer.toBool());
     } catch (...) {
         ZvLog::swallowed(lcLive(), "the cast channel did not answer");
         co_return onFailure;
