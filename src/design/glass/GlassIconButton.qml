@@ -18,6 +18,9 @@ Item {
     readonly property bool pressed: tapHandler.pressed
     readonly property bool hovered: hoverHandler.hovered
     property bool _longPressed: false
+    // Once tapped, the label stays hidden until the pointer has left: what the tap opened lies over
+    // it, or the label it had no longer says what the button does now.
+    property bool _usedSinceHover: false
 
     signal tap()
 
@@ -67,14 +70,17 @@ Item {
         id: tapHandler
         // Takes the press for itself, so whatever lies below (a player that toggles on taps) doesn't.
         gesturePolicy: TapHandler.ReleaseWithinBounds
-        onTapped: root.tap()
+        onTapped: {
+            root._usedSinceHover = true
+            root.tap()
+        }
         onLongPressed: root._longPressed = true
         onPressedChanged: if (!pressed && !root.hovered) root._longPressed = false
     }
 
     HoverHandler {
         id: hoverHandler
-        onHoveredChanged: if (!hovered) root._longPressed = false
+        onHoveredChanged: if (!hovered) { root._longPressed = false; root._usedSinceHover = false }
     }
 
     Keys.onSpacePressed: root.tap()
@@ -84,7 +90,7 @@ Item {
     ZvFocusRing { shown: root.activeFocus; radius: width / 2 }
 
     ToolTip.text: tooltip
-    ToolTip.visible: tooltip.length > 0 && (hovered || _longPressed)
+    ToolTip.visible: tooltip.length > 0 && ((hovered && !_usedSinceHover) || _longPressed)
     ToolTip.delay: hovered && !_longPressed ? Qt.styleHints.mousePressAndHoldInterval : 0
 
     Accessible.role: Accessible.Button

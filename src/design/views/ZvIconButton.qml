@@ -9,6 +9,16 @@ Controls.AbstractButton {
     property string glyph: ""
     property real glyphSize: 18
     property color foreground: AppTheme.text
+    // The label shown while the pointer rests on the button. Once clicked it stays hidden until the
+    // pointer has left: what the click opened lies over it, or its text no longer says what the
+    // button does now (play that became pause).
+    property string tooltip: ""
+    property bool usedSinceHover: false
+    onHoveredChanged: if (!hovered) usedSinceHover = false
+    onPressed: usedSinceHover = true
+    Controls.ToolTip.text: tooltip
+    Controls.ToolTip.visible: tooltip !== "" && hovered && !usedSinceHover
+    Controls.ToolTip.delay: 600
 
     implicitWidth: 36
     implicitHeight: 36

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Live
@@ -144,9 +143,7 @@ Item {
                 objectName: "miniPlayerPlayPause"
                 glyph: root.playing ? ZvGlyphs.pause : ZvGlyphs.play
                 glyphSize: 28
-                Controls.ToolTip.text: root.playing ? S.pause : S.miniPlayerResume
-                Controls.ToolTip.visible: hovered
-                Controls.ToolTip.delay: 600
+                tooltip: root.playing ? S.pause : S.miniPlayerResume
                 onClicked: {
                     if (root.player === null)
                         root.openLive(MiniPlayerState.preview)
@@ -158,9 +155,7 @@ Item {
                 objectName: "miniPlayerClose"
                 glyph: ZvGlyphs.xmark
                 glyphSize: 20
-                Controls.ToolTip.text: S.close
-                Controls.ToolTip.visible: hovered
-                Controls.ToolTip.delay: 600
+                tooltip: S.close
                 onClicked: MiniPlayerState.clear()
             }
         }
