@@ -191,14 +191,14 @@ private Q_SLOTS:
     void tapsAndBack()
     {
         auto v = viewer({user(1, {story(10), story(11), story(12)})});
-        v->tapAt(299, 1000); // the start side goes back: on the first story, it starts again
+        v->tapAt(299, 1000); // the left side goes back: on the first story, it starts again
         QCOMPARE(v->index(), 0);
         QCOMPARE(m_viewed, (QList<qint64>{10, 10}));
         v->tapAt(300, 1000);
         QCOMPARE(v->index(), 1);
-        v->tapAt(900, 1000, true); // mirrored: the right side is the start
-        QCOMPARE(v->index(), 0);
-        v->tapAt(100, 1000, true);
+        v->tapAt(900, 1000); // the right side goes forward, in Persian too
+        QCOMPARE(v->index(), 2);
+        v->tapAt(100, 1000);
         QCOMPARE(v->index(), 1);
     }
 

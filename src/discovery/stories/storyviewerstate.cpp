@@ -243,10 +243,9 @@ void StoryViewerState::previousUser()
     goTo(std::max(0, m_user - 1), 0);
 }
 
-void StoryViewerState::tapAt(double x, double width, bool rightToLeft)
+void StoryViewerState::tapAt(double x, double width)
 {
-    const double fromStart = rightToLeft ? width - x : x;
-    if (fromStart < 0.3 * width)
+    if (x < 0.3 * width)
         previous();
     else
         next();

@@ -94,8 +94,9 @@ public:
     Q_INVOKABLE void photoShown();
     Q_INVOKABLE void next();
     Q_INVOKABLE void previous();
-    // A click at `x` in a viewer `width` wide; mirrored for right-to-left layouts.
-    Q_INVOKABLE void tapAt(double x, double width, bool rightToLeft = false);
+    // A click at `x` in a viewer `width` wide: the left 30 % goes back, the rest forward, in either
+    // writing direction.
+    Q_INVOKABLE void tapAt(double x, double width);
     Q_INVOKABLE void nextUser();
     Q_INVOKABLE void previousUser();
     Q_INVOKABLE void pause();

@@ -4,7 +4,7 @@ import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Discovery
 // The story viewer with its comments sheet, and the compose screen on a machine without a camera,
-// as a user drives them: clicks (mirrored in Persian), keys, holding, the wheel; in both languages
+// as a user drives them: clicks (the same sides in Persian), keys (mirrored), holding, the wheel; in both languages
 // and themes, wide and narrow.
 Item {
     id: top
@@ -95,14 +95,29 @@ Item {
             compare(findChild(viewer, "storyUserName").text, "سارا")
             save(viewer, "story_viewer_" + data.tag)
 
-            // A click on the end side goes on, on the start side back; the sides follow the language.
-            const forward = data.persian ? viewer.width * 0.1 : viewer.width * 0.9
-            const back = data.persian ? viewer.width * 0.9 : viewer.width * 0.1
-            mouseClick(viewer, forward, viewer.height / 2)
+            // The bars and the header start on the reading side: the user's name, and the current
+            // bar's fill, sit at the right in Persian.
+            const name = findChild(viewer, "storyUserName")
+            const close = findChild(viewer, "storyClose")
+            const nameX = name.mapToItem(viewer, 0, 0).x
+            const closeX = close.mapToItem(viewer, 0, 0).x
+            verify(data.persian ? closeX < nameX : nameX < closeX, "the close button on the end side")
+            // Half way through the story (read at once, before the next tick of its progress).
+            const fill = findChild(viewer, "storyBarFill")
+            viewer.progress = 0.5
+            verify(fill.width > 0 && fill.width < fill.parent.width, "half full")
+            const fillX = fill.mapToItem(fill.parent, 0, 0).x
+            if (data.persian)
+                fuzzyCompare(fillX + fill.width, fill.parent.width, 0.5)
+            else
+                fuzzyCompare(fillX, 0, 0.5)
+
+            // A click on the right 70 % goes on, on the left 30 % back, in both languages.
+            mouseClick(viewer, viewer.width * 0.9, viewer.height / 2)
             tryCompare(st, "index", 1)
-            mouseClick(viewer, back, viewer.height / 2)
+            mouseClick(viewer, viewer.width * 0.1, viewer.height / 2)
             tryCompare(st, "index", 0)
-            // The arrow keys the same way round.
+            // The arrow keys follow the reading direction.
             viewer.forceActiveFocus()
             keyClick(data.persian ? Qt.Key_Left : Qt.Key_Right)
             tryCompare(st, "index", 1)
@@ -173,6 +188,15 @@ Item {
             compare(st.index, 0)
             tryVerify(function() { const list = findChild(sheet, "commentsList"); return list && list.visible && list.count === 2 },
                       10000, "the comments load")
+            // An English and a Persian comment: both start beside their avatar, on the layout's side.
+            const list = findChild(sheet, "commentsList")
+            const side = data.persian ? Text.AlignRight : Text.AlignLeft
+            for (let i = 0; i < 2; ++i) {
+                list.positionViewAtIndex(i, ListView.Contain)
+                const row = list.itemAtIndex(i)
+                compare(findChild(row, "storyCommentMessage").effectiveHorizontalAlignment, side)
+                compare(findChild(row, "storyCommentName").effectiveHorizontalAlignment, side)
+            }
             const input = findChild(sheet, "commentInput")
             tryVerify(function() { return input.activeFocus })
             // Typing, spaces and arrows included, moves nothing under the sheet.

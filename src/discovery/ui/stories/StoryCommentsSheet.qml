@@ -123,8 +123,11 @@ Item {
                         UserAvatar { radius: 16; imageUrl: modelData.avatarUrl; name: modelData.name }
                         Column {
                             width: parent.width - 42
+                            // Both start beside the avatar, whichever script they are in.
                             Text {
+                                objectName: "storyCommentName"
                                 width: parent.width
+                                horizontalAlignment: Text.AlignLeft
                                 text: modelData.name
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
@@ -134,7 +137,9 @@ Item {
                                 font.weight: Font.Bold
                             }
                             Text {
+                                objectName: "storyCommentMessage"
                                 width: parent.width
+                                horizontalAlignment: Text.AlignLeft
                                 text: modelData.message
                                 textFormat: Text.PlainText
                                 wrapMode: Text.Wrap

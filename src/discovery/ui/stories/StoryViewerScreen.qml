@@ -4,8 +4,8 @@ import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Discovery
 
-// One user's stories full screen, then the next user's. A click on the start side goes back,
-// anywhere else forward (mirrored in Persian, like the arrow keys); holding the mouse button or
+// One user's stories full screen, then the next user's. A click on the left 30 % goes back,
+// anywhere else forward (in Persian too; the arrow keys follow the reading direction); holding the mouse button or
 // Space pauses; the wheel moves between users; Escape closes.
 Rectangle {
     id: page
@@ -124,7 +124,7 @@ Rectangle {
             }
         }
         onCanceled: if (page.held) { page.held = false; page.st.resume() }
-        onClicked: (mouse) => page.st.tapAt(mouse.x, width, page.rtl)
+        onClicked: (mouse) => page.st.tapAt(mouse.x, width)
         onWheel: (wheel) => {
             if (wheel.angleDelta.y < 0 || wheel.angleDelta.x < 0)
                 page.st.nextUser()
@@ -165,8 +165,8 @@ Rectangle {
                             height: parent.height
                             radius: height / 2
                             color: "white"
-                            anchors.left: page.rtl ? undefined : parent.left
-                            anchors.right: page.rtl ? parent.right : undefined
+                            // The app's mirroring fills it from the right in Persian.
+                            anchors.left: parent.left
                             width: parent.width * (index < page.st.index ? 1 : index > page.st.index ? 0 : page.progress)
                         }
                     }
@@ -177,7 +177,6 @@ Rectangle {
         Row {
             width: parent.width
             spacing: 10
-            layoutDirection: page.rtl ? Qt.RightToLeft : Qt.LeftToRight
             UserAvatar {
                 anchors.verticalCenter: parent.verticalCenter
                 radius: 16
@@ -191,7 +190,7 @@ Rectangle {
                 text: page.st ? page.st.userLabel : ""
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                horizontalAlignment: page.rtl ? Text.AlignRight : Text.AlignLeft
+                horizontalAlignment: Text.AlignLeft
                 color: "white"
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 15
@@ -216,7 +215,6 @@ Rectangle {
         anchors.leftMargin: 12
         anchors.rightMargin: 12
         spacing: 8
-        layoutDirection: page.rtl ? Qt.RightToLeft : Qt.LeftToRight
         ZvIconButton {
             objectName: "storyLike"
             enabled: page.st && !page.st.liking
@@ -241,8 +239,7 @@ Rectangle {
             glyph: String.fromCodePoint(0xF075) // comment
             foreground: "white"
             glyphSize: 22
-            Controls.ToolTip.visible: hovered
-            Controls.ToolTip.text: S.clipComments
+            tooltip: S.clipComments
             onClicked: page.st.openComments()
         }
     }
