@@ -97,7 +97,9 @@ CareDialogCard {
                             required property int index
                             x: 18
                             width: parent.width - 36
-                            text: (index + 1) + ". " + modelData
+                            // A mark of the layout's direction first: every number stands on the
+                            // reading side, whatever script its line starts with.
+                            text: (S.isPersian ? "\u200F" : "\u200E") + (index + 1) + ". " + modelData
                             color: AppTheme.muted
                             wrapMode: Text.Wrap
                             font.family: AppTheme.fontFamily

@@ -155,8 +155,11 @@ Column {
                     name: tile.modelData.name
                 }
                 Text {
+                    objectName: "continueName"
                     width: parent.width - avatar.width - 6
                     anchors.verticalCenter: avatar.verticalCenter
+                    // Beside the avatar in either script.
+                    horizontalAlignment: Text.AlignLeft
                     text: tile.modelData.name
                     textFormat: Text.PlainText
                     elide: Text.ElideRight

@@ -41,7 +41,10 @@ Item {
         }
     }
 
+    // The width of its column, starting on the reading side (a column puts its children at the left).
     component SectionHeader: Text {
+        width: parent ? parent.width : 0
+        horizontalAlignment: Text.AlignLeft
         textFormat: Text.PlainText
         color: AppTheme.text
         font.family: AppTheme.fontFamily
@@ -147,7 +150,9 @@ Item {
                 }
 
                 Row {
+                    objectName: "followingPills"
                     visible: vm.state === FollowingScreenModel.Loaded
+                    width: parent.width
                     spacing: 8
                     CountPill {
                         objectName: "livePill"
@@ -234,8 +239,10 @@ Item {
                                     anchors.verticalCenter: parent.verticalCenter
                                     spacing: 2
                                     Row {
+                                        width: parent.width
                                         spacing: 4
                                         Text {
+                                            objectName: "offlineName"
                                             width: Math.min(implicitWidth, content.width - 200)
                                             text: row.preview.name
                                             textFormat: Text.PlainText
@@ -252,6 +259,10 @@ Item {
                                         }
                                     }
                                     Text {
+                                        objectName: "offlineUsername"
+                                        width: parent.width
+                                        // The Latin name starts on the layout's side too, beside the avatar.
+                                        horizontalAlignment: Text.AlignLeft
                                         text: "@" + row.preview.username
                                         textFormat: Text.PlainText
                                         color: AppTheme.muted

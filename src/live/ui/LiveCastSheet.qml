@@ -54,7 +54,9 @@ Controls.Popup {
         }
         Text {
             id: icon
-            x: 14
+            objectName: "castEntryIcon"
+            anchors.left: parent.left
+            anchors.leftMargin: 14
             width: 24
             anchors.verticalCenter: parent.verticalCenter
             horizontalAlignment: Text.AlignHCenter
@@ -67,8 +69,10 @@ Controls.Popup {
         }
         Column {
             id: texts
-            x: icon.x + icon.width + 14
-            width: parent.width - x - 14
+            anchors.left: icon.right
+            anchors.leftMargin: 14
+            anchors.right: parent.right
+            anchors.rightMargin: 14
             anchors.verticalCenter: parent.verticalCenter
             Text {
                 width: parent.width
@@ -124,7 +128,10 @@ Controls.Popup {
             width: box.width - 16
 
             Row {
+                objectName: "castTitleRow"
+                // As wide as the column, less its margins on both sides: the row starts on the reading side.
                 x: 12
+                width: parent.width - 24
                 height: implicitHeight + 16
                 spacing: 10
                 topPadding: 6

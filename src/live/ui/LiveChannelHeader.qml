@@ -49,12 +49,12 @@ Item {
         }
         Item {
             id: tick
+            anchors.verticalCenter: parent.verticalCenter
             width: partnerTick.visible ? partnerTick.width + 4 : 0
-            height: 1
+            height: partnerTick.height
             VerifiedTick {
                 id: partnerTick
-                x: 4
-                anchors.verticalCenter: parent.verticalCenter
+                x: LayoutMirroring.enabled ? 0 : 4
                 visible: root.preview ? root.preview.isPartner : false
                 partner: true
             }

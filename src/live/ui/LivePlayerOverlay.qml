@@ -2,11 +2,17 @@ import QtQuick
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Live
-// The player's controls over a soft top and bottom shade. The way back and the live badge stand at
-// the reading direction's start, the viewers and the close button at its end; the playback controls
-// at the bottom keep their physical sides in both languages, as video controls do.
+// The player's controls over a soft top and bottom shade, every row laid out in the reading direction
+// (the app's mirroring turns them in Persian): the way back and the live badge at the start, the
+// viewers and the close button at the end; below, sound, quality and clip at the start, cast,
+// picture-in-picture and fullscreen at the end.
 Item {
     id: root
+
+    // The live screen keeps its wide arrangement left to right in both languages; the controls
+    // follow the reading direction.
+    LayoutMirroring.enabled: S.isPersian
+    LayoutMirroring.childrenInherit: true
 
     required property LiveScreenModel model
     signal qualityRequested()
@@ -24,10 +30,11 @@ Item {
     }
 
     Row {
-        x: S.isPersian ? root.width - width - 10 : 10
+        objectName: "overlayTopStart"
+        anchors.left: parent.left
+        anchors.leftMargin: 10
         y: 10
         spacing: 8
-        layoutDirection: S.isPersian ? Qt.RightToLeft : Qt.LeftToRight
 
         GlassIconButton {
             objectName: "liveBack"
@@ -41,10 +48,11 @@ Item {
     }
 
     Row {
-        x: S.isPersian ? 10 : root.width - width - 10
+        objectName: "overlayTopEnd"
+        anchors.right: parent.right
+        anchors.rightMargin: 10
         y: 10
         spacing: 8
-        layoutDirection: S.isPersian ? Qt.RightToLeft : Qt.LeftToRight
 
         ViewerPill {
             anchors.verticalCenter: parent.verticalCenter
@@ -59,7 +67,9 @@ Item {
     }
 
     Row {
-        x: 8
+        objectName: "overlayBottomStart"
+        anchors.left: parent.left
+        anchors.leftMargin: 8
         y: root.height - height - 8
         spacing: 8
 
@@ -87,9 +97,11 @@ Item {
         }
     }
 
-    // At the bottom right: cast, picture-in-picture and fullscreen.
+    // At the bottom end: cast, picture-in-picture and fullscreen.
     Row {
-        x: root.width - width - 8
+        objectName: "overlayBottomEnd"
+        anchors.right: parent.right
+        anchors.rightMargin: 8
         y: root.height - height - 8
         spacing: 8
 

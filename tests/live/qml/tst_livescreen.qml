@@ -347,7 +347,7 @@ Item {
         }
 
         // The back arrow stands at the reading direction's start and points back; the close button at
-        // its end; the playback controls keep their sides.
+        // its end; the bottom rows turn the same way: sound at the start, fullscreen at the end.
         function test_backArrowAtTheStart_data() {
             return [
                 { tag: "en", persian: false, glyph: 0xF060 },
@@ -366,8 +366,9 @@ Item {
             var atStart = data.persian ? xOf("liveBack") + back.width > block.width - 20 : xOf("liveBack") < 20
             verify(atStart, "back at x " + xOf("liveBack"))
             verify(data.persian ? xOf("liveClose") < 20 : xOf("liveClose") > block.width / 2)
-            verify(xOf("liveMute") < 20)
-            verify(xOf("liveFullscreenButton") > block.width / 2)
+            const mute = findChild(live.page, "liveMute")
+            verify(data.persian ? xOf("liveMute") + mute.width > block.width - 20 : xOf("liveMute") < 20)
+            verify(data.persian ? xOf("liveFullscreenButton") < 20 : xOf("liveFullscreenButton") > block.width / 2)
         }
 
         // Controls hidden: a pointer that comes onto a control and clicks at once (before the fade-in
