@@ -25,7 +25,8 @@ Item {
     property bool clipContent: false
     property var look
 
-    readonly property bool software: GraphicsInfo.api === GraphicsInfo.Software
+    // Drawn without shaders (the software renderer); settable so the stand-in can be looked at anywhere.
+    property bool software: GraphicsInfo.api === GraphicsInfo.Software
     // A hidden surface (or one under a hidden parent) takes no part in its backdrop's blur.
     readonly property bool blurring: visible && ZvFx.useBackdropBlur && backdrop !== null && !software
                                      && look.blurSigma > 0
@@ -73,25 +74,27 @@ Item {
             fragmentShader: "shaders/glassdecor.frag.qsb"
         }
 
-        // The software renderer draws no shaders: a vertical gradient and the border stand in.
+        // The software renderer draws no shaders: a vertical gradient of the look's first and last
+        // colours and the border stand in.
         Loader {
+            objectName: "glassSoftwareFill"
             anchors.fill: parent
             active: root.software
             sourceComponent: Rectangle {
+                function faded(c) {
+                    return Qt.rgba(c.r, c.g, c.b, c.a * root.look.fillOpacity)
+                }
                 radius: root.radius
                 border.width: 1
                 border.color: root.look.border
                 gradient: Gradient {
                     GradientStop {
                         position: 0
-                        color: Qt.rgba(1, 1, 1, root.look.gradient[0].a * root.look.fillOpacity)
+                        color: faded(root.look.gradient[0])
                     }
                     GradientStop {
                         position: 1
-                        color: {
-                            const last = root.look.gradient[root.look.gradient.length - 1]
-                            return Qt.rgba(last.r, last.g, last.b, last.a * root.look.fillOpacity)
-                        }
+                        color: faded(root.look.gradient[root.look.gradient.length - 1])
                     }
                 }
             }

@@ -166,6 +166,43 @@ Item {
             compare(backing.radius, card.radius)
         }
 
+        // The relative luminance of a drawn pixel, and the contrast ratio of two luminances.
+        function luminance(c) {
+            function channel(v) { return v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4) }
+            return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b)
+        }
+        function contrast(a, b) {
+            return (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05)
+        }
+
+        // Drawn as the software renderer draws it (no shaders, no blur), the card's text reads against
+        // its fill at 4.5:1 or more, from its top edge, where the gradient starts, to its bottom.
+        function test_readableOnTheSoftwareRenderer_data() {
+            return [ { tag: "dark", mode: ThemeState.Dark }, { tag: "light", mode: ThemeState.Light } ]
+        }
+        function test_readableOnTheSoftwareRenderer(data) {
+            ThemeState.mode = data.mode
+            const scene = createTemporaryObject(sceneComponent, top)
+            scene.showLive()
+            const card = findChild(scene.host, "bannerCard")
+            tryVerify(function() { return card.y >= 0 && card.opacity === 1 }, 3000, "the card is in")
+            card.software = true
+            verify(!card.blurring)
+            waitForRendering(scene)
+            const shot = grabImage(scene)
+            shot.save(screenshotDir + "/widgets_banner_software_" + data.tag + ".png")
+            const k = shot.width / scene.width
+            const text = luminance(Qt.color(AppTheme.text))
+            const title = findChild(card, "bannerTitle")
+            // Points of the fill clear of the text and the border: the top, the start side, the bottom.
+            for (const at of [[card.width / 2, 3], [5, card.height / 2], [card.width / 2, card.height - 4]]) {
+                const p = card.mapToItem(scene, at[0], at[1])
+                const ratio = contrast(text, luminance(shot.pixel(Math.round(p.x * k), Math.round(p.y * k))))
+                verify(ratio >= 4.5, "contrast " + ratio.toFixed(2) + " at " + at)
+            }
+            compare(title.color, AppTheme.text)
+        }
+
         function test_actionHidesThenRuns() {
             const scene = createTemporaryObject(sceneComponent, top)
             scene.showLive()
