@@ -14,13 +14,14 @@ Item {
     readonly property string source: ZvWidgets.imageSource(url)
     readonly property bool ready: image.status === Image.Ready
     readonly property bool failed: source === "" || image.status === Image.Error
-    readonly property bool software: GraphicsInfo.api === GraphicsInfo.Software
+    // Drawn without shaders (the software renderer): the painter cuts the corners instead.
+    property bool software: GraphicsInfo.api === GraphicsInfo.Software
 
     Image {
         id: image
         anchors.fill: parent
-        // Drawn through the rounded cut below; by itself (square) where no shaders are drawn.
-        visible: root.ready && root.software
+        // Never drawn itself: through the rounded cut below, or the painted picture without shaders.
+        visible: false
         source: root.source
         sourceSize.width: root.decodeWidth
         fillMode: root.fillMode
@@ -32,5 +33,17 @@ Item {
         visible: root.ready && !root.software
         image: image
         radius: root.radius
+    }
+    Loader {
+        anchors.fill: parent
+        active: root.software
+        sourceComponent: ZvRoundedPicture {
+            objectName: "roundedPicture"
+            visible: root.ready
+            source: root.source
+            decodeWidth: root.decodeWidth
+            radius: root.radius
+            fillMode: root.fillMode
+        }
     }
 }

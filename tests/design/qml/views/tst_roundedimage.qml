@@ -2,8 +2,9 @@ import QtQuick
 import QtTest
 import Zelvane.Core
 import Zelvane.Design
-// Network pictures cut to rounded corners: the picture keeps its fill (crop, fit, stretch), nothing
-// is drawn outside the rounded box, and a fitted picture draws nothing beside itself.
+// Network pictures cut to rounded corners, by the shader and by the painter (the software renderer):
+// the picture keeps its fill (crop, fit, stretch), nothing is drawn outside the rounded box, and a
+// fitted picture draws nothing beside itself.
 Item {
     id: top
     width: 300
@@ -32,7 +33,16 @@ Item {
         // Points of the 120 px box: where the picture's colour shows and where the background does.
         // The square picture is green with a white band along its rising diagonal (x + y = 120 here);
         // the wide one is all blue.
+        // Each case twice: through the shader, and painted as on the software renderer.
         function test_drawing_data() {
+            const rows = []
+            for (const row of drawings())
+                for (const software of [false, true])
+                    rows.push(Object.assign({}, row, { tag: row.tag + (software ? ", painted" : ", shader"),
+                                                       software: software }))
+            return rows
+        }
+        function drawings() {
             return [
                 { tag: "square, cropped", url: "/avatar.png", fill: Image.PreserveAspectCrop, colour: "green",
                   picture: [[30, 30], [90, 90], [60, 2], [2, 60]], background: [[2, 2], [117, 117], [117, 2]] },
@@ -46,9 +56,14 @@ Item {
         }
         function test_drawing(data) {
             const scene = createTemporaryObject(sceneComponent, top, { x: 20, y: 20 })
+            scene.picture.software = data.software
             scene.picture.fillMode = data.fill
             scene.picture.url = siteUrl + data.url
             tryVerify(() => scene.picture.ready, 10000, "the picture arrives from the fake site")
+            if (data.software) {
+                const painted = findChild(scene.picture, "roundedPicture")
+                tryVerify(() => painted !== null && painted.loaded, 10000, "the painted picture has it")
+            }
             waitForRendering(scene)
             const shot = grabImage(scene)
             const k = shot.width / scene.width

@@ -1,0 +1,156 @@
+#include "zvroundedpicture.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QQmlEngine>
+#include <QQuickAsyncImageProvider>
+#include <QQuickImageProvider>
+#include <QQuickTextureFactory>
+#include <algorithm>
+#include <memory>
+
+namespace {
+// Image's fill modes, as QML gives them.
+constexpr int stretch = 0;
+constexpr int fit = 1;
+} // namespace
+
+ZvRoundedPicture::ZvRoundedPicture(QQuickItem *parent)
+    : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+}
+
+ZvRoundedPicture::~ZvRoundedPicture()
+{
+    dropResponse();
+}
+
+void ZvRoundedPicture::setSource(const QUrl &source)
+{
+    if (source == m_source)
+        return;
+    m_source = source;
+    Q_EMIT sourceChanged();
+    request();
+}
+
+void ZvRoundedPicture::setDecodeWidth(int width)
+{
+    if (width == m_decodeWidth)
+        return;
+    m_decodeWidth = width;
+    Q_EMIT decodeWidthChanged();
+    request();
+}
+
+void ZvRoundedPicture::setRadius(qreal radius)
+{
+    if (qFuzzyCompare(radius, m_radius))
+        return;
+    m_radius = radius;
+    Q_EMIT radiusChanged();
+    update();
+}
+
+void ZvRoundedPicture::setFillMode(int mode)
+{
+    if (mode == m_fillMode)
+        return;
+    m_fillMode = mode;
+    Q_EMIT fillModeChanged();
+    update();
+}
+
+void ZvRoundedPicture::componentComplete()
+{
+    QQuickPaintedItem::componentComplete();
+    request();
+}
+
+void ZvRoundedPicture::dropResponse()
+{
+    if (!m_response)
+        return;
+    m_response->disconnect(this);
+    m_response->cancel();
+    m_response->deleteLater();
+    m_response = nullptr;
+}
+
+void ZvRoundedPicture::take(const QImage &image)
+{
+    const bool wasLoaded = loaded();
+    m_image = image;
+    if (wasLoaded != loaded())
+        Q_EMIT loadedChanged();
+    update();
+}
+
+void ZvRoundedPicture::request()
+{
+    if (!isComponentComplete())
+        return;
+    dropResponse();
+    take({});
+    QQmlEngine *engine = qmlEngine(this);
+    if (!engine || m_source.scheme() != QLatin1String("image"))
+        return;
+    // image://<provider>/<id>, the id as the Image item passes it (without the leading slash).
+    const QString id = m_source.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority).mid(1);
+    const QSize requested(std::max(0, m_decodeWidth), 0);
+    QQmlImageProviderBase *base = engine->imageProvider(m_source.host());
+    if (auto *async = dynamic_cast<QQuickAsyncImageProvider *>(base)) {
+        QQuickImageResponse *response = async->requestImageResponse(id, requested);
+        m_response = response;
+        connect(response, &QQuickImageResponse::finished, this, [this, response] {
+            if (response != m_response)
+                return;
+            m_response = nullptr;
+            response->deleteLater();
+            if (!response->errorString().isEmpty())
+                return;
+            const std::unique_ptr<QQuickTextureFactory> factory(response->textureFactory());
+            if (factory)
+                take(factory->image());
+        }, Qt::QueuedConnection);
+    } else if (auto *plain = dynamic_cast<QQuickImageProvider *>(base);
+               plain && plain->imageType() == QQmlImageProviderBase::Image) {
+        QSize size;
+        take(plain->requestImage(id, &size, requested));
+    }
+}
+
+QRectF ZvRoundedPicture::placed(const QSizeF &picture, const QRectF &box, int fillMode)
+{
+    if (fillMode == stretch || picture.isEmpty())
+        return box;
+    const qreal sx = box.width() / picture.width();
+    const qreal sy = box.height() / picture.height();
+    const qreal scale = fillMode == fit ? std::min(sx, sy) : std::max(sx, sy);
+    const QSizeF size = picture * scale;
+    return QRectF(box.center() - QPointF(size.width() / 2, size.height() / 2), size);
+}
+
+void ZvRoundedPicture::paint(QPainter *painter)
+{
+    if (m_image.isNull())
+        return;
+    const QRectF box = boundingRect();
+    const QRectF target = placed(m_image.size(), box, m_fillMode);
+    QPainterPath rounded;
+    rounded.addRoundedRect(box, m_radius, m_radius);
+    QPainterPath picture;
+    picture.addRect(target);
+    // The picture as the brush of the rounded box, so its corners are antialiased (a clip path is not).
+    QBrush brush(m_image);
+    QTransform transform;
+    transform.translate(target.x(), target.y());
+    transform.scale(target.width() / m_image.width(), target.height() / m_image.height());
+    brush.setTransform(transform);
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(brush);
+    painter->drawPath(rounded.intersected(picture));
+}
