@@ -8,7 +8,17 @@
 #include "core/net/apiexception.h"
 #include "core/registry/providers.h"
 #include "design/s.h"
+#include "design/views/zvfriendlynetworkerror.h"
 #include "session/authstate.h"
+
+namespace {
+// A failure's text as the service or the client gave it, when it is in the app's language; in the
+// other language (the service's own English on a Persian screen) it says that something went wrong.
+QString failureText(std::exception_ptr failure)
+{
+    return zvInAppLanguage(ApiException::describe(failure), S::persianNow(), S::somethingWentWrong());
+}
+} // namespace
 
 SupportScreenModel::Dependencies SupportScreenModel::defaultDependencies()
 {
@@ -55,7 +65,7 @@ QCoro::Task<> SupportScreenModel::reload()
         if (!guard)
             co_return;
         // The last list stays behind the error until a load succeeds.
-        m_error = ApiException::describe(std::current_exception());
+        m_error = failureText(std::current_exception());
     }
     m_loading = false;
     Q_EMIT changed();
@@ -106,7 +116,7 @@ QCoro::Task<> SupportScreenModel::ask(QString question)
         addBubble(answer && !answer->isEmpty() ? *answer : S::assistantNoAnswer(), false, asked);
     } catch (...) {
         if (guard)
-            addBubble(ApiException::describe(std::current_exception()), false, asked);
+            addBubble(failureText(std::current_exception()), false, asked);
     }
 }
 
@@ -139,7 +149,7 @@ QCoro::Task<> SupportScreenModel::createTicket(QString category, QString subject
         co_return;
     } catch (...) {
         if (guard)
-            Q_EMIT snack(ApiException::describe(std::current_exception()));
+            Q_EMIT snack(failureText(std::current_exception()));
     }
     if (!guard)
         co_return;
@@ -264,7 +274,7 @@ QCoro::Task<bool> SupportThreadModel::send(QString text)
     } catch (...) {
         if (!guard)
             co_return false;
-        Q_EMIT snack(ApiException::describe(std::current_exception()));
+        Q_EMIT snack(failureText(std::current_exception()));
     }
     if (!guard)
         co_return ok;

@@ -97,3 +97,18 @@ QString zvFriendlyNetworkError(std::exception_ptr error, const S &s)
 {
     return zvFriendlyNetworkError(ZvError::fromException(error), s.isPersian());
 }
+
+bool zvInPersianScript(const QString &text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= 0x0600 && u <= 0x06FF) || (u >= 0xFB50 && u <= 0xFDFF) || (u >= 0xFE70 && u <= 0xFEFF))
+            return true;
+    }
+    return false;
+}
+
+QString zvInAppLanguage(const QString &text, bool persian, const QString &otherwise)
+{
+    return zvInPersianScript(text) == persian ? text : otherwise;
+}
