@@ -294,6 +294,27 @@ private Q_SLOTS:
         }
     }
 
+    // After a password reset the failed sign-in's message goes, and so does one that lands later.
+    void aResetForgetsTheFailedSignIn()
+    {
+        m_refusal = QStringLiteral("Invalid username or password");
+        m_model->submitLogin(QStringLiteral("sara"), QStringLiteral("bad"));
+        QVERIFY(QTest::qWaitFor([&] { return !m_model->busy(); }));
+        QCOMPARE(m_model->message(), m_refusal);
+        m_model->forgetFailure();
+        QCOMPARE(m_model->message(), QString());
+        QCOMPARE(m_model->tab(), LoginScreenModel::Tab::Login);
+
+        m_hold = true;
+        QSignalSpy held(m_site.get(), &FakeService::replyHeld);
+        m_model->submitLogin(QStringLiteral("sara"), QStringLiteral("bad"));
+        QVERIFY(held.wait());
+        m_model->forgetFailure();
+        QVERIFY(m_site->release());
+        QVERIFY(QTest::qWaitFor([&] { return !m_model->busy(); }));
+        QCOMPARE(m_model->message(), QString());
+    }
+
     // A failure that lands after the user went to the other segment is not shown there.
     void aFailureOfTheFormLeftIsNotShown()
     {

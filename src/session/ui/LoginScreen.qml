@@ -130,6 +130,8 @@ Item {
         leftPadding: page.persian ? 48 : 14
         ZvIconButton {
             objectName: pw.objectName + "Eye"
+            // Out of the Tab chain: Tab goes on to the next field, and a click leaves the keys in this one.
+            focusPolicy: Qt.NoFocus
             anchors.verticalCenter: parent.verticalCenter
             x: page.persian ? 4 : parent.width - width - 4
             implicitWidth: 40
@@ -607,6 +609,9 @@ Item {
             onCodeSent: pageSnack.show(S.otpSent, 0)
             onDone: {
                 resetSheet.close()
+                // The sign-in's failure and the password it was tried with belong to the old password.
+                vm.forgetFailure()
+                loginPassword.text = ""
                 pageSnack.show(page.persian ? "ثبت رمز جدید" : "Set new password", 0)
             }
         }

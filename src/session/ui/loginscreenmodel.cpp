@@ -93,6 +93,12 @@ void LoginScreenModel::backToStep1()
     setError({});
 }
 
+void LoginScreenModel::forgetFailure()
+{
+    ++m_form;
+    setError({});
+}
+
 void LoginScreenModel::submitLogin(const QString &identifier, const QString &password)
 {
     // A step under way (a second Enter) sends nothing: one submit, one request.

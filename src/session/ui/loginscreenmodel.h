@@ -51,6 +51,8 @@ public:
 
     Q_INVOKABLE void switchTab(LoginScreenModel::Tab tab);
     Q_INVOKABLE void backToStep1();
+    // The password was reset meanwhile: the failure of a sign-in with the old one no longer applies.
+    Q_INVOKABLE void forgetFailure();
     Q_INVOKABLE void submitLogin(const QString &identifier, const QString &password);
     Q_INVOKABLE void submitRegisterStep1(const QString &username, const QString &phone, const QString &email,
                                          const QString &password, const QString &confirmation);

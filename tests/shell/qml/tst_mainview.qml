@@ -252,6 +252,17 @@ Item {
             // The last field sends: the page's own check answers the empty form.
             keyClick(Qt.Key_Return)
             compare(findChild(app.login, "step1Message").text, S.registerUsernameInvalid)
+            // Tab goes from the password to its confirmation, past the eye button, and what is typed
+            // there stays there.
+            var registerPassword = findChild(app.login, "registerPassword")
+            var confirmation = findChild(app.login, "confirmPassword")
+            registerPassword.forceActiveFocus()
+            keyClick(Qt.Key_A)
+            keyClick(Qt.Key_Tab)
+            verify(confirmation.activeFocus, "Tab moves on to the confirmation")
+            keyClick(Qt.Key_B)
+            compare(registerPassword.text, "a")
+            compare(confirmation.text, "b")
 
             mouseClick(findChild(app.login, "segLogin"))
             tryVerify(function() { return identifier.activeFocus }, 3000, "back on the sign-in, its first field")
