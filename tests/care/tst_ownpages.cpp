@@ -230,6 +230,37 @@ private Q_SLOTS:
         QVERIFY(!auth().signedIn());
     }
 
+    // The sign-in record has no counts: the page shows the public profile's, and only for the user
+    // they belong to (after a switch of account, the new user's record until theirs are read).
+    void countsComeFromThePublicProfile()
+    {
+        m_site->on("*", QStringLiteral("/api/mobile.php"), [](const RecordedRequest &r) {
+            const QString action = r.queryValue(QStringLiteral("action"));
+            if (action == QLatin1String("bootstrap"))
+                return ScriptedReply::json({{"success", true}, {"csrf_token", "tok"}});
+            if (action == QLatin1String("profile") && r.queryValue(QStringLiteral("username")) == QLatin1String("sara_dev"))
+                return ScriptedReply::json({{"success", true},
+                                            {"user", QJsonObject{{"id", 1001}, {"username", "sara_dev"},
+                                                                 {"follower_count", 341}, {"total_views", 9020}}}});
+            return ScriptedReply::json({{"success", false}, {"error", "User not found"}});
+        });
+        signIn();
+        OwnProfileScreenModel page;
+        QSignalSpy counts(&page, &OwnProfileScreenModel::countsChanged);
+        QCOMPARE(page.followerCount(), 0);
+        runSync(page.readCounts());
+        QCOMPARE(page.followerCount(), 341);
+        QCOMPARE(page.totalViews(), 9020);
+        QVERIFY(!counts.isEmpty());
+
+        runSync(auth().applyUser(ZvUser(1002, QStringLiteral("reza"), QStringLiteral("Reza"))));
+        QCOMPARE(page.followerCount(), 0);
+        QCOMPARE(page.totalViews(), 0);
+        // A profile that does not load leaves the record's counts.
+        runSync(page.readCounts());
+        QCOMPARE(page.followerCount(), 0);
+    }
+
     void countLabels_data()
     {
         QTest::addColumn<bool>("persian");
@@ -384,6 +415,17 @@ private Q_SLOTS:
         QCOMPARE(snacks[1][0].toString(), QStringLiteral("Subject required"));
         QCOMPARE(created.count(), 1);
         QVERIFY(!page.creating());
+
+        // On a Persian screen the service's English is no answer the user reads: ours stands in;
+        // its Persian is shown as it is.
+        runSync(Providers::get<LocaleState>()->setPersian(true));
+        const auto english = qScopeGuard([] { runSync(Providers::get<LocaleState>()->setPersian(false)); });
+        runSync(page.createTicket(QStringLiteral("other"), QString(), QString()));
+        QCOMPARE(snacks.last()[0].toString(), S::text(S::Text::somethingWentWrong, true));
+        const QString persian = QStringLiteral("موضوع و پیام لازم است");
+        m_site->on("POST", QStringLiteral("/api/support.php"), ScriptedReply::json({{"success", false}, {"error", persian}}, 422));
+        runSync(page.createTicket(QStringLiteral("other"), QString(), QString()));
+        QCOMPARE(snacks.last()[0].toString(), persian);
     }
 
     // A submit while a ticket is on its way sends no second ticket.

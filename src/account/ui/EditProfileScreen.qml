@@ -239,12 +239,14 @@ Item {
                         }
                     }
                 }
-                Text {
+                // The same as a click on the avatar above it.
+                ZvTextButton {
+                    objectName: "editChangePhoto"
                     anchors.horizontalCenter: parent.horizontalCenter
+                    enabled: !vm.saving
                     text: S.changePhoto
-                    color: AppTheme.accent
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 14
+                    onClicked: vm.startPickAvatar()
                 }
 
                 Column {

@@ -15,11 +15,21 @@ Item {
     readonly property int stackIndex: Controls.StackView.index
 
     OwnProfileScreenModel { id: vm }
+    // The counts are read from the public profile whenever the page opens, comes back on top or
+    // shows another user.
+    readonly property string shownUsername: user ? user.username : ""
+    readonly property bool onTop: NavigatorPage.isTop
+    onShownUsernameChanged: if (shownUsername !== "") vm.refreshCounts()
+    onOnTopChanged: if (onTop && shownUsername !== "") vm.refreshCounts()
 
     focus: true
     Keys.onEscapePressed: Navigator.back()
     Keys.onBackPressed: Navigator.back()
-    Component.onCompleted: forceActiveFocus()
+    Component.onCompleted: {
+        forceActiveFocus()
+        if (shownUsername !== "")
+            vm.refreshCounts()
+    }
 
     Rectangle { anchors.fill: parent; color: AppTheme.background }
 
@@ -189,9 +199,9 @@ Item {
                         objectName: "followersCell"
                         anchors.verticalCenter: parent.verticalCenter
                         x: parent.width / 4 - width / 2
-                        value: String(page.user.followerCount)
+                        value: String(vm.followerCount)
                         // Read with the language, so the label follows a switch.
-                        label: { S.isPersian; return vm.followersLabel(page.user.followerCount) }
+                        label: { S.isPersian; return vm.followersLabel(vm.followerCount) }
                     }
                     Rectangle {
                         anchors.centerIn: parent
@@ -203,8 +213,8 @@ Item {
                         objectName: "viewsCell"
                         anchors.verticalCenter: parent.verticalCenter
                         x: parent.width * 3 / 4 - width / 2
-                        value: String(page.user.totalViews)
-                        label: { S.isPersian; return vm.viewsLabel(page.user.totalViews) }
+                        value: String(vm.totalViews)
+                        label: { S.isPersian; return vm.viewsLabel(vm.totalViews) }
                     }
                 }
 
