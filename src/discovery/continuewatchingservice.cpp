@@ -2,9 +2,11 @@
 
 #include "core/diag/zvlog.h"
 #include "core/storage/preferences.h"
+#include "session/authstate.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <algorithm>
 
 ContinueWatchingService::ContinueWatchingService(QObject *parent)
     : QObject(parent)
@@ -14,7 +16,7 @@ ContinueWatchingService::ContinueWatchingService(QObject *parent)
 void ContinueWatchingService::load()
 {
     QList<StreamPreview> items;
-    const QString text = Preferences::instance().getString(QLatin1String(storeKey)).value_or(QString());
+    const QString text = Preferences::instance().getString(storeKeyFor(m_account)).value_or(QString());
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
     if (document.isArray()) {
         try {
@@ -33,6 +35,61 @@ void ContinueWatchingService::load()
     }
     m_items = std::move(items);
     Q_EMIT changed();
+}
+
+QString ContinueWatchingService::storeKeyFor(qint64 accountId)
+{
+    if (accountId <= 0)
+        return QLatin1String(storeKey);
+    return QLatin1String(storeKey) + QStringLiteral("_u") + QString::number(accountId);
+}
+
+void ContinueWatchingService::watchSession(AuthState *auth)
+{
+    if (!auth)
+        return;
+    const auto follow = [this, auth] { setAccount(auth->user() ? auth->user()->id() : 0); };
+    connect(auth, &AuthState::changed, this, follow);
+    follow();
+}
+
+void ContinueWatchingService::setAccount(qint64 accountId)
+{
+    accountId = std::max<qint64>(0, accountId);
+    if (accountId == m_account)
+        return;
+    m_account = accountId;
+    load();
+}
+
+void ContinueWatchingService::fillIn(const StreamPreview &details)
+{
+    const QString key = StreamPreview::channelKey(details.username());
+    if (key.isEmpty())
+        return;
+    for (StreamPreview &entry : m_items) {
+        if (StreamPreview::channelKey(entry.username()) != key)
+            continue;
+        const auto blank = [](const std::optional<QString> &text) { return !text || text->trimmed().isEmpty(); };
+        StreamPreview::Changes changes;
+        if (blank(entry.avatarUrl()) && !blank(details.avatarUrl()))
+            changes.avatarUrl = details.avatarUrl();
+        if (blank(entry.displayName()) && !blank(details.displayName()))
+            changes.displayName = details.displayName();
+        if (blank(entry.thumbnailUrl()) && !blank(details.thumbnailUrl()))
+            changes.thumbnailUrl = details.thumbnailUrl();
+        if (blank(entry.categoryImageUrl()) && !blank(details.categoryImageUrl()))
+            changes.categoryImageUrl = details.categoryImageUrl();
+        if (entry.userId() <= 0 && details.userId() > 0)
+            changes.userId = details.userId();
+        if (!changes.avatarUrl && !changes.displayName && !changes.thumbnailUrl && !changes.categoryImageUrl
+            && !changes.userId)
+            return;
+        entry = entry.copyWith(changes);
+        Q_EMIT changed();
+        store();
+        return;
+    }
 }
 
 void ContinueWatchingService::remember(const StreamPreview &preview)
@@ -70,7 +127,7 @@ void ContinueWatchingService::clear()
 {
     m_items.clear();
     Q_EMIT changed();
-    Preferences::instance().remove(QLatin1String(storeKey));
+    Preferences::instance().remove(storeKeyFor(m_account));
 }
 
 QVariantList ContinueWatchingService::itemsList() const
@@ -87,6 +144,6 @@ void ContinueWatchingService::store() const
     QJsonArray list;
     for (const StreamPreview &entry : m_items)
         list.append(entry.toCacheJson());
-    Preferences::instance().setString(QLatin1String(storeKey),
+    Preferences::instance().setString(storeKeyFor(m_account),
                                       QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
 }

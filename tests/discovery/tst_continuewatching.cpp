@@ -144,6 +144,56 @@ private Q_SLOTS:
         QVERIFY(!Preferences::instance().contains(key));
     }
 
+    // Each account has its own list, and so has the signed-out viewer: a switch shows the other's.
+    void eachAccountHasItsOwnList()
+    {
+        ContinueWatchingService service(nullptr);
+        service.remember(channel("guest_pick"));
+        QSignalSpy changed(&service, &ContinueWatchingService::changed);
+        service.setAccount(7);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(names(service), QStringList());
+        service.remember(channel("sara_pick"));
+        service.setAccount(8);
+        QCOMPARE(names(service), QStringList());
+        service.clear();
+        service.setAccount(7);
+        QCOMPARE(names(service), QStringList{"sara_pick"});
+        service.setAccount(0);
+        QCOMPARE(names(service), QStringList{"guest_pick"});
+        QVERIFY(Preferences::instance().contains(ContinueWatchingService::storeKeyFor(7)));
+        QVERIFY(!Preferences::instance().contains(ContinueWatchingService::storeKeyFor(8)));
+        QCOMPARE(ContinueWatchingService::storeKeyFor(0), key);
+    }
+
+    // A channel opened from a link has only its name; the details fill its entry in where it stands.
+    void detailsFillInAnEntryInPlace()
+    {
+        ContinueWatchingService service(nullptr);
+        service.remember(channel("a"));
+        service.remember(channel("b"));
+        StreamPreview::Fields f = channel("A ").fields();
+        f.avatarUrl = QStringLiteral("https://cdn.example/a.png");
+        f.displayName = QStringLiteral("Ay");
+        f.title = QStringLiteral("a new title");
+        QSignalSpy changed(&service, &ContinueWatchingService::changed);
+        service.fillIn(StreamPreview(f));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(names(service), (QStringList{"b", "a"}));
+        const StreamPreview &a = service.items().at(1);
+        QCOMPARE(a.avatarUrl(), std::optional<QString>(QStringLiteral("https://cdn.example/a.png")));
+        QCOMPARE(a.displayName(), std::optional<QString>(QStringLiteral("Ay")));
+        QCOMPARE(a.title(), QStringLiteral("t"));
+        QCOMPARE(reloaded(), (QStringList{"b", "a"}));
+        // Nothing to add, or a channel not in the list: nothing changes.
+        ContinueWatchingService again(nullptr);
+        again.load();
+        QSignalSpy quiet(&again, &ContinueWatchingService::changed);
+        again.fillIn(StreamPreview(f));
+        again.fillIn(channel("c"));
+        QCOMPARE(quiet.count(), 0);
+    }
+
     // Whatever is stored, load gives a list (maybe empty) and announces it.
     void damagedStoreLoadsWhatCanBeTrusted_data()
     {

@@ -281,6 +281,21 @@ private Q_SLOTS:
         QVERIFY(card);
         QTRY_VERIFY_WITH_TIMEOUT(ringShown(card), E2eApp::patience);
         QVERIFY(m_view->grabWindow().save(QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_keyboard_card_light-en.png")));
+        // Card after card, each one the keys reach stands whole between the app bar and the tab bar.
+        QQuickItem *home = findItem(root, QStringLiteral("homeScreen"));
+        const qreal barHeight = home->property("barHeight").toReal();
+        const qreal covered = home->property("coveredBottom").toReal();
+        QVERIFY(covered > 60);
+        for (int i = 0; i < 6; ++i) {
+            QQuickItem *next = tabTo(QStringLiteral("streamCard"), 8);
+            if (!next)
+                break;
+            const qreal top = next->mapToItem(home, QPointF(0, 0)).y();
+            QVERIFY2(top >= barHeight - 1, qPrintable(QString::number(top)));
+            QVERIFY2(top + next->height() <= home->height() - covered + 1, qPrintable(QString::number(top + next->height())));
+            card = next;
+        }
+        QVERIFY(m_view->grabWindow().save(QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_keyboard_lower_card_light-en.png")));
 
         // The menu: Enter on its button opens it, Tab walks its rows, Escape closes it.
         avatar = tabTo(QStringLiteral("menuAvatarButton"));

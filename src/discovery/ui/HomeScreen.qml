@@ -14,6 +14,8 @@ Item {
     }
 
     readonly property real barHeight: appBar.height
+    // How much of the page's bottom the shell's floating bars (the tab bar, the mini player) cover.
+    property real coveredBottom: 110
 
     // Retry, the pull and the empty state's refresh: the channels and the stories row both come again
     // (a start that failed left the row empty).
@@ -82,7 +84,7 @@ Item {
             anchors.rightMargin: 8
             visible: model.state === HomeScreenModel.Loaded || model.state === HomeScreenModel.Empty
             topMargin: page.barHeight + 8
-            bottomMargin: 110
+            bottomMargin: Math.max(110, page.coveredBottom + 16)
             readonly property int columns: Math.max(1, Math.floor(width / 360))
             cellWidth: width / columns
             cellHeight: (cellWidth - 16) / 1.7777777777777777 + 96 + 20
@@ -100,6 +102,21 @@ Item {
             // A header that grows or shrinks (the continue-watching row coming back from a live, the
             // stories) moves the list's origin but not its position: a list at its top stays at its
             // top, so the header's top never ends up under the bar.
+            // Brings a card the keys moved to fully into sight: below the app bar and above the
+            // floating bars, which the view itself runs under.
+            function reveal(item) {
+                const top = item.y - page.barHeight - 8
+                const bottom = item.y + item.height - (list.height - page.coveredBottom - 8)
+                let y = list.contentY
+                if (bottom > y)
+                    y = bottom
+                if (top < y)
+                    y = top
+                const least = list.originY - list.topMargin
+                const most = Math.max(least, list.originY + list.contentHeight + list.bottomMargin - list.height)
+                list.contentY = Math.max(least, Math.min(most, y))
+            }
+
             property real headerShown: 0
             function headerResized(height) {
                 const atTop = contentY <= -headerShown - topMargin + 1
@@ -177,7 +194,7 @@ Item {
                     preview: cell.preview
                     onPressedDown: model.prefetch(cell.preview.username)
                     onTapped: model.open(cell.index)
-                    onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(cell.index, GridView.Contain)
+                    onActiveFocusChanged: if (activeFocus) list.reveal(cell)
                 }
             }
         }

@@ -370,6 +370,9 @@ QCoro::Task<> LiveScreenModel::boot()
 
         m_preview = merged;
         m_channelModel.setPreview(merged);
+        // The opening (a link, a notice) may have lacked the avatar the watched list shows.
+        if (auto *recent = Providers::get<ContinueWatchingService>())
+            recent->fillIn(merged);
         if (merged.userId() > 0)
             loadChannel(merged);
         bumpControls();

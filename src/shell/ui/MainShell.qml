@@ -57,7 +57,7 @@ Item {
 
     Component {
         id: homePage
-        HomeScreen {}
+        HomeScreen { coveredBottom: tabBar.height + miniBar.height }
     }
     Component {
         id: explorePage

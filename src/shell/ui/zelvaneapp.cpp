@@ -113,6 +113,7 @@ void ZelvaneApp::start(QQuickView *view)
     provide(new SelfLiveState(nullptr));
     provide(new CareDialogs(nullptr));
     provide(new ContinueWatchingService(nullptr));
+    Providers::get<ContinueWatchingService>()->watchSession(Providers::get<AuthState>());
     provide(new Navigator(nullptr));
     provide(new FollowState(FollowState::Request()));
     Providers::get<FollowState>()->watchSession(Providers::get<AuthState>());
