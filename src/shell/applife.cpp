@@ -197,6 +197,9 @@ void AppLife::handleIncomingUri(const QString &link)
 
 void AppLife::run(const DeepLinkAction &action)
 {
+    // What a link or a notice opens goes on top: a sheet or dialog open meanwhile closes first.
+    if (action.kind != DeepLinkAction::Ignore && m_parts.navigator)
+        m_parts.navigator->closeSheets();
     switch (action.kind) {
     case DeepLinkAction::Live:
         openLiveUsername(action.username);

@@ -26,6 +26,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
+#include <QQmlComponent>
 #include <QtTest>
 
 class NotificationServer : public QObject, protected QDBusContext
@@ -212,6 +213,22 @@ private Q_SLOTS:
         QTRY_VERIFY(find("bannerCard") || find("bannerCardLoader"));
         shootLooks("toast");
 
+        // While a sheet is up the banner waits (it would lie over the sheet), and shows again after.
+        QQmlComponent sheetComponent(m_view->engine());
+        sheetComponent.setData("import QtQuick.Controls\nPopup { modal: true; dim: true; width: 300; height: 200 }", QUrl());
+        std::unique_ptr<QObject> sheet(sheetComponent.create());
+        QVERIFY2(sheet, qPrintable(sheetComponent.errorString()));
+        sheet->setProperty("parent", QVariant::fromValue(m_view->contentItem()));
+        QVERIFY(QMetaObject::invokeMethod(sheet.get(), "open"));
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QTRY_VERIFY(!find("bannerCard"));
+        QVERIFY(banner->shown());
+        QVERIFY(QMetaObject::invokeMethod(sheet.get(), "close"));
+        QTRY_VERIFY(find("bannerCard"));
+        // Open again for the tap below: what the notice opens goes on top, the sheet closes first.
+        QVERIFY(QMetaObject::invokeMethod(sheet.get(), "open"));
+        QTRY_VERIFY(sheet->property("opened").toBool());
+
         // Its tap (the server's default action) opens that live.
         auto *navigator = Providers::get<Navigator>();
         QCOMPARE(navigator->depth(), 0);
@@ -221,6 +238,7 @@ private Q_SLOTS:
         QVERIFY(m_serverBus.send(tap));
         QTRY_COMPARE_WITH_TIMEOUT(navigator->depth(), 1, 8000);
         QTRY_VERIFY(find("liveScreen"));
+        QTRY_VERIFY(!sheet->property("visible").toBool());
         navigator->popToShell();
         QTRY_COMPARE(navigator->depth(), 0);
     }

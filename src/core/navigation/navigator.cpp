@@ -241,6 +241,11 @@ void Navigator::closeMenu()
     Q_EMIT menuCloseRequested();
 }
 
+void Navigator::closeSheets()
+{
+    Q_EMIT sheetsCloseRequested();
+}
+
 void Navigator::showNotice(const QString &text)
 {
     if (text.trimmed().isEmpty()) {

@@ -81,6 +81,9 @@ public:
     // `section` is a GlassMenu section.
     Q_INVOKABLE void openMenu(int section);
     Q_INVOKABLE void closeMenu();
+    // Closes every sheet and dialog open over the pages (a link or a notice that takes the user
+    // elsewhere: what it opens must not lie under them).
+    Q_INVOKABLE void closeSheets();
 
     // Shows `text` over whatever page is on top for noticeFor, replacing the notice shown; a page
     // that closes leaves its confirmation here for the page below. Blank text dismisses.
@@ -108,13 +111,14 @@ Q_SIGNALS:
     void noticeChanged();
     // Requests for the app view: show `page` with `properties` set on it and report the item it made
     // for `token`; take `page` off the stack (from the middle too, leaving the pages above alone);
-    // close the top page; close every page; open or close the side menu.
+    // close the top page; close every page; open or close the side menu; close the sheets.
     void pushRequested(const QUrl &page, const QVariantMap &properties, int token);
     void closeRequested(QObject *page);
     void backRequested();
     void popToShellRequested();
     void menuOpenRequested(int section);
     void menuCloseRequested();
+    void sheetsCloseRequested();
     // For the shell's tab controller.
     void tabRequested(int index);
 

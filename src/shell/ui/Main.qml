@@ -61,14 +61,17 @@ Item {
     }
 
     // The banner drops over every page of the stack once the splash is gone, below the app bars and
-    // the player's top row.
+    // the player's top row. It waits while a sheet or dialog is up and over a page that keeps it off
+    // (the payment page: `holdsBanners`).
     ZvInAppBannerHost {
         id: bannerHost
         objectName: "bannerHost"
         anchors.fill: parent
         controller: ZelvaneApp.banner
         topInset: 64
-        shownOverPages: ZelvaneApp.splashDone
+        readonly property Item topPage: navigation.currentItem
+        shownOverPages: ZelvaneApp.splashDone && !navigation.modalOpen
+                        && !(topPage && topPage.holdsBanners === true)
 
         NavigatorView {
             id: navigation

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane
@@ -89,12 +90,22 @@ StackView {
             if (stack.menu)
                 stack.menu.close()
         }
+        function onSheetsCloseRequested() {
+            modals.closeAll()
+        }
         function onNoticeChanged() {
             if (Navigator.notice !== "")
                 notice.show(Navigator.notice, stack.noticeInsetOf(stack.currentItem))
             else
                 notice.hide()
         }
+    }
+
+    // The sheets and dialogs open over the pages.
+    readonly property bool modalOpen: modals.modalOpen
+    ZvModalWatch {
+        id: modals
+        item: stack
     }
 
     // Below a page's app bar, so the header stays in reach. A page whose top shows what the notice
@@ -104,12 +115,20 @@ StackView {
         return page && page.noticeInset !== undefined ? Math.max(stack.noticeInset, page.noticeInset) : stack.noticeInset
     }
 
-    // The Navigator's notice: it keeps the time, the bar only shows it; a swipe dismisses it.
+    // The Navigator's notice: it keeps the time, the bar only shows it; a swipe dismisses it. It lies
+    // in the window's popup layer above every sheet and its dimmer, so a notice raised while a sheet
+    // is open is seen; that layer is not mirrored with the pages, so the notice mirrors itself.
     ZvTopSnackBar {
         id: notice
         objectName: "navigatorNotice"
-        anchors.fill: parent
+        parent: T.Overlay.overlay
+        // As wide as the window but no height of its own, so that only the bar itself (while shown)
+        // lies over a sheet: anything else there would be input the sheet holds back from its own parts.
+        width: parent ? parent.width : 0
+        height: 0
         z: 1000
+        LayoutMirroring.enabled: LocaleState.isPersian
+        LayoutMirroring.childrenInherit: true
         held: true
         onDismissed: Navigator.dismissNotice()
     }

@@ -149,6 +149,30 @@ Item {
             compare(notice.showing, false)
         }
 
+        // A notice raised while a sheet is open is drawn above the sheet and its dimmer, undimmed;
+        // a call to close the sheets (a link, a desktop notice) closes it.
+        function test_noticeOverASheetAndTheSheetsClose() {
+            var app = appView()
+            var sheet = createTemporaryObject(dialogComponent, app.view.item, { dim: true })
+            sheet.open()
+            tryCompare(sheet, "opened", true)
+            tryVerify(function() { return app.stack.modalOpen }, 3000, "the sheet is seen")
+            Navigator.showNotice("Saved")
+            var notice = findChild(app.stack, "navigatorNotice")
+            var bar = findChild(notice, "snackBar")
+            tryCompare(bar, "visible", true)
+            waitForRendering(app.view.item)
+            var shot = grabImage(app.view.item)
+            var k = shot.width / app.view.item.width
+            var p = bar.mapToItem(app.view.item, 4, bar.height / 2)
+            verify(Qt.colorEqual(shot.pixel(Math.round(p.x * k), Math.round(p.y * k)), bar.color),
+                   "the notice undimmed: " + shot.pixel(Math.round(p.x * k), Math.round(p.y * k)))
+            Navigator.dismissNotice()
+            Navigator.closeSheets()
+            tryCompare(sheet, "visible", false)
+            tryVerify(function() { return !app.stack.modalOpen }, 3000, "the sheet is gone")
+        }
+
         // A page under others closes where it is: the page on top stays as it was, and back then
         // goes past the closed page's place.
         function test_closingAPageUnderOthersLeavesTheTopAlone() {

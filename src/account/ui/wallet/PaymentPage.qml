@@ -18,6 +18,8 @@ Item {
     property string title: ""
 
     readonly property alias model: vm
+    // No live toast over the payment: it waits until the page is left.
+    readonly property bool holdsBanners: true
     readonly property int stackIndex: Controls.StackView.index
 
     PaymentPageModel {
