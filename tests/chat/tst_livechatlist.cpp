@@ -218,13 +218,18 @@ private Q_SLOTS:
         w().push(LiveChatWorld::row(2, "two"));
         QCOMPARE(follow.count(), 1); // at the end: kept there
         QCOMPARE(model.unread(), 0);
+        model.scrolled(qQNaN()); // hidden under another page: still at the end
+        QVERIFY(model.atBottom());
+        w().push(LiveChatWorld::row(7, "while away"));
+        QCOMPARE(model.unread(), 0);
+        QCOMPARE(follow.count(), 2);
 
         model.scrolled(81); // reading older lines
         QVERIFY(!model.atBottom());
         for (int id : {3, 4, 5})
             w().push(LiveChatWorld::row(id, "more"));
         QCOMPARE(model.unread(), 3);
-        QCOMPARE(follow.count(), 1); // the list doesn't move
+        QCOMPARE(follow.count(), 2); // the list doesn't move
         model.scrolled(qQNaN()); // no layout yet: still away
         QCOMPARE(model.unread(), 3);
         model.scrolled(80); // within reach of the end again

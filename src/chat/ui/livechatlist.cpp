@@ -266,7 +266,10 @@ QHash<int, QByteArray> LiveChatList::roleNames() const
 
 void LiveChatList::scrolled(double distanceToEnd)
 {
-    const bool atEnd = !std::isnan(distanceToEnd) && distanceToEnd <= atBottomSlack;
+    // No layout (a hidden list, under another page): where the viewer stands has not changed.
+    if (std::isnan(distanceToEnd))
+        return;
+    const bool atEnd = distanceToEnd <= atBottomSlack;
     if (atEnd == m_atBottom && !(atEnd && m_unread > 0))
         return;
     m_atBottom = atEnd;

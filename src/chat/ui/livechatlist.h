@@ -78,8 +78,8 @@ public:
     ChatMessage pinnedOrEmpty() const { return m_pinned.value_or(ChatMessage()); }
     ChatRichLine pinnedRich() const { return m_pinnedRich; }
 
-    // The list moved: `distanceToEnd` is how far its end lies below the view (not a number while it
-    // has no layout yet).
+    // The list moved: `distanceToEnd` is how far its end lies below the view; not a number while it
+    // has no layout (not yet, or hidden under another page), which leaves the viewer's place as it was.
     Q_INVOKABLE void scrolled(double distanceToEnd);
     // The jump button took the list to its end. The pointer, on the button, holds the list again
     // once it moves over the rows (setPointerOver).
