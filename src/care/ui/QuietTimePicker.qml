@@ -1,31 +1,67 @@
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Zelvane.Design
-// A time picker over the page: hours and minutes on two wheels, each turned by a drag, the mouse
-// wheel or a click on a time. ask() opens it at a time for one end of a range; the two ends under the
-// title, each with its name, mark the one being picked. `picked` answers, and a cancel answers nothing.
+// The quiet range's picker over the page: hours and minutes on two wheels, each turned by a drag,
+// the mouse wheel or a click on a time, for one end of the range at a time. The two ends under the
+// title, each with its name and time, mark the one the wheels edit; a click on either edits that one.
+// ask() opens it on the start; Save there goes on to the end, and Save on the end answers both ends
+// with `picked`. A cancel answers nothing.
 Item {
     id: picker
     objectName: "quietTimePicker"
-    signal picked(int hour, int minute)
+    signal picked(int startHour, int startMinute, int endHour, int endMinute)
     property string title: ""
-    // Which end of the range is picked, and the other end's time as it stands ("HH:MM").
+    // Which end the wheels edit, and both ends as they stand.
     property bool pickingEnd: false
-    property string otherTime: ""
-    readonly property string wheelTime: twoDigits(hours.currentIndex) + ":" + twoDigits(minutes.currentIndex)
+    property int startHour: 0
+    property int startMinute: 0
+    property int endHour: 0
+    property int endMinute: 0
+    readonly property string startTime: twoDigits(startHour) + ":" + twoDigits(startMinute)
+    readonly property string endTime: twoDigits(endHour) + ":" + twoDigits(endMinute)
 
     function twoDigits(n) { return (n < 10 ? "0" : "") + n }
-    function ask(heading, hour, minute, end, other) {
+    function clampHour(h) { return Math.max(0, Math.min(23, h)) }
+    function clampMinute(m) { return Math.max(0, Math.min(59, m)) }
+    function ask(heading, fromHour, fromMinute, toHour, toMinute) {
         title = heading
-        pickingEnd = end === true
-        otherTime = other || ""
-        hours.currentIndex = Math.max(0, Math.min(23, hour))
-        minutes.currentIndex = Math.max(0, Math.min(59, minute))
+        startHour = clampHour(fromHour)
+        startMinute = clampMinute(fromMinute)
+        endHour = clampHour(toHour)
+        endMinute = clampMinute(toMinute)
+        pick(false)
         dialog.open()
     }
+    // The wheels edit the start (false) or the end (true) from now on, from that end's time.
+    property bool _setting: false
+    function pick(end) {
+        const hour = end ? endHour : startHour
+        const minute = end ? endMinute : startMinute
+        _setting = true
+        pickingEnd = end
+        hours.currentIndex = hour
+        minutes.currentIndex = minute
+        _setting = false
+    }
+    // The wheels turned: the end they edit takes their time.
+    function wheelsTurned() {
+        if (_setting)
+            return
+        if (pickingEnd) {
+            endHour = hours.currentIndex
+            endMinute = minutes.currentIndex
+        } else {
+            startHour = hours.currentIndex
+            startMinute = minutes.currentIndex
+        }
+    }
     function accept() {
+        if (!pickingEnd) {
+            pick(true)
+            return
+        }
         dialog.close()
-        picked(hours.currentIndex, minutes.currentIndex)
+        picked(startHour, startMinute, endHour, endMinute)
     }
 
     component Wheel: Controls.Tumbler {
@@ -65,39 +101,58 @@ Item {
         }
     }
 
-    // One end of the range: its name over its time, marked while it is the one being picked.
-    component RangeEnd: Column {
+    // One end of the range: its name over its time, marked while the wheels edit it; a click (or the
+    // keys: Tab, then Space or Enter) lets the wheels edit it.
+    component RangeEnd: Controls.AbstractButton {
         id: end
         property bool picking: false
         property alias label: name.text
-        property alias text: time.text
-        property alias font: time.font
-        spacing: 2
-        Text {
-            id: name
-            objectName: end.objectName + "Label"
-            anchors.horizontalCenter: parent.horizontalCenter
-            textFormat: Text.PlainText
-            color: end.picking ? AppTheme.accent : AppTheme.muted
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 13
-            font.weight: end.picking ? Font.Bold : Font.Normal
+        property alias time: timeText.text
+        implicitWidth: ends.implicitWidth + 16
+        implicitHeight: ends.implicitHeight + 8
+        focusPolicy: Qt.StrongFocus
+        hoverEnabled: true
+        Keys.onReturnPressed: end.clicked()
+        Keys.onEnterPressed: end.clicked()
+        HoverHandler { cursorShape: Qt.PointingHandCursor }
+        ZvFocusRing { shown: end.visualFocus; radius: 10 }
+        background: Rectangle {
+            radius: 10
+            color: AppTheme.text
+            opacity: end.down ? 0.10 : end.hovered ? 0.05 : 0
         }
-        Text {
-            id: time
-            anchors.horizontalCenter: parent.horizontalCenter
-            textFormat: Text.PlainText
-            color: end.picking ? AppTheme.accent : AppTheme.muted
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 17
-            font.weight: end.picking ? Font.Bold : Font.Normal
-            font.underline: end.picking
+        contentItem: Column {
+            id: ends
+            spacing: 2
+            Text {
+                id: name
+                objectName: end.objectName + "Label"
+                anchors.horizontalCenter: parent.horizontalCenter
+                textFormat: Text.PlainText
+                color: end.picking ? AppTheme.accent : AppTheme.muted
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 13
+                font.weight: end.picking ? Font.Bold : Font.Normal
+            }
+            Text {
+                id: timeText
+                objectName: end.objectName + "Time"
+                anchors.horizontalCenter: parent.horizontalCenter
+                textFormat: Text.PlainText
+                color: end.picking ? AppTheme.accent : AppTheme.muted
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 17
+                font.weight: end.picking ? Font.Bold : Font.Normal
+                font.underline: end.picking
+            }
         }
     }
 
     Controls.Dialog {
         id: dialog
         objectName: "quietTimeDialog"
+        // A hidden tumbler has no items to turn: the wheels take the end's time once they are shown.
+        onOpened: picker.pick(picker.pickingEnd)
         anchors.centerIn: parent
         modal: true
         padding: 20
@@ -122,13 +177,15 @@ Item {
                     objectName: "quietRangeStart"
                     label: S.quietStart
                     picking: !picker.pickingEnd
-                    text: picking ? picker.wheelTime : picker.otherTime
+                    time: picker.startTime
+                    onClicked: picker.pick(false)
                 }
                 RangeEnd {
                     objectName: "quietRangeEnd"
                     label: S.quietEnd
                     picking: picker.pickingEnd
-                    text: picking ? picker.wheelTime : picker.otherTime
+                    time: picker.endTime
+                    onClicked: picker.pick(true)
                 }
             }
             Row {
@@ -136,14 +193,14 @@ Item {
                 spacing: 8
                 // Time reads hours first in both languages.
                 LayoutMirroring.enabled: false
-                Wheel { id: hours; objectName: "quietHoursWheel"; model: 24 }
+                Wheel { id: hours; objectName: "quietHoursWheel"; model: 24; onCurrentIndexChanged: picker.wheelsTurned() }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: ":"
                     color: AppTheme.text
                     font.pixelSize: 20
                 }
-                Wheel { id: minutes; objectName: "quietMinutesWheel"; model: 60 }
+                Wheel { id: minutes; objectName: "quietMinutesWheel"; model: 60; onCurrentIndexChanged: picker.wheelsTurned() }
             }
             Row {
                 anchors.right: parent.right

@@ -282,7 +282,8 @@ Item {
                         visible: page.quietOn
                         glyph: 0xF017 // clock
                         title: S.quietHoursRange
-                        subtitle: LiveNotificationService.quietRangeLabel
+                        // Starts on the reading side in Persian too (the digits alone read left to right).
+                        subtitle: (S.isPersian ? "\u200F" : "") + LiveNotificationService.quietRangeLabel
                         onClicked: rangePicker.begin()
                     }
                     SwitchTile {
@@ -487,25 +488,11 @@ Item {
     QuietTimePicker {
         id: rangePicker
         anchors.fill: parent
-        property int startHour: 0
-        property int startMinute: 0
-        property int step: 0
         function begin() {
-            step = 0
             ask(S.quietHoursRange, LiveNotificationService.quietStartHour, LiveNotificationService.quietStartMinute,
-                false, twoDigits(LiveNotificationService.quietEndHour) + ":" + twoDigits(LiveNotificationService.quietEndMinute))
+                LiveNotificationService.quietEndHour, LiveNotificationService.quietEndMinute)
         }
-        onPicked: (hour, minute) => {
-            if (step === 0) {
-                startHour = hour
-                startMinute = minute
-                step = 1
-                ask(S.quietHoursRange, LiveNotificationService.quietEndHour, LiveNotificationService.quietEndMinute,
-                    true, twoDigits(hour) + ":" + twoDigits(minute))
-                return
-            }
-            vm.setQuietRange(startHour, startMinute, hour, minute)
-        }
+        onPicked: (startHour, startMinute, endHour, endMinute) => vm.setQuietRange(startHour, startMinute, endHour, endMinute)
     }
 
     ZvTopSnackBar { id: snack; anchors.fill: parent; z: 1000 }

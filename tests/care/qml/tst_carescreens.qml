@@ -106,12 +106,18 @@ Item {
             compare(app.stack.currentItem.objectName, "appStatusScreen")
         }
 
-        // The two pickers of the range say which end they pick, and take the wheel and a click.
-        function test_quietPickersSayWhichEndAndTakeTheWheelAndAClick() {
+        // The range's picker says which end the wheels edit; either end can be clicked to edit it, the
+        // wheel and a click on a time turn the wheels, Save on the start goes on to the end and Save
+        // there sets both; in Persian the start stands at the right, as the settings row reads.
+        function test_quietPickerEditsEitherEnd_data() {
+            return [ { tag: "en", persian: false }, { tag: "fa", persian: true } ]
+        }
+        function test_quietPickerEditsEitherEnd(data) {
+            LocaleState.isPersian = data.persian
             fixture.signIn(1001)
             var app = openPage(Routes.Settings, "settingsScreen")
             app.page.model.setQuietHours(true)
-            var before = LiveNotificationService.quietRangeLabel
+            LiveNotificationService.setQuietRange(23, 0, 8, 0)
             var rangeRow = findChild(app.page, "settingsQuietRange")
             tryCompare(rangeRow, "visible", true)
             var list = findChild(app.page, "settingsList")
@@ -123,35 +129,51 @@ Item {
             tryCompare(dialog, "opened", true)
             var start = findChild(dialog.contentItem, "quietRangeStart")
             var end = findChild(dialog.contentItem, "quietRangeEnd")
+            var startTime = findChild(dialog.contentItem, "quietRangeStartTime")
+            var endTime = findChild(dialog.contentItem, "quietRangeEndTime")
             var hours = findChild(dialog.contentItem, "quietHoursWheel")
             var minutes = findChild(dialog.contentItem, "quietMinutesWheel")
-            // Each end says which it is.
             compare(findChild(dialog.contentItem, "quietRangeStartLabel").text, S.quietStart)
             compare(findChild(dialog.contentItem, "quietRangeEndLabel").text, S.quietEnd)
-            // Picking the start: it is the marked end, and it follows the wheels.
-            verify(start.font.underline)
-            verify(!end.font.underline)
-            var hour = hours.currentIndex
-            mouseWheel(hours, hours.width / 2, hours.height / 2, 0, -120)
-            compare(hours.currentIndex, (hour + 1) % 24)
+            var startX = start.mapToItem(dialog.contentItem, 0, 0).x
+            var endX = end.mapToItem(dialog.contentItem, 0, 0).x
+            verify(data.persian ? startX > endX : startX < endX, "the start on the reading side")
+            // The wheels edit the start first.
+            verify(startTime.font.underline)
+            verify(!endTime.font.underline)
+            tryCompare(hours, "currentIndex", 23)
             mouseWheel(hours, hours.width / 2, hours.height / 2, 0, 120)
-            compare(hours.currentIndex, hour)
-            // A click on the time one row below the current one picks it.
-            var minute = minutes.currentIndex
+            tryCompare(hours, "currentIndex", 22)
+            compare(startTime.text, "22:00")
+            // A click on the end: the wheels show and edit the end, the start keeps its time.
+            mouseClick(end)
+            verify(endTime.font.underline)
+            tryCompare(hours, "currentIndex", 8)
+            tryCompare(minutes, "currentIndex", 0)
             mouseClick(minutes, minutes.width / 2, minutes.height / 2 + minutes.height / minutes.visibleItemCount)
-            tryCompare(minutes, "currentIndex", (minute + 1) % 60)
-            var picked = start.text
-            compare(picked, (hour < 10 ? "0" : "") + hour + ":" + (minutes.currentIndex < 10 ? "0" : "") + minutes.currentIndex)
+            tryCompare(minutes, "currentIndex", 1)
+            compare(endTime.text, "08:01")
+            compare(startTime.text, "22:00")
+            // Back on the start with its own time, then Save goes on to the end, and Save there sets both.
+            mouseClick(start)
+            tryCompare(hours, "currentIndex", 22)
             mouseClick(findChild(dialog.contentItem, "quietTimeOk"))
-            // Then the end: now the marked one, with the start just picked beside it.
+            verify(endTime.font.underline)
+            compare(dialog.opened, true)
+            mouseClick(findChild(dialog.contentItem, "quietTimeOk"))
+            tryCompare(dialog, "visible", false)
+            tryCompare(LiveNotificationService, "quietRangeLabel", "22:00 – 08:01")
+            // A cancel changes nothing.
+            mouseClick(rangeRow)
             tryCompare(dialog, "opened", true)
-            verify(end.font.underline)
-            verify(!start.font.underline)
-            compare(start.text, picked)
+            tryCompare(hours, "currentIndex", 22)
+            mouseWheel(hours, hours.width / 2, hours.height / 2, 0, -120)
             mouseClick(findChild(dialog.contentItem, "quietTimeCancel"))
             tryCompare(dialog, "visible", false)
-            compare(LiveNotificationService.quietRangeLabel, before)
+            compare(LiveNotificationService.quietRangeLabel, "22:00 – 08:01")
+            LiveNotificationService.setQuietRange(23, 0, 8, 0)
             app.page.model.setQuietHours(false)
+            LocaleState.isPersian = false
         }
 
         // A ticket the service refused keeps the sheet open with what was typed; a taken one closes it.
