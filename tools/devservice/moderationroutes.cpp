@@ -129,7 +129,8 @@ std::optional<QString> ModerationRoutes::refusal(qint64 channelId, qint64 userId
     return std::nullopt;
 }
 
-QHttpServerResponse ModerationRoutes::handle(const QHttpServerRequest &req, const std::function<bool(const QString &, qint64)> &following)
+QHttpServerResponse ModerationRoutes::handle(const QHttpServerRequest &req, const std::function<bool(const QString &, qint64)> &following,
+                                             const std::function<qint64(const QString &)> &followers)
 {
     const QString action = param(req, QStringLiteral("action"));
     const std::optional<QJsonObject> viewer = AuthRoutes::shared().viewer(req);
@@ -177,7 +178,7 @@ QHttpServerResponse ModerationRoutes::handle(const QHttpServerRequest &req, cons
             info.insert("is_vip", m_vips.value(channel).contains(user));
             info.insert("is_site_banned", m_siteBans.contains(user) ? 1 : 0);
             info.insert("is_following", following(viewer->value("username").toString(), user));
-            info.insert("follower_count", 40 + user % 400);
+            info.insert("follower_count", followers(info.value("username").toString()));
             return answer({{"success", true},
                            {"user", info},
                            {"actor_role", role},

@@ -24,8 +24,10 @@ public:
     // The directory whose titles and categories the tools change; the chat store's send and bots
     // are gated from now on.
     void attach(Catalog *catalog);
-    // `following(viewer user name, user id)`: whether the viewer follows that user's channel.
-    QHttpServerResponse handle(const QHttpServerRequest &req, const std::function<bool(const QString &, qint64)> &following);
+    // `following(viewer user name, user id)`: whether the viewer follows that user's channel;
+    // `followers(user name)`: that user's follower count, the one their profile gives.
+    QHttpServerResponse handle(const QHttpServerRequest &req, const std::function<bool(const QString &, qint64)> &following,
+                               const std::function<qint64(const QString &)> &followers);
 
     // Why a user may not write in a channel's chat now, in both languages; none when they may.
     std::optional<QString> refusal(qint64 channelId, qint64 userId, bool follows) const;

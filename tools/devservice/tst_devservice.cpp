@@ -665,6 +665,31 @@ private Q_SLOTS:
         }
     }
 
+    // The chat's user card and the profile give one follower count for the same user: a channel, a
+    // sample account and a chat bot (which has no profile, and no followers).
+    void userCardAgreesWithTheProfile_data()
+    {
+        QTest::addColumn<qint64>("user");
+        QTest::addColumn<QString>("username");
+        QTest::newRow("a channel") << qint64(102) << "arman_cs";
+        QTest::newRow("a chat bot") << qint64(9101) << "sara.gamer";
+    }
+
+    void userCardAgreesWithTheProfile()
+    {
+        QFETCH(qint64, user);
+        QFETCH(QString, username);
+        QNetworkAccessManager net;
+        QVERIFY(!signIn(net, "sara_dev", "zelvane-sara").isEmpty());
+        const QJsonObject card = call(net, QStringLiteral("/api/moderation.php?action=user_info&channel_id=102&user_id=%1").arg(user))
+                                     .json().value("user").toObject();
+        QCOMPARE(card.value("username").toString(), username);
+        const QJsonObject profile = call(net, QStringLiteral("/api/mobile.php?action=profile&username=%1").arg(username)).json();
+        const qint64 shown = profile.value("success").toBool()
+                                 ? profile.value("user").toObject().value("follower_count").toInteger() : 0;
+        QCOMPARE(card.value("follower_count").toInteger(), shown);
+    }
+
     void unknownPaths()
     {
         QCOMPARE(api("/uploads/avatars/nobody_here.png").status, 404);

@@ -317,5 +317,10 @@ QHttpServerResponse UserRoutes::moderation(const QHttpServerRequest &req)
     return ModerationRoutes::shared().handle(req, [this](const QString &viewer, qint64 userId) {
         const Channel *c = channelById(userId);
         return c && m_follows.value(viewer.toLower()).contains(c->username.toLower());
+    }, [this](const QString &username) {
+        // Only someone with a profile has followers (a chat bot has none).
+        const Channel *c = m_catalog.find(username);
+        const bool profiled = (c && c->isZelvane()) || AuthRoutes::shared().account(username);
+        return profiled ? followers(username) : qint64(0);
     });
 }
