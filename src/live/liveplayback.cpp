@@ -67,7 +67,7 @@ void LivePlayback::adopt(LivePlayerHandle player, bool muted)
     m_userPaused = !player->isPlaying();
     m_player = std::move(player);
     Q_EMIT changed();
-    if (!m_userPaused)
+    if (!m_userPaused && !m_covered)
         m_player->play();
 }
 
@@ -120,7 +120,10 @@ QCoro::Task<LivePlayerHandle> LivePlayback::tryInitPlayer(QString url, milliseco
         co_return LivePlayerHandle();
     made->setLooping(false);
     made->setVolume(guard && m_muted ? 0.0 : 1.0);
-    made->play();
+    if (guard && m_covered)
+        made->pause();
+    else
+        made->play();
     co_return std::move(made);
 }
 
@@ -341,6 +344,20 @@ void LivePlayback::togglePlayPause()
     } else {
         m_player->play();
         m_userPaused = false;
+    }
+    Q_EMIT changed();
+}
+
+void LivePlayback::setCovered(bool covered)
+{
+    if (m_covered == covered)
+        return;
+    m_covered = covered;
+    if (m_player.usable()) {
+        if (covered)
+            m_player->pause();
+        else if (!m_userPaused)
+            m_player->play();
     }
     Q_EMIT changed();
 }

@@ -79,6 +79,10 @@ public:
     QCoro::Task<> pickQuality(QString label);
 
     void togglePlayPause();
+    // Another page covers the screen: its player holds still (no sound from a live nobody sees) and
+    // a player that starts meanwhile waits too. Uncovered, it plays again unless the viewer paused it.
+    void setCovered(bool covered);
+    bool covered() const { return m_covered; }
     // The flag and the player's volume; a new player starts with it.
     void setMuted(bool muted);
 
@@ -122,6 +126,7 @@ private:
     quint64 m_attachGen = 0;
     bool m_muted = false;
     bool m_userPaused = false;
+    bool m_covered = false;
     bool m_ended = false;
 
     LiveQualities m_qualities;

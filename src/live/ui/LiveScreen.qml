@@ -21,6 +21,7 @@ Item {
     LiveScreenModel {
         id: model
         preview: page.preview
+        onTop: page.NavigatorPage.isTop
         onLeave: page.leave()
         onLoginRequired: Navigator.open(Routes.SignIn, { from: "chat" })
         onSnackBar: (text, milliseconds) => {

@@ -35,9 +35,16 @@ Item {
         look: ChromeLooks.miniPlayer(GlassStyleState.intensity, AppTheme.isDark)
     }
 
-    TapHandler {
+    // The bar takes its own presses: the list under it never sees them (a handler's passive grab
+    // would let the row below take the click too). The buttons lie above it and take theirs.
+    MouseArea {
         objectName: "miniPlayerTap"
-        onTapped: if (MiniPlayerState.hasPreview) root.openLive(MiniPlayerState.preview)
+        x: bar.x
+        width: bar.width
+        height: bar.height
+        enabled: root.shown
+        cursorShape: Qt.PointingHandCursor
+        onClicked: if (MiniPlayerState.hasPreview) root.openLive(MiniPlayerState.preview)
     }
 
     Row {

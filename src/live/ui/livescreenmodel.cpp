@@ -26,6 +26,15 @@ using std::chrono::milliseconds;
 
 namespace {
 
+// The live screen whose page is on top now, if one is; and every live screen there is, the newest
+// last (pages open over the ones before them).
+const LiveScreenModel *screenOnTop = nullptr;
+QList<const LiveScreenModel *> &liveScreens()
+{
+    static QList<const LiveScreenModel *> screens;
+    return screens;
+}
+
 LiveScreenModel::Dependencies &qmlDependencies()
 {
     static LiveScreenModel::Dependencies dependencies;
@@ -136,6 +145,7 @@ LiveScreenModel::LiveScreenModel(Dependencies dependencies, QObject *parent)
     }())
     , m_playback({.players = m_deps.players, .timers = m_deps.timers, .now = m_deps.now, .dataSaverActive = m_deps.dataSaverActive})
 {
+    liveScreens().append(this);
     connect(&m_channelModel, &LiveChannelHeaderModel::loginRequired, this, &LiveScreenModel::loginRequired);
     connect(&m_channelModel, &LiveChannelHeaderModel::subscriberEmojisWanted, &m_chatEmojis, &EmojiCatalogue::loadSubscriberPacks);
     connect(&m_channelModel, &LiveChannelHeaderModel::snackBar, this,
@@ -187,7 +197,15 @@ LiveScreenModel::~LiveScreenModel()
     if (!m_booted)
         if (LiveStartAhead *holder = aheadHolder())
             holder->dropFor(m_opening.username());
-    handoffToMini();
+    if (screenOnTop == this)
+        screenOnTop = nullptr;
+    // One live plays at a time: a screen removed while another live screen is the page on top, or
+    // with a live opened over it still there (pages closed together), leaves the mini player to that
+    // one, and its player goes.
+    const bool anotherGoesOn = (screenOnTop && screenOnTop != this) || liveScreens().constLast() != this;
+    if (!anotherGoesOn)
+        handoffToMini();
+    liveScreens().removeAll(this);
     m_shown = false;
     if (PipService *pip = Providers::get<PipService>())
         pip->setActive(false);
@@ -251,6 +269,28 @@ void LiveScreenModel::handoffToMini()
     LivePlayerHandle player = m_playback.handOff();
     const StreamPreview shown = shownPreview();
     mini()->attachPlaying(std::move(player), muted, shown);
+    Q_EMIT changed();
+}
+
+void LiveScreenModel::setOnTop(bool onTop)
+{
+    if (onTop == m_onTop)
+        return;
+    m_onTop = onTop;
+    if (onTop)
+        screenOnTop = this;
+    else if (screenOnTop == this)
+        screenOnTop = nullptr;
+    if (!m_seenOnTop) {
+        m_seenOnTop = onTop;
+        Q_EMIT changed();
+        return;
+    }
+    m_playback.setCovered(!onTop);
+    // On top again, this screen is the one that plays: a player parked meanwhile (by the live closed
+    // over this one) goes, as it does when a live screen opens.
+    if (onTop && mini() && mini()->hasPreview())
+        mini()->clear();
     Q_EMIT changed();
 }
 

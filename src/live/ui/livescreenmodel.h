@@ -61,6 +61,9 @@ class LiveScreenModel : public QObject, public QQmlParserStatus
     Q_PROPERTY(LiveChannelHeaderModel *channel READ channelModel CONSTANT)
     // The fullscreen view shows the picture meanwhile; the screen's own surface lets go of it.
     Q_PROPERTY(bool fullscreen READ fullscreen NOTIFY changed)
+    // Whether the page is the one on top (the page sets it): one live plays at a time, so a live
+    // screen another page covers holds its player still until it is on top again.
+    Q_PROPERTY(bool onTop READ onTop WRITE setOnTop NOTIFY changed)
 
 public:
     using Clock = std::function<std::chrono::milliseconds()>;
@@ -148,6 +151,9 @@ public:
     void setMuted(bool muted);
     bool fullscreen() const { return m_fullscreen; }
     void setFullscreen(bool on);
+    bool onTop() const { return m_onTop; }
+    void setOnTop(bool onTop);
+    bool covered() const { return m_playback.covered(); }
     bool signedIn() const;
     // The picture-in-picture button: declined on this desktop, which the snack bar says.
     QCoro::Task<> enterPip();
@@ -204,6 +210,9 @@ private:
     std::optional<StreamPreview> m_preview;
     bool m_shown = true;
     bool m_booted = false;
+    // On top at least once: before that, the page is still coming in, not covered.
+    bool m_onTop = false;
+    bool m_seenOnTop = false;
 
     quint64 m_bootGen = 0;
     bool m_loading = true;

@@ -30,6 +30,29 @@ Item {
         }
     }
 
+    // The mini player bar over a list row that counts its taps.
+    Component {
+        id: barOverRowComponent
+        Item {
+            width: 600
+            height: 200
+            property int rowClicks: 0
+            property int opened: 0
+            // A row that takes its taps as the lists' rows and tiles do.
+            Item {
+                anchors.fill: parent
+                TapHandler { onTapped: parent.parent.rowClicks++ }
+            }
+            MiniPlayerBar {
+                objectName: "barOverRow"
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                onOpenLive: parent.opened++
+            }
+        }
+    }
+
     TestCase {
         id: test
         name: "LiveScreen"
@@ -419,6 +442,68 @@ Item {
             stack = live.scene.stack
             mouseClick(findChild(live.page, "liveClose"))
             tryCompare(stack, "depth", 1)
+        }
+
+        // One live plays at a time: a live opened over another (from its category, or the channel's
+        // profile again) holds the one below still; back from the upper one, the one below plays again
+        // and nothing plays on in the mini player. All closed at once, the one watched last is parked.
+        function test_oneLivePlaysAtATime_data() {
+            return [
+                { tag: "another channel", second: "solo" },
+                { tag: "the same channel", second: "sara" }
+            ]
+        }
+
+        function test_oneLivePlaysAtATime(data) {
+            var below = open("sara")
+            boot(below)
+            var stack = below.scene.stack
+            tryVerify(function() { return below.model.player !== null && below.model.player.playing })
+            function openOver() {
+                verify(Navigator.open(Routes.Live, { preview: fixture.placeholder(data.second) }))
+                tryCompare(stack, "busy", false)
+                var over = stack.currentItem
+                verify(over !== below.page)
+                compare(over.objectName, "liveScreen")
+                fixture.advance(0)
+                tryVerify(function() { return !over.model.loading && over.model.player !== null && over.model.player.playing })
+                verify(!below.model.player.playing, "the covered live holds still")
+                verify(!below.model.userPaused, "held, not paused by the viewer")
+                return over
+            }
+
+            var over = openOver()
+            over.model.goBack()
+            tryCompare(stack, "depth", 2)
+            tryVerify(function() { return below.model.player.playing }, 5000, "the live below plays again")
+            tryCompare(MiniPlayerState, "hasPreview", false)
+
+            over = openOver()
+            var watched = over.model.player
+            Navigator.popToShell()
+            tryCompare(stack, "depth", 1)
+            tryCompare(MiniPlayerState, "hasPreview", true)
+            compare(MiniPlayerState.preview.username, data.second)
+            compare(MiniPlayerState.safeController, watched)
+            verify(watched.playing)
+        }
+
+        // The parked live's bar takes its clicks: the list row under it never gets one.
+        function test_miniPlayerBarTakesItsClicks() {
+            var live = open("sara")
+            boot(live)
+            live.model.goBack()
+            tryCompare(live.scene.stack, "depth", 1)
+            tryCompare(MiniPlayerState, "hasPreview", true)
+            var scene = createTemporaryObject(barOverRowComponent, top)
+            var bar = findChild(scene, "barOverRow")
+            tryVerify(function() { return bar.height > 0 })
+            waitForRendering(scene)
+            mouseClick(findChild(bar, "miniPlayerName"))
+            compare(scene.opened, 1)
+            compare(scene.rowClicks, 0)
+            mouseClick(bar, 4, bar.height / 2)
+            compare(scene.rowClicks, 1, "beside the glass, the row takes it")
         }
 
         // The header's category opens that category's page; its chat settings button opens the chat
