@@ -114,20 +114,32 @@ private Q_SLOTS:
         QVERIFY(!model->loading());
     }
 
-    void aFailedLoad_data()
+    // A load without the user: the service's "User not found" is said as such, whatever the opener
+    // held; a service that cannot be reached keeps the seed, or offers a retry without one.
+    void aLoadWithoutTheUser_data()
     {
         QTest::addColumn<bool>("seeded");
-        QTest::newRow("with a seed: the seed stays") << true;
-        QTest::newRow("without: the retry view") << false;
+        QTest::addColumn<bool>("reachable");
+        QTest::newRow("not found, with a seed: said so") << true << true;
+        QTest::newRow("not found") << false << true;
+        QTest::newRow("unreachable, with a seed: the seed stays") << true << false;
+        QTest::newRow("unreachable: the retry view") << false << false;
     }
 
-    void aFailedLoad()
+    void aLoadWithoutTheUser()
     {
         QFETCH(bool, seeded);
+        QFETCH(bool, reachable);
         auto model = page(QStringLiteral("nobody"), seeded ? std::optional<ZvUser>(chatSeed(9)) : std::nullopt);
+        if (!reachable) {
+            // Both roads end mid-reply: the older endpoint's failure is the one raised.
+            m_site->site->on("*", QStringLiteral("/api/mobile.php"), ScriptedReply::cutShort("{\"success\":tr"));
+            m_site->site->on("GET", QStringLiteral("/api/user.php"), ScriptedReply::cutShort("{\"success\":tr"));
+        }
         runSync(model->load());
         QVERIFY(!model->loading());
-        QCOMPARE(model->hasUser(), seeded);
+        QCOMPARE(model->notFound(), reachable);
+        QCOMPARE(model->hasUser(), seeded && !reachable);
     }
 
     // Follow while signed out opens the sign-in; after it the page reloads and nothing is sent.

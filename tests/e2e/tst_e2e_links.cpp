@@ -4,6 +4,7 @@
 #include "core/navigation/navigator.h"
 #include "core/registry/platformregistry.h"
 #include "platform/deeplinks/deeplinksource.h"
+#include "design/s.h"
 #include "support/e2eapp.h"
 
 #include <QQuickItem>
@@ -42,6 +43,39 @@ private Q_SLOTS:
         QCOMPARE(navigator->depth(), 1);
         QCOMPARE(m_app.waitForItem(QStringLiteral("userProfileScreen")), profile);
         QVERIFY(profile->isVisible());
+    }
+
+    // A link whose first segment is no user the service knows (a page the links do not name): the
+    // profile page says so, in both languages, and its own buttons lead back.
+    void anUnknownNameSaysSoWithAWayBack_data()
+    {
+        QTest::addColumn<bool>("persian");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("en, the back arrow") << false << "profileStateBack";
+        QTest::newRow("fa, the Back button") << true << "profileRetryButton";
+    }
+    void anUnknownNameSaysSoWithAWayBack()
+    {
+        QFETCH(bool, persian);
+        QFETCH(QString, button);
+        auto *navigator = Providers::get<Navigator>();
+        navigator->popToShell();
+        QVERIFY(m_app.waitForStacksAtRest());
+        QVERIFY(m_app.showLook(persian, true, 1280));
+        auto *links = PlatformRegistry::instance().find<DeepLinkSource>(QString::fromLatin1(DeepLinkSource::registryKey));
+        QVERIFY(links);
+        links->deliver(QStringLiteral("zelvane:profile/arman_cs"));
+        QQuickItem *profile = m_app.waitForItem(QStringLiteral("userProfileScreen"));
+        QVERIFY(profile);
+        QQuickItem *text = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((text = findItem(profile, QStringLiteral("profileStateText"))) && text->isVisible(), E2eApp::patience);
+        QCOMPARE(text->property("text").toString(), S::userNotFound());
+        QVERIFY(findItem(profile, QStringLiteral("profileStateBack"))->isVisible());
+        QVERIFY(!findItem(profile, QStringLiteral("followButton")) || !findItem(profile, QStringLiteral("followButton"))->isVisible());
+        QVERIFY(m_app.shoot(QStringLiteral("profile_not_found_") + (persian ? QStringLiteral("fa") : QStringLiteral("en"))));
+        QVERIFY(m_app.clickShown(button));
+        QTRY_COMPARE_WITH_TIMEOUT(navigator->depth(), 0, E2eApp::patience);
+        QVERIFY(m_app.showLook(false, true, 1280));
     }
 
 private:

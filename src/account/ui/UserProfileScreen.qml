@@ -41,14 +41,19 @@ Item {
         visible: !vm.hasUser && vm.loading
     }
 
+    // Without a profile to show: no such user (with the way back), or a load that failed (retry).
     Column {
         objectName: "profileRetry"
         anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 420)
         spacing: 16
         visible: !vm.hasUser && !vm.loading
         Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: S.noResults
+            objectName: "profileStateText"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: vm.notFound ? S.userNotFound : S.connectionProblemTitle
             textFormat: Text.PlainText
             color: AppTheme.muted
             font.family: AppTheme.fontFamily
@@ -57,9 +62,21 @@ Item {
         ZvFilledButton {
             objectName: "profileRetryButton"
             anchors.horizontalCenter: parent.horizontalCenter
-            text: S.retry
-            onClicked: vm.reload()
+            text: vm.notFound ? S.back : S.retry
+            onClicked: vm.notFound ? Navigator.back() : vm.reload()
         }
+    }
+
+    // The way back while there is no profile (and so no banner with its own back button).
+    GlassIconButton {
+        objectName: "profileStateBack"
+        visible: !vm.hasUser
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.margins: 12
+        icon: String.fromCodePoint(page.LayoutMirroring.enabled ? 0xF061 : 0xF060) // arrow-right / arrow-left
+        tooltip: S.back
+        onTap: Navigator.back()
     }
 
     // A count with its icon on a dark translucent pill; highlighted ones in blue.

@@ -151,10 +151,12 @@ QCoro::Task<> UserProfileScreenModel::load()
     Q_EMIT changed();
     AuthService *auth = m_deps.auth();
     std::optional<ChannelProfile> loaded;
+    bool answered = false;
     try {
         if (auth) {
             UserService service(ApiClient::instance(), *auth);
             loaded = co_await service.fetchChannel(m_username);
+            answered = true;
         }
     } catch (...) {
         // A failed load keeps what is shown; without anything shown, the retry view offers another.
@@ -163,6 +165,12 @@ QCoro::Task<> UserProfileScreenModel::load()
     if (!guard)
         co_return;
     m_loading = false;
+    // An answer without the user: there is no such channel, whatever the opener held of it.
+    m_notFound = answered && !loaded;
+    if (m_notFound) {
+        m_profile.reset();
+        m_seed.reset();
+    }
     if (loaded) {
         m_profile = std::move(loaded);
         follows()->remember(m_profile->user().id(), m_profile->isFollowing(), m_profile->followerCount());

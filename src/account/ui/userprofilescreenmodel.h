@@ -31,6 +31,8 @@ class UserProfileScreenModel : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool hasUser READ hasUser NOTIFY changed)
     Q_PROPERTY(ZvUser user READ shownUserOrEmpty NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    // The service knows no user of this name: the page says so (a seed the opener held is dropped).
+    Q_PROPERTY(bool notFound READ notFound NOTIFY changed)
     Q_PROPERTY(bool isFollowing READ isFollowing NOTIFY changed)
     Q_PROPERTY(bool followBusy READ followBusy NOTIFY changed)
     Q_PROPERTY(qint64 followerCount READ followerCount NOTIFY changed)
@@ -66,6 +68,7 @@ public:
     std::optional<ZvUser> shownUser() const;
     bool hasUser() const { return shownUser().has_value(); }
     bool loading() const { return m_loading; }
+    bool notFound() const { return m_notFound; }
     bool isFollowing() const;
     bool followBusy() const;
     qint64 followerCount() const;
@@ -109,5 +112,6 @@ private:
     bool m_loading = true;
     // Moves on with every load: only the newest one's answer is applied.
     quint64 m_loadGeneration = 0;
+    bool m_notFound = false;
     bool m_awaitingSignIn = false;
 };
