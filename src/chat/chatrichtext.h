@@ -22,12 +22,12 @@ struct ChatRichPiece
         Isolate,  // a directional isolate of ours around a left-to-right line in a right-to-left row
     };
     Kind kind = Kind::Plain;
-    QString text;
-    QString target;
-    QString url;
+    QString text{};
+    QString target{};
+    QString url{};
     bool animated = false;
     // An Image's picture through the app's image cache (ChatRichText::imageSource of `url`).
-    QString source;
+    QString source{};
 
     bool operator==(const ChatRichPiece &o) const
     {

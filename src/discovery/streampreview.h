@@ -35,18 +35,19 @@ class StreamPreview
 public:
     // Every field, for building a preview with designated initialisers:
     //     StreamPreview({.username = u, .title = QStringLiteral("Live"), ...})
+    // Each member has an initialiser of its own ({} at least), so that one left out is no warning.
     struct Fields
     {
-        QString username;
-        QString title;
-        QString category;
+        QString username{};
+        QString title{};
+        QString category{};
         qint64 viewerCount = 0;
-        std::optional<QString> displayName;
-        std::optional<QString> thumbnailUrl;
-        std::optional<QString> avatarUrl;
-        std::optional<QString> categoryImageUrl;
-        std::optional<QString> hlsUrl;
-        std::optional<QString> watchUrl;
+        std::optional<QString> displayName{};
+        std::optional<QString> thumbnailUrl{};
+        std::optional<QString> avatarUrl{};
+        std::optional<QString> categoryImageUrl{};
+        std::optional<QString> hlsUrl{};
+        std::optional<QString> watchUrl{};
         bool isLive = false;
         bool isZelvane = false;
         qint64 streamId = 0;
@@ -61,16 +62,16 @@ public:
     // streamer flag always stay.
     struct Changes
     {
-        std::optional<QString> avatarUrl;
-        std::optional<QString> category;
-        std::optional<QString> categoryImageUrl;
-        std::optional<QString> displayName;
-        std::optional<bool> isPartner;
-        std::optional<bool> isVerified;
-        std::optional<QString> thumbnailUrl;
-        std::optional<QString> title;
-        std::optional<qint64> userId;
-        std::optional<qint64> viewerCount;
+        std::optional<QString> avatarUrl{};
+        std::optional<QString> category{};
+        std::optional<QString> categoryImageUrl{};
+        std::optional<QString> displayName{};
+        std::optional<bool> isPartner{};
+        std::optional<bool> isVerified{};
+        std::optional<QString> thumbnailUrl{};
+        std::optional<QString> title{};
+        std::optional<qint64> userId{};
+        std::optional<qint64> viewerCount{};
     };
 
     StreamPreview() = default;

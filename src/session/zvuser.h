@@ -50,13 +50,13 @@ public:
     // Everything but the identity; left out, a text is none, a flag false, a count 0.
     struct Details
     {
-        std::optional<QString> avatarUrl;
-        std::optional<QString> bannerUrl;
-        std::optional<QString> email;
-        std::optional<QString> phone;
-        std::optional<QString> bio;
-        std::optional<QString> donateLink;
-        std::optional<QString> streamDescription;
+        std::optional<QString> avatarUrl{};
+        std::optional<QString> bannerUrl{};
+        std::optional<QString> email{};
+        std::optional<QString> phone{};
+        std::optional<QString> bio{};
+        std::optional<QString> donateLink{};
+        std::optional<QString> streamDescription{};
         bool isAdmin = false;
         bool showAdminBadge = false;
         qint64 followerCount = 0;
@@ -67,22 +67,22 @@ public:
         bool isStreamer = false;
         bool isFollowing = false;
         bool subEnabled = false;
-        std::optional<QString> createdAt;
-        Socials socials;
+        std::optional<QString> createdAt{};
+        Socials socials{};
     };
 
     // What copyWith may replace; a member left as none keeps the current value.
     struct Changes
     {
-        std::optional<QString> avatarUrl;
-        std::optional<QString> bannerUrl;
-        std::optional<QString> bio;
-        std::optional<QString> displayName;
-        std::optional<QString> donateLink;
-        std::optional<QString> email;
-        std::optional<qint64> followerCount;
-        std::optional<bool> isFollowing;
-        std::optional<QString> phone;
+        std::optional<QString> avatarUrl{};
+        std::optional<QString> bannerUrl{};
+        std::optional<QString> bio{};
+        std::optional<QString> displayName{};
+        std::optional<QString> donateLink{};
+        std::optional<QString> email{};
+        std::optional<qint64> followerCount{};
+        std::optional<bool> isFollowing{};
+        std::optional<QString> phone{};
     };
 
     ZvUser() = default;

@@ -49,7 +49,10 @@ class TestFollowState : public QObject
         return {.viewer = [this] { return m_viewer; },
                 .auth = [this] { return m_auth.get(); },
                 .follows = [this] { return m_follows.get(); },
-                .liveAlerts = [this]() -> LiveAlertsSwitch * { return &m_alerts; }};
+                .liveAlerts = [this]() -> LiveAlertsSwitch * { return &m_alerts; },
+                .paymentPage = {},
+                .signInPage = {},
+                .subscribePage = {}};
     }
     UserProfileScreenModel::Dependencies profileDeps()
     {

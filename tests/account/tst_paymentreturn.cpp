@@ -45,12 +45,6 @@ QList<Navigation> inFrame(const QString &address)
     return {{address, Step::Requested, false}, {address, Step::Started, false}, {address, Step::Finished, false}};
 }
 
-QList<Navigation> operator+(QList<Navigation> first, const QList<Navigation> &then)
-{
-    first.append(then);
-    return first;
-}
-
 QList<Navigation> operator+(QList<Navigation> first, const Navigation &then)
 {
     first.append(then);

@@ -13,8 +13,6 @@ namespace {
 const QString rlo = QStringLiteral("\u202E");
 const QString fsi = QStringLiteral("\u2068");
 const QString pdi = QStringLiteral("\u2069");
-
-bool clean(const QString &text) { return !OutsideText::hasDirectionControls(text); }
 } // namespace
 
 class TestOutsideText : public QObject

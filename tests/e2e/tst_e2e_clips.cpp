@@ -191,7 +191,8 @@ private Q_SLOTS:
             QMetaObject::invokeMethod(model, "bumpControls");
             QTRY_VERIFY_WITH_TIMEOUT(shown(), 5000);
             QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, clip->mapToScene(QPointF(clip->width() / 2, clip->height() / 2)).toPoint());
-            QTest::qWaitFor(composerOpen, 3000);
+            if (QTest::qWaitFor(composerOpen, 3000))
+                break;
         }
         QVERIFY(composerOpen());
         QQuickItem *composer = findItem(m_view->contentItem(), QStringLiteral("clipSubmit"));

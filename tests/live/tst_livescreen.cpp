@@ -163,7 +163,8 @@ class TestLiveScreen : public QObject
                     };
                     return new ChatService(ApiClient::instance(), m_tokens, std::move(chatDeps), owner);
                 },
-                .viewer = [this] { return m_viewer; }};
+                .viewer = [this] { return m_viewer; },
+                .channel = {}};
     }
 
     QStringList startedUrls() const

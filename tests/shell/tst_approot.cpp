@@ -155,7 +155,7 @@ private Q_SLOTS:
         auto *probe = new ProbeState;
         probe->setObjectName(QStringLiteral("the one"));
         root.provide(probe);
-        qmlRegisterSingletonType<ProbeState>("ZelvaneTest", 1, 0, "ProbeState", [](QQmlEngine *engine, QJSEngine *) {
+        qmlRegisterSingletonType<ProbeState>("ZelvaneTest", 1, 0, "ProbeState", [](QQmlEngine *, QJSEngine *) {
             return Providers::lendToQml<ProbeState>();
         });
         {

@@ -144,11 +144,11 @@ void E2eApp::stop()
 QQuickItem *E2eApp::waitForItem(const QString &name, int timeoutMs) const
 {
     QQuickItem *found = nullptr;
-    QTest::qWaitFor([&] {
+    const bool ready = QTest::qWaitFor([&] {
         found = QuickItems::lastItem(root(), name);
         return found && QuickItems::stacksAboveAtRest(found);
     }, timeoutMs);
-    return found && QuickItems::stacksAboveAtRest(found) ? found : nullptr;
+    return ready ? found : nullptr;
 }
 
 bool E2eApp::showLook(bool persian, bool dark, int width) const

@@ -34,7 +34,7 @@ public:
     struct Start
     {
         // Set-up between the app's start and its window's showing (time-outs, factories, channels).
-        std::function<void()> beforeShow;
+        std::function<void()> beforeShow{};
         // Makes the window the active one (keys go to it).
         bool activate = false;
         // Waits for the splash to end; false returns as soon as the window is exposed.

@@ -251,7 +251,7 @@ private Q_SLOTS:
             for (const QString key : {"is_verified", "is_partner", "is_streamer"})
                 QVERIFY2(isFlag(c.value(key)), qPrintable(who + ": " + key));
             // Pictures are full addresses on this service.
-            for (const QString key : {QString("thumbnail"), avatarKey})
+            for (const QString &key : {QString("thumbnail"), avatarKey})
                 QVERIFY2(c.value(key).toString().startsWith(base(m_port) + '/'), qPrintable(who + ": " + key));
             if (!category.isEmpty())
                 QCOMPARE(c.value(categoryKey).toString(), category);

@@ -63,7 +63,7 @@ Extras extrasFor(const QString &username)
     const auto it = table.constFind(username.toLower());
     if (it != table.cend())
         return *it;
-    return {"", "", {}, "", 40 + (qHash(username) % 400), 0};
+    return {"", "", {}, "", qint64(40 + qHash(username) % 400), 0};
 }
 
 } // namespace

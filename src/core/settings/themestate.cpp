@@ -8,13 +8,17 @@
 ThemeState::ThemeState(QObject *parent)
     : QObject(parent)
 {
-    // Qt 6.4 has no colour-scheme hint: the desktop's palette tells light from dark.
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        connect(qGuiApp, &QGuiApplication::paletteChanged, this, [this] {
-            if (m_mode == Mode::System)
-                Q_EMIT changed();
-        });
-    }
+    // Qt 6.4 has no colour-scheme hint: the desktop's palette tells light from dark. The application
+    // gets an ApplicationPaletteChange event whenever it changes.
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        qGuiApp->installEventFilter(this);
+}
+
+bool ThemeState::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == qGuiApp && event->type() == QEvent::ApplicationPaletteChange && m_mode == Mode::System)
+        Q_EMIT changed();
+    return QObject::eventFilter(watched, event);
 }
 
 bool ThemeState::isDark() const

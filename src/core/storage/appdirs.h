@@ -6,10 +6,10 @@
 // and often synced: the app never writes there, it only reads jars that older versions left in it.
 struct AppDirs
 {
-    QString privateData; // the application's own data directory
-    QString documents;   // read only, for migration
-    QString temp;
-    QString cache; // the application's own cache directory; files on their way up live there
+    QString privateData{}; // the application's own data directory
+    QString documents{};   // read only, for migration
+    QString temp{};
+    QString cache{}; // the application's own cache directory; files on their way up live there
 
     static AppDirs current();
     // Where the app's own files go: the private data directory, else the temporary one (never the

@@ -23,7 +23,7 @@ public:
     {
         bool ok = false;
         bool missing = false;
-        QString text;
+        QString text{};
     };
     using Keychain = std::function<QCoro::Task<Answer>(Operation operation, QString key, QString value)>;
 

@@ -44,9 +44,9 @@ public:
     };
     struct Changes
     {
-        std::optional<qint64> commentCount;
-        std::optional<qint64> likeCount;
-        std::optional<bool> liked;
+        std::optional<qint64> commentCount{};
+        std::optional<qint64> likeCount{};
+        std::optional<bool> liked{};
     };
 
     ClipItem() = default;

@@ -78,6 +78,11 @@ public Q_SLOTS:
             .timers = m_clock.factory(),
             .now = [this] { return m_clock.now(); },
             .dataSaverActive = [] { return false; },
+            .miniPlayer = {},
+            .startAhead = {},
+            .chats = {},
+            .viewer = {},
+            .channel = {},
         });
     }
     void qmlEngineAvailable(QQmlEngine *engine)
