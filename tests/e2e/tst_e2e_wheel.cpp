@@ -151,6 +151,8 @@ private Q_SLOTS:
         // The sub prize for a channel, typed into its field as the app writes names, with "@".
         QQuickItem *field = findItem(page, QStringLiteral("wheelStreamerField"));
         QVERIFY(field && field->isVisible());
+        // Its hint is the same word in both languages.
+        QCOMPARE(field->property("placeholderText").toString(), QStringLiteral("username"));
         QVERIFY(clickInWindow(field));
         for (const char c : QByteArrayLiteral("@sarasoltani"))
             QTest::keyClick(m_view.get(), c);
