@@ -191,9 +191,8 @@ QCoro::Task<CreatorDashboard> dashboardOn(ApiClient *client)
 
 QCoro::Task<> endLiveOn(ApiClient *client, std::shared_ptr<TokenSource> tokens, qint64 streamId)
 {
-    // Ending "stream 0" would end nothing the user meant.
-    if (streamId <= 0)
-        throw ApiException(QStringLiteral("No live stream to end"));
+    // The id the dashboard has, 0 included: an older dashboard that could not read the stream's id
+    // still ends the live that is on air.
     WriteBody body = WriteBody::json();
     body.add(QStringLiteral("stream_id"), streamId);
     co_await mobileWriteOnly(client, std::move(tokens), QStringLiteral("creator_end_live"), std::move(body));
@@ -396,8 +395,12 @@ CreatorDashboard CreatorDashboard::fromLegacy(const QJsonObject &status, const Q
     CreatorDashboard d;
     d.streamId = JsonReader::optInt(stream, u"id").value_or(0);
     d.isLive = ReplyReader::success(status) && trueOrOne(user.value(QLatin1String("is_live")));
-    // No title is made up here: a save would write it back as the stream's real one.
+    // Without a stream title: "<display name> live", else "Live Stream".
     d.title = trimmedText(stream, u"title");
+    if (d.title.isEmpty()) {
+        const QString displayName = trimmedText(user, u"display_name");
+        d.title = displayName.isEmpty() ? QStringLiteral("Live Stream") : displayName + QStringLiteral(" live");
+    }
     d.description = trimmedText(user, u"stream_description");
     d.categoryId = JsonReader::optInt(stream, u"category_id");
     d.categoryName = trimmedText(stream, u"category_name");

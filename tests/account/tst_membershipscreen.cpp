@@ -187,8 +187,8 @@ private Q_SLOTS:
         QCOMPARE(model->selectedSlug(), QStringLiteral("ultra"));
     }
 
-    // Ultra's perks (whatever the letter case of its slug) or the others'; a bonus only when the
-    // plan gives one.
+    // Ultra's perks (whatever the letter case of its slug) or the others'; a plan without a bonus
+    // lists the default one (1000 on Ultra, 500 on the others).
     void perks_data()
     {
         QTest::addColumn<QByteArray>("plan");
@@ -200,10 +200,13 @@ private Q_SLOTS:
         const QStringList other{"+ " + S::memFeatAdsFree(), "+ " + S::memFeatNameColor(), "+ " + S::memFeatChatTheme()};
         const QStringList otherTail{"- " + S::memFeatAnimAvatar(), "- " + S::memFeatFreeSub(), "- " + S::memFeatAvatarRing()};
         QTest::newRow("ultra with a bonus") << QByteArray(R"({"slug":"ultra","zelo_bonus":1500})") << ultra + QStringList{"+ " + bonus1500} + ultraTail;
-        QTest::newRow("ultra without one") << QByteArray(R"({"slug":"ultra","zelo_bonus":0})") << ultra + ultraTail;
-        QTest::newRow("Ultra in capitals") << QByteArray(R"({"slug":"Ultra","zelo_bonus":0.5})") << ultra + ultraTail;
+        const QStringList ultraDefault{"+ " + S::memFeatZeloBonus(1000)};
+        const QStringList otherDefault{"+ " + S::memFeatZeloBonus(500)};
+        QTest::newRow("ultra without one: the default") << QByteArray(R"({"slug":"ultra","zelo_bonus":0})") << ultra + ultraDefault + ultraTail;
+        QTest::newRow("Ultra in capitals, below one") << QByteArray(R"({"slug":"Ultra","zelo_bonus":0.5})") << ultra + ultraDefault + ultraTail;
         QTest::newRow("plus with a bonus") << QByteArray(R"({"slug":"plus","zelo_bonus":300})") << other + QStringList{"+ " + bonus300} + otherTail;
-        QTest::newRow("plus without one") << QByteArray(R"({"slug":"plus"})") << other + otherTail;
+        QTest::newRow("plus without one: the default") << QByteArray(R"({"slug":"plus"})") << other + otherDefault + otherTail;
+        QTest::newRow("another plan at 0") << QByteArray(R"({"slug":"max","zelo_bonus":0})") << other + otherDefault + otherTail;
     }
 
     void perks()

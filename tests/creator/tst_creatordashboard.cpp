@@ -23,6 +23,22 @@ const QByteArray liveDashboard = R"({"success":true,"dashboard":{"live":{"id":77
     "categories":[{"id":4,"name":"Music"},{"id":5,"name":"Art"}],
     "schedules":[{"title":"Show","starts_at":"2026-12-18T17:30:00.000Z"},{"title":"Empty","starts_at":""}]}})";
 
+// The machine's zone offset in December, in seconds east of UTC, for the zones these tests are run
+// under (ctest runs them again with TZ set); none for another zone. Written out, so that a local time
+// is not checked by the same conversion that made it.
+std::optional<int> decemberOffset()
+{
+    const QString zone = qEnvironmentVariable("TZ");
+    if (zone == QLatin1String("Asia/Tehran"))
+        return 12600;
+    if (zone == QLatin1String("America/Los_Angeles"))
+        return -28800;
+    if (zone.isEmpty() || zone == QLatin1String("UTC"))
+        return QTimeZone::systemTimeZone().offsetFromUtc(QDateTime(QDate(2026, 12, 18), QTime(12, 0), QTimeZone::utc())) == 0
+            ? std::optional(0) : std::nullopt;
+    return std::nullopt;
+}
+
 } // namespace
 
 class TestCreatorDashboard : public QObject
@@ -72,8 +88,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("startsAt");
         QTest::addColumn<QString>("shown");
-        const QDateTime utc(QDate(2026, 12, 18), QTime(17, 30), QTimeZone::utc());
-        const QString local = utc.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const std::optional<int> offset = decemberOffset();
+        if (!offset)
+            QSKIP("a zone these rows know no offset of");
+        // 17:30 UTC on the wall clock of the zone.
+        const QString local = QDateTime(QDate(2026, 12, 18), QTime(17, 30), QTimeZone::utc()).addSecs(*offset)
+                                  .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         QTest::newRow("UTC, whole seconds") << "2026-12-18T17:30:00.000Z" << local;
         QTest::newRow("a space for the T") << "2026-12-18 17:30:00Z" << local;
         QTest::newRow("no zone: local already") << "2026-12-18T09:05:07" << "2026-12-18 09:05:07";
@@ -254,6 +274,12 @@ private Q_SLOTS:
         if (sent) {
             const QDateTime start(day.isValid() ? day : QDate(2026, 12, 18), day.isValid() ? QTime(hour, minute) : QTime(21, 40));
             QCOMPARE(lastWrite(QStringLiteral("creator_schedule_create")).value("starts_at").toString(), CreatorService::startsAtText(start));
+            // The picked wall-clock time, less the zone's offset, as UTC.
+            if (const std::optional<int> offset = decemberOffset()) {
+                const QDateTime wall(start.date(), start.time(), QTimeZone::utc());
+                QCOMPARE(lastWrite(QStringLiteral("creator_schedule_create")).value("starts_at").toString(),
+                         wall.addSecs(-*offset).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")));
+            }
             QCOMPARE(m_notices, QStringList{QStringLiteral("Live scheduled")});
             QCOMPARE(vm->sheet(), QString());
         } else {
@@ -291,15 +317,21 @@ private Q_SLOTS:
                      .queryItemValue(QStringLiteral("title")),
                  QStringLiteral("Night clip"));
 
-        // Live without a stream id: neither is sent.
+        // Live without a stream id: End live sends 0 and the dashboard reads again; no clip is asked for.
         QByteArray noStream = liveDashboard;
         noStream.replace("\"id\":77,", "");
         auto idle = model(noStream);
         m_notices.clear();
+        m_fx->mobile(QStringLiteral("creator_end_live"), jsonText(R"({"success":true})"));
+        const qsizetype loads = m_fx->mobileCalls(QStringLiteral("creator_dashboard")).size();
         runSync(idle->endLive());
         runSync(idle->createClip());
-        QCOMPARE(m_notices, QStringList{QStringLiteral("There is no live stream to end")});
-        QCOMPARE(m_fx->mobileCalls(QStringLiteral("creator_end_live")).size(), 1);
+        QCOMPARE(m_notices, QStringList{S::liveEnded()});
+        QCOMPARE(m_fx->mobileCalls(QStringLiteral("creator_end_live")).size(), 2);
+        const QJsonValue sent = m_fx->mobileCalls(QStringLiteral("creator_end_live")).last().json().value("stream_id");
+        QVERIFY(sent.isDouble());
+        QCOMPARE(sent.toInteger(), 0);
+        QTRY_VERIFY(m_fx->mobileCalls(QStringLiteral("creator_dashboard")).size() > loads);
         QCOMPARE(m_fx->callsTo(QStringLiteral("/api/clips.php"), QStringLiteral("create")).size(), 1);
     }
 };

@@ -182,12 +182,17 @@ private Q_SLOTS:
             << QByteArray(R"({"success":true,"stream":{"id":77,"title":" Night ","category_id":4,"category_name":"Music","viewer_count":12}})")
             << "stream 77 live 1 title 'Night' desc 'Chill' cat 4 'Music' viewers 12 followers 1280 subs 42 wallet 2600/3400/800 "
                "goal 0 '' 0/0/0 cats [] schedules [] 18+ none";
-        // No title is made up from the display name: a later save would store it as the real one.
+        // Without a stream title: the display name and " live", else "Live Stream".
         QTest::newRow("no title, status refused, no stats")
-            << QByteArray(R"({"success":true,"user":{"username":"sarasoltani","display_name":"Sara","is_live":true,"follower_count":5,"stream_mature_18":true}})")
+            << QByteArray(R"({"success":true,"user":{"username":"sarasoltani","display_name":" Sara ","is_live":true,"follower_count":5,"stream_mature_18":true}})")
             << QByteArray(R"({"success":false})") << QByteArray(R"({"stats":[]})") << QByteArray(R"({"success":true,"stream":null})")
-            << "stream 0 live 0 title '' desc '' cat none '' viewers 0 followers 5 subs 0 wallet 2600/3400/800 "
+            << "stream 0 live 0 title 'Sara live' desc '' cat none '' viewers 0 followers 5 subs 0 wallet 2600/3400/800 "
                "goal 0 '' 0/0/0 cats [] schedules [] 18+ 1";
+        QTest::newRow("no user name: no live check, live, no display name")
+            << QByteArray(R"({"success":true,"user":{"display_name":"  ","is_live":1}})")
+            << QByteArray(R"({"success":true})") << QByteArray("{}") << QByteArray(R"({"success":true,"stream":{"id":77,"title":"Never asked"}})")
+            << "stream 0 live 1 title 'Live Stream' desc '' cat none '' viewers 0 followers 0 subs 0 wallet 2600/3400/800 "
+               "goal 0 '' 0/0/0 cats [] schedules [] 18+ none";
         QTest::newRow("me refused") << QByteArray(R"({"success":false,"error":"Not signed in"})") << QByteArray("{}") << QByteArray("{}")
                                     << QByteArray("{}") << "Not signed in";
         QTest::newRow("me without a user") << QByteArray(R"({"success":true})") << QByteArray("{}") << QByteArray("{}")
@@ -211,6 +216,10 @@ private Q_SLOTS:
             QCOMPARE(calls[0].header("Referer"), (m_fx->siteUrl() + QStringLiteral("/dashboard")).toUtf8());
         }
         const QList<RecordedRequest> check = m_fx->callsTo(streamsPath, QStringLiteral("check_live"));
+        if (!me.contains("username")) {
+            QCOMPARE(check.size(), 0);
+            return;
+        }
         QCOMPARE(check.size(), 1);
         QCOMPARE(check[0].queryValue(QStringLiteral("username")), QStringLiteral("sarasoltani"));
         QCOMPARE(check[0].header("Referer"), (m_fx->siteUrl() + QStringLiteral("/sarasoltani/live")).toUtf8());
@@ -357,9 +366,13 @@ private Q_SLOTS:
         m_fx->mobile(QStringLiteral("creator_end_live"), jsonText(R"({"success":false})", 400));
         QCOMPARE(failureOf(service().endLive(77)), QStringLiteral("Request failed"));
         QCOMPARE(m_fx->mobileCalls(QStringLiteral("creator_end_live")).last().json().value("stream_id").toInteger(), 77);
-        // Stream 0 is no stream: nothing goes out.
-        QVERIFY(failureOf(service().endLive(0)) != QLatin1String("no failure"));
-        QCOMPARE(m_fx->mobileCalls(QStringLiteral("creator_end_live")).size(), 1);
+        // Stream 0 (an older dashboard without the stream's id) goes out as 0.
+        m_fx->mobile(QStringLiteral("creator_end_live"), jsonText(R"({"success":true})"));
+        QCOMPARE(failureOf(service().endLive(0)), QStringLiteral("no failure"));
+        QCOMPARE(m_fx->mobileCalls(QStringLiteral("creator_end_live")).size(), 2);
+        const QJsonValue sent = m_fx->mobileCalls(QStringLiteral("creator_end_live")).last().json().value("stream_id");
+        QVERIFY(sent.isDouble());
+        QCOMPARE(sent.toInteger(), 0);
         m_fx->mobile(QStringLiteral("creator_publish_session"), jsonText("{\"success\":true,\"publish_url\":\" rtmp://h/live/k \",\"publish_token\":\"k\"}"));
         QCOMPARE(runSync(service().createPublishSession(3, {}, true, {})).publishUrl, QStringLiteral("rtmp://h/live/k"));
     }

@@ -422,11 +422,7 @@ QCoro::Task<> CreatorDashboardModel::endLive()
 {
     if (!m_dashboard)
         co_return;
-    // Stream 0 is no stream: nothing is sent.
-    if (m_dashboard->streamId <= 0) {
-        showNotice(S::noLiveToEnd());
-        co_return;
-    }
+    // The id as the dashboard has it, 0 included (an older dashboard without the stream's id).
     const LateGuard guard(this);
     try {
         std::unique_ptr<CreatorService> creator = service();

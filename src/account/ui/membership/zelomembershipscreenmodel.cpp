@@ -162,9 +162,8 @@ QList<ZeloMembershipScreenModel::Perk> ZeloMembershipScreenModel::perksOf(const 
         perks << Perk{S::memFeatAllPlus()} << Perk{S::memFeatAnimAvatar()} << Perk{S::memFeatSiteBadge()} << Perk{S::memFeatChatBg()};
     else
         perks << Perk{S::memFeatAdsFree()} << Perk{S::memFeatNameColor()} << Perk{S::memFeatChatTheme()};
-    // Only a bonus the plan really gives.
-    if (plan.zeloBonus >= 1)
-        perks << Perk{S::memFeatZeloBonus(plan.zeloBonus)};
+    // A plan that names no bonus lists the site's own: 1000 on Ultra, 500 on the others.
+    perks << Perk{S::memFeatZeloBonus(plan.zeloBonus >= 1 ? plan.zeloBonus : ultra ? 1000 : 500)};
     if (ultra)
         perks << Perk{S::memFeatFreeSub()} << Perk{S::memFeatAvatarRing()};
     else

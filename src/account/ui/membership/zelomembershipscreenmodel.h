@@ -54,7 +54,7 @@ public:
         bool included = true;
         bool operator==(const Perk &) const = default;
     };
-    // In the language shown now. A plan without a Zelo bonus lists none.
+    // In the language shown now. A plan without a Zelo bonus lists the default one.
     static QList<Perk> perksOf(const SitePlanInfo &plan);
 
     explicit ZeloMembershipScreenModel(QObject *parent = nullptr);
