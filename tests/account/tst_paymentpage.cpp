@@ -150,6 +150,7 @@ private Q_SLOTS:
         QCOMPARE(copied.expirationDate(), session.expirationDate());
         QCOMPARE(copied.sameSitePolicy(), QNetworkCookie::SameSite::Lax);
         QCOMPARE(m_set.at(1).cookie.name(), QByteArray("zv_lang"));
+        QCOMPARE(m_set.at(1).cookie.domain(), QString());
         QVERIFY(m_set.at(1).cookie.isSessionCookie());
 
         QVERIFY(model->webShown());
@@ -162,23 +163,25 @@ private Q_SLOTS:
         QVERIFY(!model->loading());
     }
 
-    void cookiesGetTheSiteWhereTheyNameNone_data()
+    // A domain cookie (the jar's leading dot) keeps its domain; a host's own cookie gets none, so the
+    // page's store keeps it for the site's host alone (no Domain attribute the site never set).
+    void cookiesKeepTheirScope_data()
     {
         QTest::addColumn<QString>("domain");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("pageDomain");
         QTest::addColumn<QString>("pagePath");
 
-        QTest::newRow("the site's host") << "zelvane.ir" << "/" << "zelvane.ir" << "/";
+        QTest::newRow("the site's host alone") << "zelvane.ir" << "/" << "" << "/";
         QTest::newRow("a domain cookie") << ".zelvane.ir" << "/api" << "zelvane.ir" << "/api";
         QTest::newRow("a sub-domain's") << " .www.zelvane.ir " << "/a/b" << "www.zelvane.ir" << "/a/b";
-        QTest::newRow("no domain") << "" << "" << "zelvane.ir" << "/";
-        QTest::newRow("blanks") << "   " << "" << "zelvane.ir" << "/";
-        QTest::newRow("a lone dot") << "." << "/" << "zelvane.ir" << "/";
+        QTest::newRow("no domain") << "" << "" << "" << "/";
+        QTest::newRow("blanks") << "   " << "" << "" << "/";
+        QTest::newRow("a lone dot") << "." << "/" << "" << "/";
         QTest::newRow("one dot removed, not two") << "..zelvane.ir" << "/" << ".zelvane.ir" << "/";
     }
 
-    void cookiesGetTheSiteWhereTheyNameNone()
+    void cookiesKeepTheirScope()
     {
         QFETCH(QString, domain);
         QFETCH(QString, path);
@@ -188,6 +191,56 @@ private Q_SLOTS:
         QCOMPARE(copies.size(), 1);
         QCOMPARE(copies.first().domain(), pageDomain);
         QCOMPARE(copies.first().path(), pagePath);
+    }
+
+    // While the page holds the session, nothing on the site's host but the site itself loads, in any
+    // frame: the cookies would go along to whatever listens on another port.
+    void theSiteHostElsewhereIsRefusedWithTheSession_data()
+    {
+        QTest::addColumn<bool>("session");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("loads");
+
+        for (const bool session : {true, false}) {
+            const char *held = session ? "with the session" : "without it";
+            QTest::addRow("the site, %s", held) << session << "https://zelvane.ir/wallet" << true;
+            QTest::addRow("its port written out, %s", held) << session << "https://zelvane.ir:443/wallet" << true;
+            QTest::addRow("another port, %s", held) << session << "https://zelvane.ir:8443/steal" << !session;
+            QTest::addRow("plain http, %s", held) << session << "http://zelvane.ir/steal" << !session;
+            QTest::addRow("a sub-domain's other port, %s", held) << session << "https://pay.zelvane.ir:8443/" << !session;
+            QTest::addRow("a sub-domain, %s", held) << session << "https://pay.zelvane.ir/" << true;
+            QTest::addRow("the gateway, %s", held) << session << gateway.toString() << true;
+            QTest::addRow("a name ending like the site's, %s", held) << session << "https://evilzelvane.ir:8443/" << true;
+        }
+    }
+
+    void theSiteHostElsewhereIsRefusedWithTheSession()
+    {
+        QFETCH(bool, session);
+        QFETCH(QString, target);
+        QFETCH(bool, loads);
+        if (session)
+            m_jar = {cookie("PHPSESSID", "zelvane.ir")};
+        auto model = pageAtGateway();
+        QCOMPARE(model->allowNavigation(QUrl(target), true), loads);
+        QCOMPARE(model->allowNavigation(QUrl(target), false), loads);
+    }
+
+    // The first gateway is told once, and only for the page itself (not a frame).
+    void tellsTheFirstGatewayOnce()
+    {
+        auto model = page();
+        model->componentComplete();
+        QSignalSpy reached(model.get(), &PaymentPageModel::gatewayReached);
+        model->allowNavigation(QUrl(payAt), true);
+        model->allowNavigation(gateway, false);
+        QCOMPARE(reached.count(), 0);
+        model->allowNavigation(gateway, true);
+        model->pageStarted(gateway);
+        model->pageFinished(gateway);
+        model->allowNavigation(QUrl("https://bank.example.com/3ds"), true);
+        QCOMPARE(reached.count(), 1);
+        QVERIFY(model->gatewayVisited());
     }
 
     void aFailedCookieCopyStillOpensThePage_data()
@@ -265,6 +318,8 @@ private Q_SLOTS:
         QTest::newRow("leave after the gateway") << true << QStringList{"leave", "leave"} << QStringList{"unknown"} << 0;
         QTest::newRow("a return, asked for then loaded")
             << true << QStringList{"ask ?status=ok", "load ?status=ok", "cancel"} << QStringList{"success"} << 0;
+        QTest::newRow("a return only asked for, then Done")
+            << true << QStringList{"ask ?status=ok", "done", "load ?status=ok"} << QStringList{"unknown"} << 0;
         QTest::newRow("a return loaded") << true << QStringList{"load ?status=failed", "done"} << QStringList{"failed"} << 0;
         QTest::newRow("the verify address once loaded")
             << true << QStringList{"ask /payment/verify", "load /payment/verify", "ask ?status=ok"} << QStringList{"unknown"} << 0;

@@ -154,11 +154,13 @@ private Q_SLOTS:
         const QList<Navigation> paid = visit(start) + visit(gateway);
         const int back = int(paid.size()); // the first navigation back on the site
 
-        QTest::newRow("back with status=ok") << site << paid + visit(site + "/?status=ok") << success << back;
+        QTest::newRow("back with status=ok") << site << paid + visit(site + "/?status=ok") << success << back + 2;
         QTest::newRow("status=ok before any gateway stays open")
             << site << visit(site + "/pay?status=ok&zelo_paid=1") << none << -1;
         QTest::newRow("the gateway only being asked for counts")
-            << site << visit(start) + asked(gateway) + asked(site + "/?status=ok") << success << 4;
+            << site << visit(start) + asked(gateway) + visit(site + "/?status=ok") << success << 6;
+        QTest::newRow("a return only asked for closes nothing")
+            << site << paid + asked(site + "/?status=ok") + Navigation{site + "/?status=ok", Step::Started} << none << -1;
         QTest::newRow("a started return decides nothing until it loads")
             << site << paid + Navigation{site + "/?status=ok", Step::Started} + loaded(site + "/?status=ok") << success
             << back + 1;
@@ -169,17 +171,17 @@ private Q_SLOTS:
         QTest::newRow("a sub-domain is the site: no gateway")
             << site << visit("https://www.zelvane.ir/pay") + visit(site + "/?status=ok") << none << -1;
         QTest::newRow("a sub-domain is the site: a return")
-            << site << paid + visit("https://www.zelvane.ir/?success=1") << success << back;
+            << site << paid + visit("https://www.zelvane.ir/?success=1") << success << back + 2;
         QTest::newRow("a host ending with the site's name is a gateway")
-            << site << visit(start) + visit("https://evilzelvane.ir/pay") + visit(site + "/?status=ok") << success << 6;
+            << site << visit(start) + visit("https://evilzelvane.ir/pay") + visit(site + "/?status=ok") << success << 8;
         QTest::newRow("a host ending with the site's name is no return")
             << site << paid + visit("https://evilzelvane.ir/?status=ok") << none << -1;
         QTest::newRow("another port of the site host is a gateway")
-            << site << visit("https://zelvane.ir:8443/pay") + visit(site + "/?status=ok") << success << 3;
+            << site << visit("https://zelvane.ir:8443/pay") + visit(site + "/?status=ok") << success << 5;
         QTest::newRow("another port of the site host is no return")
             << site << paid + visit("https://zelvane.ir:8443/?status=ok") << none << -1;
         QTest::newRow("the site's own port written out is the site")
-            << site << paid + visit("https://zelvane.ir:443/?status=ok") << success << back;
+            << site << paid + visit("https://zelvane.ir:443/?status=ok") << success << back + 2;
         QTest::newRow("another scheme of the site host is no return")
             << site << paid + visit("http://zelvane.ir/?status=ok") << none << -1;
         QTest::newRow("ftp on the site host is no return")
@@ -189,7 +191,7 @@ private Q_SLOTS:
         QTest::newRow("a deep link is no gateway")
             << site << visit("zelvane://pay?status=ok") + visit(site + "/?status=ok") << none << -1;
         QTest::newRow("the site host in capitals")
-            << site << paid + visit("https://ZELVANE.IR/?status=ok") << success << back;
+            << site << paid + visit("https://ZELVANE.IR/?status=ok") << success << back + 2;
 
         // Frames inside the page never count.
         QTest::newRow("a gateway in a frame is no gateway")
@@ -198,27 +200,27 @@ private Q_SLOTS:
             << site << paid + inFrame(site + "/?status=ok") + visit(site + "/thanks") << none << -1;
 
         // The markers, in the rules' order: cancel before failure before success.
-        QTest::newRow("cancel and success: canceled") << site << paid + visit(site + "/?status=cancel&success=1") << canceled << back;
-        QTest::newRow("success and cancel: canceled") << site << paid + visit(site + "/?success=1&status=cancel") << canceled << back;
-        QTest::newRow("failed and success: failed") << site << paid + visit(site + "/?status=failed&success=1") << failed << back;
-        QTest::newRow("cancel and failed: canceled") << site << paid + visit(site + "/?payment_failed=1&cancelled=1") << canceled << back;
-        QTest::newRow("status=nok") << site << paid + visit(site + "/?status=nok") << canceled << back;
-        QTest::newRow("status=canceled") << site << paid + visit(site + "/?status=canceled") << canceled << back;
-        QTest::newRow("status=cancelled") << site << paid + visit(site + "/?status=cancelled") << canceled << back;
-        QTest::newRow("cancelled=1") << site << paid + visit(site + "/?cancelled=1") << canceled << back;
-        QTest::newRow("status=failed") << site << paid + visit(site + "/?status=failed") << failed << back;
-        QTest::newRow("payment_failed=1") << site << paid + visit(site + "/?payment_failed=1") << failed << back;
-        QTest::newRow("error=1") << site << paid + visit(site + "/?error=1") << failed << back;
-        QTest::newRow("payment_error=1") << site << paid + visit(site + "/?payment_error=1") << failed << back;
+        QTest::newRow("cancel and success: canceled") << site << paid + visit(site + "/?status=cancel&success=1") << canceled << back + 2;
+        QTest::newRow("success and cancel: canceled") << site << paid + visit(site + "/?success=1&status=cancel") << canceled << back + 2;
+        QTest::newRow("failed and success: failed") << site << paid + visit(site + "/?status=failed&success=1") << failed << back + 2;
+        QTest::newRow("cancel and failed: canceled") << site << paid + visit(site + "/?payment_failed=1&cancelled=1") << canceled << back + 2;
+        QTest::newRow("status=nok") << site << paid + visit(site + "/?status=nok") << canceled << back + 2;
+        QTest::newRow("status=canceled") << site << paid + visit(site + "/?status=canceled") << canceled << back + 2;
+        QTest::newRow("status=cancelled") << site << paid + visit(site + "/?status=cancelled") << canceled << back + 2;
+        QTest::newRow("cancelled=1") << site << paid + visit(site + "/?cancelled=1") << canceled << back + 2;
+        QTest::newRow("status=failed") << site << paid + visit(site + "/?status=failed") << failed << back + 2;
+        QTest::newRow("payment_failed=1") << site << paid + visit(site + "/?payment_failed=1") << failed << back + 2;
+        QTest::newRow("error=1") << site << paid + visit(site + "/?error=1") << failed << back + 2;
+        QTest::newRow("payment_error=1") << site << paid + visit(site + "/?payment_error=1") << failed << back + 2;
         QTest::newRow("error=0") << site << paid + visit(site + "/?error=0") << none << -1;
-        QTest::newRow("success=1") << site << paid + visit(site + "/?success=1") << success << back;
-        QTest::newRow("payment_ok=1") << site << paid + visit(site + "/?payment_ok=1") << success << back;
-        QTest::newRow("zelo_paid=1") << site << paid + visit(site + "/?zelo_paid=1") << success << back;
-        QTest::newRow("subscribed=1") << site << paid + visit(site + "/?subscribed=1") << success << back;
-        QTest::newRow("STATUS=OK in capitals") << site << paid + visit(site + "/?STATUS=OK") << success << back;
-        QTest::newRow("status=ok after another parameter") << site << paid + visit(site + "/?order=12&status=ok") << success << back;
-        QTest::newRow("status=ok percent-encoded") << site << paid + visit(site + "/?status=%6Fk") << success << back;
-        QTest::newRow("status=ok before a fragment") << site << paid + visit(site + "/?status=ok#receipt") << success << back;
+        QTest::newRow("success=1") << site << paid + visit(site + "/?success=1") << success << back + 2;
+        QTest::newRow("payment_ok=1") << site << paid + visit(site + "/?payment_ok=1") << success << back + 2;
+        QTest::newRow("zelo_paid=1") << site << paid + visit(site + "/?zelo_paid=1") << success << back + 2;
+        QTest::newRow("subscribed=1") << site << paid + visit(site + "/?subscribed=1") << success << back + 2;
+        QTest::newRow("STATUS=OK in capitals") << site << paid + visit(site + "/?STATUS=OK") << success << back + 2;
+        QTest::newRow("status=ok after another parameter") << site << paid + visit(site + "/?order=12&status=ok") << success << back + 2;
+        QTest::newRow("status=ok percent-encoded") << site << paid + visit(site + "/?status=%6Fk") << success << back + 2;
+        QTest::newRow("status=ok before a fragment") << site << paid + visit(site + "/?status=ok#receipt") << success << back + 2;
         QTest::newRow("status=ok in the fragment alone") << site << paid + visit(site + "/#status=ok") << none << -1;
         QTest::newRow("status=okay") << site << paid + visit(site + "/?status=okay") << none << -1;
         QTest::newRow("unsubscribed=1 is not subscribed=1") << site << paid + visit(site + "/?unsubscribed=1") << none << -1;
@@ -236,7 +238,8 @@ private Q_SLOTS:
         QTest::newRow("verify with a trailing slash") << site << paid + visit(site + "/payment/verify/") << unknown << back + 2;
         QTest::newRow("verify redirecting to the return")
             << site << paid + asked(verify) + Navigation{verify, Step::Started} + asked(site + "/?zelo_paid=1&status=ok")
-            << success << back + 2;
+                   + loaded(site + "/?zelo_paid=1&status=ok")
+            << success << back + 3;
         QTest::newRow("verify saying canceled") << site << paid + visit(site + "/payment/verify?status=cancel") << canceled << back + 2;
         QTest::newRow("verify saying failed") << site << paid + visit(site + "/payment/verify?payment_error=1&success=1") << failed << back + 2;
         QTest::newRow("verify before any gateway") << site << visit(site + "/payment/verify?success=1") << none << -1;
@@ -249,16 +252,16 @@ private Q_SLOTS:
         QTest::newRow("dev: pay") << dev
             << atGateway + asked(dev + "/payment/verify?order=3") + Navigation{dev + "/payment/verify?order=3", Step::Started}
                    + visit(dev + "/?zelo_paid=1&status=ok")
-            << success << 8;
-        QTest::newRow("dev: cancel") << dev << atGateway + visit(dev + "/?status=cancel") << canceled << 6;
-        QTest::newRow("dev: fail") << dev << atGateway + visit(dev + "/?status=failed") << failed << 6;
+            << success << 10;
+        QTest::newRow("dev: cancel") << dev << atGateway + visit(dev + "/?status=cancel") << canceled << 8;
+        QTest::newRow("dev: fail") << dev << atGateway + visit(dev + "/?status=failed") << failed << 8;
         QTest::newRow("dev: another port of loopback is a gateway")
-            << dev << visit("http://127.0.0.1:9999/") + visit(dev + "/?status=ok") << success << 3;
+            << dev << visit("http://127.0.0.1:9999/") + visit(dev + "/?status=ok") << success << 5;
 
         // Once closed, nothing closes it again.
         QTest::newRow("closes once") << site
             << paid + visit(site + "/?status=ok") + visit(site + "/?status=cancel") + visit(site + "/?status=failed")
-            << success << back;
+            << success << back + 2;
     }
 
     void returnRules()
@@ -362,6 +365,57 @@ private Q_SLOTS:
         QCOMPARE(arguments.value(QStringLiteral("url")).toString(), start);
         QCOMPARE(arguments.value(QStringLiteral("title")).toString(), QStringLiteral("Buy Zelo"));
         QCOMPARE(outcomeName(read), outcome);
+    }
+
+    // After the gateway the page leaves "unknown" for whatever closes it: the opener hears it however
+    // the page goes (its own back, a tab or a link that pops to the shell, sign-out, the page destroyed).
+    void openerHearsTheAnswerLeftForClosing_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("leftAnswer");
+        QTest::addColumn<QString>("outcome");
+        for (const QString how : {QStringLiteral("close"), QStringLiteral("back"), QStringLiteral("popToShell"), QStringLiteral("destroyed")}) {
+            QTest::addRow("%s after the gateway", qPrintable(how)) << how << true << "PaymentOutcome.unknown";
+            QTest::addRow("%s before it", qPrintable(how)) << how << false << "none";
+        }
+    }
+
+    void openerHearsTheAnswerLeftForClosing()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, leftAnswer);
+        QFETCH(QString, outcome);
+
+        Navigator navigator(nullptr);
+        navigator.registerPage(Routes::Payment, QUrl(QStringLiteral("qrc:/pages/Payment.qml")));
+        auto page = std::make_unique<QObject>();
+        int answersGiven = 0;
+        connect(&navigator, &Navigator::pushRequested, this, [&](const QUrl &, const QVariantMap &, int token) {
+            navigator.pageMade(token, page.get());
+            navigator.setDepth(1);
+            navigator.setTopPage(page.get());
+            QMetaObject::invokeMethod(
+                &navigator,
+                [&] {
+                    if (leftAnswer)
+                        QVERIFY(navigator.answerOnClose(page.get(), QStringLiteral("unknown")));
+                    if (how == QLatin1String("close"))
+                        QVERIFY(navigator.close(page.get()));
+                    else if (how == QLatin1String("back"))
+                        QVERIFY(navigator.back());
+                    else if (how == QLatin1String("popToShell"))
+                        navigator.popToShell();
+                    else
+                        page.reset();
+                    // Closing already: a later answer is stale, and nothing is heard twice.
+                    if (page)
+                        answersGiven += navigator.answer(page.get(), QStringLiteral("success")) ? 1 : 0;
+                },
+                Qt::QueuedConnection);
+        });
+        const std::optional<PaymentOutcome> read = runSync(openPaymentPage(&navigator, start, QStringLiteral("Buy Zelo")));
+        QCOMPARE(outcomeName(read), outcome);
+        QCOMPARE(answersGiven, 0);
     }
 
     void openerWithoutNavigatorHearsNone()

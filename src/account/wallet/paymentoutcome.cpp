@@ -133,14 +133,12 @@ std::optional<PaymentOutcome> PaymentReturnWatch::navigated(const QUrl &address,
     const bool site = isSite(address);
     if (!site && WebAddress::isWebAddress(address))
         m_gatewayVisited = true;
-    if (!site || !m_gatewayVisited || step == Step::Started)
+    // A return address decides nothing until it has loaded: closing the page on its request would
+    // stop the very call (the verify address, a callback) that tells the service about the payment.
+    if (!site || !m_gatewayVisited || step != Step::Finished)
         return std::nullopt;
 
     const ReturnMarkers markers = readMarkers(address);
-    // The service's verify address decides nothing until it has loaded: closing the page on its
-    // request could stop the very call that applies the payment.
-    if (markers.verify && step != Step::Finished)
-        return std::nullopt;
     std::optional<PaymentOutcome> outcome;
     if (markers.canceled)
         outcome = PaymentOutcome::Canceled;

@@ -37,10 +37,10 @@ public:
     // Where in its load a navigation is: asked for (redirects included), started, or loaded.
     enum class Step { Requested, Started, Finished };
 
-    // A navigation the page saw: notes a gateway visit, then tests the return rules. Answers the
-    // outcome the first time the page should close, and none ever after. Sub-frames never count as
-    // a gateway visit and never close the page. The service's verify address closes the page as
-    // Unknown, and only once it has loaded (the service must have seen it).
+    // A navigation the page saw: notes a gateway visit, then tests the return rules on a page that
+    // has loaded (Finished; a request or a start only notes the gateway). Answers the outcome the
+    // first time the page should close, and none ever after. Sub-frames never count as a gateway
+    // visit and never close the page. The service's verify address closes the page as Unknown.
     std::optional<PaymentOutcome> navigated(const QUrl &address, Step step, bool mainFrame = true);
 
     // Cancel, Done: the page closes with this outcome unless it already closed.

@@ -48,9 +48,9 @@ Navigator::Navigator(QObject *parent, ZvTimerFactory timers)
 
 Navigator::~Navigator()
 {
-    // Nobody is left to answer: every opener hears none.
+    // Nobody is left to answer: every opener hears none, or the answer its page left for leaving.
     for (Opening &each : m_openings)
-        settle(each, std::nullopt);
+        settle(each, each.onClose);
 }
 
 void Navigator::registerPage(Routes::Route route, const QUrl &page)
@@ -166,7 +166,7 @@ bool Navigator::startClosing(Opening &opening)
     if (opening.closing)
         return false;
     opening.closing = true;
-    settle(opening, std::nullopt);
+    settle(opening, opening.onClose);
     return true;
 }
 
@@ -184,6 +184,15 @@ bool Navigator::answer(QObject *page, const QVariant &value)
     }
     settle(*given, value);
     return close(page);
+}
+
+bool Navigator::answerOnClose(QObject *page, const QVariant &value)
+{
+    Opening *open = opening(page);
+    if (!open || open->closing)
+        return false;
+    open->onClose = value;
+    return true;
 }
 
 bool Navigator::close(QObject *page)
@@ -292,7 +301,7 @@ void Navigator::pageMade(int token, QObject *page)
     made->page = page;
     connect(page, &QObject::destroyed, this, [this, token] {
         if (Opening *gone = opening(token)) {
-            settle(*gone, std::nullopt);
+            settle(*gone, gone->onClose);
             forget(token);
         }
     });

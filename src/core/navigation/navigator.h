@@ -69,6 +69,10 @@ public:
     // is not open or already closing (an answer after back is stale). An answer to an opening that
     // awaits none just closes the page.
     Q_INVOKABLE bool answer(QObject *page, const QVariant &value);
+    // What the opener of `page` hears if the page closes without answering from now on (back, Escape,
+    // popToShell, a tab, closed by its opener, destroyed): a page whose leaving still means something
+    // (a payment page after the gateway) sets it. False when `page` is not open or already closing.
+    Q_INVOKABLE bool answerOnClose(QObject *page, const QVariant &value);
     // Closes `page` (an item the view made for an opening) wherever it is on the stack, without
     // answering; pages above it stay as they are. False when it is not open or already closing.
     Q_INVOKABLE bool close(QObject *page);
@@ -129,6 +133,8 @@ private:
         QPointer<QObject> page;
         // Whoever awaits this opening's answer; null when nobody does or it has been given.
         std::shared_ptr<PageAnswerSlot> awaiting;
+        // The answer given when the page closes any other way; none unless the page set one.
+        PageAnswer onClose;
         bool closing = false;
     };
 
@@ -137,7 +143,8 @@ private:
     Opening *opening(const QObject *page);
     // Answers the opening's awaiting side, at most once.
     static void settle(Opening &opening, PageAnswer answer);
-    // Marks the opening closing and answers none; false when it was closing already.
+    // Marks the opening closing and answers its answer on close (none unless set); false when it was
+    // closing already.
     bool startClosing(Opening &opening);
     void forget(int token);
 

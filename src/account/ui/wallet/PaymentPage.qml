@@ -7,7 +7,8 @@ import Zelvane.Account
 // A payment in the app's own browser: the address the service handed out, opened with the session's
 // cookies in a profile that keeps nothing once the page closes. The page closes itself when the
 // browser is back on the site from the gateway, answering its opener with what the return address
-// said; Cancel answers "canceled", Done "unknown". Only the web loads here, and no link goes to the
+// said, once that page has loaded; Cancel answers "canceled", Done "unknown", and after a gateway
+// anything else that closes it "unknown" as well. Only the web loads here, and no link goes to the
 // desktop from the pages.
 Item {
     id: page
@@ -28,6 +29,9 @@ Item {
         profile: privateProfile
         onAnswered: (outcome) => Navigator.answer(page, outcome)
         onLeft: Navigator.close(page)
+        // After a gateway, whatever takes the page away (a tab, a link to the shell, sign-out) says
+        // the payment may have gone through.
+        onGatewayReached: Navigator.answerOnClose(page, "unknown")
     }
 
     focus: true

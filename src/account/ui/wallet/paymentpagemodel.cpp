@@ -100,14 +100,14 @@ QList<QNetworkCookie> PaymentPageModel::pageCookies(const QList<QNetworkCookie> 
     copies.reserve(cookies.size());
     for (const QNetworkCookie &cookie : cookies) {
         QNetworkCookie copy = cookie;
+        // The jar writes a cookie the site set without a Domain attribute with its host alone, and
+        // one set with Domain with a leading dot. A host's own cookie stays the host's: with no
+        // domain the page's store binds it to the site's origin, and no sub-domain is sent it.
         QString domain = cookie.domain().trimmed();
-        if (domain.isEmpty())
-            domain = siteHost;
         if (domain.startsWith(QLatin1Char('.')))
             domain.remove(0, 1);
-        if (domain.isEmpty())
-            domain = siteHost;
-        copy.setDomain(domain);
+        const bool hostOnly = !cookie.domain().trimmed().startsWith(QLatin1Char('.')) || domain.isEmpty();
+        copy.setDomain(hostOnly ? QString() : domain);
         if (copy.path().isEmpty())
             copy.setPath(QStringLiteral("/"));
         copies.append(copy);
@@ -151,6 +151,8 @@ QCoro::Task<> PaymentPageModel::copyCookies()
     if (!guard || cookies.isEmpty())
         co_return;
     const QUrl origin = siteOrigin(m_deps.site);
+    // From the first one on, the page may hold the session.
+    m_holdsSession = true;
     // In the jar's order; the web view is made only after this, so its first load carries them.
     for (const QNetworkCookie &cookie : pageCookies(cookies, m_deps.site)) {
         try {
@@ -160,6 +162,20 @@ QCoro::Task<> PaymentPageModel::copyCookies()
             co_return;
         }
     }
+}
+
+bool PaymentPageModel::reachesSessionElsewhere(const QUrl &target) const
+{
+    // A cookie names no port and a plain one no scheme: the browser sends the site's cookies to its
+    // host (and, for a domain cookie, its sub-domains) on any port, where some other program may listen.
+    const QString siteHost = m_deps.site.host(QUrl::EncodeUnicode).toLower();
+    const QString host = target.host(QUrl::EncodeUnicode).toLower();
+    if (siteHost.isEmpty() || (host != siteHost && !host.endsWith(QLatin1Char('.') + siteHost)))
+        return false;
+    const QString siteScheme = m_deps.site.scheme().toLower();
+    const QString scheme = target.scheme().toLower();
+    const auto portOf = [](const QUrl &url, const QString &scheme) { return url.port(scheme == QLatin1String("https") ? 443 : 80); };
+    return scheme != siteScheme || portOf(target, scheme) != portOf(m_deps.site, siteScheme);
 }
 
 void PaymentPageModel::retry()
@@ -178,10 +194,16 @@ bool PaymentPageModel::allowNavigation(const QUrl &url, bool mainFrame)
     // the page; a frame may still hold what the page draws itself (about:blank, data:, blob:).
     if (!EmbeddedPage::mayLoad(url, mainFrame))
         return false;
-    // The return address loads as asked while the page closes: the site sees it as a browser would.
+    // While the page holds the session, nothing on the site's host but the site itself.
+    if (m_holdsSession && reachesSessionElsewhere(url)) {
+        qCInfo(lcAccount) << "payment page: refused a load of the site's host on another port or scheme";
+        return false;
+    }
+    // A request only notes a gateway: a return address decides once it has loaded.
     if (!m_closed) {
-        if (const std::optional<PaymentOutcome> outcome = m_watch.navigated(url, PaymentReturnWatch::Step::Requested, mainFrame))
-            closePage(outcome);
+        const bool gatewayBefore = m_watch.gatewayVisited();
+        m_watch.navigated(url, PaymentReturnWatch::Step::Requested, mainFrame);
+        announceGateway(gatewayBefore);
     }
     return true;
 }
@@ -199,9 +221,11 @@ void PaymentPageModel::pageStarted(const QUrl &url)
 {
     if (m_closed)
         return;
+    const bool gatewayBefore = m_watch.gatewayVisited();
     m_watch.navigated(url, PaymentReturnWatch::Step::Started);
     m_loading = true;
     Q_EMIT changed();
+    announceGateway(gatewayBefore);
 }
 
 void PaymentPageModel::pageFinished(const QUrl &url)
@@ -210,8 +234,17 @@ void PaymentPageModel::pageFinished(const QUrl &url)
         return;
     m_loading = false;
     Q_EMIT changed();
-    if (const std::optional<PaymentOutcome> outcome = m_watch.navigated(url, PaymentReturnWatch::Step::Finished))
+    const bool gatewayBefore = m_watch.gatewayVisited();
+    const std::optional<PaymentOutcome> outcome = m_watch.navigated(url, PaymentReturnWatch::Step::Finished);
+    announceGateway(gatewayBefore);
+    if (outcome)
         closePage(outcome);
+}
+
+void PaymentPageModel::announceGateway(bool visitedBefore)
+{
+    if (!visitedBefore && m_watch.gatewayVisited() && !m_closed)
+        Q_EMIT gatewayReached();
 }
 
 void PaymentPageModel::pageFailed(const QString &description)

@@ -20,7 +20,13 @@
 // desktop but the payment address itself, by the Browser and Open website buttons.
 //
 // The page closes once: `answered` (Navigator.answer with the outcome's name) or `left` (closed
-// without an answer), never both, never twice.
+// without an answer), never both, never twice. Once the browser has been on a gateway the user may
+// have paid: `gatewayReached` tells the page to leave "unknown" for whatever closes it (a tab, a
+// link that goes to the shell, sign-out), and its own back and Escape answer "unknown" too.
+//
+// While the page holds the session's cookies it loads nothing of the site's host on another port or
+// scheme, in any frame: a cookie names no port, so a gateway could send the page, and the session,
+// to another program on that host.
 class PaymentPageModel : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
@@ -72,9 +78,10 @@ public:
     QString place() const { return m_place; }
     bool gatewayVisited() const { return m_watch.gatewayVisited(); }
 
-    // The cookies as the page's profile gets them: the domain is the cookie's, else the site host
-    // (trimmed, one leading "." removed, the site host when that leaves nothing); the path "/" when
-    // it has none; value, Secure, HttpOnly, SameSite and expiry as they are.
+    // The cookies as the page's profile gets them: a domain cookie (the jar's leading ".") keeps its
+    // domain, trimmed and without the dot; a host's own cookie (no dot, or no domain) gets none, so the
+    // store keeps it for the site's host alone; the path "/" when it has none; value, Secure,
+    // HttpOnly, SameSite and expiry as they are.
     static QList<QNetworkCookie> pageCookies(const QList<QNetworkCookie> &cookies, const QUrl &site);
 
     // Start-up: the address check, the cookies, then the web view. Run on completion and by Retry.
@@ -116,11 +123,18 @@ Q_SIGNALS:
     void answered(const QString &outcome);
     // The page closes without an answer.
     void left();
+    // The browser reached a gateway for the first time: from now on the page's closing means
+    // "unknown".
+    void gatewayReached();
 
 private:
     QCoro::Task<> copyCookies();
     // Closes the page with `answer`, or without one; once.
     void closePage(std::optional<PaymentOutcome> answer);
+    // Emits gatewayReached when the watch saw the first gateway since `visitedBefore` was read.
+    void announceGateway(bool visitedBefore);
+    // `target` is the site's host (or a sub-domain) on another scheme or port.
+    bool reachesSessionElsewhere(const QUrl &target) const;
 
     Dependencies m_deps;
     PaymentReturnWatch m_watch;
@@ -131,6 +145,7 @@ private:
     bool m_webShown = false;
     QUrl m_startUrl;
     bool m_closed = false;
+    bool m_holdsSession = false;
     QString m_place;
     quint64 m_boots = 0;
 };
