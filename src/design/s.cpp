@@ -380,6 +380,7 @@ constexpr Entry table[] = {
     {"liveNotScheduled", u"Live was not scheduled", u"لایو زمان\u200Cبندی نشد"},
     {"clipNotMade", u"Clip was not made", u"کلیپ ساخته نشد"},
     {"liveNotEnded", u"Live did not end", u"لایو پایان نیافت"},
+    {"noLiveToEnd", u"There is no live stream to end", u"لایوی برای پایان دادن نیست"},
     {"unknownTime", u"Unknown time", u"زمان نامعلوم"},
     {"pickDate", u"Pick a date", u"انتخاب تاریخ"},
     {"pickTime", u"Pick a time", u"انتخاب ساعت"},

@@ -85,7 +85,7 @@ class LocaleState;
     X(muteMic) X(unmuteMic) X(switchCamera) \
     /* The creator dashboard: what its actions say, its date and time pickers */ \
     X(setupSaved) X(setupNotSaved) X(goalSaved) X(goalNotSaved) X(goalTargetNegative) X(startTimePassed) \
-    X(liveNotScheduled) X(clipNotMade) X(liveNotEnded) X(unknownTime) X(pickDate) X(pickTime) \
+    X(liveNotScheduled) X(clipNotMade) X(liveNotEnded) X(noLiveToEnd) X(unknownTime) X(pickDate) X(pickTime) \
     X(previousMonth) X(nextMonth) X(hour) X(minute) \
     X(noCameraPublishing) X(capturePermissionsRequired) X(cameraOff) X(previewBadge) X(publisherConnected) \
     /* Settings, app status and updates */ \

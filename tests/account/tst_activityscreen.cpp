@@ -150,6 +150,28 @@ private Q_SLOTS:
         QCOMPARE(model->balanceText(), S::zeloBolt(1200));
     }
 
+    // The refresh control (and the page shown again) reads the wallet again under the lists shown:
+    // a new balance shows without the skeleton; a failure then is the error view.
+    void refreshReadsAgainUnderTheLists()
+    {
+        auto model = loadedPage();
+        QVERIFY(model);
+        QCOMPARE(model->balanceText(), S::zeloBolt(1200));
+        serve(QStringLiteral("balance"), QJsonObject{{"success", true}, {"balance", 1700}, {"lifetime_spent", 3400}});
+        model->startRefresh();
+        QVERIFY(model->refreshing());
+        QVERIFY(!model->loading());
+        QVERIFY(model->hasPayload());
+        QTRY_VERIFY(!model->refreshing());
+        QCOMPARE(model->balanceText(), S::zeloBolt(1700));
+        QCOMPARE(m_fx->callsTo(zeloPath, QStringLiteral("balance")).size(), 2);
+
+        serve(QStringLiteral("balance"), ScriptedReply::text("oops", 502));
+        runSync(model->load(true));
+        QVERIFY(model->hasError());
+        QVERIFY(!model->hasPayload());
+    }
+
     void transactionRows()
     {
         serve(QStringLiteral("transactions"),

@@ -272,50 +272,92 @@ private Q_SLOTS:
         QCOMPARE(calls(QStringLiteral("packages")).size(), 1);
     }
 
-    // The page's word is not enough: a purchase is told as done only when the balance grew; every
-    // return reloads the shop, and a balance that can't be read never shows as 0.
+    // The page's word is not enough: however the page closed, the shop reloads and a purchase is told
+    // as done only when the balance grew by the package (card 0: 100 Zelo) at least. Unchanged, it
+    // was not bought and the packages are offered again; any other change, or a balance that cannot
+    // be read (never shown as 0), holds every package until a read says which.
     void returnFromThePaymentPage_data()
     {
         QTest::addColumn<std::optional<PaymentOutcome>>("outcome");
-        QTest::addColumn<QList<ScriptedReply>>("balances"); // on load, before the purchase, after it, on reload
+        QTest::addColumn<QList<ScriptedReply>>("balances"); // on load, before the purchase, on the reload after it
+        QTest::addColumn<int>("pages");
         QTest::addColumn<QString>("notice");
         QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("offeredAgain");
+        using O = std::optional<PaymentOutcome>;
         const auto ok = [](qint64 n) { return ScriptedReply::json(balanceOf(n)); };
         const ScriptedReply signedOut = ScriptedReply::json({{"success", false}, {"error", "Not signed in"}}, 401);
-        QTest::newRow("success, balance grew") << std::optional(PaymentOutcome::Success) << QList{ok(100), ok(100), ok(600), ok(600)}
-                                               << S::paymentSuccessMsg() << S::zeloCount(600);
-        QTest::newRow("success, balance the same") << std::optional(PaymentOutcome::Success) << QList{ok(100), ok(100), ok(100), ok(100)}
-                                                   << S::paymentUnknownMsg() << S::zeloCount(100);
-        QTest::newRow("success, balance unreadable after")
-            << std::optional(PaymentOutcome::Success) << QList{ok(100), ok(100), signedOut, signedOut} << S::paymentUnknownMsg() << "\u2014";
-        QTest::newRow("success, balance unreadable before")
-            << std::optional(PaymentOutcome::Success) << QList{ok(100), signedOut, ok(600), ok(600)} << S::paymentUnknownMsg() << S::zeloCount(600);
-        QTest::newRow("success without success")
-            << std::optional(PaymentOutcome::Success) << QList{ok(100), ok(100), ScriptedReply::json({{"success", false}, {"balance", 900}}), ok(100)}
-            << S::paymentUnknownMsg() << S::zeloCount(100);
-        QTest::newRow("failed") << std::optional(PaymentOutcome::Failed) << QList{ok(100)} << S::paymentFailedMsg() << S::zeloCount(100);
-        QTest::newRow("canceled") << std::optional(PaymentOutcome::Canceled) << QList{ok(100)} << S::paymentCanceledMsg() << S::zeloCount(100);
-        QTest::newRow("unknown") << std::optional(PaymentOutcome::Unknown) << QList{ok(100)} << S::paymentUnknownMsg() << S::zeloCount(100);
-        QTest::newRow("closed by back") << std::optional<PaymentOutcome>() << QList{ok(100)} << S::paymentCanceledMsg() << S::zeloCount(100);
+        const QString unread = QStringLiteral("\u2014");
+        QTest::newRow("success, grown by the package") << O(PaymentOutcome::Success) << QList{ok(100), ok(100), ok(200)} << 1
+                                                       << S::paymentSuccessMsg() << S::zeloCount(200) << true;
+        QTest::newRow("success, grown by more (a bonus)") << O(PaymentOutcome::Success) << QList{ok(100), ok(100), ok(700)} << 1
+                                                          << S::paymentSuccessMsg() << S::zeloCount(700) << true;
+        // Some other credit meanwhile proves nothing about this payment.
+        QTest::newRow("success, grown by less") << O(PaymentOutcome::Success) << QList{ok(100), ok(100), ok(150)} << 1 << S::paymentUnknownMsg()
+                                                << S::zeloCount(150) << false;
+        QTest::newRow("success, balance the same") << O(PaymentOutcome::Success) << QList{ok(100), ok(100), ok(100)} << 1
+                                                   << S::paymentUnknownMsg() << S::zeloCount(100) << true;
+        QTest::newRow("success, balance unreadable after") << O(PaymentOutcome::Success) << QList{ok(100), ok(100), signedOut} << 1
+                                                           << S::paymentUnknownMsg() << unread << false;
+        QTest::newRow("success without success") << O(PaymentOutcome::Success)
+                                                 << QList{ok(100), ok(100), ScriptedReply::json({{"success", false}, {"balance", 900}})} << 1
+                                                 << S::paymentUnknownMsg() << unread << false;
+        // Without the balance before, nothing afterwards could tell: nothing is bought.
+        QTest::newRow("balance unreadable before") << O(PaymentOutcome::Success) << QList{ok(100), signedOut, ok(100)} << 0
+                                                   << QStringLiteral("Not signed in") << S::zeloCount(100) << true;
+        QTest::newRow("unknown, credited") << O(PaymentOutcome::Unknown) << QList{ok(100), ok(100), ok(200)} << 1 << S::paymentSuccessMsg()
+                                           << S::zeloCount(200) << true;
+        QTest::newRow("unknown, nothing moved") << O(PaymentOutcome::Unknown) << QList{ok(100)} << 1 << S::paymentUnknownMsg()
+                                                << S::zeloCount(100) << true;
+        QTest::newRow("failed") << O(PaymentOutcome::Failed) << QList{ok(100)} << 1 << S::paymentFailedMsg() << S::zeloCount(100) << true;
+        QTest::newRow("canceled") << O(PaymentOutcome::Canceled) << QList{ok(100)} << 1 << S::paymentCanceledMsg() << S::zeloCount(100) << true;
+        QTest::newRow("canceled, yet credited") << O(PaymentOutcome::Canceled) << QList{ok(100), ok(100), ok(200)} << 1 << S::paymentSuccessMsg()
+                                                << S::zeloCount(200) << true;
+        QTest::newRow("closed by back") << O() << QList{ok(100)} << 1 << S::paymentCanceledMsg() << S::zeloCount(100) << true;
     }
 
     void returnFromThePaymentPage()
     {
         QFETCH(std::optional<PaymentOutcome>, outcome);
         QFETCH(QList<ScriptedReply>, balances);
+        QFETCH(int, pages);
         QFETCH(QString, notice);
         QFETCH(QString, shown);
+        QFETCH(bool, offeredAgain);
         m_balances = balances;
         m_outcome = outcome;
         auto model = loadedPage();
         QVERIFY(model);
         QCOMPARE(model->balanceText(), S::zeloCount(100));
         QVERIFY(bought(*model, 0));
-        QCOMPARE(m_paymentPages.size(), 1);
+        QCOMPARE(m_paymentPages.size(), pages);
         QCOMPARE(m_notices, QStringList{notice});
-        QCOMPARE(calls(QStringLiteral("packages")).size(), 2);
+        QCOMPARE(calls(QStringLiteral("packages")).size(), pages ? 2 : 1);
         QCOMPARE(model->balanceText(), shown);
         QCOMPARE(model->balanceFailed(), shown == QStringLiteral("\u2014"));
+        QCOMPARE(model->canBuy(), offeredAgain);
+        // A package held is not bought again.
+        if (!offeredAgain) {
+            runSync(model->buy(1));
+            QCOMPARE(calls(QStringLiteral("buy")).size(), 1);
+        }
+    }
+
+    // A payment held behind a balance that could not be read: the balance's Retry reads it and decides.
+    void aHeldPaymentIsDecidedByTheNextRead()
+    {
+        m_balances = {ScriptedReply::json(balanceOf(100)), ScriptedReply::json(balanceOf(100)),
+                      ScriptedReply::json({{"success", false}}, 500), ScriptedReply::json(balanceOf(200))};
+        m_outcome = PaymentOutcome::Unknown;
+        auto model = loadedPage();
+        QVERIFY(model);
+        QVERIFY(bought(*model, 0));
+        QVERIFY(model->purchaseHeld());
+        QVERIFY(!model->canBuy());
+        runSync(model->load());
+        QVERIFY(!model->purchaseHeld());
+        QCOMPARE(m_notices, (QStringList{S::paymentUnknownMsg(), S::paymentSuccessMsg()}));
+        QVERIFY(model->canBuy());
     }
 
     // The package list failing: the error line, and the grid and balance as they were; the next

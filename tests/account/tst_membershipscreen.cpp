@@ -69,7 +69,8 @@ class TestMembershipScreen : public QObject
             .paymentPage = [this](QString url, QString title) -> QCoro::Task<std::optional<PaymentOutcome>> {
                 m_paymentPages << QStringList{url, title};
                 if (m_statusAfterPay)
-                    serve(QStringLiteral("status"), jsonText(*m_statusAfterPay));
+                    serve(QStringLiteral("status"), *m_statusAfterPay == "500" ? jsonText(R"({"success":false})", 500)
+                                                                                : jsonText(*m_statusAfterPay));
                 co_return m_outcome;
             }});
         model->componentComplete();
@@ -155,6 +156,9 @@ private Q_SLOTS:
         QCOMPARE(calls(QStringLiteral("plans")).size(), 1);
         QCOMPARE(model->activeText(), S::membershipActive(QStringLiteral("plus"), 12));
         QCOMPARE(cardSlugs(*model), (QStringList{"plus", "ultra"}));
+        // The plan held is the one ticked at first.
+        QCOMPARE(model->selectedSlug(), QStringLiteral("plus"));
+        model->select(QStringLiteral("ultra"));
         model->select(QStringLiteral("plus"));
         model->select(QStringLiteral("gold"));
         QCOMPARE(model->selectedSlug(), QStringLiteral("plus"));
@@ -184,7 +188,8 @@ private Q_SLOTS:
         serve(QStringLiteral("plans"), jsonText(plansReply));
         runSync(model->load());
         QVERIFY(!model->hasError());
-        QCOMPARE(model->selectedSlug(), QStringLiteral("ultra"));
+        // Plus is held: it is ticked, not Ultra.
+        QCOMPARE(model->selectedSlug(), QStringLiteral("plus"));
     }
 
     // Ultra's perks (whatever the letter case of its slug) or the others'; a plan without a bonus
@@ -230,70 +235,126 @@ private Q_SLOTS:
         QCOMPARE(plus.value("ultra").toBool(), false);
         QCOMPARE(ultra.value("priceText").toString(), S::tomanAmount(272900));
         QCOMPARE(ultra.value("vatText").toString(), S::includesVat(S::tomanAmount(271410)));
-        QCOMPARE(ultra.value("selected").toBool(), true);
+        // Plus is held: its card is the one ticked, not Ultra's.
+        QCOMPARE(ultra.value("selected").toBool(), false);
+        QCOMPARE(plus.value("selected").toBool(), true);
         QCOMPARE(plus.value("name").toString(), QStringLiteral("Plus"));
     }
 
     // What a purchase's reply and the payment page lead to. "Membership activated" only on the
-    // service's `owner_free`; a success naming no payment page is an error; after the payment page,
-    // however it closed, the page reads the status again.
+    // service's `owner_free`; a success naming no payment page is an error. After the payment page,
+    // however it closed, the status is read again against the one before (Plus, 12 days left): the
+    // plan bought now held, or its end moved later, is this payment; nothing moved offers the plan
+    // again; anything else (or a status that cannot be read) holds it.
     void purchase_data()
     {
         QTest::addColumn<ScriptedReply>("reply");
         QTest::addColumn<std::optional<PaymentOutcome>>("outcome");
+        QTest::addColumn<QString>("plan");
+        QTest::addColumn<QByteArray>("after"); // the status once the payment page closed; empty: as before
         QTest::addColumn<bool>("paymentPage");
         QTest::addColumn<QString>("notice");
-        QTest::addColumn<bool>("reloads");
-        // The service has applied the plan by the time the payment page closes.
-        QTest::addColumn<bool>("applied");
-        const std::optional<PaymentOutcome> none;
+        QTest::addColumn<int>("statusReads");
+        QTest::addColumn<bool>("offeredAgain");
+        using O = std::optional<PaymentOutcome>;
         const ScriptedReply pay = ScriptedReply::json({{"success", true}, {"payment_url", payUrl}});
-        QTest::newRow("owner free") << jsonText(R"({"success":true,"owner_free":true})") << none << false << S::membershipActivated() << true << false;
-        QTest::newRow("owner free with an address") << ScriptedReply::json({{"success", true}, {"owner_free", true}, {"payment_url", payUrl}}) << none
-                                                    << false << S::membershipActivated() << true << false;
-        QTest::newRow("success without an address") << jsonText(R"({"success":true})") << none << false << S::invalidPaymentUrl() << false << false;
-        QTest::newRow("success with a blank address") << jsonText(R"({"success":true,"payment_url":"  "})") << none << false
-                                                      << S::invalidPaymentUrl() << false << false;
-        QTest::newRow("owner_free as a text") << jsonText(R"({"success":true,"owner_free":"true"})") << none << false
-                                              << S::invalidPaymentUrl() << false << false;
-        QTest::newRow("paid") << pay << std::optional(PaymentOutcome::Success) << true << S::paymentSuccessMsg() << true << true;
+        const QByteArray ultra = R"({"success":true,"active_plan":"ultra","days_remaining":30})";
+        const QByteArray plusLonger = R"({"success":true,"active_plan":"plus","days_remaining":42})";
+        const QByteArray noPlan = R"({"success":true,"active_plan":"none"})";
+        const QByteArray down = "500";
+        const QString ultraSlug = QStringLiteral("ultra");
+        QTest::newRow("owner free") << jsonText(R"({"success":true,"owner_free":true})") << O() << ultraSlug << QByteArray() << false
+                                    << S::membershipActivated() << 3 << true;
+        QTest::newRow("owner free with an address") << ScriptedReply::json({{"success", true}, {"owner_free", true}, {"payment_url", payUrl}})
+                                                    << O() << ultraSlug << QByteArray() << false << S::membershipActivated() << 3 << true;
+        QTest::newRow("success without an address") << jsonText(R"({"success":true})") << O() << ultraSlug << QByteArray() << false
+                                                    << S::invalidPaymentUrl() << 2 << true;
+        QTest::newRow("success with a blank address") << jsonText(R"({"success":true,"payment_url":"  "})") << O() << ultraSlug << QByteArray()
+                                                      << false << S::invalidPaymentUrl() << 2 << true;
+        QTest::newRow("owner_free as a text") << jsonText(R"({"success":true,"owner_free":"true"})") << O() << ultraSlug << QByteArray() << false
+                                              << S::invalidPaymentUrl() << 2 << true;
+        QTest::newRow("paid") << pay << O(PaymentOutcome::Success) << ultraSlug << ultra << true << S::paymentSuccessMsg() << 4 << false;
         // The page came back as paid, but the service still reports the old plan: not told as bought.
-        QTest::newRow("paid by the page, not by the status") << pay << std::optional(PaymentOutcome::Success) << true
-                                                            << S::paymentUnknownMsg() << true << false;
-        QTest::newRow("unknown") << pay << std::optional(PaymentOutcome::Unknown) << true << S::paymentUnknownMsg() << true << false;
-        QTest::newRow("failed") << pay << std::optional(PaymentOutcome::Failed) << true << S::paymentFailedMsg() << true << false;
-        QTest::newRow("canceled") << pay << std::optional(PaymentOutcome::Canceled) << true << S::paymentCanceledMsg() << true << false;
-        QTest::newRow("closed by back") << pay << none << true << S::paymentCanceledMsg() << true << false;
-        QTest::newRow("refused") << jsonText(R"({"success":false,"error":"Plan unavailable"})", 409) << none << false << "Plan unavailable" << false << false;
-        QTest::newRow("refused without a reason") << jsonText(R"({"success":false})") << none << false << "Membership purchase failed" << false << false;
-        QTest::newRow("server down") << ScriptedReply::text("oops", 502) << none << false << S::serverUnavailable() << false << false;
+        QTest::newRow("paid by the page, not by the status") << pay << O(PaymentOutcome::Success) << ultraSlug << QByteArray() << true
+                                                            << S::paymentUnknownMsg() << 4 << true;
+        QTest::newRow("unknown, nothing moved") << pay << O(PaymentOutcome::Unknown) << ultraSlug << QByteArray() << true << S::paymentUnknownMsg()
+                                                << 4 << true;
+        // A second membership is not offered once the status shows the first.
+        QTest::newRow("unknown, then held") << pay << O(PaymentOutcome::Unknown) << ultraSlug << ultra << true << S::paymentSuccessMsg() << 4
+                                            << false;
+        QTest::newRow("unknown, the plan gone") << pay << O(PaymentOutcome::Unknown) << ultraSlug << noPlan << true << S::paymentUnknownMsg()
+                                                << 4 << false;
+        QTest::newRow("unknown, the status unread") << pay << O(PaymentOutcome::Unknown) << ultraSlug << down << true << S::paymentUnknownMsg()
+                                                    << 3 << false;
+        // Renewing the plan held: the plan's name proves nothing, its end moved later does.
+        QTest::newRow("renewed: the end moved") << pay << O(PaymentOutcome::Success) << QStringLiteral("plus") << plusLonger << true
+                                                << S::paymentSuccessMsg() << 4 << false;
+        QTest::newRow("renewed: the end stayed") << pay << O(PaymentOutcome::Success) << QStringLiteral("plus") << QByteArray() << true
+                                                 << S::paymentUnknownMsg() << 4 << true;
+        QTest::newRow("failed") << pay << O(PaymentOutcome::Failed) << ultraSlug << QByteArray() << true << S::paymentFailedMsg() << 4 << true;
+        QTest::newRow("canceled") << pay << O(PaymentOutcome::Canceled) << ultraSlug << QByteArray() << true << S::paymentCanceledMsg() << 4
+                                  << true;
+        QTest::newRow("closed by back") << pay << O() << ultraSlug << QByteArray() << true << S::paymentCanceledMsg() << 4 << true;
+        QTest::newRow("refused") << jsonText(R"({"success":false,"error":"Plan unavailable"})", 409) << O() << ultraSlug << QByteArray() << false
+                                 << "Plan unavailable" << 2 << true;
+        QTest::newRow("refused without a reason") << jsonText(R"({"success":false})") << O() << ultraSlug << QByteArray() << false
+                                                  << "Membership purchase failed" << 2 << true;
+        QTest::newRow("server down") << ScriptedReply::text("oops", 502) << O() << ultraSlug << QByteArray() << false << S::serverUnavailable()
+                                     << 2 << true;
     }
 
     void purchase()
     {
         QFETCH(ScriptedReply, reply);
         QFETCH(std::optional<PaymentOutcome>, outcome);
+        QFETCH(QString, plan);
+        QFETCH(QByteArray, after);
         QFETCH(bool, paymentPage);
         QFETCH(QString, notice);
-        QFETCH(bool, reloads);
-        QFETCH(bool, applied);
+        QFETCH(int, statusReads);
+        QFETCH(bool, offeredAgain);
         serve(QStringLiteral("buy"), reply);
         m_outcome = outcome;
-        if (applied)
-            m_statusAfterPay = R"({"success":true,"active_plan":"ultra","days_remaining":30})";
+        if (!after.isEmpty())
+            m_statusAfterPay = after;
         auto model = loadedPage();
         QVERIFY(model);
+        // Plus is held: it is the plan ticked at first, never Ultra beside it.
+        QCOMPARE(model->selectedSlug(), QStringLiteral("plus"));
+        model->select(plan);
         const QVariantList cards = model->cards();
         runSync(model->buy());
         QCOMPARE(calls(QStringLiteral("buy")).size(), 1);
-        QCOMPARE(calls(QStringLiteral("buy"))[0].json().value("plan").toString(), QStringLiteral("ultra"));
+        QCOMPARE(calls(QStringLiteral("buy"))[0].json().value("plan").toString(), plan);
         QCOMPARE(m_paymentPages.size(), paymentPage ? 1 : 0);
         QCOMPARE(m_notices, QStringList{notice});
-        QCOMPARE(calls(QStringLiteral("status")).size(), reloads ? 2 : 1);
+        QCOMPARE(calls(QStringLiteral("status")).size(), statusReads);
         QVERIFY(!model->buying());
         QVERIFY(!model->loading());
-        // The plans stay whatever happened.
-        QCOMPARE(model->cards(), cards);
+        QCOMPARE(model->canBuy(), offeredAgain);
+        QCOMPARE(model->hasError(), after == "500");
+        if (after.isEmpty() && statusReads > 0)
+            QCOMPARE(model->cards().size(), cards.size());
+    }
+
+    // A payment held behind a status that could not be read: Retry reads it and decides.
+    void aHeldPaymentIsDecidedByRetry()
+    {
+        m_outcome = PaymentOutcome::Unknown;
+        m_statusAfterPay = "500";
+        auto model = loadedPage();
+        QVERIFY(model);
+        model->select(QStringLiteral("ultra"));
+        runSync(model->buy());
+        QVERIFY(model->hasError());
+        QVERIFY(model->purchaseHeld());
+        serve(QStringLiteral("status"), jsonText(R"({"success":true,"active_plan":"ultra","days_remaining":30})"));
+        runSync(model->load());
+        QVERIFY(!model->hasError());
+        QVERIFY(!model->purchaseHeld());
+        QCOMPARE(m_notices.last(), S::paymentSuccessMsg());
+        QVERIFY(!model->canBuy());
+        QCOMPARE(calls(QStringLiteral("buy")).size(), 1);
     }
 
     // One purchase at a time; the page going meanwhile drops the rest quietly.
@@ -303,6 +364,7 @@ private Q_SLOTS:
         QVERIFY(model);
         serve(QStringLiteral("buy"), ScriptedReply::held(ScriptedReply::json({{"success", true}, {"payment_url", payUrl}})));
         QSignalSpy held(&m_fx->site(), &FakeService::replyHeld);
+        model->select(QStringLiteral("ultra"));
         model->buy();
         QVERIFY(model->buying());
         QVERIFY(!model->canBuy());

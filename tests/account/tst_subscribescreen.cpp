@@ -48,6 +48,8 @@ class TestSubscribeScreen : public QObject
     QHash<QString, ScriptedReply> m_replies; // by action
     // The status replies in turn; the last one answers every later read.
     QList<ScriptedReply> m_statuses;
+    // The same for the list of the viewer's subscriptions.
+    QList<ScriptedReply> m_mySubs;
 
     QList<RecordedRequest> calls(const QString &action) const { return m_fx->callsTo(subsPath, action); }
 
@@ -121,10 +123,13 @@ private Q_SLOTS:
         m_replies.insert(QStringLiteral("tiers"), jsonText(offer));
         m_replies.insert(QStringLiteral("request"), jsonText("{\"success\":true,\"payment_url\":\"" + payUrl.toUtf8() + "\"}"));
         m_statuses = {jsonText(R"({"success":true,"subscribed":false})")};
+        m_mySubs = {jsonText(R"({"success":true,"subscriptions":[]})")};
         m_fx->site().on("*", subsPath, [this](const RecordedRequest &r) {
             const QString action = r.queryValue(QStringLiteral("action"));
             if (action == QLatin1String("status"))
                 return m_statuses.size() > 1 ? m_statuses.takeFirst() : m_statuses.first();
+            if (action == QLatin1String("my_subs"))
+                return m_mySubs.size() > 1 ? m_mySubs.takeFirst() : m_mySubs.first();
             return m_replies.value(action, jsonText(R"({"success":false})", 404));
         });
     }
@@ -136,32 +141,61 @@ private Q_SLOTS:
     }
 
     // The first load marks the lowest tier and its shortest duration; the catalogue's name wins over
-    // the opener's; a status that fails to read still shows the catalogue, only without the pill.
-    void loadsTheCatalogueEvenWhenTheStatusFails()
+    // the opener's. A status that fails to read is no "not subscribed": the error view, from which
+    // nothing can be bought, until Retry reads it.
+    void aStatusThatFailsShowsTheErrorView()
     {
-        m_statuses = {jsonText(R"({"success":false})", 500)};
+        m_statuses = {jsonText(R"({"success":false})", 500), jsonText(R"({"success":true,"subscribed":true,"tier":2})")};
         auto model = loadedPage();
         QVERIFY(model);
+        QVERIFY(model->hasError());
+        QVERIFY(!model->canBuy());
+        QCOMPARE(calls(QStringLiteral("status")).size(), 1);
+
+        runSync(model->load());
         QVERIFY(!model->hasError());
         QVERIFY(!model->notEnabled());
         QCOMPARE(model->displayName(), QStringLiteral("Chef N"));
         QCOMPARE(labels(model->tierTabs(), "name"), (QStringList{"*Fan", "Pro", "Tier 3"}));
         QCOMPARE(labels(model->durationChips(), "label"), (QStringList{"*1 month", "3 months (\u22125%)", "6m (\u221210%)"}));
-        {
-            // The chips' "%" is the same in Persian.
-            Provided<LocaleState> locale{nullptr};
-            S::instance();
-            locale->setPersianNow(true);
-            QVERIFY(S::persianNow());
-            QCOMPARE(labels(model->durationChips(), "label"), (QStringList{"*1 month", "3 months (\u22125%)", "6m (\u221210%)"}));
-            locale->setPersianNow(false);
-        }
-        QCOMPARE(model->subscribedText(), QString());
-        QCOMPARE(calls(QStringLiteral("status")).size(), 1);
-
-        m_statuses = {jsonText(R"({"success":true,"subscribed":true,"tier":2})")};
-        runSync(model->load());
         QCOMPARE(model->subscribedText(), S::currentlySubbed(2));
+        QVERIFY(model->canBuy());
+    }
+
+    // In Persian the service's Latin duration labels read as the months in Persian; a Persian label
+    // stays as the service wrote it.
+    void durationsInPersian()
+    {
+        QByteArray persianOffer = offer;
+        persianOffer.replace("\"label\":\"1 month\",\"price\":50000", "\"label\":\"یک ماه\",\"price\":50000");
+        m_replies.insert(QStringLiteral("tiers"), jsonText(persianOffer));
+        auto model = loadedPage();
+        QVERIFY(model);
+        Provided<LocaleState> locale{nullptr};
+        S::instance();
+        locale->setPersianNow(true);
+        QVERIFY(S::persianNow());
+        // The same "%" as in English.
+        QCOMPARE(labels(model->durationChips(), "label"),
+                 (QStringList{QStringLiteral("*یک ماه"), QStringLiteral("3 ماه (\u22125%)"), QStringLiteral("6 ماه (\u221210%)")}));
+        QCOMPARE(model->badgeLabel(), QStringLiteral("یک ماه"));
+        locale->setPersianNow(false);
+        QCOMPARE(labels(model->durationChips(), "label"), (QStringList{QStringLiteral("*یک ماه"), "3 months (\u22125%)", "6m (\u221210%)"}));
+    }
+
+    // The owner subscribed to their own channel for free owes nothing and is offered nothing.
+    void theOwnerSubscribedBuysNothing()
+    {
+        m_viewer = ZvUser(103, QStringLiteral("chef_nazanin"), QStringLiteral("Chef N"));
+        m_statuses = {jsonText(R"({"success":true,"subscribed":true,"tier":1})")};
+        auto model = loadedPage();
+        QVERIFY(model);
+        QVERIFY(model->ownerSubscribed());
+        QVERIFY(!model->canBuy());
+        m_statuses = {jsonText(R"({"success":true,"subscribed":false})")};
+        runSync(model->load());
+        QVERIFY(!model->ownerSubscribed());
+        QVERIFY(model->canBuy());
     }
 
     void signedOutAsksNoStatusAndBuysAfterSigningIn()
@@ -236,53 +270,93 @@ private Q_SLOTS:
         QCOMPARE(this->sent().join(','), sent);
     }
 
-    // Only the service's own word activates: `owner_free`, or a payment whose status read afterwards
-    // says the subscription is on. Everything else leaves the page open, the choice kept.
+    // Only the service's own word activates: `owner_free`, or a payment the page called a success
+    // whose status read afterwards shows this payment. However the page closed, the status is read
+    // again, and the same purchase is offered again only when that read says it did not go through.
     void purchaseOutcome_data()
     {
         QTest::addColumn<QByteArray>("reply");
-        QTest::addColumn<int>("status");
         QTest::addColumn<std::optional<PaymentOutcome>>("outcome");
-        QTest::addColumn<QByteArray>("statusAfter");
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<QByteArray>("subsBefore"); // the list of the viewer's subscriptions, read
+        QTest::addColumn<QByteArray>("subsAfter");  // only while subscribed; empty: it fails
         QTest::addColumn<bool>("activated");
         QTest::addColumn<int>("pages");
         QTest::addColumn<QString>("notice");
+        QTest::addColumn<bool>("offeredAgain");
+        using O = std::optional<PaymentOutcome>;
         const QByteArray pay = "{\"success\":true,\"payment_url\":\"" + payUrl.toUtf8() + "\"}";
         const QByteArray on = R"({"success":true,"subscribed":true,"tier":1})";
+        const QByteArray onTier2 = R"({"success":true,"subscribed":true,"tier":2})";
         const QByteArray off = R"({"success":true,"subscribed":false})";
-        QTest::newRow("owner free") << QByteArray(R"({"success":true,"owner_free":true})") << 200 << std::optional<PaymentOutcome>()
-                                    << off << true << 0 << S::subscriptionActivated();
-        QTest::newRow("success without an address") << QByteArray(R"({"success":true})") << 200 << std::optional<PaymentOutcome>() << on
-                                                    << false << 0 << S::invalidPaymentUrl();
-        QTest::newRow("address of blanks") << QByteArray(R"({"success":true,"payment_url":"  "})") << 200
-                                           << std::optional<PaymentOutcome>() << on << false << 0 << S::invalidPaymentUrl();
-        QTest::newRow("paid and confirmed") << pay << 200 << std::optional<PaymentOutcome>(PaymentOutcome::Success) << on << true << 1
-                                            << PaymentOutcomes::noticeText(PaymentOutcome::Success);
-        QTest::newRow("paid by the page, not by the status")
-            << pay << 200 << std::optional<PaymentOutcome>(PaymentOutcome::Success) << off << false << 1 << S::paymentUnknownMsg();
-        QTest::newRow("canceled") << pay << 200 << std::optional<PaymentOutcome>(PaymentOutcome::Canceled) << on << false << 1
-                                  << PaymentOutcomes::noticeText(PaymentOutcome::Canceled);
-        QTest::newRow("page closed") << pay << 200 << std::optional<PaymentOutcome>() << on << false << 1
-                                     << PaymentOutcomes::noticeText(std::nullopt);
-        QTest::newRow("refused") << QByteArray(R"({"success":false,"error":"Tier unavailable"})") << 200
-                                 << std::optional<PaymentOutcome>() << on << false << 0 << QStringLiteral("Tier unavailable");
-        QTest::newRow("refused with success as text") << QByteArray(R"({"success":"true","owner_free":true})") << 200
-                                                      << std::optional<PaymentOutcome>() << on << false << 0 << QStringLiteral("Payment request failed");
+        const QByteArray failing = "500";
+        const QByteArray endsJan = R"({"success":true,"subscriptions":[{"streamer_name":"Chef N","tier":1,"expires_at":"2027-01-18 20:00:00"}]})";
+        const QByteArray endsApr = R"({"success":true,"subscriptions":[{"streamer_name":"Chef N","tier":1,"expires_at":"2027-04-18 20:00:00"}]})";
+        const QString success = PaymentOutcomes::noticeText(PaymentOutcome::Success);
+        const QString unknown = S::paymentUnknownMsg();
+        QTest::newRow("owner free") << QByteArray(R"({"success":true,"owner_free":true})") << O() << off << off << QByteArray() << QByteArray()
+                                    << true << 0 << S::subscriptionActivated() << true;
+        QTest::newRow("success without an address") << QByteArray(R"({"success":true})") << O() << off << on << QByteArray() << QByteArray()
+                                                    << false << 0 << S::invalidPaymentUrl() << true;
+        QTest::newRow("address of blanks") << QByteArray(R"({"success":true,"payment_url":"  "})") << O() << off << on << QByteArray()
+                                           << QByteArray() << false << 0 << S::invalidPaymentUrl() << true;
+        QTest::newRow("paid and shown") << pay << O(PaymentOutcome::Success) << off << on << QByteArray() << endsJan << true << 1 << success << false;
+        QTest::newRow("paid by the page, not by the status") << pay << O(PaymentOutcome::Success) << off << off << QByteArray() << QByteArray()
+                                                             << false << 1 << unknown << true;
+        // The page said nothing sure: the status shows it went through, so it is not offered again.
+        QTest::newRow("unknown, then subscribed") << pay << O(PaymentOutcome::Unknown) << off << on << QByteArray() << endsJan << false << 1
+                                                  << success << false;
+        QTest::newRow("unknown, nothing moved") << pay << O(PaymentOutcome::Unknown) << off << off << QByteArray() << QByteArray() << false << 1
+                                                << unknown << true;
+        QTest::newRow("unknown, another tier now") << pay << O(PaymentOutcome::Unknown) << off << onTier2 << QByteArray() << QByteArray()
+                                                   << false << 1 << unknown << false;
+        QTest::newRow("unknown, the status unread") << pay << O(PaymentOutcome::Unknown) << off << failing << QByteArray() << QByteArray()
+                                                    << false << 1 << unknown << false;
+        // A renewal of the tier held: only the end moved later is this payment.
+        QTest::newRow("renewed: the end moved") << pay << O(PaymentOutcome::Success) << on << on << endsJan << endsApr << true << 1 << success << false;
+        QTest::newRow("renewed: the end stayed") << pay << O(PaymentOutcome::Success) << on << on << endsJan << endsJan << false << 1 << unknown
+                                                 << true;
+        QTest::newRow("renewed: the end unread") << pay << O(PaymentOutcome::Unknown) << on << on << endsJan << QByteArray() << false << 1
+                                                 << unknown << false;
+        QTest::newRow("canceled") << pay << O(PaymentOutcome::Canceled) << off << off << QByteArray() << QByteArray() << false << 1
+                                  << PaymentOutcomes::noticeText(PaymentOutcome::Canceled) << true;
+        QTest::newRow("failed") << pay << O(PaymentOutcome::Failed) << off << off << QByteArray() << QByteArray() << false << 1
+                                << PaymentOutcomes::noticeText(PaymentOutcome::Failed) << true;
+        QTest::newRow("canceled, yet the status moved") << pay << O(PaymentOutcome::Canceled) << off << on << QByteArray() << endsJan << false
+                                                        << 1 << success << false;
+        QTest::newRow("page closed") << pay << O() << off << off << QByteArray() << QByteArray() << false << 1
+                                     << PaymentOutcomes::noticeText(std::nullopt) << true;
+        QTest::newRow("refused") << QByteArray(R"({"success":false,"error":"Tier unavailable"})") << O() << off << on << QByteArray()
+                                 << QByteArray() << false << 0 << QStringLiteral("Tier unavailable") << true;
+        QTest::newRow("refused with success as text") << QByteArray(R"({"success":"true","owner_free":true})") << O() << off << on << QByteArray()
+                                                      << QByteArray() << false << 0 << QStringLiteral("Payment request failed") << true;
     }
     void purchaseOutcome()
     {
         QFETCH(QByteArray, reply);
-        QFETCH(int, status);
         QFETCH(std::optional<PaymentOutcome>, outcome);
-        QFETCH(QByteArray, statusAfter);
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QFETCH(QByteArray, subsBefore);
+        QFETCH(QByteArray, subsAfter);
         QFETCH(bool, activated);
         QFETCH(int, pages);
         QFETCH(QString, notice);
+        QFETCH(bool, offeredAgain);
+        const auto statusReply = [](const QByteArray &body) {
+            return body == "500" ? jsonText(R"({"success":false})", 500) : jsonText(body);
+        };
+        const auto subsReply = [](const QByteArray &body) { return body.isEmpty() ? jsonText(R"({"success":false})", 500) : jsonText(body); };
+        m_statuses = {statusReply(before)};
+        m_mySubs = {subsReply(subsBefore)};
         auto model = loadedPage();
         QVERIFY(model);
         model->selectMonths(3);
-        m_replies.insert(QStringLiteral("request"), jsonText(reply, status));
-        m_statuses = {jsonText(statusAfter)};
+        m_replies.insert(QStringLiteral("request"), jsonText(reply));
+        // The read before the purchase, then every one after it.
+        m_statuses = {statusReply(before), statusReply(after)};
+        m_mySubs = {subsReply(subsBefore), subsReply(subsAfter)};
         m_outcome = outcome;
         QSignalSpy done(model.get(), &SubscribeScreenModel::activated);
         QVERIFY(bought(*model));
@@ -291,9 +365,43 @@ private Q_SLOTS:
         if (pages)
             QCOMPARE(m_paymentPages.first(), (QStringList{payUrl, S::paySubscription()}));
         QCOMPARE(m_notices, QStringList{notice});
-        // The choice stays, and another try can start.
+        // The choice stays; another purchase only when nothing may have been paid.
         QCOMPARE(model->selectedPrice()->months, 3);
-        QVERIFY(model->canBuy());
+        QCOMPARE(model->canBuy(), offeredAgain);
+        QCOMPARE(model->hasError(), after == "500" && pages > 0);
+        // Whatever the page said, the status was read after it.
+        QCOMPARE(calls(QStringLiteral("status")).size(), pages ? 3 : 2);
+    }
+
+    // A payment whose status could not be read afterwards stays held through the error view; its
+    // Retry reads again and decides: nothing moved offers the purchase again, a subscription does not.
+    void aHeldPaymentIsDecidedByRetry_data()
+    {
+        QTest::addColumn<QByteArray>("later");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<bool>("offeredAgain");
+        QTest::newRow("nothing moved") << QByteArray(R"({"success":true,"subscribed":false})") << S::paymentUnknownMsg() << true;
+        QTest::newRow("subscribed") << QByteArray(R"({"success":true,"subscribed":true,"tier":1})") << S::paymentSuccessMsg() << false;
+    }
+    void aHeldPaymentIsDecidedByRetry()
+    {
+        QFETCH(QByteArray, later);
+        QFETCH(QString, notice);
+        QFETCH(bool, offeredAgain);
+        auto model = loadedPage();
+        QVERIFY(model);
+        m_statuses = {jsonText(R"({"success":true,"subscribed":false})"), jsonText(R"({"success":false})", 500)};
+        m_outcome = PaymentOutcome::Unknown;
+        QVERIFY(bought(*model));
+        QVERIFY(model->hasError());
+        QVERIFY(model->purchaseHeld());
+        QVERIFY(!model->canBuy());
+        m_statuses = {jsonText(later)};
+        runSync(model->load());
+        QVERIFY(!model->hasError());
+        QCOMPARE(m_notices.last(), notice);
+        QCOMPARE(model->canBuy(), offeredAgain);
+        QCOMPARE(sent().size(), 1);
     }
 
     // A purchase that fails on the way (the service down) says so and buys nothing.

@@ -65,6 +65,16 @@ private Q_SLOTS:
         vm->setProperty("followField", QStringLiteral("2000"));
         QVERIFY(m_app.clickShown(QStringLiteral("goalSave")));
         QTRY_VERIFY_WITH_TIMEOUT(m_notices.contains(S::goalSaved()), E2eApp::patience);
+
+        // Ending the live on this road too: the dashboard reads again and shows the channel offline.
+        QVERIFY(m_app.showLook(false, true, 1280));
+        shoot(QStringLiteral("older_live_dark-en"));
+        QVERIFY(m_app.clickShown(QStringLiteral("creatorEndLive")));
+        QTRY_VERIFY_WITH_TIMEOUT(m_notices.contains(S::liveEnded()), E2eApp::patience);
+        QTRY_VERIFY_WITH_TIMEOUT(vm->property("hasDashboard").toBool() && !vm->property("isLive").toBool(), E2eApp::patience);
+        shoot(QStringLiteral("older_ended_dark-en"));
+        QVERIFY(m_app.showLook(true, false, 1280));
+        shoot(QStringLiteral("older_ended_light-fa"));
         QVERIFY(m_app.showLook(false, true, 1280));
     }
 #else

@@ -121,7 +121,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(web->property("title").toString(), QString::fromUtf8("Zelo Ultra · 1 month"), E2eApp::patience);
         QCOMPARE(findItem(payment, QStringLiteral("paymentTitle"))->property("text").toString(), S::zeloMembership());
         QVERIFY(QMetaObject::invokeMethod(web, "runJavaScript", Q_ARG(QString, QStringLiteral("document.querySelector('#pay').click()"))));
-        // The page closes by itself once the browser is back on the site; the page reads the status again.
+        // The page closes by itself once the site's (slow) verify page has loaded; the page reads the
+        // status again and finds the plan bought.
         QTRY_VERIFY_WITH_TIMEOUT(findItems(m_view->rootObject(), QStringLiteral("paymentPage")).isEmpty(), E2eApp::patience);
         QTRY_VERIFY_WITH_TIMEOUT(m_notices.contains(S::paymentSuccessMsg()), E2eApp::patience);
         QTRY_VERIFY_WITH_TIMEOUT(!vm->property("buying").toBool() && !vm->property("loading").toBool(), E2eApp::patience);
@@ -129,6 +130,8 @@ private Q_SLOTS:
         QVERIFY(findItem(page, QStringLiteral("membershipActivePill"))->isVisible());
         QCOMPARE(m_notices, QStringList{S::paymentSuccessMsg()});
         QVERIFY(!m_notices.contains(S::membershipActivated()));
+        // The plan bought is not offered a second time.
+        QVERIFY(!vm->property("canBuy").toBool());
 
         Providers::get<Navigator>()->dismissNotice();
         shoot(QStringLiteral("page-foot_dark-en"));

@@ -130,11 +130,26 @@ private Q_SLOTS:
         QCOMPARE(findItem(payment, QStringLiteral("paymentTitle"))->property("text").toString(), S::paySubscription());
         QVERIFY(QMetaObject::invokeMethod(web, "runJavaScript", Q_ARG(QString, QStringLiteral("document.querySelector('#pay').click()"))));
 
-        // Paid: the page closes itself, the subscribe page answers and closes, and the header reads
-        // the status again.
-        QTRY_VERIFY_WITH_TIMEOUT(findItems(m_view->rootObject(), QStringLiteral("subscribeScreen")).isEmpty(), E2eApp::patience);
-        QVERIFY(findItems(m_view->rootObject(), QStringLiteral("paymentPage")).isEmpty());
+        // Paid: the gateway goes back to the site's slow verify page, which says nothing of the
+        // payment. The page answers "unknown" once it has loaded; the subscribe page reads the status
+        // again, finds this payment (tier 2, an end three months on), says so, shows the pill and
+        // offers nothing more.
+        QTRY_VERIFY_WITH_TIMEOUT(findItems(m_view->rootObject(), QStringLiteral("paymentPage")).isEmpty(), E2eApp::patience);
+        QTRY_VERIFY_WITH_TIMEOUT(!vm->property("buying").toBool(), E2eApp::patience);
+        QVERIFY(!findItems(m_view->rootObject(), QStringLiteral("subscribeScreen")).isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(m_notices.contains(PaymentOutcomes::noticeText(PaymentOutcome::Success)), E2eApp::patience);
+        QCOMPARE(vm->property("subscribedText").toString(), S::currentlySubbed(2));
+        QVERIFY(!vm->property("canBuy").toBool());
+        QVERIFY(!findItem(page, QStringLiteral("subBuy"))->property("enabled").toBool());
+        QVERIFY(findItem(page, QStringLiteral("subCurrentPill"))->isVisible());
+        for (const Look &look : {looks[0], looks[3]}) {
+            QVERIFY(m_app.showLook(look.persian, look.dark, look.width));
+            shoot(QStringLiteral("subscribe_paid-unknown_") + QLatin1String(look.tag));
+        }
+        QVERIFY(m_app.showLook(false, true, 1280));
+        // Leaving it: the live screen hears the subscription is on and reads the status again.
+        QVERIFY(Providers::get<Navigator>()->back());
+        QTRY_VERIFY_WITH_TIMEOUT(findItems(m_view->rootObject(), QStringLiteral("subscribeScreen")).isEmpty(), E2eApp::patience);
         QTRY_VERIFY_WITH_TIMEOUT(header->isSubscribed(), E2eApp::patience);
         QCOMPARE(header->subTier(), qint64(2));
         QCOMPARE(header->subLabel(), S::subTier(2));

@@ -171,7 +171,9 @@ std::optional<QHttpServerResponse> CreatorRoutes::mobileAction(const QString &ac
     }
     if (std::find(std::begin(creatorActions), std::end(creatorActions), action) == std::end(creatorActions))
         return std::nullopt;
-    if (m_olderOnly)
+    // An older site: the actions the app has older roads for are unknown; ending a live (which has
+    // none) it still knows.
+    if (m_olderOnly && action != QLatin1String("creator_end_live"))
         return json(HttpKit::failure(QStringLiteral("unknown_action")), 400);
     const bool write = action != QLatin1String("creator_dashboard");
     QHttpServerResponse refusal(Status::InternalServerError);
@@ -257,7 +259,8 @@ QHttpServerResponse CreatorRoutes::endLive(const QString &username, const QJsonO
 {
     const Channel *c = channelOf(username);
     const QJsonValue id = body.value("stream_id");
-    if (!onAir(username) || !id.isDouble() || qint64(id.toDouble()) != c->streamId)
+    // 0 names the caller's live on air (an older dashboard knows no stream id).
+    if (!onAir(username) || !id.isDouble() || (qint64(id.toDouble()) != c->streamId && qint64(id.toDouble()) != 0))
         return failure(QStringLiteral("Stream is not live"), 400, QStringLiteral("این استریم در حال پخش نیست"));
     studio(username).ended = true;
     return json({{"success", true}});

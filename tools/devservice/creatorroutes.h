@@ -15,9 +15,10 @@ struct Channel;
 // endpoints the app falls back to (/api/partner.php status, sub_stats, wallet; /api/streams.php
 // save_settings; /api/user.php save_stream_goals).
 //
-// Switch (environment): ZELVANE_DEV_CREATOR_OLDER=1 answers the six mobile creator actions with
-// {"success": false, "error": "unknown_action"}, as a site without them would, so the older roads
-// are taken. Every action needs a signed-in streamer (else 401 or 403); every write the session's
+// Switch (environment): ZELVANE_DEV_CREATOR_OLDER=1 answers the mobile creator actions but
+// `creator_end_live` with {"success": false, "error": "unknown_action"}, as a site without them
+// would, so the older roads are taken. Ending a live takes the stream's id, or 0 for the caller's
+// live on air. Every action needs a signed-in streamer (else 401 or 403); every write the session's
 // anti-forgery token (else 403). State lives in memory and starts anew with every run; ending a live
 // ends it on the dashboard only (the directory still lists the channel).
 class CreatorRoutes

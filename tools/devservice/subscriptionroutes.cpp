@@ -96,8 +96,8 @@ SubscriptionRoutes &SubscriptionRoutes::shared()
 
 SubscriptionRoutes::SubscriptionRoutes()
 {
-    // The first sample account starts as a tier 2 subscriber of channel 103.
-    m_subs[QStringLiteral("sara_dev")].insert(103, 2);
+    // The first sample account starts as a tier 2 subscriber of channel 103, 12 days left.
+    m_subs[QStringLiteral("sara_dev")].insert(103, {2, 3, QDateTime::currentDateTime().addDays(12)});
 }
 
 void SubscriptionRoutes::attach(const Catalog *catalog)
@@ -130,6 +130,36 @@ std::optional<QHttpServerResponse> SubscriptionRoutes::handle(const QString &act
 QList<qint64> SubscriptionRoutes::subscribedChannels(const QString &username) const
 {
     return m_subs.value(username.toLower()).keys();
+}
+
+void SubscriptionRoutes::hold(const QString &key, qint64 channelId, int tier, int months)
+{
+    Held &held = m_subs[key][channelId];
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime from = held.tier == tier && held.until > now ? held.until : now;
+    held = {tier, months, from.addMonths(months)};
+}
+
+QJsonArray SubscriptionRoutes::rowsOf(const QString &username) const
+{
+    QJsonArray rows;
+    const QHash<qint64, Held> held = m_subs.value(username.toLower());
+    QList<qint64> ids = held.keys();
+    std::sort(ids.begin(), ids.end(), std::greater<>());
+    for (const qint64 id : ids) {
+        const Channel *c = channelById(id);
+        if (!c)
+            continue;
+        const Held &h = held.value(id);
+        // As the service writes a moment: local time without a zone, a space between day and time.
+        rows.append(QJsonObject{{"streamer_name", c->displayName},
+                                {"streamer_username", c->username},
+                                {"streamer_avatar", c->username + QStringLiteral(".png")},
+                                {"tier", h.tier},
+                                {"months", h.months},
+                                {"expires_at", h.until.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}});
+    }
+    return rows;
 }
 
 QHttpServerResponse SubscriptionRoutes::tiers(const QHttpServerRequest &req) const
@@ -205,7 +235,7 @@ QHttpServerResponse SubscriptionRoutes::request(const QHttpServerRequest &req)
     const int boughtTier = int(*tier);
     // The owner subscribes to their own channel without paying.
     if (c->username.compare(username, Qt::CaseInsensitive) == 0) {
-        m_subs[key].insert(channelId, boughtTier);
+        hold(key, channelId, boughtTier, int(*months));
         return reply({{"success", true}, {"owner_free", true}});
     }
     const QJsonValue path = body.value(QLatin1String("return_path"));
@@ -213,7 +243,9 @@ QHttpServerResponse SubscriptionRoutes::request(const QHttpServerRequest &req)
     const Price price = priceOf(boughtTier, int(*months));
     const QString what = QStringLiteral("%1 · Tier %2 · %3 months").arg(c->displayName).arg(boughtTier).arg(*months);
     ZeloRoutes::OpenedOrder opened = ZeloRoutes::shared().openOrder(req, username, what, price.price + price.vat, returnPath,
-                                                                    [this, key, channelId, boughtTier] { m_subs[key].insert(channelId, boughtTier); });
+                                                                    [this, key, channelId, boughtTier, bought = int(*months)] {
+                                                                        hold(key, channelId, boughtTier, bought);
+                                                                    });
     if (opened.refusal)
         return std::move(*opened.refusal);
     return reply({{"success", true}, {"payment_url", opened.paymentUrl}, {"owner_free", false}});
@@ -224,7 +256,7 @@ QHttpServerResponse SubscriptionRoutes::status(const QHttpServerRequest &req) co
     const QString username = AuthRoutes::shared().signedInUser(req).toLower();
     bool ok = false;
     const qint64 id = HttpKit::queryValue(req.url(), QStringLiteral("streamer_id")).toLongLong(&ok);
-    const int tier = ok && !username.isEmpty() ? m_subs.value(username).value(id, 0) : 0;
+    const int tier = ok && !username.isEmpty() ? m_subs.value(username).value(id).tier : 0;
     QJsonObject body{{"success", true}, {"subscribed", tier > 0}};
     if (tier > 0)
         body.insert("tier", tier);

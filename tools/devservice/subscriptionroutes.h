@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QDateTime>
+#include <QJsonArray>
+
 #include <QHash>
 #include <QHttpServerResponse>
 #include <QList>
@@ -27,6 +30,9 @@ public:
     std::optional<QHttpServerResponse> handle(const QString &action, const QHttpServerRequest &req);
     // The channels (user ids) the account subscribed to during this run, for its emoji packs.
     QList<qint64> subscribedChannels(const QString &username) const;
+    // The account's subscriptions as the list of `my_subs` writes them: the channel's name, user name
+    // and picture, the tier, the months and when it ends.
+    QJsonArray rowsOf(const QString &username) const;
     // "/uploads/sub_badges/<file>": a badge drawn on first request.
     QHttpServerResponse badge(const QString &file);
 
@@ -38,8 +44,17 @@ private:
     QHttpServerResponse status(const QHttpServerRequest &req) const;
     const Channel *channelById(qint64 id) const;
 
+    struct Held
+    {
+        int tier = 0;
+        int months = 0;
+        QDateTime until;
+    };
+    // A subscription bought (or renewed) for `months`: on top of what is left at the same tier.
+    void hold(const QString &key, qint64 channelId, int tier, int months);
+
     const Catalog *m_catalog = nullptr;
-    // By user name in lower case: channel id to tier.
-    QHash<QString, QHash<qint64, int>> m_subs;
+    // By user name in lower case: channel id to the subscription held.
+    QHash<QString, QHash<qint64, Held>> m_subs;
     QHash<QString, QByteArray> m_badges;
 };

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -889,22 +890,34 @@ private Q_SLOTS:
         const Visit first = visit(net, gateway + choice + "?order=" + order);
         QCOMPARE(first.status, 302);
         QCOMPARE(first.location, base(m_port) + back + (choice == "pay" ? order : QString()));
-        const qint64 credited = choice == "pay" ? 500 : 0;
-        QCOMPARE(balance(net, csrf), before + credited);
+        // The gateway credits nothing itself: the site's callback does.
+        QCOMPARE(balance(net, csrf), before);
 
-        // Pay again: a paid order goes back to the site and credits nothing more; a closed one is refused.
+        // Pay again: a paid order goes back to the site; a closed one is refused.
         const Visit again = visit(net, gateway + "pay?order=" + order);
         QCOMPARE(again.status, choice == "pay" ? 302 : 409);
-        QCOMPARE(balance(net, csrf), before + credited);
-        if (choice != "pay")
+        if (choice != "pay") {
+            QCOMPARE(balance(net, csrf), before);
             return;
+        }
+        // The callback: slow, a page of its own (no redirect, no marker), and the order applied once.
+        QElapsedTimer took;
+        took.start();
+        const Visit verified = visit(net, first.location);
+        QVERIFY(took.elapsed() >= 200);
+        QCOMPARE(verified.status, 200);
+        QVERIFY(verified.location.isEmpty());
+        QVERIFY(verified.body.contains("Payment received"));
+        QCOMPARE(balance(net, csrf), before + 500);
         const QJsonObject purchase = latestTransaction(net);
         QCOMPARE(purchase.value("type").toString(), QString("purchase"));
         QCOMPARE(purchase.value("amount").toInteger(), 500);
-        const Visit verified = visit(net, first.location);
-        QCOMPARE(verified.status, 302);
-        QCOMPARE(verified.location, QString("/?zelo_paid=1&status=ok"));
-        QCOMPARE(visit(net, base(m_port) + verified.location).status, 200);
+        QCOMPARE(visit(net, again.location).status, 200);
+        QCOMPARE(balance(net, csrf), before + 500);
+        // An order never paid at the gateway is not applied by the callback.
+        const Visit unknown = visit(net, base(m_port) + "/payment/verify?order=nope");
+        QCOMPARE(unknown.status, 200);
+        QVERIFY(unknown.body.contains("not verified"));
     }
 
     // A cheer moves Zelo from the viewer to the channel and shows as a Zelo line in the channel's chat;
@@ -1094,7 +1107,9 @@ private Q_SLOTS:
         const QString paid = buy("ultra", csrf).json().value("payment_url").toString();
         const Visit done = visit(net, gateway + "pay?order=" + QUrlQuery(QUrl(paid)).queryItemValue("order"));
         QCOMPARE(done.status, 302);
-        QCOMPARE(visit(net, done.location).location, QString("/zelo-membership?zelo_paid=1&status=ok"));
+        // Paid at the gateway, applied by the site's callback.
+        QCOMPARE(status().value("active_plan").toString(), QString("none"));
+        QCOMPARE(visit(net, done.location).status, 200);
         QCOMPARE(status().value("active_plan").toString(), QString("ultra"));
         QCOMPARE(status().value("days_remaining").toInt(), 30);
     }
@@ -1141,8 +1156,17 @@ private Q_SLOTS:
         QCOMPARE(status(104).value("subscribed"), QJsonValue(false));
         const Visit done = visit(net, url.section("/gateway?", 0, 0) + "/gateway/pay?order=" + QUrlQuery(QUrl(url)).queryItemValue("order"));
         QCOMPARE(done.status, 302);
+        QCOMPARE(status(104).value("subscribed"), QJsonValue(false));
+        QCOMPARE(visit(net, done.location).status, 200);
         QCOMPARE(status(104).value("tier").toInt(), 2);
         QVERIFY(packOf(104));
+        // The list of the account's subscriptions names it, with its end three months on.
+        const QJsonArray subs = call(net, "/api/subscriptions.php?action=my_subs").json().value("subscriptions").toArray();
+        QCOMPARE(subs.size(), 1);
+        QCOMPARE(subs[0]["tier"].toInt(), 2);
+        QCOMPARE(subs[0]["months"].toInt(), 3);
+        const QDateTime ends = QDateTime::fromString(subs[0]["expires_at"].toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QVERIFY(qAbs(ends.secsTo(QDateTime::currentDateTime().addMonths(3))) < 60);
 
         QNetworkAccessManager owner;
         const QString ownerCsrf = walletSignIn(owner, "sarasoltani");

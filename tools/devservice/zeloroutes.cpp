@@ -5,8 +5,11 @@
 #include "chatstore.h"
 #include "httpkit/httpkit.h"
 #include "httpkit/recordedreplies.h"
+#include "subscriptionroutes.h"
 
 #include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QTimer>
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -147,7 +150,9 @@ void ZeloRoutes::attach(const Catalog *catalog)
 void ZeloRoutes::install(QHttpServer &server)
 {
     server.route("/api/zelo.php", [this](const QHttpServerRequest &req) { return handle(req); });
-    server.route("/payment/verify", [this](const QHttpServerRequest &req) { return verify(req); });
+    server.route("/payment/verify", [this](const QHttpServerRequest &req, QHttpServerResponder &&responder) {
+        verify(req, std::move(responder));
+    });
     // The same-origin gateway, only while no second origin serves it.
     server.route("/gateway", [this](const QHttpServerRequest &req) {
         return m_gatewayBase.isEmpty() ? gatewayPage(req) : failure(QStringLiteral("Not found"), Status::NotFound);
@@ -440,18 +445,10 @@ QHttpServerResponse ZeloRoutes::gatewayChoice(const QHttpServerRequest &req, con
         return page(QStringLiteral("Unknown order"), QStringLiteral("<h2>Unknown order</h2>"), Status::NotFound);
     Order &order = *it;
     if (choice == QLatin1String("pay")) {
-        if (order.state == Order::Open) {
-            order.state = Order::Paid;
-            if (order.paid) {
-                order.paid();
-            } else {
-                wallet(order.username).balance += order.amount;
-                record(order.username, {QStringLiteral("purchase"), order.amount, QStringLiteral("%1 Zelo package").arg(order.amount),
-                                        QDateTime::currentDateTime(), {}, {}});
-            }
-        }
-        // Paid once; Pay again only goes back to the site.
-        if (order.state == Order::Paid)
+        // The gateway takes the money; the site's callback applies it. Pay again only goes back.
+        if (order.state == Order::Open)
+            order.state = Order::Authorized;
+        if (order.state == Order::Authorized || order.state == Order::Paid)
             return redirectTo(order.site + QStringLiteral("/payment/verify?order=") + id);
     } else if (choice == QLatin1String("cancel") || choice == QLatin1String("fail")) {
         const bool cancel = choice == QLatin1String("cancel");
@@ -463,19 +460,45 @@ QHttpServerResponse ZeloRoutes::gatewayChoice(const QHttpServerRequest &req, con
     } else {
         return page(QStringLiteral("Not found"), QStringLiteral("<h2>Not found</h2>"), Status::NotFound);
     }
-    const QString state = order.state == Order::Paid ? QStringLiteral("paid")
+    const QString state = order.state == Order::Paid || order.state == Order::Authorized ? QStringLiteral("paid")
         : order.state == Order::Canceled             ? QStringLiteral("canceled")
                                                      : QStringLiteral("failed");
     return page(QStringLiteral("Order closed"), QStringLiteral("<h2>This order is already %1</h2>").arg(state), Status::Conflict);
 }
 
-// The site's return from the gateway: only a paid order reads as paid.
-QHttpServerResponse ZeloRoutes::verify(const QHttpServerRequest &req)
+bool ZeloRoutes::apply(const QString &id)
 {
-    const auto it = m_orders.constFind(queryValue(req, "order"));
-    if (it == m_orders.constEnd() || it->state != Order::Paid)
-        return redirectTo(withMarkers(it == m_orders.constEnd() ? QStringLiteral("/") : it->returnPath, QStringLiteral("status=failed")));
-    return redirectTo(withMarkers(it->returnPath, QStringLiteral("zelo_paid=1&status=ok")));
+    const auto it = m_orders.find(id);
+    if (it == m_orders.end())
+        return false;
+    if (it->state == Order::Authorized) {
+        it->state = Order::Paid;
+        if (it->paid) {
+            it->paid();
+        } else {
+            wallet(it->username).balance += it->amount;
+            record(it->username, {QStringLiteral("purchase"), it->amount, QStringLiteral("%1 Zelo package").arg(it->amount),
+                                  QDateTime::currentDateTime(), {}, {}});
+        }
+    }
+    return it->state == Order::Paid;
+}
+
+// The site's callback from the gateway: it takes its time, applies an authorized order once, and
+// answers with a page of its own (no redirect, no marker in its address).
+void ZeloRoutes::verify(const QHttpServerRequest &req, QHttpServerResponder &&responder)
+{
+    const QString id = queryValue(req, "order");
+    static const int delayMs = qEnvironmentVariableIsSet("ZELVANE_DEV_VERIFY_DELAY_MS")
+        ? qEnvironmentVariableIntValue("ZELVANE_DEV_VERIFY_DELAY_MS") : 1500;
+    auto waiting = std::make_shared<QHttpServerResponder>(std::move(responder));
+    QTimer::singleShot(std::max(0, delayMs), [this, id, waiting] {
+        const bool paid = apply(id);
+        const QString text = paid ? QStringLiteral("<h2>Payment received</h2><p>You can go back to the app.</p>")
+                                  : QStringLiteral("<h2>Payment not verified</h2><p>Nothing was charged.</p>");
+        const QHttpServerResponse answer = page(paid ? QStringLiteral("Payment received") : QStringLiteral("Payment not verified"), text);
+        waiting->write(answer.data(), answer.mimeType(), QHttpServerResponder::StatusCode::Ok);
+    });
 }
 
 QHttpServerResponse ZeloRoutes::mySubs(const QHttpServerRequest &req)
@@ -490,16 +513,12 @@ QHttpServerResponse ZeloRoutes::mySubs(const QHttpServerRequest &req)
         return c ? c->displayName : name;
     };
     const QDateTime now = QDateTime::currentDateTime();
-    QJsonArray list;
-    // The first sample account holds the tier 2 sub the channel's status tells of, and one more;
-    // the channel owner one with the site's default picture and no tier or months written.
+    // The subscriptions held (the first sample account's tier 2 sub the channel's status tells of,
+    // and every one bought during the run), then the sample ones no status tells of: one more of
+    // the first sample account, and the channel owner's with the site's default picture and no
+    // tier or months written.
+    QJsonArray list = SubscriptionRoutes::shared().rowsOf(username);
     if (username == QLatin1String("sara_dev")) {
-        list.append(QJsonObject{{"streamer_name", channelName(QStringLiteral("chef_nazanin"))},
-                                {"streamer_username", "chef_nazanin"},
-                                {"streamer_avatar", "chef_nazanin.png"},
-                                {"tier", 2},
-                                {"months", 3},
-                                {"expires_at", written(now.addDays(12))}});
         const std::optional<QString> site = siteOf(req);
         const QString picture = site ? *site + QStringLiteral("/uploads/avatars/arman_cs.png") : QStringLiteral("arman_cs.png");
         list.append(QJsonObject{{"streamer_name", channelName(QStringLiteral("arman_cs"))},

@@ -18,8 +18,11 @@ class Catalog;
 //
 // The gateway is a page per order with Pay, Cancel and Fail. It lives on the second loopback
 // origin (the external sign-in provider's), so the app's payment page sees a host other than the
-// site's; Pay credits the order once and goes back through the site's /payment/verify. Without
-// that origin the same pages answer on the site itself, under /gateway.
+// site's; Pay authorizes the order and goes back to the site's /payment/verify, the callback that
+// applies it (credits the Zelo, or the membership month or subscription) once. Like the real
+// site's, that callback is slow (ZELVANE_DEV_VERIFY_DELAY_MS, 1500 by default) and answers with a
+// page of its own, no redirect and no marker: only the status read afterwards says what was paid.
+// Without that origin the gateway's pages answer on the site itself, under /gateway.
 //
 // Every action but `packages` needs a signed-in account (else 401); every POST the session's
 // anti-forgery token (else 403). State lives in memory and starts anew with every run.
@@ -68,7 +71,8 @@ private:
     };
     struct Order
     {
-        enum State { Open, Paid, Canceled, Failed };
+        // Authorized: the gateway took the payment; Paid: the site's verify callback applied it.
+        enum State { Open, Authorized, Paid, Canceled, Failed };
         QString username;
         qint64 amount = 0;
         qint64 priceToman = 0; // what the gateway charges
@@ -89,7 +93,9 @@ private:
     OpenedOrder place(const QHttpServerRequest &req, Order order);
     QHttpServerResponse gatewayPage(const QHttpServerRequest &req);
     QHttpServerResponse gatewayChoice(const QHttpServerRequest &req, const QString &choice);
-    QHttpServerResponse verify(const QHttpServerRequest &req);
+    void verify(const QHttpServerRequest &req, QHttpServerResponder &&responder);
+    // Applies an authorized order once (credits the Zelo or runs its `paid`); true when it is paid.
+    bool apply(const QString &id);
     void record(const QString &username, Transaction transaction);
 
     // The account's wallet, seeded on first use (sample accounts start with some Zelo and history).

@@ -2,6 +2,7 @@
 
 #include "core/diag/zvlog.h"
 #include "core/net/apiclient.h"
+#include "core/net/apiexception.h"
 #include "core/net/replyreader.h"
 #include "core/net/servicewrite.h"
 #include "core/net/siterequest.h"
@@ -38,6 +39,18 @@ QCoro::Task<std::optional<SiteMembershipStatus>> statusOn(ApiClient *client)
         ZvLog::swallowed(lcAccount(), "the membership status did not load", std::current_exception());
     }
     co_return std::nullopt;
+}
+
+// The viewer's status as the service says it now: raised when it cannot be read or is no success.
+QCoro::Task<SiteMembershipStatus> statusNowOn(ApiClient *client)
+{
+    co_await client->init();
+    const ApiReply reply = co_await read(client, QStringLiteral("status"));
+    const std::optional<QJsonObject> body = ReplyReader::object(reply);
+    const QString unread = QStringLiteral("Could not read the membership");
+    if (!body || !ReplyReader::success(*body))
+        throw ApiException(body ? ReplyReader::error(*body, unread) : unread, reply.status);
+    co_return SiteMembershipStatus::fromJson(*body);
 }
 
 QCoro::Task<SiteMembershipStatus> fetchOn(ApiClient *client, bool signedIn)
@@ -86,6 +99,11 @@ MembershipService::MembershipService(ApiClient &client, AuthService &auth)
 QCoro::Task<SiteMembershipStatus> MembershipService::fetchPlans(bool signedIn)
 {
     return fetchOn(m_client, signedIn);
+}
+
+QCoro::Task<SiteMembershipStatus> MembershipService::fetchStatus()
+{
+    return statusNowOn(m_client);
 }
 
 QCoro::Task<PaymentRequestResult> MembershipService::buy(QString slug)

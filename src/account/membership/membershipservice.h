@@ -22,6 +22,9 @@ public:
     // some, else the plans on their own, with the status's plan and days. A failure of the plans
     // request is raised; a reply that is no object is no plans.
     QCoro::Task<SiteMembershipStatus> fetchPlans(bool signedIn);
+    // The viewer's status alone, as the service says it now (what a purchase is checked against);
+    // raises when it cannot be read or is no success.
+    QCoro::Task<SiteMembershipStatus> fetchStatus();
     // Asks for the payment of plan `slug`: a success reply's address and `owner_free`; anything else
     // raises ApiException with the service's `error`, else "Membership purchase failed".
     QCoro::Task<PaymentRequestResult> buy(QString slug);

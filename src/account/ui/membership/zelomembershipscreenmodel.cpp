@@ -58,11 +58,25 @@ QCoro::Task<> ZeloMembershipScreenModel::load()
     }
     try {
         MembershipService service(*client, *auth);
+        // A payment held after a status that could not be read (or that read could not tell):
+        // this read decides it.
+        if (m_pending && m_pending->decideOnLoad) {
+            const SiteMembershipStatus now = co_await service.fetchStatus();
+            if (!guard)
+                co_return;
+            settle(now);
+        }
         SiteMembershipStatus status = co_await service.fetchPlans(m_deps.viewer().has_value());
         if (!guard)
             co_return;
-        if (!m_selectedSlug && !status.plans.isEmpty())
+        // At first the plan held, when there is one on the page (never another plan ticked beside
+        // it), else the highest.
+        if (!m_selectedSlug && !status.plans.isEmpty()) {
             m_selectedSlug = status.plans.constLast().slug;
+            for (const SitePlanInfo &plan : status.plans)
+                if (status.hasActivePlan() && plan.slug.compare(status.plan, Qt::CaseInsensitive) == 0)
+                    m_selectedSlug = plan.slug;
+        }
         m_status = std::move(status);
     } catch (...) {
         if (!guard)
@@ -71,6 +85,31 @@ QCoro::Task<> ZeloMembershipScreenModel::load()
     }
     m_loading = false;
     Q_EMIT changed();
+}
+
+ZeloMembershipScreenModel::Verdict ZeloMembershipScreenModel::verdictOf(const SiteMembershipStatus &before,
+                                                                       const SiteMembershipStatus &after, const QString &slug)
+{
+    const bool heldAfter = after.plan.compare(slug, Qt::CaseInsensitive) == 0;
+    const bool heldBefore = before.plan.compare(slug, Qt::CaseInsensitive) == 0;
+    // The plan bought is now held, or held with its end moved later.
+    if (heldAfter && (!heldBefore || after.daysLeft > before.daysLeft))
+        return Verdict::Applied;
+    // The same plan, no day more: nothing was bought.
+    if (after.plan.compare(before.plan, Qt::CaseInsensitive) == 0 && after.daysLeft <= before.daysLeft)
+        return Verdict::NotApplied;
+    return Verdict::Unclear;
+}
+
+void ZeloMembershipScreenModel::settle(const SiteMembershipStatus &after)
+{
+    const Verdict verdict = verdictOf(m_pending->before, after, m_pending->slug);
+    notice(PurchasePage::noticeFor(verdict, m_pending->outcome));
+    if (verdict == Verdict::Unclear)
+        return;
+    m_pending.reset();
+    // A plan bought is not offered again on this page.
+    m_bought = verdict == Verdict::Applied;
 }
 
 void ZeloMembershipScreenModel::select(const QString &slug)
@@ -83,7 +122,7 @@ void ZeloMembershipScreenModel::select(const QString &slug)
 
 bool ZeloMembershipScreenModel::canBuy() const
 {
-    return !m_buying && m_selectedSlug && planOf(*m_selectedSlug);
+    return !m_buying && m_error.isNull() && !m_pending && !m_bought && m_selectedSlug && planOf(*m_selectedSlug);
 }
 
 QCoro::Task<> ZeloMembershipScreenModel::buy()
@@ -109,6 +148,10 @@ QCoro::Task<> ZeloMembershipScreenModel::buy()
     }
     try {
         MembershipService service(*client, *auth);
+        // How the membership stands before: what a payment moves is read against it.
+        const SiteMembershipStatus before = co_await service.fetchStatus();
+        if (!guard)
+            co_return;
         const PaymentRequestResult result = co_await service.buy(*slug);
         if (!guard)
             co_return;
@@ -125,14 +168,27 @@ QCoro::Task<> ZeloMembershipScreenModel::buy()
             const std::optional<PaymentOutcome> outcome = co_await m_deps.paymentPage(*result.paymentUrl, S::zeloMembership());
             if (!guard)
                 co_return;
-            // However the page closed: a plan paid for shows once the service has applied it.
+            // However the page closed, the status again, against the one before.
+            m_pending = Pending{before, *slug, outcome};
+            try {
+                const SiteMembershipStatus after = co_await service.fetchStatus();
+                if (!guard)
+                    co_return;
+                settle(after);
+            } catch (...) {
+                if (!guard)
+                    co_return;
+                notice(S::paymentUnknownMsg());
+                m_error = ZvError::fromCurrentException();
+                m_pending->decideOnLoad = true;
+                break;
+            }
+            // The plans and the pill as they stand now; a payment still held is for a later read.
             co_await load();
             if (!guard)
                 co_return;
-            // The page's return only says the browser came back: the status, read again, says
-            // whether the plan is on.
-            const bool applied = m_status && m_status->plan.compare(*slug, Qt::CaseInsensitive) == 0;
-            notice(outcome == PaymentOutcome::Success && !applied ? S::paymentUnknownMsg() : PaymentOutcomes::noticeText(outcome));
+            if (m_pending)
+                m_pending->decideOnLoad = true;
             break;
         }
         }

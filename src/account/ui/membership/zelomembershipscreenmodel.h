@@ -23,8 +23,11 @@ class AuthService;
 //
 // A purchase names the plan by its slug as selected, and only while that plan is on the page. It is
 // told as activated only when the service says `owner_free`; a success that names no payment page is
-// an error. After the payment page, however it closed, the page reads the status again: the service
-// applies a paid plan on its side.
+// an error. After the payment page, however it closed, the page reads the status again and compares
+// it with the one read before: the plan bought now held, or its end moved later, is this payment
+// ("Payment successful"); the same plan without a day more is none (offered again); anything else
+// may be one ("unknown"), and nothing is offered until a later read (Retry) says it was not. A status
+// that cannot be read then shows the error view. A plan bought is not offered again on this page.
 class ZeloMembershipScreenModel : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
@@ -71,6 +74,11 @@ public:
     QVariantList cards() const;
     QVariantList shownCards() const { return m_shownCards; }
 
+    // What a payment of plan `slug` did, from the statuses before and after it.
+    using Verdict = PurchaseVerdict;
+    static Verdict verdictOf(const SiteMembershipStatus &before, const SiteMembershipStatus &after, const QString &slug);
+    bool purchaseHeld() const { return m_pending.has_value(); }
+
     // The status and the plans; the newest load wins.
     QCoro::Task<> load();
     // The plan selected now.
@@ -88,7 +96,18 @@ Q_SIGNALS:
     void cardsChanged();
 
 private:
+    struct Pending
+    {
+        SiteMembershipStatus before;
+        QString slug;
+        std::optional<PaymentOutcome> outcome;
+        // The next load's status read decides it.
+        bool decideOnLoad = false;
+    };
+
     void notice(const QString &text) const;
+    // A status read after a payment decides the payment held, and says so.
+    void settle(const SiteMembershipStatus &after);
     // The plan of that slug on the page, if any.
     const SitePlanInfo *planOf(const QString &slug) const;
 
@@ -100,4 +119,6 @@ private:
     std::optional<QString> m_selectedSlug;
     quint64 m_loads = 0;
     QVariantList m_shownCards;
+    std::optional<Pending> m_pending;
+    bool m_bought = false;
 };

@@ -22,6 +22,9 @@ Item {
         streamerId: Number(page.streamerId)
         streamerName: page.streamerName
         onActivated: Navigator.answer(page, true)
+        // A payment the status shows, though the payment page did not say so: the page stays (its
+        // pill says it), and whenever it closes, its opener hears that the subscription is on.
+        onWentThrough: Navigator.answerOnClose(page, true)
     }
 
     focus: true
@@ -348,7 +351,8 @@ Item {
 
                 GlassPanel {
                     objectName: "subAmountPanel"
-                    visible: vm.dueText !== ""
+                    // The owner subscribed for free owes nothing.
+                    visible: vm.dueText !== "" && !vm.ownerSubscribed
                     width: parent.width
                     height: amountRow.implicitHeight + 28
                     radius: 16
@@ -401,6 +405,7 @@ Item {
                 ZvFilledButton {
                     id: buyButton
                     objectName: "subBuy"
+                    visible: !vm.ownerSubscribed
                     width: parent.width
                     enabled: vm.canBuy
                     text: vm.buying ? "" : S.buySubscription

@@ -2,6 +2,7 @@
 
 #include "account/subscriptions/subscriptionservice.h"
 #include "account/userservice.h"
+#include "account/wallet/activityservice.h"
 #include "core/async/lateguard.h"
 #include "core/diag/zvlog.h"
 #include "core/net/apiclient.h"
@@ -10,20 +11,69 @@
 
 namespace {
 
-// The viewer's status, or none when it could not be read: a failure is never "not subscribed" said
-// as a fact, and never keeps the catalogue from showing.
-QCoro::Task<std::optional<SubStatus>> readStatus(ApiClient *client, AuthService *auth, qint64 streamerId)
+// When the viewer's subscription to the streamer named `name` ends, from the list of the viewer's
+// subscriptions; none when it names none (or no list could be read: the end then proves nothing).
+QCoro::Task<std::optional<QString>> readEnd(ApiClient *client, AuthService *auth, QString name)
 {
     try {
-        UserService service(*client, *auth);
-        co_return co_await service.subStatus(streamerId);
+        ActivityService service(*client, *auth);
+        const QList<MySubscription> subs = co_await service.fetchMySubs();
+        for (const MySubscription &sub : subs) {
+            if (sub.streamerName.compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+                co_return sub.expiresAt;
+        }
     } catch (...) {
-        ZvLog::swallowed(lcAccount(), "the subscription status did not load", std::current_exception());
-        co_return std::nullopt;
+        ZvLog::swallowed(lcAccount(), "the list of subscriptions did not load", std::current_exception());
     }
+    co_return std::nullopt;
+}
+
+// A length of months in Persian ("3 ماه"), Latin digits as every number the page writes.
+QString persianMonths(qint64 months)
+{
+    return QString::number(months) + QStringLiteral(" ماه");
+}
+
+// An end as the service writes it ("2027-01-18 20:00:00", ISO with or without a zone).
+std::optional<QDateTime> endMoment(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    QString written = text->trimmed();
+    written.replace(QLatin1Char(' '), QLatin1Char('T'));
+    const QDateTime at = QDateTime::fromString(written, Qt::ISODateWithMs);
+    return at.isValid() ? std::optional(at) : std::nullopt;
 }
 
 } // namespace
+
+SubscribeScreenModel::Verdict SubscribeScreenModel::verdictOf(const Reading &before, const Reading &after, int tier)
+{
+    const bool atTierNow = after.status.subscribed() && after.status.tier() == tier;
+    const bool atTierBefore = before.status.subscribed() && before.status.tier() == tier;
+    const std::optional<QDateTime> endBefore = endMoment(before.end);
+    const std::optional<QDateTime> endAfter = endMoment(after.end);
+    // This payment shows as the tier bought with an end moved later; a subscription that was not at
+    // that tier before and is now moved to it.
+    if (atTierNow && (!atTierBefore || (endBefore && endAfter && *endAfter > *endBefore)))
+        return Verdict::Applied;
+    // Nothing moved: the payment did not go through.
+    if (after.status.subscribed() == before.status.subscribed() && after.status.tier() == before.status.tier()
+        && after.end == before.end)
+        return Verdict::NotApplied;
+    return Verdict::Unclear;
+}
+
+QCoro::Task<SubscribeScreenModel::Reading> SubscribeScreenModel::read(ApiClient *client, AuthService *auth, qint64 streamerId,
+                                                                     QString name)
+{
+    // A status that cannot be read raises: it is never "not subscribed" said as a fact.
+    UserService service(*client, *auth);
+    Reading reading{co_await service.subStatus(streamerId), {}};
+    if (reading.status.subscribed())
+        reading.end = co_await readEnd(client, auth, std::move(name));
+    co_return reading;
+}
 
 SubscribeScreenModel::SubscribeScreenModel(QObject *parent)
     : SubscribeScreenModel(defaultDependencies(), parent)
@@ -79,15 +129,20 @@ QCoro::Task<> SubscribeScreenModel::load()
         SubCatalog catalog = co_await service.fetchTiers(streamerId);
         if (!guard)
             co_return;
-        // Signed out there is nothing to ask; a status that fails to read shows no pill.
-        std::optional<SubStatus> status;
+        m_catalog = std::move(catalog);
+        // Signed out there is nothing to ask. A status that cannot be read is no "not subscribed":
+        // the page shows the error, with Retry and nothing to buy.
         if (m_deps.viewer()) {
-            status = co_await readStatus(client, auth, streamerId);
+            const Reading now = co_await read(client, auth, streamerId, displayName());
             if (!guard)
                 co_return;
+            m_status = now.status;
+            // A payment held after a status that could not be read: this read decides it.
+            if (m_pending)
+                settle(now);
+        } else {
+            m_status = SubStatus::none();
         }
-        m_status = status.value_or(SubStatus::none());
-        m_catalog = std::move(catalog);
         // Every load starts again from the lowest tier and its shortest duration.
         if (!m_catalog->tiers().isEmpty()) {
             const SubTierInfo &first = m_catalog->tiers().first();
@@ -102,6 +157,23 @@ QCoro::Task<> SubscribeScreenModel::load()
     }
     m_loading = false;
     Q_EMIT changed();
+}
+
+bool SubscribeScreenModel::settle(const Reading &after)
+{
+    const Pending pending = *m_pending;
+    const Verdict verdict = verdictOf(pending.before, after, pending.tier);
+    notice(PurchasePage::noticeFor(verdict, pending.outcome));
+    // Unclear: it may have gone through, and nothing is offered until a read says it did not.
+    if (verdict == Verdict::Unclear)
+        return false;
+    m_pending.reset();
+    if (verdict != Verdict::Applied)
+        return false;
+    // It went through: the same purchase is not offered again on this page.
+    m_bought = true;
+    Q_EMIT wentThrough();
+    return pending.outcome == PaymentOutcome::Success;
 }
 
 void SubscribeScreenModel::selectTier(int tier)
@@ -157,22 +229,12 @@ const SubTierPrice *SubscribeScreenModel::selectedPrice() const
     return &tier->prices.first();
 }
 
-QCoro::Task<bool> SubscribeScreenModel::confirmedAt(int tier)
-{
-    AuthService *auth = m_deps.auth();
-    ApiClient *client = m_deps.client();
-    if (!auth || !client)
-        co_return false;
-    const std::optional<SubStatus> status = co_await readStatus(client, auth, m_streamerId);
-    co_return status && status->subscribed() && status->tier() >= tier;
-}
-
 QCoro::Task<> SubscribeScreenModel::buy()
 {
     const LateGuard guard(this);
     const SubTierInfo *tier = selectedTier();
     const SubTierPrice *price = selectedPrice();
-    if (m_buying || m_loading || !tier || !price)
+    if (!canBuy() || !tier || !price)
         co_return;
     // What the page shows now: a tab and a chip, not whatever the raw choice held before.
     const qint64 streamerId = m_streamerId;
@@ -190,7 +252,12 @@ QCoro::Task<> SubscribeScreenModel::buy()
     m_buying = true;
     Q_EMIT changed();
     bool on = false;
+    std::optional<Pending> paid;
     try {
+        // How the subscription stands before: what a payment moves is read against it.
+        const Reading before = co_await read(client, auth, streamerId, displayName());
+        if (!guard)
+            co_return;
         SubscriptionService service(*client, *auth);
         const PaymentRequestResult result = co_await service.requestPayment(streamerId, boughtTier, boughtMonths);
         if (!guard)
@@ -208,16 +275,8 @@ QCoro::Task<> SubscribeScreenModel::buy()
             const std::optional<PaymentOutcome> outcome = co_await m_deps.paymentPage(*result.paymentUrl, S::paySubscription());
             if (!guard)
                 co_return;
-            if (outcome == PaymentOutcome::Success) {
-                // The page's return only says the browser came back: the service's status says
-                // whether the subscription is on.
-                on = co_await confirmedAt(boughtTier);
-                if (!guard)
-                    co_return;
-                notice(on ? PaymentOutcomes::noticeText(outcome) : S::paymentUnknownMsg());
-            } else {
-                notice(PaymentOutcomes::noticeText(outcome));
-            }
+            // However the page closed, the service's status says what happened, read again below.
+            paid = Pending{before, boughtTier, outcome};
             break;
         }
         }
@@ -226,10 +285,38 @@ QCoro::Task<> SubscribeScreenModel::buy()
             co_return;
         notice(zvFriendlyNetworkError(std::current_exception(), *S::instance()));
     }
+    if (paid) {
+        // However the page closed: the status again, against the one before. The choice stays.
+        m_pending = paid;
+        try {
+            const Reading after = co_await read(client, auth, streamerId, displayName());
+            if (!guard)
+                co_return;
+            m_status = after.status;
+            on = settle(after);
+        } catch (...) {
+            if (!guard)
+                co_return;
+            // Not known yet: the error view, and its Retry reads again.
+            m_error = ZvError::fromCurrentException();
+            notice(S::paymentUnknownMsg());
+        }
+    }
     m_buying = false;
     Q_EMIT changed();
     if (on)
         Q_EMIT activated();
+}
+
+bool SubscribeScreenModel::canBuy() const
+{
+    return !m_buying && !m_loading && m_error.isNull() && !m_pending && !m_bought && !ownerSubscribed() && selectedPrice() != nullptr;
+}
+
+bool SubscribeScreenModel::ownerSubscribed() const
+{
+    const std::optional<ZvUser> viewer = m_deps.viewer ? m_deps.viewer() : std::nullopt;
+    return viewer && viewer->id() == m_streamerId && m_status.subscribed();
 }
 
 bool SubscribeScreenModel::notEnabled() const
@@ -302,9 +389,15 @@ QVariantList SubscribeScreenModel::durationChips() const
     const SubTierPrice *marked = selectedPrice();
     for (const SubTierPrice &p : tier->prices) {
         // The label and the discount run together: "3m (−15%)", with the same "%" in both languages.
+        // In Persian a label the service wrote in Latin letters alone ("3 months", "6m") reads as the
+        // months in Persian.
+        const bool latinOnly = std::none_of(p.label.begin(), p.label.end(), [](QChar c) {
+            return c.script() == QChar::Script_Arabic;
+        });
+        const QString name = S::instance()->isPersian() && latinOnly ? persianMonths(p.months) : p.label;
         const QString label = p.discountPct >= 1
-            ? p.label + QStringLiteral(" (\u2212") + QString::number(p.discountPct) + QStringLiteral("%)")
-            : p.label;
+            ? name + QStringLiteral(" (\u2212") + QString::number(p.discountPct) + QStringLiteral("%)")
+            : name;
         out << QVariantMap{{QStringLiteral("months"), p.months},
                            {QStringLiteral("label"), label},
                            {QStringLiteral("selected"), marked && marked->months == p.months}};

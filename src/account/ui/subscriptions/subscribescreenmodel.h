@@ -8,6 +8,7 @@
 #include "session/zvuser.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QObject>
 #include <QQmlEngine>
 #include <QQmlParserStatus>
@@ -20,7 +21,15 @@ class AuthService;
 
 // A subscription to one streamer: the tiers and durations on offer, the choice, and its purchase
 // through the payment page. The page answers its opener (activated()) only when the service has
-// said the subscription is on: `owner_free`, or a payment the status read afterwards confirms.
+// said the subscription is on: `owner_free`, or a payment the page called a success and the status
+// read afterwards confirms.
+//
+// However the payment page closed, the status is read again and compared with the one read before:
+// the tier bought with its end moved later is this payment ("Payment successful"); nothing moved is
+// no payment (the purchase is offered again); anything else may be one ("unknown"), and nothing is
+// offered until a later read (Retry) says it did not go through. A status that cannot be read shows
+// the error view, from which nothing can be bought. A purchase that went through is not offered
+// again on this page.
 //
 // What is bought is what the page shows: the tier tab that is marked and the duration chip that is
 // marked. Without a marked duration (a tier that has no prices) nothing can be bought.
@@ -57,6 +66,8 @@ class SubscribeScreenModel : public QObject, public QQmlParserStatus
     Q_PROPERTY(QString dueText READ dueText NOTIFY changed)
     Q_PROPERTY(QString vatText READ vatText NOTIFY changed)
     Q_PROPERTY(bool canBuy READ canBuy NOTIFY changed)
+    // The channel's owner, subscribed (for free): no amount due and no buy button.
+    Q_PROPERTY(bool ownerSubscribed READ ownerSubscribed NOTIFY changed)
 
 public:
     using Dependencies = PurchasePage;
@@ -97,7 +108,21 @@ public:
     QString badgeLabel() const;
     QString dueText() const;
     QString vatText() const;
-    bool canBuy() const { return !m_buying && !m_loading && selectedPrice() != nullptr; }
+    bool canBuy() const;
+    bool ownerSubscribed() const;
+    // A payment whose outcome the status has not settled yet.
+    bool purchaseHeld() const { return m_pending.has_value(); }
+
+    // The subscription as read at one moment: the status and, while subscribed, its end as the list
+    // of the viewer's subscriptions gives it (none when it names none).
+    struct Reading
+    {
+        SubStatus status;
+        std::optional<QString> end;
+    };
+    // What a payment of `tier` did, from the readings before and after it.
+    using Verdict = PurchaseVerdict;
+    static Verdict verdictOf(const Reading &before, const Reading &after, int tier);
 
     // The mark of a tier's tab.
     static QString markOf(int tier);
@@ -119,11 +144,24 @@ Q_SIGNALS:
     void changed();
     // The subscription is on: the page answers its opener with true.
     void activated();
+    // A payment the status shows went through (after any outcome of the payment page); the page
+    // stays, and answers true whenever it closes.
+    void wentThrough();
 
 private:
+    struct Pending
+    {
+        Reading before;
+        int tier = 0;
+        std::optional<PaymentOutcome> outcome;
+    };
+
     void notice(const QString &text) const;
-    // After a payment page said it went through: the status read again decides.
-    QCoro::Task<bool> confirmedAt(int tier);
+    // The status and, while subscribed, its end; free of the page, which may go meanwhile.
+    static QCoro::Task<Reading> read(ApiClient *client, AuthService *auth, qint64 streamerId, QString name);
+    // A reading after a payment decides the payment held, and says so; true when the page answers
+    // its opener (a success the status shows).
+    bool settle(const Reading &after);
 
     Dependencies m_deps;
     qint64 m_streamerId = 0;
@@ -136,4 +174,6 @@ private:
     int m_chosenTier = 1;
     int m_chosenMonths = 1;
     quint64 m_loads = 0;
+    std::optional<Pending> m_pending;
+    bool m_bought = false;
 };

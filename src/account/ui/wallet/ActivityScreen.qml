@@ -16,6 +16,16 @@ Item {
 
     ActivityScreenModel { id: vm }
 
+    // Back on top (from a channel's profile, the shop, the sign-in page): the wallet is read again.
+    property bool shownOnce: false
+    NavigatorPage.onIsTopChanged: {
+        if (!NavigatorPage.isTop)
+            return
+        if (shownOnce)
+            vm.startRefresh()
+        shownOnce = true
+    }
+
     focus: true
     Keys.onEscapePressed: Navigator.back()
     Keys.onBackPressed: Navigator.back()
@@ -210,7 +220,7 @@ Item {
             ZvScrollBehavior.enabled: true
             Controls.ScrollBar.vertical: Controls.ScrollBar {}
             readonly property real pulled: Math.max(0, -contentY)
-            onDragEnded: if (pulled >= 80) vm.startLoad()
+            onDragEnded: if (pulled >= 80) vm.startRefresh()
 
             Column {
                 id: column
@@ -355,5 +365,18 @@ Item {
         backdrop: content
         stackIndex: page.stackIndex
         titleText: S.activity
+        actions: [
+            ZvIconButton {
+                objectName: "activityRefresh"
+                glyph: ZvGlyphs.rotateRight
+                enabled: !vm.loading && !vm.refreshing
+                opacity: enabled ? 1 : 0.5
+                onClicked: vm.startRefresh()
+                Accessible.name: S.refresh
+                Controls.ToolTip.text: S.refresh
+                Controls.ToolTip.visible: hovered
+                Controls.ToolTip.delay: 600
+            }
+        ]
     }
 }

@@ -53,7 +53,7 @@ Item {
         readonly property bool narrow: width < 160
 
         objectName: "zeloPackage" + index
-        enabled: !vm.buying
+        enabled: vm.canBuy
         hoverEnabled: true
         focusPolicy: Qt.StrongFocus
         Accessible.name: modelData.accessibleName

@@ -43,7 +43,7 @@ ActivityScreenModel::ActivityScreenModel(Dependencies dependencies, QObject *par
     }
 }
 
-QCoro::Task<> ActivityScreenModel::load()
+QCoro::Task<> ActivityScreenModel::load(bool quiet)
 {
     ++m_loads;
     const LateGuard guard(this, m_loads);
@@ -59,7 +59,11 @@ QCoro::Task<> ActivityScreenModel::load()
         Q_EMIT changed();
         co_return;
     }
-    m_loading = true;
+    // Shown already for this viewer: read again under what it shows (the refresh control, the page
+    // shown again); else the skeleton.
+    const bool quietly = quiet && m_payload && !hasError() && !m_needsSignIn;
+    m_loading = !quietly;
+    m_refreshing = quietly;
     m_needsSignIn = false;
     m_error = {};
     Q_EMIT changed();
@@ -76,6 +80,7 @@ QCoro::Task<> ActivityScreenModel::load()
         m_error = ZvError::fromCurrentException();
     }
     m_loading = false;
+    m_refreshing = false;
     Q_EMIT changed();
 }
 

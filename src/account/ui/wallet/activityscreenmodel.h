@@ -23,6 +23,8 @@ class ActivityScreenModel : public QObject, public QQmlParserStatus
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    // Read again under the lists shown.
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
     // Signed out: only the sign-in button shows.
     Q_PROPERTY(bool needsSignIn READ needsSignIn NOTIFY changed)
     Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
@@ -59,6 +61,7 @@ public:
     bool needsSignIn() const { return m_needsSignIn; }
     bool hasError() const { return !m_error.isNull(); }
     const ZvError &error() const { return m_error; }
+    bool refreshing() const { return m_refreshing; }
     bool hasPayload() const { return m_payload.has_value() && !m_loading && !m_needsSignIn && !hasError(); }
     const std::optional<ActivityPayload> &payload() const { return m_payload; }
     QString balanceText() const;
@@ -72,11 +75,14 @@ public:
     static QString amountText(qint64 amount);
     static QString amountColor(qint64 amount);
 
-    QCoro::Task<> load();
+    // The lists; `quiet` keeps what is shown while they are read again (the refresh control, the
+    // page shown again), else the skeleton stands in.
+    QCoro::Task<> load(bool quiet = false);
     // The signed-out page's button: the sign-in page, then the lists.
     QCoro::Task<> signIn();
 
     Q_INVOKABLE void startLoad() { load(); }
+    Q_INVOKABLE void startRefresh() { load(true); }
     Q_INVOKABLE void startSignIn() { signIn(); }
 
     void classBegin() override {}
@@ -91,6 +97,7 @@ private:
 
     Dependencies m_deps;
     bool m_loading = true;
+    bool m_refreshing = false;
     bool m_needsSignIn = false;
     ZvError m_error;
     std::optional<ActivityPayload> m_payload;

@@ -68,8 +68,9 @@ QCoro::Task<> BuyZeloScreenModel::load()
     const LateGuard guard(this, m_loads);
     const std::optional<ZvUser> viewer = m_deps.viewer();
     if (AccountSession::idOf(viewer) != m_loadedFor) {
-        // Another viewer: the balance shown was someone else's.
+        // Another viewer: the balance shown was someone else's, and so was a payment held.
         m_balance = 0;
+        m_pending.reset();
         m_balanceState = viewer ? BalanceState::Failed : BalanceState::NotAsked;
     }
     m_loadedFor = AccountSession::idOf(viewer);
@@ -97,6 +98,9 @@ QCoro::Task<> BuyZeloScreenModel::load()
         m_packages = std::move(packages);
         m_balance = balance.value_or(0);
         m_balanceState = !viewer ? BalanceState::NotAsked : balance ? BalanceState::Known : BalanceState::Failed;
+        // A payment held: the balance read now decides it.
+        if (m_pending && balance)
+            settle(*balance);
     } catch (...) {
         if (!guard)
             co_return;
@@ -110,7 +114,7 @@ QCoro::Task<> BuyZeloScreenModel::load()
 QCoro::Task<> BuyZeloScreenModel::buy(int cardIndex)
 {
     const LateGuard guard(this);
-    if (m_buying || cardIndex < 0 || cardIndex >= m_packages.size())
+    if (!canBuy() || cardIndex < 0 || cardIndex >= m_packages.size())
         co_return;
     // The package as the card shows it now: a reload while the sign-in page is open must not turn
     // the tap into a purchase of another package. The service reads the index in its list as it is
@@ -118,7 +122,7 @@ QCoro::Task<> BuyZeloScreenModel::buy(int cardIndex)
     ZeloPackage package = m_packages.at(cardIndex);
     if (!signedIn()) {
         co_await m_deps.signInPage();
-        if (!guard || !signedIn() || m_buying)
+        if (!guard || !signedIn() || !canBuy())
             co_return;
         const std::optional<ZeloPackage> standing = ZeloPackage::findIn(m_packages, package);
         if (!standing)
@@ -132,28 +136,27 @@ QCoro::Task<> BuyZeloScreenModel::buy(int cardIndex)
     m_buying = true;
     Q_EMIT changed();
     try {
-        // What the balance was before: the purchase is told as done only when it grew.
-        const std::optional<qint64> before = co_await readBalance(client, auth);
+        // What the balance was before: this payment shows as a balance grown by the package at least.
+        // Unread, nothing afterwards could tell, so nothing is bought.
+        ZeloService service(*client, *auth);
+        const qint64 before = co_await service.balance();
         if (!guard)
             co_return;
-        ZeloService service(*client, *auth);
         const QString url = co_await service.buyPackage(package);
         if (!guard)
             co_return;
         const std::optional<PaymentOutcome> outcome = co_await m_deps.paymentPage(url, S::buyZelo());
         if (!guard)
             co_return;
-        QString text = PaymentOutcomes::noticeText(outcome);
-        if (outcome == PaymentOutcome::Success) {
-            const std::optional<qint64> after = co_await readBalance(client, auth);
-            if (!guard)
-                co_return;
-            const bool grew = before && after && *after > *before;
-            text = grew ? S::paymentSuccessMsg() : S::paymentUnknownMsg();
-        }
-        notice(text);
-        // Whatever the outcome: a purchase the service has credited shows without the user asking.
-        load();
+        // Whatever the outcome: the balance again, against the one before; until it is read, no
+        // package is offered.
+        m_pending = Pending{before, package.amount, outcome};
+        m_buying = false;
+        co_await load();
+        if (!guard)
+            co_return;
+        if (m_pending && m_balanceState == BalanceState::Failed)
+            notice(S::paymentUnknownMsg());
     } catch (...) {
         if (!guard)
             co_return;
@@ -161,6 +164,24 @@ QCoro::Task<> BuyZeloScreenModel::buy(int cardIndex)
     }
     m_buying = false;
     Q_EMIT changed();
+}
+
+BuyZeloScreenModel::Verdict BuyZeloScreenModel::verdictOf(qint64 before, qint64 after, qint64 amount)
+{
+    if (amount > 0 && after - before >= amount)
+        return Verdict::Applied;
+    if (after == before)
+        return Verdict::NotApplied;
+    return Verdict::Unclear;
+}
+
+void BuyZeloScreenModel::settle(qint64 balance)
+{
+    // Unclear (another credit or spending meanwhile): this payment may be in it, or not.
+    const Verdict verdict = verdictOf(m_pending->before, balance, m_pending->amount);
+    notice(PurchasePage::noticeFor(verdict, m_pending->outcome));
+    if (verdict != Verdict::Unclear)
+        m_pending.reset();
 }
 
 QString BuyZeloScreenModel::errorText() const

@@ -21,8 +21,12 @@ class AuthService;
 // the payment page. Browsing works signed out; buying asks for the sign-in first.
 //
 // A purchase names the package the card showed by its index among the packages of the list the
-// service sent (a place that holds no package is not counted), as the service reads it. The payment page's word alone never says money moved: the balance is read before and
-// after, and the purchase is told as done only when it grew.
+// service sent (a place that holds no package is not counted), as the service reads it. The payment
+// page's word alone never says money moved: the balance is read before and after, however the page
+// closed, and the purchase is told as done only when it grew by the package's amount at least;
+// unchanged it was not bought (and packages are offered again); any other change may hold it
+// ("unknown"), and no package is offered until a later read (Retry) says the balance is where it
+// was, or grown by the package.
 class BuyZeloScreenModel : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
@@ -32,6 +36,8 @@ class BuyZeloScreenModel : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     // While set, every card and buy button is inert.
     Q_PROPERTY(bool buying READ buying NOTIFY changed)
+    // A package may be bought now: no purchase runs and none is held.
+    Q_PROPERTY(bool canBuy READ canBuy NOTIFY changed)
     // The last failure of the package list, as one friendly sentence; empty when none.
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     // "N Zelo"; a dash when the signed-in viewer's balance could not be read.
@@ -56,6 +62,12 @@ public:
     bool signedIn() const { return m_deps.viewer().has_value(); }
     bool loading() const { return m_loading; }
     bool buying() const { return m_buying; }
+    bool canBuy() const { return !m_buying && !m_pending; }
+    bool purchaseHeld() const { return m_pending.has_value(); }
+
+    // What a payment for `amount` Zelo did, from the balances before and after it.
+    using Verdict = PurchaseVerdict;
+    static Verdict verdictOf(qint64 before, qint64 after, qint64 amount);
     const ZvError &error() const { return m_error; }
     QString errorText() const;
     BalanceState balanceState() const { return m_balanceState; }
@@ -83,7 +95,16 @@ Q_SIGNALS:
     void cardsChanged();
 
 private:
+    struct Pending
+    {
+        qint64 before = 0;
+        qint64 amount = 0;
+        std::optional<PaymentOutcome> outcome;
+    };
+
     void notice(const QString &text) const;
+    // A balance read after a payment decides the payment held, and says so.
+    void settle(qint64 balance);
 
     Dependencies m_deps;
     bool m_loading = true;
@@ -96,4 +117,5 @@ private:
     // Whose balance the last load asked for: none when signed out.
     std::optional<qint64> m_loadedFor;
     QVariantList m_shownCards;
+    std::optional<Pending> m_pending;
 };

@@ -3,6 +3,7 @@
 #include "account/accountsession.h"
 #include "account/wallet/paymentopener.h"
 #include "core/net/apiclient.h"
+#include "design/s.h"
 
 PurchasePage PurchasePage::ofApp(const QString &signInReason)
 {
@@ -14,4 +15,20 @@ PurchasePage PurchasePage::ofApp(const QString &signInReason)
     page.signInPage = [signInReason] { return AccountSession::openSignIn(signInReason); };
     page.paymentPage = [](QString url, QString title) { return openPaymentPage(std::move(url), std::move(title)); };
     return page;
+}
+
+QString PurchasePage::noticeFor(PurchaseVerdict verdict, std::optional<PaymentOutcome> outcome)
+{
+    switch (verdict) {
+    case PurchaseVerdict::Applied:
+        return S::paymentSuccessMsg();
+    case PurchaseVerdict::NotApplied:
+        // A success the service does not show is no success.
+        if (outcome == PaymentOutcome::Success || outcome == PaymentOutcome::Unknown)
+            return S::paymentUnknownMsg();
+        return PaymentOutcomes::noticeText(outcome);
+    case PurchaseVerdict::Unclear:
+        break;
+    }
+    return S::paymentUnknownMsg();
 }
