@@ -95,7 +95,8 @@ int Navigator::openAwaited(int route, const QVariantMap &arguments, std::shared_
     if (const auto hook = m_openingHooks.value(route))
         hook(arguments);
     const int token = ++m_lastToken;
-    m_openings.push_back(Opening{.token = token, .page = nullptr, .awaiting = std::move(awaiting), .onClose = std::nullopt, .closing = false});
+    m_openings.push_back(
+        Opening{.token = token, .page = nullptr, .awaiting = std::move(awaiting), .onClose = std::nullopt, .closing = false});
     const int making = std::exchange(m_making, token);
     Q_EMIT pushRequested(page, arguments, token);
     m_making = making;
