@@ -17,7 +17,8 @@
 
 namespace {
 
-// Answers every request with a page whose title is the Cookie header it came with.
+// Answers every request with a page whose title is the Host header and the Cookie header it came
+// with ("host:port|a=1; b=2").
 class CookieEcho : public QTcpServer
 {
 public:
@@ -31,11 +32,15 @@ public:
                         return;
                     socket->readAll();
                     QByteArray cookies = "none";
+                    QByteArray host;
                     for (const QByteArray &line : request.split('\n')) {
                         if (line.toLower().startsWith("cookie:"))
                             cookies = line.mid(7).trimmed();
+                        else if (line.toLower().startsWith("host:"))
+                            host = line.mid(5).trimmed();
                     }
-                    const QByteArray body = "<html><head><title>" + cookies.toPercentEncoding("=; ") + "</title></head><body></body></html>";
+                    const QByteArray title = host + '|' + cookies;
+                    const QByteArray body = "<html><head><title>" + title.toPercentEncoding("=; |:") + "</title></head><body></body></html>";
                     socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nCache-Control: no-store\r\nContent-Length: "
                                   + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
                     socket->disconnectFromHost();
@@ -80,18 +85,18 @@ class TestPaymentCookies : public QObject
     {
         QObject *view = m_window->property("view").value<QObject *>();
         view->setProperty("url", QUrl(address));
-        const QString marker = QUrl(address).host();
+        // The page of this address, not the one before it: its title names the host it came from.
+        const QString host = QUrl(address).host() + QLatin1Char(':') + QString::number(QUrl(address).port());
         QString title;
         const bool loaded = QTest::qWaitFor(
             [&] {
-                title = view->property("title").toString();
-                return !view->property("loading").toBool() && view->property("url").toUrl() == QUrl(address)
-                    && !title.isEmpty() && !title.contains(marker);
+                title = QUrl::fromPercentEncoding(view->property("title").toString().toUtf8());
+                return !view->property("loading").toBool() && title.startsWith(host + QLatin1Char('|'));
             },
             20000);
         if (!loaded)
             return QStringLiteral("no page: ") + title;
-        QStringList cookies = QUrl::fromPercentEncoding(title.toUtf8()).split(QStringLiteral("; "), Qt::SkipEmptyParts);
+        QStringList cookies = title.section(QLatin1Char('|'), 1).split(QStringLiteral("; "), Qt::SkipEmptyParts);
         cookies.sort();
         return cookies.join(QStringLiteral("; "));
     }

@@ -68,6 +68,8 @@ private Q_SLOTS:
 
         // Ending the live on this road too: the dashboard reads again and shows the channel offline.
         QVERIFY(m_app.showLook(false, true, 1280));
+        QTRY_VERIFY_WITH_TIMEOUT(vm->property("hasDashboard").toBool() && !vm->property("loading").toBool(), E2eApp::patience);
+        QVERIFY(vm->property("isLive").toBool());
         shoot(QStringLiteral("older_live_dark-en"));
         QVERIFY(m_app.clickShown(QStringLiteral("creatorEndLive")));
         QTRY_VERIFY_WITH_TIMEOUT(m_notices.contains(S::liveEnded()), E2eApp::patience);

@@ -389,12 +389,7 @@ QVariantList SubscribeScreenModel::durationChips() const
     const SubTierPrice *marked = selectedPrice();
     for (const SubTierPrice &p : tier->prices) {
         // The label and the discount run together: "3m (−15%)", with the same "%" in both languages.
-        // In Persian a label the service wrote in Latin letters alone ("3 months", "6m") reads as the
-        // months in Persian.
-        const bool latinOnly = std::none_of(p.label.begin(), p.label.end(), [](QChar c) {
-            return c.script() == QChar::Script_Arabic;
-        });
-        const QString name = S::instance()->isPersian() && latinOnly ? persianMonths(p.months) : p.label;
+        const QString name = shownLabel(p);
         const QString label = p.discountPct >= 1
             ? name + QStringLiteral(" (\u2212") + QString::number(p.discountPct) + QStringLiteral("%)")
             : name;
@@ -416,7 +411,15 @@ QString SubscribeScreenModel::badgeUrl() const
 QString SubscribeScreenModel::badgeLabel() const
 {
     const SubTierPrice *price = selectedPrice();
-    return price ? price->label : QString();
+    return price ? shownLabel(*price) : QString();
+}
+
+QString SubscribeScreenModel::shownLabel(const SubTierPrice &price)
+{
+    // In Persian a label the service wrote in Latin letters alone ("3 months", "6m") reads as the
+    // months in Persian.
+    const bool latinOnly = std::none_of(price.label.begin(), price.label.end(), [](QChar c) { return c.script() == QChar::Script_Arabic; });
+    return S::instance()->isPersian() && latinOnly ? persianMonths(price.months) : price.label;
 }
 
 QString SubscribeScreenModel::dueText() const

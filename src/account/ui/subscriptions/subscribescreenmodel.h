@@ -124,6 +124,9 @@ public:
     using Verdict = PurchaseVerdict;
     static Verdict verdictOf(const Reading &before, const Reading &after, int tier);
 
+    // A duration's label as the page shows it (the service's, in Persian the months when the
+    // service wrote it in Latin letters).
+    static QString shownLabel(const SubTierPrice &price);
     // The mark of a tier's tab.
     static QString markOf(int tier);
 
