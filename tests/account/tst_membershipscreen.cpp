@@ -101,9 +101,10 @@ private Q_SLOTS:
         m_outcome.reset();
         m_statusAfterPay.reset();
         m_replies.clear();
-        serve(QStringLiteral("status"), jsonText(R"({"success":true,"active_plan":"plus","days_remaining":12})"));
+        // Plus held, 12 days left.
+        serve(QStringLiteral("status"), ScriptedReply::recorded(QStringLiteral("site-membership"), QStringLiteral("status")));
         serve(QStringLiteral("plans"), jsonText(plansReply));
-        serve(QStringLiteral("buy"), ScriptedReply::json({{"success", true}, {"payment_url", payUrl}}));
+        serve(QStringLiteral("buy"), ScriptedReply::recorded(QStringLiteral("site-membership"), QStringLiteral("buy"), {{"payment_url", payUrl}}));
         m_fx->site().on("*", membershipPath, [this](const RecordedRequest &r) {
             return m_replies.value(r.queryValue(QStringLiteral("action")), ScriptedReply::json({{"success", false}}, 404));
         });

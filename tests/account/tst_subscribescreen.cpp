@@ -121,8 +121,9 @@ private Q_SLOTS:
         m_outcome.reset();
         m_replies.clear();
         m_replies.insert(QStringLiteral("tiers"), jsonText(offer));
-        m_replies.insert(QStringLiteral("request"), jsonText("{\"success\":true,\"payment_url\":\"" + payUrl.toUtf8() + "\"}"));
-        m_statuses = {jsonText(R"({"success":true,"subscribed":false})")};
+        m_replies.insert(QStringLiteral("request"), ScriptedReply::recorded(QStringLiteral("subscriptions"), QStringLiteral("request"),
+                                                                            {{"payment_url", payUrl}}));
+        m_statuses = {ScriptedReply::recorded(QStringLiteral("subscriptions"), QStringLiteral("status-none"))};
         m_mySubs = {jsonText(R"({"success":true,"subscriptions":[]})")};
         m_fx->site().on("*", subsPath, [this](const RecordedRequest &r) {
             const QString action = r.queryValue(QStringLiteral("action"));

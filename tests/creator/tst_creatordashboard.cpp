@@ -306,7 +306,7 @@ private Q_SLOTS:
     void endLiveAndClip()
     {
         auto vm = model();
-        m_fx->mobile(QStringLiteral("creator_end_live"), jsonText(R"({"success":false,"error":"Stream is not live"})", 400));
+        m_fx->mobile(QStringLiteral("creator_end_live"), ScriptedReply::recorded(QStringLiteral("mobile"), QStringLiteral("creator_end_live-not-live")));
         runSync(vm->endLive());
         QCOMPARE(m_notices, QStringList{QStringLiteral("Live did not end: Stream is not live")});
         m_fx->site().on("GET", "/browse", ScriptedReply::text("<script>window.app = { csrfToken: \"s9\" };</script>", 200, "text/html"));
@@ -322,7 +322,7 @@ private Q_SLOTS:
         noStream.replace("\"id\":77,", "");
         auto idle = model(noStream);
         m_notices.clear();
-        m_fx->mobile(QStringLiteral("creator_end_live"), jsonText(R"({"success":true})"));
+        m_fx->mobile(QStringLiteral("creator_end_live"), ScriptedReply::recorded(QStringLiteral("mobile"), QStringLiteral("creator_end_live")));
         const qsizetype loads = m_fx->mobileCalls(QStringLiteral("creator_dashboard")).size();
         runSync(idle->endLive());
         runSync(idle->createClip());

@@ -3,6 +3,7 @@
 #include "authroutes.h"
 #include "catalog.h"
 #include "httpkit.h"
+#include "recordedreplies.h"
 
 #include <QDateTime>
 #include <QHttpServerRequest>
@@ -260,10 +261,12 @@ QHttpServerResponse CreatorRoutes::endLive(const QString &username, const QJsonO
     const Channel *c = channelOf(username);
     const QJsonValue id = body.value("stream_id");
     // 0 names the caller's live on air (an older dashboard knows no stream id).
-    if (!onAir(username) || !id.isDouble() || (qint64(id.toDouble()) != c->streamId && qint64(id.toDouble()) != 0))
-        return failure(QStringLiteral("Stream is not live"), 400, QStringLiteral("این استریم در حال پخش نیست"));
+    if (!onAir(username) || !id.isDouble() || (qint64(id.toDouble()) != c->streamId && qint64(id.toDouble()) != 0)) {
+        const RecordedReply notLive = RecordedReply::of(QStringLiteral("mobile"), QStringLiteral("creator_end_live-not-live"));
+        return json(notLive.object(), notLive.status);
+    }
     studio(username).ended = true;
-    return json({{"success", true}});
+    return json(RecordedReply::of(QStringLiteral("mobile"), QStringLiteral("creator_end_live")).object());
 }
 
 QHttpServerResponse CreatorRoutes::goal(const QString &username, const QJsonObject &body)

@@ -2,6 +2,7 @@
 
 #include "authroutes.h"
 #include "httpkit/httpkit.h"
+#include "httpkit/recordedreplies.h"
 #include "zeloroutes.h"
 
 #include <QHttpServerRequest>
@@ -97,7 +98,9 @@ QJsonObject MembershipRoutes::status(const QString &username)
     const Membership &m = membership(username);
     const qint64 days = m.plan.isEmpty() ? 0 : QDate::currentDate().daysTo(m.until);
     // No plans: the app asks for them on their own.
-    return {{"success", true}, {"active_plan", m.plan.isEmpty() ? QStringLiteral("none") : m.plan}, {"days_remaining", days}};
+    return RecordedReply::of(QStringLiteral("site-membership"), QStringLiteral("status"),
+                             {{"active_plan", m.plan.isEmpty() ? QStringLiteral("none") : m.plan}, {"days_remaining", days}})
+        .object();
 }
 
 QHttpServerResponse MembershipRoutes::handle(const QHttpServerRequest &req)
@@ -145,5 +148,5 @@ QHttpServerResponse MembershipRoutes::buy(const QString &username, const QJsonOb
     });
     if (opened.refusal)
         return std::move(*opened.refusal);
-    return reply({{"success", true}, {"payment_url", opened.paymentUrl}});
+    return reply(RecordedReply::of(QStringLiteral("site-membership"), QStringLiteral("buy"), {{"payment_url", opened.paymentUrl}}).object());
 }

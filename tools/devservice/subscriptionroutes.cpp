@@ -3,6 +3,7 @@
 #include "authroutes.h"
 #include "catalog.h"
 #include "httpkit/httpkit.h"
+#include "httpkit/recordedreplies.h"
 #include "zeloroutes.h"
 
 #include <QBuffer>
@@ -236,7 +237,7 @@ QHttpServerResponse SubscriptionRoutes::request(const QHttpServerRequest &req)
     // The owner subscribes to their own channel without paying.
     if (c->username.compare(username, Qt::CaseInsensitive) == 0) {
         hold(key, channelId, boughtTier, int(*months));
-        return reply({{"success", true}, {"owner_free", true}});
+        return reply(RecordedReply::of(QStringLiteral("subscriptions"), QStringLiteral("request-owner-free")).object());
     }
     const QJsonValue path = body.value(QLatin1String("return_path"));
     const QString returnPath = path.isUndefined() || path.isNull() ? QStringLiteral("/") : path.toString();
@@ -248,7 +249,7 @@ QHttpServerResponse SubscriptionRoutes::request(const QHttpServerRequest &req)
                                                                     });
     if (opened.refusal)
         return std::move(*opened.refusal);
-    return reply({{"success", true}, {"payment_url", opened.paymentUrl}, {"owner_free", false}});
+    return reply(RecordedReply::of(QStringLiteral("subscriptions"), QStringLiteral("request"), {{"payment_url", opened.paymentUrl}}).object());
 }
 
 QHttpServerResponse SubscriptionRoutes::status(const QHttpServerRequest &req) const
@@ -257,10 +258,10 @@ QHttpServerResponse SubscriptionRoutes::status(const QHttpServerRequest &req) co
     bool ok = false;
     const qint64 id = HttpKit::queryValue(req.url(), QStringLiteral("streamer_id")).toLongLong(&ok);
     const int tier = ok && !username.isEmpty() ? m_subs.value(username).value(id).tier : 0;
-    QJsonObject body{{"success", true}, {"subscribed", tier > 0}};
-    if (tier > 0)
-        body.insert("tier", tier);
-    return reply(body);
+    // The recorded status, with this account's tier written over it.
+    if (tier <= 0)
+        return reply(RecordedReply::of(QStringLiteral("subscriptions"), QStringLiteral("status-none")).object());
+    return reply(RecordedReply::of(QStringLiteral("subscriptions"), QStringLiteral("status"), {{"tier", tier}}).object());
 }
 
 QHttpServerResponse SubscriptionRoutes::badge(const QString &file)

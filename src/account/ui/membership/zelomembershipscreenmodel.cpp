@@ -128,7 +128,8 @@ bool ZeloMembershipScreenModel::canBuy() const
 QCoro::Task<> ZeloMembershipScreenModel::buy()
 {
     const LateGuard guard(this);
-    if (m_buying)
+    // A purchase running, held or bought: nothing more (the button is off, and so is this).
+    if (m_buying || m_pending || m_bought)
         co_return;
     m_buying = true;
     Q_EMIT changed();
