@@ -23,7 +23,7 @@ class LocaleState;
     X(loginIdentifier) X(orContinueWith) X(register_) X(registerSubtitle) X(loginSubtitle) X(createAccount) \
     X(welcomeBack) X(resetPassword) X(newPassword) X(verifyOtp) X(forgotPasswordSms) X(otpSent) \
     /* Shared views */ \
-    X(menu) X(connectionProblemTitle) X(somethingWentWrong) X(noInternet) X(requestCancelled) \
+    X(menu) X(connectionProblemTitle) X(somethingWentWrong) X(noInternet) X(requestCancelled) X(outcomeUnknown) \
     X(serverUnavailable) X(connectionTimeout) \
     /* Home, explore by category and continue watching */ \
     X(filterAll) X(continueWatching) X(sortHigh) X(sortLow) X(sortRandom) X(noOneLive) X(wheelOfFortune) \
@@ -41,7 +41,7 @@ class LocaleState;
     X(clipGone) \
     /* Live screen */ \
     X(noEmojis) X(yourChannel) X(banFromChat) X(timeout) X(pinMessage) X(deleteMessage) X(unpinMessage) \
-    X(pinnedMessage) X(actionDone) X(bannedFromChat) X(messagePinned) X(messageDeleted) X(playbackFailedRetry) \
+    X(pinnedMessage) X(actionDone) X(bannedFromChat) X(messagePinned) X(messageDeleted) X(playbackFailedRetry) X(liveReconnecting) \
     X(openOnWeb) X(streamOffline) X(subEmojisLocked) X(sub) X(siteTab) X(emojiTab) X(gifTab) X(clipQueued) \
     X(signInToChat) X(sendMessage) X(zeloCheerTitle) X(slashCommands) X(jumpToLatest) X(chatWarming) X(chatNotStarted) X(reply) X(copyText) \
     X(subscribed) X(donate) X(follow) X(followingBtn) X(chatSettings) X(modTools) X(notifyLive) X(notifyLiveOn) \

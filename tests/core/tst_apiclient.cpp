@@ -179,6 +179,45 @@ private Q_SLOTS:
         QCOMPARE(failureKind(*m_client, get(QStringLiteral("/wait")), &canceller), NetworkError::Kind::Cancelled);
     }
 
+    // A money write reaches the service once at most: when its connection closes after the service
+    // read it, the network stack does not send it again (it would on its own), and the caller hears
+    // that the outcome is unknown. The next write goes out whole.
+    void atMostOnceWriteIsNeverSentAgain_data()
+    {
+        QTest::addColumn<bool>("halfAReply");
+        QTest::newRow("closed before the reply") << false;
+        QTest::newRow("reply cut short") << true;
+    }
+    void atMostOnceWriteIsNeverSentAgain()
+    {
+        QFETCH(bool, halfAReply);
+        const ScriptedReply lost = halfAReply ? ScriptedReply::cutShort("{\"success\":tr") : ScriptedReply::drop();
+        int arrivals = 0;
+        m_site->on("POST", "/pay", [&](const RecordedRequest &) {
+            return ++arrivals == 1 ? lost : ScriptedReply::json({{"success", true}});
+        });
+        ApiRequest write;
+        write.method = "POST";
+        write.path = QStringLiteral("/pay");
+        write.body = R"({"package":2})";
+        write.contentType = "application/json";
+        write.atMostOnce = true;
+        QCOMPARE(failureKind(*m_client, write), NetworkError::Kind::ReplyLost);
+        QTest::qWait(300);
+        QCOMPARE(m_site->requestsTo(QStringLiteral("/pay")).size(), 1);
+
+        write.body = R"({"package":3})";
+        QCOMPARE(runSync(m_client->send(write)).status, 200);
+        QCOMPARE(m_site->requestsTo(QStringLiteral("/pay")).size(), 2);
+        QCOMPARE(m_site->last().body, QByteArray(R"({"package":3})"));
+        // No connection at all: nothing reached the service, and that is said as such.
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        write.path = QStringLiteral("http://127.0.0.1:%1/pay").arg(closed.serverPort());
+        closed.close();
+        QCOMPARE(failureKind(*m_client, write), NetworkError::Kind::ConnectionError);
+    }
+
     // A request on its way when the client ends (or is told to end them) is cancelled, not left
     // waiting for good with its caller's coroutine.
     void endingTheClientEndsItsRequests_data()

@@ -88,6 +88,13 @@ ScriptedReply ScriptedReply::cutShort(const QByteArray &start)
     return r;
 }
 
+ScriptedReply ScriptedReply::drop()
+{
+    ScriptedReply r;
+    r.mode = Mode::Drop;
+    return r;
+}
+
 ScriptedReply ScriptedReply::trickle(const QByteArray &body, std::chrono::milliseconds every)
 {
     ScriptedReply r;
@@ -193,6 +200,9 @@ void FakeService::handle(const QHttpServerRequest &request, QHttpServerResponder
     switch (reply.mode) {
     case ScriptedReply::Mode::Stall:
         m_stalled.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));
+        return;
+    case ScriptedReply::Mode::Drop:
+        responder.socket()->disconnectFromHost();
         return;
     case ScriptedReply::Mode::CutShort: {
         QTcpSocket *socket = responder.socket();

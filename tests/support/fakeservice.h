@@ -39,6 +39,7 @@ struct ScriptedReply
         Normal,
         Stall,    // never answers (until the service goes)
         CutShort, // announces more body than it sends, then closes
+        Drop,     // closes the connection without a byte of reply
         Hold,     // answers as Normal, but only when the test releases it
         Trickle,  // sends the status and headers, then one byte of the body every `trickleEvery`
     };
@@ -57,6 +58,7 @@ struct ScriptedReply
     static ScriptedReply text(const QByteArray &body, int status = 200, QByteArray contentType = "text/plain");
     static ScriptedReply stall();
     static ScriptedReply cutShort(const QByteArray &start);
+    static ScriptedReply drop();
     // A whole reply, sent a byte at a time, each `every` after the last.
     static ScriptedReply trickle(const QByteArray &body, std::chrono::milliseconds every);
     // `answer`, held back until FakeService::release: lets a test decide the order replies land in.

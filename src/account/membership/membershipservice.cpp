@@ -84,6 +84,7 @@ QCoro::Task<PaymentRequestResult> buyOn(ApiClient *client, std::shared_ptr<Token
     write.headers = SiteRequest::headers();
     write.body = std::move(body);
     write.token = ServiceWrite::Token::Fresh;
+    write.atMostOnce = true;
     const ApiReply reply = co_await ServiceWrite::send(client, std::move(tokens), std::move(write));
     co_return PaymentRequestResult::read(reply.body, QString::fromLatin1(MembershipService::purchaseFailed));
 }

@@ -38,6 +38,7 @@ QCoro::Task<PaymentRequestResult> paymentOn(ApiClient *client, std::shared_ptr<T
         .add(QStringLiteral("return_path"), QStringLiteral("/"));
     // A new token for every purchase.
     write.token = ServiceWrite::Token::Fresh;
+    write.atMostOnce = true;
     const ApiReply reply = co_await ServiceWrite::send(client, std::move(tokens), std::move(write));
     co_return PaymentRequestResult::read(reply.body, QStringLiteral("Payment request failed"));
 }

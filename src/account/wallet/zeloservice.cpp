@@ -27,6 +27,8 @@ ServiceWrite zeloWrite(const QString &action, WriteBody body)
     write.headers = SiteRequest::headers();
     write.body = std::move(body);
     write.token = ServiceWrite::Token::Held;
+    // Both of the wallet's writes spend or order: each reaches the service once at most.
+    write.atMostOnce = true;
     return write;
 }
 

@@ -78,6 +78,7 @@ QCoro::Task<WheelSpinResult> spinOn(ApiClient *client, std::shared_ptr<TokenSour
 {
     ServiceWrite write = wheelWrite(QStringLiteral("spin"), WriteBody::json().add(QStringLiteral("streamer_username"), streamer),
                                     ServiceWrite::Token::Fresh);
+    write.atMostOnce = true;
     const ApiReply reply = co_await ServiceWrite::send(client, std::move(tokens), std::move(write));
     co_return WheelSpinResult::fromJson(accepted(reply, QStringLiteral("Spin failed")));
 }
@@ -87,6 +88,7 @@ QCoro::Task<> claimSubOn(ApiClient *client, std::shared_ptr<TokenSource> tokens,
     ServiceWrite write = wheelWrite(QStringLiteral("claim_sub"),
                                     WriteBody::json().add(QStringLiteral("streamer_username"), streamer),
                                     ServiceWrite::Token::Fresh);
+    write.atMostOnce = true;
     const ApiReply reply = co_await ServiceWrite::send(client, std::move(tokens), std::move(write));
     accepted(reply, QStringLiteral("Claim failed"));
 }

@@ -16,6 +16,7 @@ ZvError::Kind kindOf(NetworkError::Kind kind)
     case NetworkError::Kind::Cancelled: return ZvError::Kind::Cancelled;
     case NetworkError::Kind::ConnectionError: return ZvError::Kind::ConnectionError;
     case NetworkError::Kind::BadCertificate: return ZvError::Kind::BadCertificate;
+    case NetworkError::Kind::ReplyLost: return ZvError::Kind::ReplyLost;
     case NetworkError::Kind::Other: break;
     }
     return ZvError::Kind::NetworkOther;
@@ -30,6 +31,7 @@ NetworkError::Kind networkKindOf(ZvError::Kind kind)
     case ZvError::Kind::Cancelled: return NetworkError::Kind::Cancelled;
     case ZvError::Kind::ConnectionError: return NetworkError::Kind::ConnectionError;
     case ZvError::Kind::BadCertificate: return NetworkError::Kind::BadCertificate;
+    case ZvError::Kind::ReplyLost: return NetworkError::Kind::ReplyLost;
     default: return NetworkError::Kind::Other;
     }
 }

@@ -36,6 +36,7 @@ public:
         Cancelled,
         ConnectionError,
         BadCertificate,
+        ReplyLost,       // a write went out and its reply did not come: its outcome is unknown
         NetworkOther,
         Socket,          // a socket of the platform failed outside the HTTP client
         Api,             // ApiException: the service refused and said why

@@ -16,6 +16,7 @@
 #include "core/storage/sealedfile.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QCoroSignal>
 #include <QDir>
 #include <QJsonDocument>
@@ -24,6 +25,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 QByteArray ApiReply::header(const QByteArray &name) const
@@ -99,6 +101,54 @@ bool isTransportFailure(QNetworkReply::NetworkError error)
     return error != QNetworkReply::NoError && int(error) < 200;
 }
 
+// Failures that show a request never reached the service: no connection was made.
+bool neverReachedTheService(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A request body that can be read once and never rewound. Qt's HTTP connection sends a request
+// again when its connection closes before the reply; it rewinds the body first, and with this body
+// it cannot: the request fails instead of reaching the service a second time.
+class OneShotBody : public QIODevice
+{
+public:
+    OneShotBody(QByteArray bytes, QObject *parent)
+        : QIODevice(parent)
+        , m_bytes(std::move(bytes))
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override { return m_bytes.size() - m_read + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 n = std::min(maxSize, qint64(m_bytes.size()) - m_read);
+        if (n <= 0)
+            return m_read >= m_bytes.size() ? -1 : 0;
+        std::memcpy(data, m_bytes.constData() + m_read, size_t(n));
+        m_read += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_read = 0;
+};
+
 } // namespace
 
 ApiClient &ApiClient::instance()
@@ -129,6 +179,8 @@ void ApiClient::endRequests()
         return;
     QList<QPointer<QNetworkReply>> open;
     for (QNetworkReply *reply : m_network->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly))
+        open << reply;
+    for (QNetworkReply *reply : std::as_const(m_onceReplies))
         open << reply;
     for (const QPointer<QNetworkReply> &reply : std::as_const(open)) {
         if (reply && !reply->isFinished())
@@ -458,7 +510,26 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request, QPointer<RequestCancel
     // The dedicated calls, not sendCustomRequest: only they report when the request has gone out.
     QNetworkReply *started = nullptr;
     const QByteArray verb = request.method.toUpper();
-    if (verb == "GET")
+    // An at-most-once write has a manager, and so a connection, of its own: a kept-alive connection
+    // that the service has closed meanwhile would fail it (its body cannot be sent twice) though it
+    // never arrived. It goes over HTTP/1.1, whose re-sending the body stops. Goes with its reply.
+    std::unique_ptr<QNetworkAccessManager> own;
+    const bool once = request.atMostOnce && verb != "GET" && verb != "HEAD";
+    if (once) {
+        own = std::make_unique<QNetworkAccessManager>();
+        own->setCookieJar(m_jar);
+        m_jar->setParent(m_network);
+        own->setAutoDeleteReplies(false);
+        networkRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        networkRequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        networkRequest.setHeader(QNetworkRequest::ContentLengthHeader, request.body.size());
+        auto *body = new OneShotBody(request.body, nullptr);
+        started = verb == "POST" ? own->post(networkRequest, body)
+                : verb == "PUT"  ? own->put(networkRequest, body)
+                                 : own->sendCustomRequest(networkRequest, verb, body);
+        body->setParent(started);
+        m_onceReplies << started;
+    } else if (verb == "GET")
         started = m_network->get(networkRequest);
     else if (verb == "POST")
         started = m_network->post(networkRequest, request.body);
@@ -471,6 +542,7 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request, QPointer<RequestCancel
     else
         started = m_network->sendCustomRequest(networkRequest, verb, request.body);
     std::unique_ptr<QNetworkReply> reply(started);
+    const auto forgetOnce = qScopeGuard([this, started] { m_onceReplies.removeOne(started); });
     if (StepTrace::enabled())
         StepTrace::note(QStringLiteral("request %1 %2 out").arg(url.path(), url.query()));
     const quint64 generation = m_sessionGeneration;
@@ -516,13 +588,24 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request, QPointer<RequestCancel
     if (site && !sameSession)
         dropCookiesOfLateReply(raw);
 
+    // An at-most-once write that may have reached the service and has no whole reply: its outcome
+    // is not known. Not so when no connection was made, or its connection time ran out first.
+    const auto lostAfterGoingOut = [&](std::optional<NetworkError::Kind> kind) {
+        if (!once || kind == NetworkError::Kind::Cancelled || kind == NetworkError::Kind::ConnectTimeout
+            || neverReachedTheService(raw->error()))
+            return;
+        throw NetworkError(NetworkError::Kind::ReplyLost,
+                           QStringLiteral("no reply after the write went out: %1").arg(raw->errorString()));
+    };
     if (failure) {
+        lostAfterGoingOut(failure);
         const QString what = *failure == NetworkError::Kind::Cancelled ? QStringLiteral("request cancelled")
                                                                        : QStringLiteral("request timed out");
         throw NetworkError(*failure, what);
     }
     const QVariant statusAttribute = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (isTransportFailure(raw->error()) || !statusAttribute.isValid()) {
+        lostAfterGoingOut(transportKind(raw->error()));
         if (raw->error() == QNetworkReply::NoError)
             throw NetworkError(NetworkError::Kind::BadResponse, QStringLiteral("reply without a status"));
         throw NetworkError(transportKind(raw->error()), raw->errorString());

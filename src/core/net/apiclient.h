@@ -123,6 +123,8 @@ private:
     void afterSiteReply(const ApiReply &reply);
 
     QNetworkAccessManager *m_network = nullptr;
+    // The at-most-once writes on their way, each on a manager of its own (endRequests ends them too).
+    QList<QNetworkReply *> m_onceReplies;
     bool m_closing = false; // being destroyed: no new request goes out
     PersistentCookieJar *m_jar = nullptr;
     QByteArray m_jarKey;

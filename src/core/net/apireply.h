@@ -47,6 +47,10 @@ struct ApiRequest
     // The largest reply body read: a longer one is not read on and fails as a bad response. A list's
     // bound unless the road says its kind (maxReplyBytesFor).
     qint64 maxReplyBytes = defaultMaxReplyBytes;
+    // A write that must reach the service at most once (a purchase, a cheer, a spin): it goes on a
+    // connection of its own, never again by the network stack when that connection closes before the
+    // reply, and a reply lost after it went out raises NetworkError::Kind::ReplyLost.
+    bool atMostOnce = false;
     static constexpr qint64 defaultMaxReplyBytes = 8 << 20;
 
     static constexpr qint64 maxReplyBytesFor(ReplyKind kind)

@@ -17,6 +17,7 @@ QString NetworkError::kindName(Kind kind)
     case Kind::Cancelled: return QStringLiteral("cancelled");
     case Kind::ConnectionError: return QStringLiteral("connection error");
     case Kind::BadCertificate: return QStringLiteral("bad certificate");
+    case Kind::ReplyLost: return QStringLiteral("reply lost");
     case Kind::Other: break;
     }
     return QStringLiteral("other");

@@ -16,6 +16,10 @@ public:
         Cancelled,
         ConnectionError,
         BadCertificate,
+        // A write that goes out at most once went out and no whole reply came back (the connection
+        // closed, the reply was cut short or timed out): whether the service carried it out is not
+        // known, and it was not sent again.
+        ReplyLost,
         Other,
     };
 

@@ -28,6 +28,7 @@ ApiRequest requestOf(const ServiceWrite &write, const QString &token)
     request.contentType = std::move(body.contentType);
     // Every write is answered with one small object.
     request.maxReplyBytes = ApiRequest::maxReplyBytesFor(ReplyKind::Small);
+    request.atMostOnce = write.atMostOnce;
     return request;
 }
 

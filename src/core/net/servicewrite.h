@@ -58,6 +58,9 @@ struct ServiceWrite
     Token token = Token::Fresh;
     Repeat repeat = Repeat::Never;
     QPointer<RequestCanceller> canceller;
+    // A write of money (a purchase, a cheer, a membership, a spin, a prize): it reaches the service at
+    // most once, and a reply lost on the way is told as an unknown outcome (ApiRequest::atMostOnce).
+    bool atMostOnce = false;
     // When given: once it has gone, a write whose token was still on its way is not sent (it raises
     // a cancelled NetworkError). Nobody would see its outcome.
     std::optional<LateGuard> guard;

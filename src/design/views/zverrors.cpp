@@ -40,6 +40,7 @@ ZvError ZvErrors::network(const QString &kind, const QString &message, int statu
         {QStringLiteral("cancelled"), ZvError::Kind::Cancelled},
         {QStringLiteral("connectionError"), ZvError::Kind::ConnectionError},
         {QStringLiteral("badCertificate"), ZvError::Kind::BadCertificate},
+        {QStringLiteral("replyLost"), ZvError::Kind::ReplyLost},
     };
     return ZvError::network(kinds.value(kind, ZvError::Kind::NetworkOther), message,
                             status ? std::optional<int>(status) : std::nullopt);

@@ -56,6 +56,8 @@ QString zvFriendlyNetworkError(const ZvError &error, bool persian)
         return error.hasStatus() && *error.status() >= 500 ? say(S::Text::serverUnavailable) : say(S::Text::somethingWentWrong);
     case Kind::Cancelled:
         return say(S::Text::requestCancelled);
+    case Kind::ReplyLost:
+        return say(S::Text::outcomeUnknown);
     case Kind::ConnectionError:
     case Kind::Socket:
         return say(S::Text::noInternet);
