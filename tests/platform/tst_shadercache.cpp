@@ -86,7 +86,8 @@ private Q_SLOTS:
             qunsetenv("XDG_CACHE_HOME");
         QVERIFY(onWithRoom);
         QVERIFY(!qEnvironmentVariableIsSet("QT_DISABLE_SHADER_DISK_CACHE"));
-        QVERIFY(!qEnvironmentVariableIsSet("MESA_SHADER_CACHE_DISABLE"));
+        // The driver's stays off with room too: the disk may fill later.
+        QCOMPARE(qgetenv("MESA_SHADER_CACHE_DISABLE"), QByteArray("true"));
     }
 };
 

@@ -24,16 +24,17 @@ bool hasRoom(const QString &folder, qint64 minimumFree)
 
 bool keepOffWithoutRoom()
 {
-    // The generic cache folder: the app's own (where Qt writes) is one below it, the driver's beside.
-    if (hasRoom(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)))
-        return true;
-    if (!qEnvironmentVariableIsSet("QT_DISABLE_SHADER_DISK_CACHE"))
-        qputenv("QT_DISABLE_SHADER_DISK_CACHE", "1");
-    // Mesa's switch (its older name too).
+    // Mesa's switch (its older name too): off whatever the room, since a disk that fills later
+    // faults its mapped file.
     if (!qEnvironmentVariableIsSet("MESA_SHADER_CACHE_DISABLE"))
         qputenv("MESA_SHADER_CACHE_DISABLE", "true");
     if (!qEnvironmentVariableIsSet("MESA_GLSL_CACHE_DISABLE"))
         qputenv("MESA_GLSL_CACHE_DISABLE", "true");
+    // The generic cache folder: the app's own (where Qt writes) is one below it.
+    if (hasRoom(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)))
+        return true;
+    if (!qEnvironmentVariableIsSet("QT_DISABLE_SHADER_DISK_CACHE"))
+        qputenv("QT_DISABLE_SHADER_DISK_CACHE", "1");
     return false;
 }
 
