@@ -16,6 +16,7 @@
 #include <QNetworkReply>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QScopeGuard>
 #include <QtTest>
 
 using QuickItems::findItem;
@@ -357,6 +358,51 @@ private Q_SLOTS:
         QVERIFY(m_view->grabWindow().save(QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_story_viewer_dark-en.png")));
         QTest::keyClick(m_view.get(), Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(findItem(root, QStringLiteral("storyViewer")) == nullptr, E2eApp::patience);
+    }
+
+
+    // Quit, by Ctrl+Q or by the side menu's entry, closes the window as its close button does (which
+    // ends the program: the app quits when its last window closes); the window is shown again here.
+    void quitClosesTheWindow_data()
+    {
+        QTest::addColumn<bool>("fromTheMenu");
+        QTest::newRow("Ctrl+Q") << false;
+        QTest::newRow("the side menu's Quit") << true;
+    }
+    void quitClosesTheWindow()
+    {
+        QFETCH(bool, fromTheMenu);
+        QVERIFY(m_view);
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        const auto reshow = qScopeGuard([this] {
+            QGuiApplication::setQuitOnLastWindowClosed(true);
+            m_view->show();
+            QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        });
+        m_view->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        QSignalSpy closing(m_view.get(), &QQuickWindow::closing);
+        if (fromTheMenu) {
+            QQuickItem *menu = findItem(m_view->rootObject(), QStringLiteral("glassAppMenu"));
+            QVERIFY(menu);
+            QVERIFY(m_app.clickShown(QStringLiteral("menuAvatarButton")));
+            QTRY_VERIFY_WITH_TIMEOUT(menu->property("shown").toBool(), E2eApp::patience);
+            QQuickItem *entries = findItem(menu, QStringLiteral("menuEntries"));
+            QVERIFY(entries);
+            QMetaObject::invokeMethod(entries, "positionViewAtEnd");
+            // Once the panel has slid in whole.
+            QQuickItem *quit = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((quit = findItem(menu, QStringLiteral("menuEntryQuit")))
+                                         && quit->mapToScene(QPointF(quit->width(), quit->height())).x() <= m_view->width()
+                                         && quit->mapToScene(QPointF(0, quit->height())).y() <= m_view->height(),
+                                     E2eApp::patience);
+            QTest::qWait(300);
+            QVERIFY(m_app.clickShown(QStringLiteral("menuEntryQuit")));
+        } else {
+            QTest::keyClick(m_view.get(), Qt::Key_Q, Qt::ControlModifier);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(closing.size(), 1, E2eApp::patience);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_view->isVisible(), E2eApp::patience);
     }
 
 private:

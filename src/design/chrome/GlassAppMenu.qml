@@ -15,6 +15,8 @@ Item {
     property int section: GlassMenu.None
     readonly property bool signedIn: user !== null && user !== undefined
     property bool shown: false
+    // The Quit entry: the app ends as when its window is closed.
+    signal quitRequested()
 
     anchors.fill: parent
     visible: shown || slide.running
@@ -43,6 +45,10 @@ Item {
     // After an entry: back to the shell, then to the entry's tab or page.
     function choose(entrySection) {
         close()
+        if (entrySection === GlassMenu.Quit) {
+            menu.quitRequested()
+            return
+        }
         pending.entry = entrySection
         pending.restart()
     }
@@ -175,7 +181,8 @@ Item {
                     { section: GlassMenu.Search, glyph: 0xF002, en: "Search", fa: "جستجو", ready: true },
                     { section: GlassMenu.Support, glyph: 0xF590, en: "Support", fa: "پشتیبانی", ready: true },
                     { section: GlassMenu.About, glyph: 0xF05A, en: "About Zelvane", fa: "دربارهٔ زلوان", ready: true },
-                    { section: GlassMenu.Settings, glyph: 0xF013, en: "Settings", fa: "تنظیمات", ready: true }
+                    { section: GlassMenu.Settings, glyph: 0xF013, en: "Settings", fa: "تنظیمات", ready: true },
+                    { section: GlassMenu.Quit, glyph: 0xF011, en: "Quit", fa: "خروج از برنامه", ready: true }
                 ]
                 delegate: Controls.ItemDelegate {
                     id: entry

@@ -11,7 +11,7 @@ class GlassMenu : public QObject
     QML_SINGLETON
 
 public:
-    enum class Section { None, Login, Profile, Home, Explore, Clips, Following, Search, Support, About, Settings };
+    enum class Section { None, Login, Profile, Home, Explore, Clips, Following, Search, Support, About, Settings, Quit };
     Q_ENUM(Section)
 
     using QObject::QObject;

@@ -24,6 +24,18 @@ Item {
             Navigator.back()
     }
 
+    // Quit (Ctrl+Q, or the side menu's entry) closes the window: the app ends as a window close ends it.
+    function quit() {
+        const window = root.Window.window
+        if (window)
+            window.close()
+    }
+    Shortcut {
+        sequence: "Ctrl+Q"
+        context: Qt.ApplicationShortcut
+        onActivated: root.quit()
+    }
+
     // A dialog or sheet that closes hands the keys to the window itself, where nothing hears them:
     // they go back to the page on top (or to the menu while it is open).
     Connections {
@@ -104,6 +116,7 @@ Item {
             sourceComponent: GlassAppMenu {
                 objectName: "glassAppMenuPanel"
                 backdrop: navigation
+                onQuitRequested: root.quit()
             }
         }
     }
