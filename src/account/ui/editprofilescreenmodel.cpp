@@ -1,5 +1,6 @@
 #include "editprofilescreenmodel.h"
 
+#include "design/views/zvfriendlynetworkerror.h"
 #include "account/accountsession.h"
 #include "account/userservice.h"
 #include "core/async/lateguard.h"
@@ -243,7 +244,7 @@ QCoro::Task<> EditProfileScreenModel::pick(Picture which)
         co_await m_deps.refresh();
     } catch (...) {
         if (guard)
-            m_error = ApiException::describe(std::current_exception());
+            m_error = zvFriendlyNetworkError(std::current_exception(), *S::instance());
     }
     if (!guard)
         co_return;
@@ -285,7 +286,7 @@ QCoro::Task<> EditProfileScreenModel::save()
         co_return;
     } catch (...) {
         if (guard)
-            m_error = ApiException::describe(std::current_exception());
+            m_error = zvFriendlyNetworkError(std::current_exception(), *S::instance());
     }
     if (!guard)
         co_return;

@@ -1,5 +1,7 @@
 #include "appstatusscreenmodel.h"
 
+#include "design/s.h"
+#include "design/views/zvfriendlynetworkerror.h"
 #include "core/async/lateguard.h"
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
@@ -51,7 +53,7 @@ QCoro::Task<> AppStatusScreenModel::load()
     } catch (...) {
         if (!guard)
             co_return;
-        m_error = ApiException::describe(std::current_exception());
+        m_error = zvFriendlyNetworkError(std::current_exception(), *S::instance());
     }
     m_loading = false;
     Q_EMIT changed();

@@ -6,17 +6,9 @@
 #include "core/net/apiexception.h"
 #include "core/registry/providers.h"
 #include "design/s.h"
+#include "design/views/zvfriendlynetworkerror.h"
 #include "session/authservice.h"
 #include "session/authstate.h"
-
-namespace {
-QString textOf(const std::exception &e)
-{
-    if (const auto *api = dynamic_cast<const ApiException *>(&e))
-        return api->error();
-    return QString::fromUtf8(e.what());
-}
-} // namespace
 
 AppUpdateScreenModel::AppUpdateScreenModel(QObject *parent)
     : QObject(parent)
@@ -64,10 +56,10 @@ QCoro::Task<> AppUpdateScreenModel::load()
         m_versionField = localVersion();
         m_versionCodeField = QString::number(m_service->localBuild() + 1);
         Q_EMIT fieldsChanged();
-    } catch (const std::exception &e) {
+    } catch (const std::exception &) {
         if (!guard)
             co_return;
-        m_error = textOf(e);
+        m_error = zvFriendlyNetworkError(std::current_exception(), *S::instance());
     }
     m_loading = false;
     Q_EMIT changed();
@@ -111,9 +103,9 @@ QCoro::Task<> AppUpdateScreenModel::publishRelease()
             co_return;
         Q_EMIT notice(S::updatePublished());
         co_await load();
-    } catch (const std::exception &e) {
+    } catch (const std::exception &) {
         if (guard)
-            Q_EMIT notice(textOf(e));
+            Q_EMIT notice(zvFriendlyNetworkError(std::current_exception(), *S::instance()));
     }
     if (!guard)
         co_return;

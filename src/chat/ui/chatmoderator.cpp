@@ -1,5 +1,6 @@
 #include "chatmoderator.h"
 
+#include "design/views/zvfriendlynetworkerror.h"
 #include "chat/chatservice.h"
 #include "chat/moderationservice.h"
 #include "core/async/lateguard.h"
@@ -135,7 +136,7 @@ QCoro::Task<> ChatModerator::runModAction(QString action, ChatMessage message, i
         }
     } catch (...) {
         if (guard)
-            Q_EMIT snackBar(ApiException::describe(std::current_exception()));
+            Q_EMIT snackBar(zvFriendlyNetworkError(std::current_exception(), *S::instance()));
     }
 }
 
@@ -159,6 +160,6 @@ QCoro::Task<> ChatModerator::runUnpin()
         co_await ModerationService(ApiClient::instance(), *auth).unpinMessage(m_channelId);
     } catch (...) {
         if (guard)
-            Q_EMIT snackBar(ApiException::describe(std::current_exception()));
+            Q_EMIT snackBar(zvFriendlyNetworkError(std::current_exception(), *S::instance()));
     }
 }

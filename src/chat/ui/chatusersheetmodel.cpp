@@ -1,5 +1,6 @@
 #include "chatusersheetmodel.h"
 
+#include "design/views/zvfriendlynetworkerror.h"
 #include "account/followstate.h"
 #include "account/userservice.h"
 #include "chatmoderator.h"
@@ -129,7 +130,7 @@ QCoro::Task<> ChatUserSheetModel::load()
     } catch (...) {
         if (!guard || !latest)
             co_return;
-        m_error = ApiException::describe(std::current_exception());
+        m_error = zvFriendlyNetworkError(std::current_exception(), *S::instance());
     }
     m_loading = false;
     Q_EMIT changed();
@@ -238,7 +239,7 @@ QCoro::Task<> ChatUserSheetModel::runAction(QString action, int minutes)
     } catch (...) {
         if (!guard)
             co_return;
-        Q_EMIT snackBar(ApiException::describe(std::current_exception()));
+        Q_EMIT snackBar(zvFriendlyNetworkError(std::current_exception(), *S::instance()));
     }
     m_busy = false;
     Q_EMIT changed();

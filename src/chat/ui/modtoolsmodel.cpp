@@ -1,5 +1,6 @@
 #include "modtoolsmodel.h"
 
+#include "design/views/zvfriendlynetworkerror.h"
 #include "chat/moderationservice.h"
 #include "core/async/lateguard.h"
 #include "core/diag/zvlog.h"
@@ -193,7 +194,7 @@ QCoro::Task<> ModToolsModel::run(std::function<QCoro::Task<bool>()> job, QString
         if (co_await job())
             message = success;
     } catch (...) {
-        message = ApiException::describe(std::current_exception());
+        message = zvFriendlyNetworkError(std::current_exception(), *S::instance());
     }
     if (!guard)
         co_return;

@@ -37,6 +37,7 @@ QCoro::Task<> StoryCommentsState::load()
     const LateGuard guard(this);
     m_loading = true;
     m_error.clear();
+    m_failure = {};
     Q_EMIT changed();
     try {
         QList<StoryComment> comments = co_await m_backend.fetchComments(m_storyId);
@@ -47,6 +48,7 @@ QCoro::Task<> StoryCommentsState::load()
         if (!guard)
             co_return;
         m_error = storyFailureText(std::current_exception());
+        m_failure = ZvError::fromCurrentException();
     }
     m_loading = false;
     Q_EMIT changed();
@@ -73,7 +75,7 @@ QCoro::Task<> StoryCommentsState::sendAndWait(QString typed)
             co_return;
         m_sending = false;
         Q_EMIT changed();
-        Q_EMIT failed(storyFailureText(std::current_exception()));
+        Q_EMIT failed(storyFailureText(std::current_exception()), ZvError::fromCurrentException());
         co_return;
     }
     if (!guard)

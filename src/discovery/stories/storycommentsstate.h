@@ -1,6 +1,7 @@
 #pragma once
 
 #include "storybackend.h"
+#include "core/errors/zverror.h"
 
 #include <QObject>
 #include <QQmlEngine>
@@ -16,6 +17,8 @@ class StoryCommentsState : public QObject
     Q_PROPERTY(bool sending READ sending NOTIFY changed)
     // "" unless the last load failed.
     Q_PROPERTY(QString error READ error NOTIFY changed)
+    // The failure behind `error`, for the friendly text the sheet shows.
+    Q_PROPERTY(ZvError failure READ failure NOTIFY changed)
     // Each: name, message, avatarUrl.
     Q_PROPERTY(QVariantList comments READ commentRows NOTIFY changed)
 
@@ -29,6 +32,7 @@ public:
     bool loading() const { return m_loading; }
     bool sending() const { return m_sending; }
     QString error() const { return m_error; }
+    ZvError failure() const { return m_failure; }
     const QList<StoryComment> &comments() const { return m_comments; }
     QVariantList commentRows() const;
 
@@ -42,8 +46,8 @@ Q_SIGNALS:
     void storyIdChanged();
     // The comment went up: the input empties.
     void sent();
-    // For a snack bar; the typed text stays.
-    void failed(const QString &message);
+    // For a snack bar (its friendly text is the failure's); the typed text stays.
+    void failed(const QString &message, const ZvError &failure);
 
 private:
     StoryBackend m_backend;
@@ -52,4 +56,5 @@ private:
     bool m_loading = true;
     bool m_sending = false;
     QString m_error;
+    ZvError m_failure;
 };

@@ -79,6 +79,7 @@ QCoro::Task<> StoryComposeState::bootCamera()
         if (!guard)
             co_return;
         m_error = storyFailureText(std::current_exception());
+        m_failure = ZvError::fromCurrentException();
         m_errorKind = ErrorKind::Other;
         Q_EMIT changed();
     }
@@ -146,7 +147,7 @@ QCoro::Task<> StoryComposeState::captureAndWait()
     } catch (...) {
         if (!guard)
             co_return;
-        Q_EMIT snack(storyFailureText(std::current_exception()));
+        Q_EMIT snack(storyFailureText(std::current_exception()), ZvError::fromCurrentException());
     }
     m_busy = false;
     Q_EMIT changed();
@@ -225,7 +226,7 @@ QCoro::Task<> StoryComposeState::publishAndWait()
         m_uploading = false;
         m_progress = 0;
         Q_EMIT changed();
-        Q_EMIT snack(storyFailureText(std::current_exception()));
+        Q_EMIT snack(storyFailureText(std::current_exception()), ZvError::fromCurrentException());
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "storybackend.h"
+#include "core/errors/zverror.h"
 #include "platform/camera/storycamera.h"
 #include "platform/picker/imagepicker.h"
 
@@ -28,6 +29,8 @@ class StoryComposeState : public QObject, public QQmlParserStatus
     // Why the camera is not shown; "" when it is (or is starting).
     Q_PROPERTY(QString error READ error NOTIFY changed)
     Q_PROPERTY(ErrorKind errorKind READ errorKind NOTIFY changed)
+    // The failure behind an `error` of kind Other, for the friendly text the screen shows.
+    Q_PROPERTY(ZvError failure READ failure NOTIFY changed)
     Q_PROPERTY(bool reviewing READ reviewing NOTIFY changed)
     Q_PROPERTY(QUrl draftUrl READ draftUrl NOTIFY changed)
     Q_PROPERTY(int cameraCount READ cameraCount NOTIFY changed)
@@ -53,6 +56,7 @@ public:
     double uploadProgress() const { return m_progress; }
     QString error() const { return m_error; }
     ErrorKind errorKind() const { return m_errorKind; }
+    ZvError failure() const { return m_failure; }
     bool reviewing() const { return !m_draftPath.isEmpty(); }
     QString draftPath() const { return m_draftPath; }
     QUrl draftUrl() const { return m_draftPath.isEmpty() ? QUrl() : QUrl::fromLocalFile(m_draftPath); }
@@ -83,7 +87,7 @@ public:
 
 Q_SIGNALS:
     void changed();
-    void snack(const QString &text);
+    void snack(const QString &text, const ZvError &failure);
     // `posted`: a story went up.
     void closeRequested(bool posted);
 
@@ -105,6 +109,7 @@ private:
     double m_progress = 0;
     QString m_error;
     ErrorKind m_errorKind = ErrorKind::None;
+    ZvError m_failure;
     QString m_draftPath;
     bool m_openedOnce = false;
     bool m_releasedForPause = false;

@@ -1,5 +1,7 @@
 #include "externalsigninmodel.h"
 
+#include "design/s.h"
+#include "design/views/zvfriendlynetworkerror.h"
 #include "core/async/lateguard.h"
 #include "core/config/appconfig.h"
 #include "core/net/apiclient.h"
@@ -113,6 +115,6 @@ QCoro::Task<> ExternalSignInModel::claim(QString token)
         co_return;
     }
     m_claiming = false;
-    m_error = ApiException::describe(failure);
+    m_error = zvFriendlyNetworkError(failure, *S::instance());
     Q_EMIT changed();
 }

@@ -1,6 +1,8 @@
 #include "clipcommentsmodel.h"
 
 #include "core/async/lateguard.h"
+#include "design/s.h"
+#include "design/views/zvfriendlynetworkerror.h"
 #include "core/net/apiexception.h"
 #include "discovery/clips/clipsservice.h"
 
@@ -8,13 +10,8 @@ QString clipFailureText(std::exception_ptr error, const QString &fallback)
 {
     try {
         std::rethrow_exception(error);
-    } catch (const ApiException &e) {
-        return e.error();
-    } catch (const std::exception &e) {
-        QString text = QString::fromUtf8(e.what());
-        if (text.startsWith(QLatin1String(ApiException::prefix)))
-            text.remove(0, int(qstrlen(ApiException::prefix)));
-        return text;
+    } catch (const std::exception &) {
+        return zvFriendlyNetworkError(error, *S::instance());
     } catch (...) {
         return fallback;
     }

@@ -55,7 +55,7 @@ Item {
                 id: cs
                 storyId: loader.storyId
                 onSent: input.text = ""
-                onFailed: (message) => snack.show(message, 0)
+                onFailed: (message, failure) => snack.show(ZvErrors.friendly(failure, S.isPersian), 0)
             }
             // Clicks on the panel stay on it.
             MouseArea { anchors.fill: parent }
@@ -103,7 +103,7 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     visible: !cs.loading && (cs.error !== "" || cs.comments.length === 0)
-                    text: cs.error !== "" ? cs.error : S.noCommentsYet
+                    text: cs.error !== "" ? ZvErrors.friendly(cs.failure, S.isPersian) : S.noCommentsYet
                     textFormat: Text.PlainText
                     color: cs.error !== "" ? "white" : "#ADADB8"
                     font.family: AppTheme.fontFamily

@@ -16,7 +16,7 @@ Rectangle {
 
     StoryComposeState {
         id: cs
-        onSnack: (text) => snack.show(text, 0)
+        onSnack: (text, failure) => snack.show(ZvErrors.friendly(failure, S.isPersian), 0)
         onCloseRequested: (posted) => Navigator.back()
     }
 
@@ -47,6 +47,7 @@ Rectangle {
     Keys.onEscapePressed: cs.reviewing ? cs.retake() : cs.close()
 
     readonly property string errorText: cs.errorKind === StoryComposeState.PermissionDenied ? S.cameraPermissionDenied
+                                      : cs.errorKind === StoryComposeState.Other ? ZvErrors.friendly(cs.failure, S.isPersian)
                                       : cs.errorKind === StoryComposeState.NoCamera ? S.cameraUnavailable
                                       : cs.error
 
