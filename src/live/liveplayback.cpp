@@ -127,7 +127,16 @@ QCoro::Task<LivePlayerHandle> LivePlayback::tryInitPlayer(QString url, milliseco
     co_return std::move(made);
 }
 
-QCoro::Task<bool> LivePlayback::attachPlayer(QString url, std::optional<LiveStartAhead::Start> ahead)
+QCoro::Task<bool> LivePlayback::replay(QString address)
+{
+    m_qualities.setOwnAuto(address);
+    m_hasQualityChoice = m_qualities.size() > 1;
+    const std::optional<QString> current = m_qualities.address(m_quality);
+    const QString url = current && !current->isEmpty() ? *current : initialPlayUrl(address);
+    return attachPlayer(url, std::nullopt, true);
+}
+
+QCoro::Task<bool> LivePlayback::attachPlayer(QString url, std::optional<LiveStartAhead::Start> ahead, bool oneTry)
 {
     if (m_ended)
         co_return false;
@@ -139,11 +148,11 @@ QCoro::Task<bool> LivePlayback::attachPlayer(QString url, std::optional<LiveStar
     // goes stale drops its own player, which disposes it.
     stopListening();
 
-    QCoro::Task<LivePlayerHandle> firstTry = tryInitPlayer(url, firstTryTimeout, std::move(ahead));
+    QCoro::Task<LivePlayerHandle> firstTry = tryInitPlayer(url, oneTry ? replayTryTimeout : firstTryTimeout, std::move(ahead));
     LivePlayerHandle made = co_await std::move(firstTry);
     if (stale())
         co_return false;
-    if (!made) {
+    if (!made && !oneTry) {
         co_await ZvDelay(timers, pauseBeforeSecondTry);
         if (stale())
             co_return false;
@@ -152,7 +161,7 @@ QCoro::Task<bool> LivePlayback::attachPlayer(QString url, std::optional<LiveStar
         if (stale())
             co_return false;
     }
-    if (!made) {
+    if (!made && !oneTry) {
         const std::optional<QString> automatic = m_qualities.autoAddress();
         if (automatic && !automatic->isEmpty() && *automatic != url) {
             const QString automaticUrl = *automatic;

@@ -2,6 +2,7 @@
 
 #include "core/async/zvtimer.h"
 #include "live/livequalities.h"
+#include "live/livereconnect.h"
 #include "live/livestartahead.h"
 #include "platform/player/liveplayer.h"
 #include "platform/player/liveplayerhandle.h"
@@ -43,6 +44,8 @@ public:
     // A stream that stalls this long (the bound a start gets to find its data) has stopped: the
     // viewer gets the failure and Retry rather than a frozen picture.
     static constexpr std::chrono::milliseconds stallGivesUpAfter{18'000};
+    // The one try of a start again after a failure (replay).
+    static constexpr std::chrono::milliseconds replayTryTimeout = LiveReconnect::tryTimeout;
 
     explicit LivePlayback(Dependencies dependencies, QObject *parent = nullptr);
     // Every pending start goes stale; the player still held is disposed.
@@ -72,9 +75,15 @@ public:
     // The mini player's player of this channel comes back, with its mute; paused when it was.
     void adopt(LivePlayerHandle player, bool muted);
 
+    // The stream starts again after playing and failing, on `address` (its own playlist as the
+    // details give it now): the quality that played, while it is still offered, else the first play's.
+    // One try, no fallbacks: whoever asked tries again later.
+    QCoro::Task<bool> replay(QString address);
+
     // Starts a player on `url` and swaps it in; completes when the start is settled, never raises.
-    // True when this start's player is the one playing now.
-    QCoro::Task<bool> attachPlayer(QString url, std::optional<LiveStartAhead::Start> ahead = std::nullopt);
+    // True when this start's player is the one playing now. `oneTry`: no second try and no fallback.
+    QCoro::Task<bool> attachPlayer(QString url, std::optional<LiveStartAhead::Start> ahead = std::nullopt,
+                                   bool oneTry = false);
     // A label picked on the quality sheet: stalls no longer step down from here.
     QCoro::Task<> pickQuality(QString label);
 

@@ -4,6 +4,11 @@
 #include "discovery/streampreview.h"
 #include "platform/player/liveplayer.h"
 #include "platform/player/liveplayerhandle.h"
+#include "core/async/zvtimer.h"
+
+#include <QCoroTask>
+#include <functional>
+#include <memory>
 
 #include <QObject>
 #include <QPointer>
@@ -16,6 +21,10 @@
 //
 // Changes are announced a moment later, never in the middle of the call: the live screen parks its
 // player during its own removal, when nothing should rebuild yet.
+//
+// A parked player that stops for good (its stream broke) is started again by itself, after pauses
+// that grow (LiveReconnect), while the bar shows: each try asks the service whether the channel is
+// still live; an ended live empties the bar.
 class MiniPlayerState : public QObject, public ProvidedSingleton<MiniPlayerState>
 {
     Q_OBJECT
@@ -27,8 +36,21 @@ class MiniPlayerState : public QObject, public ProvidedSingleton<MiniPlayerState
     // The parked player when it can play, else null.
     Q_PROPERTY(LivePlayer *safeController READ safeController NOTIFY changed)
     Q_PROPERTY(bool muted READ muted NOTIFY changed)
+    // The parked stream broke and is being started again.
+    Q_PROPERTY(bool reconnecting READ reconnecting NOTIFY changed)
 
 public:
+    // How a parked player that stopped is started again; without it (tests of other things) it
+    // stays stopped.
+    struct Recovery
+    {
+        LivePlayerFactory players;
+        ZvTimerFactory timers;
+        // The channel's playlist while it is live, none once it is offline; raises when the service
+        // could not be asked.
+        std::function<QCoro::Task<std::optional<QString>>(QString username)> livePlaylist;
+    };
+
     explicit MiniPlayerState(QObject *parent);
     ~MiniPlayerState() override;
 
@@ -38,6 +60,8 @@ public:
     LivePlayer *controller() const { return m_controller.get(); }
     LivePlayer *safeController() const;
     bool muted() const { return m_muted; }
+    bool reconnecting() const { return m_reconnecting; }
+    void setRecovery(Recovery recovery) { m_recovery = std::move(recovery); }
 
     // Parks a playing player; one parked before is disposed.
     void attachPlaying(LivePlayerHandle player, bool muted, const StreamPreview &preview);
@@ -56,6 +80,11 @@ Q_SIGNALS:
 
 private:
     void notifyLater();
+    // Watches the parked player for a stop for good.
+    void watchParked();
+    void scheduleTry();
+    void stopTrying();
+    QCoro::Task<> tryAgain();
     // Whether a live screen of `username` may not have the parked player: it is another channel's.
     bool parkedForAnother(const QString &username) const;
 
@@ -63,4 +92,12 @@ private:
     LivePlayerHandle m_controller;
     bool m_muted = false;
     bool m_notifyPending = false;
+
+    Recovery m_recovery;
+    QMetaObject::Connection m_watch;
+    bool m_reconnecting = false;
+    int m_failedTries = 0;
+    // Moves on whenever the parked player changes hands: a try under an older one is dropped.
+    quint64 m_tryGen = 0;
+    std::unique_ptr<ZvOneShotTimer> m_retry;
 };

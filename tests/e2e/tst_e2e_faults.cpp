@@ -30,6 +30,8 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QUrlQuery>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -174,6 +176,82 @@ private Q_SLOTS:
         closeLive(live);
     }
 
+    // fault × a live that plays: its source goes away and comes back (its segments answer 404 for a
+    // while, its playlists stand still, the service restarts, the encoder starts again with a new
+    // media sequence). The picture moves again by itself, within 30 s of the source being whole,
+    // without a tap. (The app's waits are those of this test: a stall gives up after 5 s, the pause
+    // before a try again is at most 5 s; the faults last less than the probes' 30 to 60 s, which
+    // changes nothing once a stall has given up.)
+    void liveComesBackByItself_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("lasts"); // ms
+        QTest::newRow("segments 404") << QStringLiteral("segments") << 15000;
+        QTest::newRow("playlists stuck") << QStringLiteral("stuck") << 15000;
+        QTest::newRow("service restarted") << QStringLiteral("service") << 8000;
+        QTest::newRow("encoder restarted, new media sequence") << QStringLiteral("encoder") << 0;
+    }
+    void liveComesBackByItself()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, lasts);
+        QObject *live = openFirstLive();
+        QVERIFY(live);
+        QTRY_VERIFY_WITH_TIMEOUT(playing(live), 30000);
+        QVERIFY(pictureMoves(live, 10000));
+        bool saidReconnecting = false;
+        const QMetaObject::Connection watch = connect(live, SIGNAL(changed()), this, SLOT(noteReconnecting()));
+        m_reconnectingSeen = false;
+        if (fault == QLatin1String("segments")) {
+            QVERIFY(setFault(QStringLiteral("/hls/*.ts"), QStringLiteral("404")));
+        } else if (fault == QLatin1String("stuck")) {
+            QVERIFY(setFault(QStringLiteral("/hls/*.m3u8"), QStringLiteral("stuck")));
+        } else if (fault == QLatin1String("encoder")) {
+            QVERIFY(setFault(QStringLiteral("/hls/*"), QStringLiteral("restart")));
+        }
+        if (fault == QLatin1String("service")) {
+            QVERIFY(m_service.restart(std::chrono::milliseconds(lasts)));
+        } else if (lasts > 0) {
+            QTest::qWait(lasts);
+            QVERIFY(clearFaults());
+        }
+        QElapsedTimer took;
+        took.start();
+        const bool back = pictureMoves(live, 30000);
+        saidReconnecting = m_reconnectingSeen;
+        disconnect(watch);
+        QVERIFY2(back, qPrintable(QStringLiteral("%1: still %2 after 30 s").arg(fault, stateOf(live))));
+        m_figures << QStringLiteral("live | %1 (%2 ms) | picture moving again %3 ms after the source was whole%4")
+                         .arg(fault).arg(lasts).arg(took.elapsed())
+                         .arg(saidReconnecting ? QStringLiteral(", \"reconnecting\" meanwhile") : QString());
+        closeLive(live);
+    }
+
+    // A live that ends while it plays (the service says the channel is offline): the screen says so
+    // and does not try again and again.
+    void anEndedLiveDoesNotLoop()
+    {
+        QObject *live = openFirstLive();
+        QVERIFY(live);
+        QTRY_VERIFY_WITH_TIMEOUT(playing(live), 30000);
+        const QString username = live->property("shownPreview").value<StreamPreview>().username();
+        QVERIFY(setFault(QStringLiteral("/hls/%1/*").arg(username), QStringLiteral("ended")));
+        QElapsedTimer took;
+        took.start();
+        QTRY_COMPARE_WITH_TIMEOUT(findItem(m_view->rootObject(), QStringLiteral("liveErrorText"))->property("text").toString(),
+                                  S::streamOffline(), 45000);
+        m_figures << QStringLiteral("live | ended mid-play | \"offline\" after %1 ms").arg(took.elapsed());
+        QVERIFY(!live->property("reconnecting").toBool());
+        QObject *player = live->property("player").value<QObject *>();
+        // No try follows: for 20 s nothing starts and the screen still says the live is offline.
+        QTest::qWait(20000);
+        QCOMPARE(live->property("player").value<QObject *>(), player);
+        QVERIFY(!live->property("reconnecting").toBool());
+        QVERIFY(!live->property("loading").toBool());
+        QCOMPARE(findItem(m_view->rootObject(), QStringLiteral("liveErrorText"))->property("text").toString(), S::streamOffline());
+        closeLive(live);
+    }
+
     // fault × chat: the chat server closes every socket (a restart), or also turns new ones away for
     // a while (a restart that takes time). Lines written meanwhile come by the gap poll, the socket
     // reconnects by itself, no line is lost or shown twice, and what the viewer was typing stays.
@@ -296,7 +374,49 @@ private Q_SLOTS:
             qInfo("%s", qPrintable(line));
     }
 
+private Q_SLOTS:
+    void noteReconnecting()
+    {
+        if (QObject *live = sender(); live && live->property("reconnecting").toBool())
+            m_reconnectingSeen = true;
+    }
+
 private:
+    // Whether the live's picture moves (ten new frames within two seconds, no error over it) before
+    // `withinMs` runs out.
+    bool pictureMoves(QObject *live, int withinMs)
+    {
+        QQuickItem *screen = findItem(m_view->rootObject(), QStringLiteral("liveScreen"));
+        QQuickItem *video = screen ? findItem(screen, QStringLiteral("liveVideo")) : nullptr;
+        QVideoSink *sink = nullptr;
+        if (video)
+            QMetaObject::invokeMethod(video, "videoSink", Qt::DirectConnection, Q_RETURN_ARG(QVideoSink *, sink));
+        if (!sink)
+            return false;
+        int frames = 0;
+        const QMetaObject::Connection counting = connect(sink, &QVideoSink::videoFrameChanged, this, [&frames](const QVideoFrame &frame) {
+            if (frame.isValid())
+                ++frames;
+        });
+        QDeadlineTimer deadline(withinMs);
+        bool moving = false;
+        while (!moving && !deadline.hasExpired()) {
+            const int before = frames;
+            QTest::qWait(2000);
+            moving = frames - before >= 10 && !live->property("hasError").toBool() && playing(live);
+        }
+        disconnect(counting);
+        return moving;
+    }
+    QString stateOf(QObject *live) const
+    {
+        auto *player = live->property("player").value<QObject *>();
+        return QStringLiteral("error %1 (reconnecting %2), loading %3, ready %4, playing %5, buffering %6")
+            .arg(live->property("hasError").toBool()).arg(live->property("reconnecting").toBool())
+            .arg(live->property("loading").toBool()).arg(live->property("playerReady").toBool())
+            .arg(player && player->property("playing").toBool()).arg(player && player->property("buffering").toBool());
+    }
+
     bool setFault(const QString &route, const QString &fault)
     {
         QUrlQuery query;
@@ -469,6 +589,7 @@ private:
     std::unique_ptr<QQuickView> &m_view = m_app.view;
     QNetworkAccessManager m_network;
     QStringList m_figures;
+    bool m_reconnectingSeen = false;
 };
 
 QTEST_MAIN(TestE2eFaults)

@@ -1,4 +1,5 @@
 #include "design/s.h"
+#include "live/livereconnect.h"
 #include "live/liveplayback.h"
 #include "live/ui/livescreenmodel.h"
 #include "live/ui/fullscreenlivemodel.h"
@@ -14,6 +15,7 @@
 #include "platform/window/windowfullscreen.h"
 #include "discovery/streamsservice.h"
 #include "core/net/apiclient.h"
+#include "core/net/networkerror.h"
 #include "chat/chatservice.h"
 #include "chat/chattokens.h"
 #include "support/fakeliveplayer.h"
@@ -96,6 +98,15 @@ public:
     void release() override { --holders; }
 };
 
+// What a channel's details say now, for the mini player's tries: its playlist, none when it is
+// offline; raises when the service is away.
+QCoro::Task<std::optional<QString>> answerNow(std::optional<QString> playlist, bool serviceAway)
+{
+    if (serviceAway)
+        throw NetworkError(NetworkError::Kind::ConnectionError, QStringLiteral("Connection refused"));
+    co_return playlist;
+}
+
 QString address(const QString &name)
 {
     return QStringLiteral("https://cdn.zv.example/hls/%1.m3u8").arg(name);
@@ -129,6 +140,7 @@ class TestLiveScreen : public QObject
     QHash<QString, FakePlayer::Start> m_starts;
     QList<QPointer<FakePlayer>> m_players;
     QList<std::shared_ptr<int>> m_disposals; // of m_players, by index
+    QStringList m_madeUrls;                  // of m_players, by index
     QList<QPointer<FakePushSocket>> m_sockets;
     QHash<QString, QByteArray> m_details; // mobile details by user name
     std::unique_ptr<MiniPlayerState> m_mini;
@@ -145,6 +157,7 @@ class TestLiveScreen : public QObject
                     if (m_noPictureYet)
                         player->aspect = 0;
                     m_players << player;
+                    m_madeUrls << url.toString();
                     m_disposals << player->disposals;
                     return player;
                 },
@@ -217,6 +230,7 @@ private Q_SLOTS:
         m_starts.clear();
         m_players.clear();
         m_disposals.clear();
+        m_madeUrls.clear();
         m_sockets.clear();
         m_details.clear();
         m_mini = std::make_unique<MiniPlayerState>(nullptr);
@@ -398,8 +412,8 @@ private Q_SLOTS:
 
     // ---- Player starts ----------------------------------------------------------------------------
 
-    // A player that stops for good once it played (a playback error, the stream's end) shows the
-    // failure with Retry, and Retry starts a new one.
+    // A player that stops for good once it played (a playback error, the stream's end) says that it
+    // reconnects, with Retry, and Retry starts a new one at once.
     void aPlayerThatStopsAfterItStartedOffersRetry()
     {
         serveStream("sara", {}, address("master"));
@@ -408,7 +422,8 @@ private Q_SLOTS:
         bootAndWait(model);
         QPointer<FakePlayer> first = m_players.first();
         first->stopForGood();
-        QCOMPARE(model.error().textForm(), S::playbackFailedRetry());
+        QVERIFY(model.reconnecting());
+        QCOMPARE(model.error().textForm(), S::liveReconnecting());
         QVERIFY(!model.loading());
         QVERIFY(!model.playerReady());
 
@@ -430,6 +445,89 @@ private Q_SLOTS:
         QCOMPARE(m_players.size(), 3);
         QCOMPARE(again.player(), m_players.at(2).data());
         QVERIFY(parked.isNull() || parked->disposed);
+    }
+
+    // A live that played and then failed (its player stopped for good, or stalled past the limit)
+    // starts again by itself while its screen is shown: after 2 s, then after pauses that double up
+    // to 10 s while the tries fail, on the quality that played; once one plays, the error goes. The
+    // service saying the channel is offline ends the tries, as does the screen's going.
+    void aLiveThatPlayedComesBackByItself_data()
+    {
+        QTest::addColumn<bool>("stalled");
+        QTest::newRow("stopped for good") << false;
+        QTest::newRow("stalled past the limit") << true;
+    }
+    void aLiveThatPlayedComesBackByItself()
+    {
+        QFETCH(bool, stalled);
+        serveStream("sara", {{"720p", address("720")}, {"480p", address("480")}}, address("master"));
+        auto model = std::make_unique<LiveScreenModel>(deps());
+        model->setOpeningPreview(placeholder("sara"));
+        bootAndWait(*model);
+        QVERIFY(model->playerReady());
+        const QString playing = model->player()->source().toString();
+        const auto fail = [&] {
+            auto *player = qobject_cast<FakePlayer *>(model->player());
+            if (stalled) {
+                player->setBuffering(true);
+                m_clock.advance(LivePlayback::stallGivesUpAfter);
+            } else {
+                player->stopForGood();
+            }
+        };
+        fail();
+        QVERIFY(model->reconnecting());
+        QVERIFY(model->hasError());
+        QCOMPARE(model->error().textForm(), S::liveReconnecting());
+
+        // The stream is still away: every try fails, each after a longer pause.
+        m_starts.insert(playing, FakePlayer::Start::Fail);
+        int made = m_players.size();
+        for (const int pause : {2000, 4000, 8000, 10000, 10000}) {
+            m_clock.advance(std::chrono::milliseconds(pause - 1));
+            QTest::qWait(20);
+            QCOMPARE(m_players.size(), made);
+            m_clock.advance(1ms);
+            QTRY_COMPARE(m_players.size(), made + 1);
+            ++made;
+            QCOMPARE(m_madeUrls.last(), playing);
+            QVERIFY(model->reconnecting());
+        }
+
+        // It is back: the next try plays, and the error goes.
+        m_starts.clear();
+        m_clock.advance(LiveReconnect::longestPause);
+        QTRY_VERIFY(model->playerReady());
+        QVERIFY(!model->hasError());
+        QVERIFY(!model->reconnecting());
+        QCOMPARE(model->player()->source().toString(), playing);
+        QCOMPARE(qobject_cast<FakePlayer *>(model->player())->timeouts, QList<std::chrono::milliseconds>{LivePlayback::replayTryTimeout});
+
+        // Failing again starts from the shortest pause; the channel has gone offline meanwhile: the
+        // try says so and no other follows.
+        fail();
+        serveStream("sara", {}, QString());
+        m_clock.advance(LiveReconnect::firstPause);
+        QTRY_COMPARE(model->error().textForm(), S::streamOffline());
+        QVERIFY(!model->reconnecting());
+        made = m_players.size();
+        const qsizetype asked = m_site->requests().size();
+        m_clock.advance(60s);
+        QTest::qWait(50);
+        QCOMPARE(m_players.size(), made);
+        QCOMPARE(m_site->requests().size(), asked);
+
+        // A screen that goes while a try waits: none comes.
+        serveStream("sara", {}, address("master"));
+        bootAndWait(*model);
+        QVERIFY(model->playerReady());
+        fail();
+        QVERIFY(model->reconnecting());
+        made = m_players.size();
+        model.reset();
+        m_clock.advance(60s);
+        QTest::qWait(50);
+        QCOMPARE(m_players.size(), made);
     }
 
     void aStartThatOutlivesItsScreenIsDisposed()
@@ -748,6 +846,67 @@ private Q_SLOTS:
         QVERIFY(again.muted());
         QCOMPARE(m_players.size(), 1);
         QVERIFY(!m_mini->hasPreview());
+    }
+
+    // A parked player that stops for good comes back by itself while the bar shows it: after pauses
+    // that grow while the tries fail (the service away, the stream not yet back), on the playlist the
+    // service gives now, with its mute; the bar says it reconnects meanwhile. An ended live empties it.
+    void aParkedPlayerThatStopsComesBack()
+    {
+        serveStream("sara", {}, address("master"));
+        auto model = std::make_unique<LiveScreenModel>(deps());
+        model->setOpeningPreview(placeholder("sara"));
+        bootAndWait(*model);
+        model->setMuted(true);
+        model->goBack();
+        model.reset();
+        QPointer<FakePlayer> parked = m_players.last();
+        QCOMPARE(m_mini->safeController(), parked.data());
+        std::optional<QString> playlist = address("master-now");
+        bool away = true;
+        m_mini->setRecovery({.players = deps().players,
+                             .timers = m_clock.factory(),
+                             .livePlaylist = [&](QString) { return answerNow(playlist, away); }});
+
+        parked->stopForGood();
+        QVERIFY(m_mini->reconnecting());
+        QVERIFY(m_mini->hasPreview());
+        int made = m_players.size();
+        // The service away, then the stream not back yet.
+        for (const int pause : {2000, 4000, 8000}) {
+            m_clock.advance(std::chrono::milliseconds(pause - 1));
+            QCOMPARE(m_players.size(), made);
+            if (pause == 4000) {
+                away = false;
+                m_starts.insert(address("master-now"), FakePlayer::Start::Fail);
+            }
+            m_clock.advance(1ms);
+            QTRY_VERIFY(m_mini->reconnecting());
+            if (pause > 2000) {
+                ++made;
+                QTRY_COMPARE(m_players.size(), made);
+            }
+        }
+        m_starts.clear();
+        m_clock.advance(LiveReconnect::longestPause);
+        QTRY_VERIFY(!m_mini->reconnecting());
+        FakePlayer *back = m_players.last();
+        QCOMPARE(m_mini->safeController(), back);
+        QCOMPARE(back->source().toString(), address("master-now"));
+        QVERIFY(back->isPlaying());
+        QCOMPARE(back->volume(), 0.0);
+        QTRY_VERIFY(parked.isNull() || parked->disposed);
+
+        // It stops again and the live has ended meanwhile: the bar goes, and no try follows.
+        back->stopForGood();
+        playlist.reset();
+        m_clock.advance(LiveReconnect::firstPause);
+        QTRY_VERIFY(!m_mini->hasPreview());
+        QVERIFY(!m_mini->reconnecting());
+        made = m_players.size();
+        m_clock.advance(60s);
+        QTest::qWait(20);
+        QCOMPARE(m_players.size(), made);
     }
 
     void parkedNamesMatchWithoutCaseOrBlanks()
@@ -1076,7 +1235,7 @@ private Q_SLOTS:
         QPointer<FakePlayer> stalled = qobject_cast<FakePlayer *>(model.player());
         stalled->setBuffering(true);
         m_clock.advance(LivePlayback::stallGivesUpAfter);
-        QCOMPARE(model.error().textForm(), S::playbackFailedRetry());
+        QCOMPARE(model.error().textForm(), S::liveReconnecting());
         QVERIFY(!model.loading());
         QVERIFY(!model.playerReady());
         bootAndWait(model); // Retry

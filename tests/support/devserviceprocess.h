@@ -3,7 +3,9 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QtTest>
+#include <chrono>
 
 // The dev service as a child process on free ports, with a fixed seed; stopped when this goes.
 class DevServiceProcess
@@ -30,10 +32,29 @@ public:
     }
 
     // Starts it and waits until both ports are known; false when it does not come up.
-    bool start(const QString &program, const QStringList &extra = {})
+    bool start(const QString &program, const QStringList &extra = {}) { return startOn(program, extra, 0, 0); }
+
+    // Ends it and starts it again on the same ports, as a restart of the service does (what it
+    // held in memory is gone); false when it does not come back.
+    bool restart(std::chrono::milliseconds down)
     {
+        const int site = QUrl(siteUrl).port();
+        const int chat = QUrl(chatUrl).port();
+        stop();
+        QTest::qWait(int(down.count()));
+        return startOn(m_process.program(), m_extra, site, chat);
+    }
+
+private:
+    bool startOn(const QString &program, const QStringList &extra, int site, int chat)
+    {
+        m_extra = extra;
+        siteUrl.clear();
+        chatUrl.clear();
         m_process.setProgram(program);
-        m_process.setArguments(QStringList{"--port", "0", "--chat-port", "0", "--seed", "7", "--quiet"} + extra);
+        m_process.setArguments(QStringList{"--port", QString::number(site), "--chat-port", QString::number(chat),
+                                           "--seed", "7", "--quiet"}
+                               + extra);
         m_process.start();
         if (!m_process.waitForStarted())
             return false;
@@ -55,9 +76,11 @@ public:
         return true;
     }
 
+public:
     QString siteUrl;
     QString chatUrl;
 
 private:
     QProcess m_process;
+    QStringList m_extra;
 };

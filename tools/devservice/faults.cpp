@@ -2,6 +2,7 @@
 
 #include "httpkit.h"
 
+#include <QDateTime>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerRouterRule>
@@ -25,16 +26,22 @@ void reply(QTcpSocket *socket, int status, const QByteArray &type, const QByteAr
     socket->flush();
 }
 
+// The path part of a switch's route matches `path` ('*' stands for anything, slashes included; every
+// other character for itself).
+bool pathMatches(const QString &route, const QString &path)
+{
+    const qsizetype q = route.indexOf(QLatin1Char('?'));
+    QString pattern = QRegularExpression::escape(q < 0 ? route : route.left(q));
+    pattern.replace(QStringLiteral("\\*"), QStringLiteral(".*"));
+    return QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(path).hasMatch();
+}
+
 // The route part of a switch matches the request's path (wildcards allowed) and, when it names one, its
 // action.
 bool routeMatches(const QString &route, const QHttpServerRequest &request)
 {
     const qsizetype q = route.indexOf(QLatin1Char('?'));
-    const QString path = q < 0 ? route : route.left(q);
-    // '*' stands for anything, slashes included; every other character for itself.
-    QString pattern = QRegularExpression::escape(path);
-    pattern.replace(QStringLiteral("\\*"), QStringLiteral(".*"));
-    if (!QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(request.url().path()).hasMatch())
+    if (!pathMatches(route, request.url().path()))
         return false;
     if (q < 0)
         return true;
@@ -62,7 +69,7 @@ public:
 protected:
     bool matches(const QHttpServerRequest &request, QRegularExpressionMatch *match) const override
     {
-        if (!m_faults->faultFor(request))
+        if (!m_faults->faultFor(request) || m_faults->carriedOutByTheRoute(request))
             return false;
         *match = QRegularExpression(QStringLiteral(".*")).match(request.url().path());
         return true;
@@ -76,9 +83,50 @@ private:
 
 const QStringList &Faults::kinds()
 {
-    static const QStringList all{QStringLiteral("html"), QStringLiteral("truncated"), QStringLiteral("wrongtype"),
-                                 QStringLiteral("slow"), QStringLiteral("hang"), QStringLiteral("drop")};
+    static const QStringList all{QStringLiteral("html"),    QStringLiteral("truncated"), QStringLiteral("wrongtype"),
+                                 QStringLiteral("slow"),    QStringLiteral("hang"),      QStringLiteral("drop"),
+                                 QStringLiteral("stuck"),   QStringLiteral("restart"),   QStringLiteral("ended")};
     return all;
+}
+
+bool Faults::encoderKind(const QString &fault)
+{
+    return fault == QLatin1String("stuck") || fault == QLatin1String("restart") || fault == QLatin1String("ended");
+}
+
+bool Faults::carriedOutByTheRoute(const QHttpServerRequest &request) const
+{
+    const std::optional<QString> fault = faultFor(request);
+    // An ended live's playlists and segments are gone: the rule answers 404 for them.
+    return fault && encoderKind(*fault) && *fault != QLatin1String("ended");
+}
+
+std::optional<QString> Faults::faultForPath(const QString &path) const
+{
+    for (auto it = m_switches.cbegin(); it != m_switches.cend(); ++it) {
+        if (it.key() != chatRoute && !it.key().contains(QLatin1Char('?')) && pathMatches(it.key(), path))
+            return it.value();
+    }
+    return std::nullopt;
+}
+
+Faults::PlaylistClock Faults::playlistClock(const QString &path, qint64 nowMs) const
+{
+    PlaylistClock clock{nowMs, 0};
+    for (auto it = m_switches.cbegin(); it != m_switches.cend(); ++it) {
+        if (it.key() == chatRoute || it.key().contains(QLatin1Char('?')) || !pathMatches(it.key(), path))
+            continue;
+        if (it.value() == QLatin1String("stuck"))
+            clock.now = m_setAt.value(it.key(), nowMs);
+        else if (it.value() == QLatin1String("restart"))
+            clock.startedAt = m_setAt.value(it.key(), 0);
+    }
+    return clock;
+}
+
+bool Faults::liveEnded(const QString &username) const
+{
+    return faultForPath(QStringLiteral("/hls/%1/master.m3u8").arg(username)) == QStringLiteral("ended");
 }
 
 bool Faults::set(const QString &route, const QString &fault, QString *error)
@@ -94,6 +142,7 @@ bool Faults::set(const QString &route, const QString &fault, QString *error)
         return fail(QStringLiteral("the switches themselves can't fail"));
     if (fault == QLatin1String("none")) {
         m_switches.remove(route);
+        m_setAt.remove(route);
     } else if (route == chatRoute) {
         if (fault != QLatin1String("drop") && fault != QLatin1String("refuse"))
             return fail(QStringLiteral("the chat socket takes drop or refuse"));
@@ -104,6 +153,7 @@ bool Faults::set(const QString &route, const QString &fault, QString *error)
         if (!(number ? status >= 400 && status <= 599 : kinds().contains(fault)))
             return fail(QStringLiteral("unknown fault: %1").arg(fault));
         m_switches.insert(route, fault);
+        m_setAt.insert(route, QDateTime::currentMSecsSinceEpoch());
     }
     if (route == chatRoute)
         Q_EMIT chatChanged(fault);
@@ -124,6 +174,7 @@ void Faults::clear()
 {
     const bool chat = m_switches.contains(chatRoute);
     m_switches.clear();
+    m_setAt.clear();
     if (chat)
         Q_EMIT chatChanged(QStringLiteral("none"));
 }
@@ -177,6 +228,8 @@ void Faults::act(const QString &fault, QTcpSocket *socket)
             socket->write(body.mid((*sent)++, 1));
         });
         drip->start(2000);
+    } else if (fault == QLatin1String("ended")) {
+        reply(socket, 404, HttpKit::jsonType, HttpKit::jsonBytes(HttpKit::failure(QStringLiteral("Not found"))));
     } else if (fault == QLatin1String("hang")) {
         // Nothing, ever: the connection stays open until the client gives up.
     } else {

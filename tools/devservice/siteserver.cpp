@@ -397,12 +397,14 @@ QHttpServerResponse SiteServer::streamDetails(const QHttpServerRequest &req)
     if (!c->partnerStatus.isEmpty())
         user.insert(QStringLiteral("partner_status"), c->partnerStatus);
 
+    // A live that an "ended" switch stopped is offline for as long as the switch stays.
+    const bool live = c->live && !(m_options.faults && m_options.faults->liveEnded(c->username));
     QJsonObject body{{QStringLiteral("success"), true},
-                     {QStringLiteral("is_live"), c->live},
+                     {QStringLiteral("is_live"), live},
                      {QStringLiteral("watch_url"), urls.watch(*c)},
                      {QStringLiteral("category_image_url"), catImage},
                      {QStringLiteral("user"), user}};
-    if (!c->live) {
+    if (!live) {
         body.insert(QStringLiteral("hls_url"), QString());
         body.insert(QStringLiteral("qualities"), QJsonObject());
         body.insert(QStringLiteral("stream"), QJsonValue::Null);
@@ -496,7 +498,8 @@ QHttpServerResponse SiteServer::livePage(const QString &username, const QHttpSer
 QHttpServerResponse SiteServer::playlist(const QString &username, const QString &file, const QHttpServerRequest &req)
 {
     const Channel *c = m_catalog.find(username);
-    if (!c || !c->live || !c->isZelvane() || m_hls.isEmpty() || !file.endsWith(QLatin1String(".m3u8")))
+    if (!c || !c->live || !c->isZelvane() || m_hls.isEmpty() || !file.endsWith(QLatin1String(".m3u8"))
+        || (m_options.faults && m_options.faults->liveEnded(c->username)))
         return notFound();
     const Urls urls(req, m_port);
     const QByteArray type = QByteArrayLiteral("application/vnd.apple.mpegurl");
@@ -506,8 +509,11 @@ QHttpServerResponse SiteServer::playlist(const QString &username, const QString 
     const HlsPool::Quality *q = m_hls.quality(name);
     if (!q)
         return notFound();
-    return text(type, m_hls.mediaPlaylist(*q, urls.hlsBase(*c), c->poolOffset,
-                                          QDateTime::currentMSecsSinceEpoch()).toUtf8());
+    // The encoder's switches: a window that stands still, or one that counts from an encoder's new start.
+    Faults::PlaylistClock clock{QDateTime::currentMSecsSinceEpoch(), 0};
+    if (m_options.faults)
+        clock = m_options.faults->playlistClock(QStringLiteral("/hls/%1/%2").arg(c->username, file), clock.now);
+    return text(type, m_hls.mediaPlaylist(*q, urls.hlsBase(*c), c->poolOffset, clock.now - clock.startedAt).toUtf8());
 }
 
 QHttpServerResponse SiteServer::segment(const QString &username, const QString &label, const QString &file)

@@ -187,6 +187,18 @@ private:
     quint16 m_port = 0;
     quint16 m_chatPort = 0;
 
+    // Posts to the fault switches; the reply's status.
+    int postFaults(const QString &query)
+    {
+        QNetworkRequest request{QUrl(base(m_port) + "/__faults?" + query)};
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "text/plain");
+        QNetworkReply *reply = m_net.post(request, QByteArray());
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        finished.wait(10000);
+        reply->deleteLater();
+        return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -730,15 +742,7 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(int, status);
         QFETCH(QByteArray, starts);
-        auto post = [&](const QString &query) {
-            QNetworkRequest request{QUrl(base(m_port) + "/__faults?" + query)};
-            request.setHeader(QNetworkRequest::ContentTypeHeader, "text/plain");
-            QNetworkReply *reply = m_net.post(request, QByteArray());
-            QSignalSpy finished(reply, &QNetworkReply::finished);
-            finished.wait(10000);
-            reply->deleteLater();
-            return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        };
+        auto post = [this](const QString &query) { return postFaults(query); };
         QCOMPARE(post("clear=1"), 200); // whatever a failed row left
         QCOMPARE(post("route=" + enc(route) + "&fault=" + enc(fault)), 200);
         QCOMPARE(api("/__faults").json().value(route).toString(), fault);
@@ -751,6 +755,46 @@ private Q_SLOTS:
         QCOMPARE(api("/api/explore.php?action=live").status, 200);
         QCOMPARE(post("clear=1"), 200);
         QCOMPARE(api(path).status, 200);
+    }
+
+    // The encoder's switches: a playlist that stands still, an encoder that started again (its media
+    // sequence from 0), a live that ended (offline in its details, its playlists gone).
+    void encoderSwitches()
+    {
+        auto post = [this](const QString &query) { return postFaults(query); };
+        const auto sequence = [&] {
+            const QString body = QString::fromUtf8(api("/hls/mina_mc/720p.m3u8").body);
+            static const QRegularExpression tag(QStringLiteral("#EXT-X-MEDIA-SEQUENCE:(\\d+)"));
+            return tag.match(body).captured(1).toLongLong();
+        };
+        const QString playlist = "/hls/mina_mc/720p.m3u8";
+        QCOMPARE(post("clear=1"), 200);
+        QVERIFY(sequence() > 1000);
+
+        QCOMPARE(post("route=" + enc("/hls/*.m3u8") + "&fault=stuck"), 200);
+        const QByteArray stood = api(playlist).body;
+        QTest::qWait(2100); // a segment's length: the window would have moved
+        QCOMPARE(api(playlist).body, stood);
+        QCOMPARE(api("/hls/mina_mc/720p/" + QString::number(sequence()) + ".ts").status, 200);
+        QCOMPARE(post("clear=1"), 200);
+        QVERIFY(api(playlist).body != stood);
+
+        QCOMPARE(post("route=" + enc("/hls/*") + "&fault=restart"), 200);
+        QCOMPARE(sequence(), 0);
+        const Reply first = api(playlist);
+        QCOMPARE(first.status, 200);
+        QCOMPARE(post("clear=1"), 200);
+
+        QCOMPARE(post("route=" + enc("/hls/mina_mc/*") + "&fault=ended"), 200);
+        const QJsonObject details = api("/api/mobile.php?action=stream&username=mina_mc").json();
+        QCOMPARE(details.value("is_live"), QJsonValue(false));
+        QCOMPARE(details.value("hls_url").toString(), QString());
+        QCOMPARE(api(playlist).status, 404);
+        QCOMPARE(api("/hls/mina_mc/master.m3u8").status, 404);
+        QCOMPARE(api("/api/mobile.php?action=stream&username=arman_cs").json().value("is_live"), QJsonValue(true));
+        QCOMPARE(post("clear=1"), 200);
+        QCOMPARE(api("/api/mobile.php?action=stream&username=mina_mc").json().value("is_live"), QJsonValue(true));
+        QCOMPARE(api(playlist).status, 200);
     }
 
     void badFaultSwitches()

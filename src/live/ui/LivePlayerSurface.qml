@@ -109,7 +109,7 @@ Item {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            text: ZvErrors.friendly(root.model.error, S.isPersian)
+            text: root.model.reconnecting ? S.liveReconnecting : ZvErrors.friendly(root.model.error, S.isPersian)
             textFormat: Text.PlainText
             color: "#ADADB8"
             font.family: AppTheme.fontFamily

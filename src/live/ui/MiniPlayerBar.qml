@@ -129,7 +129,8 @@ Item {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - liveTag.implicitWidth - 18
-                    text: root.preview.title
+                    objectName: "miniPlayerTitle"
+                    text: MiniPlayerState.reconnecting ? S.liveReconnecting : root.preview.title
                     textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignLeft
                     elide: Text.ElideRight

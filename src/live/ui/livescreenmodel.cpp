@@ -3,6 +3,7 @@
 #include "core/diag/zvlog.h"
 #include "core/registry/fallbacks.h"
 #include "discovery/continuewatchingservice.h"
+#include "live/livereconnect.h"
 #include "live/pipservice.h"
 
 #include "core/registry/providers.h"
@@ -173,11 +174,19 @@ void LiveScreenModel::followPlayback()
     connect(&m_playback, &LivePlayback::started, this, [this] {
         m_loading = false;
         m_error = {};
+        m_played = true;
+        stopReconnecting();
         bumpControls();
         rememberChannel();
     });
     connect(&m_playback, &LivePlayback::failed, this, [this] {
         m_loading = false;
+        // A live that played here and has nothing playing now comes back by itself when its stream
+        // does. (A quality pick that failed while the picture plays on is only told.)
+        if (m_played && !m_playback.playerReady()) {
+            scheduleReconnect();
+            return;
+        }
         m_error = ZvError::text(S::playbackFailedRetry());
         Q_EMIT changed();
     });
@@ -211,6 +220,7 @@ LiveScreenModel::~LiveScreenModel()
         pip->setActive(false);
     m_controlsTimer.reset();
     m_startTimer.reset();
+    m_reconnectTimer.reset();
     m_chatGate.reset();
     disconnect(m_chatGatePicture);
     if (m_chat)
@@ -339,6 +349,7 @@ QCoro::Task<> LiveScreenModel::boot()
     auto stale = [&] { return !guard || !m_shown || m_playback.ended(); };
     StepTrace::mark("live boot");
     m_booted = true;
+    stopReconnecting();
     m_loading = true;
     m_error = {};
     Q_EMIT changed();
@@ -358,6 +369,7 @@ QCoro::Task<> LiveScreenModel::boot()
             LivePlayerHandle adopted = parked->adoptForLive(opening.username());
             if (adopted.usable()) {
                 m_playback.adopt(std::move(adopted), parkedMuted);
+                m_played = true;
                 m_loading = false;
                 m_error = {};
                 Q_EMIT changed();
@@ -457,11 +469,75 @@ QCoro::Task<> LiveScreenModel::boot()
         if (channelId > 0)
             startChatOncePictureShows(channelId);
     } catch (...) {
-        if (guard && m_shown) {
+        if (guard && m_shown && m_played && !m_closing && !m_playback.ended()) {
+            // A Retry of a live that played, while the service is still away: tried again by itself.
+            ZvLog::swallowed(lcLive(), "the live's start again failed; it is tried again by itself");
+            m_loading = false;
+            scheduleReconnect();
+        } else if (guard && m_shown) {
             m_loading = false;
             m_error = ZvError::fromCurrentException();
             Q_EMIT changed();
         }
+    }
+}
+
+void LiveScreenModel::scheduleReconnect()
+{
+    if (!m_shown || m_closing || m_playback.ended())
+        return;
+    m_reconnecting = true;
+    m_error = ZvError::text(S::liveReconnecting());
+    Q_EMIT changed();
+    if (m_reconnectTimer)
+        return;
+    const std::chrono::milliseconds pause = LiveReconnect::pauseBefore(m_reconnectTries++);
+    m_reconnectTimer = m_deps.timers(pause, [this] {
+        m_reconnectTimer.reset();
+        reconnect();
+    });
+}
+
+void LiveScreenModel::stopReconnecting()
+{
+    m_reconnectTimer.reset();
+    m_reconnectTries = 0;
+    if (!m_reconnecting)
+        return;
+    m_reconnecting = false;
+    Q_EMIT changed();
+}
+
+QCoro::Task<> LiveScreenModel::reconnect()
+{
+    ++m_bootGen;
+    const LateGuard guard(this, m_bootGen);
+    auto stale = [&] { return !guard || !m_shown || m_closing || m_playback.ended(); };
+    if (stale())
+        co_return;
+    StepTrace::mark("live reconnect");
+    const StreamPreview shown = shownPreview();
+    try {
+        QCoro::Task<StreamDetail> details = m_streams.fetchStream(shown.username());
+        const StreamDetail detail = co_await std::move(details);
+        if (stale())
+            co_return;
+        const std::optional<QString> address = detail.hlsUrl() ? detail.hlsUrl() : detail.preview().hlsUrl();
+        if (!detail.isLive() || !address || address->isEmpty()) {
+            // The live has ended: nothing to come back to.
+            stopReconnecting();
+            m_error = ZvError::text(shown.isZelvane() ? S::streamOffline() : S::openOnWeb());
+            Q_EMIT changed();
+            co_return;
+        }
+        m_playback.setQualities(detail.qualities());
+        // Its outcome comes as the playback's started or failed.
+        co_await m_playback.replay(*address);
+    } catch (...) {
+        if (stale())
+            co_return;
+        ZvLog::swallowed(lcLive(), "the live's details did not load for a try again; the next one follows");
+        scheduleReconnect();
     }
 }
 

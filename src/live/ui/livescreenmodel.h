@@ -44,6 +44,8 @@ class LiveScreenModel : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(ZvError error READ error NOTIFY changed)
     Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
+    // A live that played has failed and starts again by itself: the error view says so (Retry stays).
+    Q_PROPERTY(bool reconnecting READ reconnecting NOTIFY changed)
     Q_PROPERTY(LivePlayer *player READ player NOTIFY changed)
     Q_PROPERTY(bool playerReady READ playerReady NOTIFY changed)
     Q_PROPERTY(bool muted READ muted NOTIFY changed)
@@ -119,6 +121,7 @@ public:
     bool loading() const { return m_loading; }
     ZvError error() const { return m_error; }
     bool hasError() const { return !m_error.isNull(); }
+    bool reconnecting() const { return m_reconnecting; }
     LivePlayer *player() const { return m_playback.player(); }
     bool playerReady() const { return m_playback.playerReady(); }
     bool muted() const { return m_playback.muted(); }
@@ -197,6 +200,12 @@ private:
     void loadChannel(const StreamPreview &preview);
     // Puts the playing channel first among the recently viewed profiles.
     void rememberChannel();
+    // The next try of a live that played and failed, after its pause (one pending at a time).
+    void scheduleReconnect();
+    void stopReconnecting();
+    // Asks the service whether the channel is still live and, when it is, starts its stream again;
+    // an ended live stops the tries.
+    QCoro::Task<> reconnect();
 
     Dependencies m_deps;
     QPointer<MiniPlayerState> m_mini;
@@ -221,6 +230,11 @@ private:
     // The screen's player and its qualities; the player goes to the mini player from here.
     LivePlayback m_playback;
     bool m_closing = false;
+    // A picture played on this screen: a failure from then on is tried again by itself.
+    bool m_played = false;
+    bool m_reconnecting = false;
+    int m_reconnectTries = 0;
+    std::unique_ptr<ZvOneShotTimer> m_reconnectTimer;
 
     bool m_controlsVisible = true;
     bool m_fullscreen = false;

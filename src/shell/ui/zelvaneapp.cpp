@@ -37,11 +37,27 @@
 #include "creator/selflivestate.h"
 #include "discovery/streamsservice.h"
 #include "platform/deeplinks/deeplinksource.h"
+#include "platform/player/qtliveplayer.h"
 #include "platform/notifications/desktopnotifications.h"
 #include "shell/applife.h"
 #include "shell/applifecycle.h"
 
 #include <QQuickView>
+
+namespace {
+
+// The parked live's playlist from its details while its channel is live; none once it is offline.
+QCoro::Task<std::optional<QString>> livePlaylistOf(QString username)
+{
+    StreamsService streams;
+    QCoro::Task<StreamDetail> asking = streams.fetchStream(username);
+    const StreamDetail detail = co_await std::move(asking);
+    if (!detail.isLive())
+        co_return std::nullopt;
+    co_return detail.hlsUrl() ? detail.hlsUrl() : detail.preview().hlsUrl();
+}
+
+} // namespace
 
 ZelvaneApp::ZelvaneApp(QObject *parent)
     : QObject(parent)
@@ -106,7 +122,11 @@ void ZelvaneApp::start(QQuickView *view)
     provide(new GlassStyleState(nullptr));
     // The heartbeat's service is the root's own: no screen finds it.
     m_presence = std::make_unique<AppPresenceService>(client);
-    provide(new MiniPlayerState(nullptr));
+    auto *mini = new MiniPlayerState(nullptr);
+    mini->setRecovery({.players = [](const QUrl &url) -> LivePlayer * { return makeQtLivePlayer(url); },
+                       .timers = zvQtTimerFactory(),
+                       .livePlaylist = livePlaylistOf});
+    provide(mini);
     provide(new PipService(nullptr));
     provide(new LiveStartAhead());
     provide(new DataSaverState(nullptr));
