@@ -13,6 +13,7 @@ class LocaleState;
 
 // Every fixed text of the table, in the table's order (s.cpp checks the order when it compiles).
 // A C++ keyword gets a trailing underscore here; QML and the table use the plain name.
+// clang-format off
 #define ZV_S_TEXTS(X) \
     /* App root and main shell */ \
     X(watchLive) X(search) X(followed) X(clips) X(explore) X(home) \
@@ -120,6 +121,7 @@ class LocaleState;
     X(wrongCredentials) X(quietStart) X(quietEnd) \
     /* A sign-in that lasts for the run only (a full or read-only data folder) */ \
     X(sessionNotKept)
+// clang-format on
 
 // The text table: every shared text of the interface in English and Persian, in the app's current language.
 //
