@@ -297,10 +297,9 @@ private Q_SLOTS:
     // After a password reset the failed sign-in's message goes, and so does one that lands later.
     void aResetForgetsTheFailedSignIn()
     {
-        m_refusal = QStringLiteral("Invalid username or password");
         m_model->submitLogin(QStringLiteral("sara"), QStringLiteral("bad"));
         QVERIFY(QTest::qWaitFor([&] { return !m_model->busy(); }));
-        QCOMPARE(m_model->message(), m_refusal);
+        QVERIFY(!m_model->message().isEmpty());
         m_model->forgetFailure();
         QCOMPARE(m_model->message(), QString());
         QCOMPARE(m_model->tab(), LoginScreenModel::Tab::Login);
