@@ -368,7 +368,7 @@ QCoro::Task<> LiveNotificationService::pollUpdate()
             co_return;
         if (m_lastUpdateNotifiedCode >= release->versionCode())
             co_return;
-        if (co_await showUpdateAvailable(release->versionCode(), release->broadcastNumber()) && guard)
+        if (co_await showUpdateAvailable(release->versionCode(), release->broadcastId()) && guard)
             service.markNotified(); // the start-up check of a later run need not tell it again
 
     } catch (...) {
@@ -384,6 +384,10 @@ QCoro::Task<bool> LiveNotificationService::showUpdateAvailable(int versionCode, 
     // broadcast once, also when both ask at the same moment; a new broadcast of the same build is news.
     const qint64 number = broadcast.value_or(versionCode);
     if (number == m_updateNoticeTold || number == m_updateNoticeShowing)
+        co_return true;
+    // A release without a broadcast number is news only as a build not told of before (in this run or
+    // an earlier one).
+    if (!broadcast && m_lastUpdateNotifiedCode >= versionCode)
         co_return true;
     const LateGuard guard(this);
     m_updateNoticeShowing = number;

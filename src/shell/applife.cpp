@@ -304,7 +304,7 @@ QCoro::Task<> AppLife::checkAppUpdate()
         if (notify && m_parts.notifs) {
             // Marked as announced only when the desktop showed it: a desktop without a
             // notification area must not swallow the notice for good.
-            const bool shown = co_await m_parts.notifs->showUpdateAvailable(release.versionCode(), release.broadcastNumber());
+            const bool shown = co_await m_parts.notifs->showUpdateAvailable(release.versionCode(), release.broadcastId());
             if (!guard)
                 co_return;
             if (shown)

@@ -65,7 +65,8 @@ class TestEditProfileScreen : public QObject
         QImage image(size, QImage::Format_RGB32);
         image.fill(Qt::darkCyan);
         const QString path = m_files.filePath(name);
-        image.save(path, "PNG");
+        // In the format its name says (a JPEG is written anew at the width asked; another format keeps its bytes).
+        image.save(path);
         return path;
     }
 
@@ -169,7 +170,7 @@ private Q_SLOTS:
                                                   << site + "/uploads/banners/b1.jpg";
     }
 
-    // The picked picture goes up scaled to its width, as a JPEG; the answer becomes the shown address,
+    // A picked JPEG goes up scaled to its width, as a JPEG; the answer becomes the shown address,
     // and the session is refreshed whatever the answer held.
     void uploadAnswers()
     {
@@ -182,7 +183,7 @@ private Q_SLOTS:
         model->start();
         QTRY_VERIFY(m_refreshed);
         m_refreshed = false;
-        m_picker->next = picture(QStringLiteral("wide.png"), QSize(3000, 600));
+        m_picker->next = picture(QStringLiteral("wide.jpg"), QSize(3000, 600));
         runSync(avatar ? model->pickAvatar() : model->pickBanner());
         QVERIFY(m_refreshed);
         QVERIFY(!model->saving());

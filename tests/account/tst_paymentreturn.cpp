@@ -374,7 +374,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("leftAnswer");
         QTest::addColumn<QString>("outcome");
-        for (const QString how : {QStringLiteral("close"), QStringLiteral("back"), QStringLiteral("popToShell"), QStringLiteral("destroyed")}) {
+        for (const QString &how : {QStringLiteral("close"), QStringLiteral("back"), QStringLiteral("popToShell"), QStringLiteral("destroyed")}) {
             QTest::addRow("%s after the gateway", qPrintable(how)) << how << true << "PaymentOutcome.unknown";
             QTest::addRow("%s before it", qPrintable(how)) << how << false << "none";
         }

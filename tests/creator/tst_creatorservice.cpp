@@ -210,7 +210,7 @@ private Q_SLOTS:
         if (!read.startsWith(QLatin1String("stream")))
             return;
         // Three partner reads and the live check, with the site's headers.
-        for (const QString action : {QStringLiteral("status"), QStringLiteral("sub_stats"), QStringLiteral("wallet")}) {
+        for (const QString &action : {QStringLiteral("status"), QStringLiteral("sub_stats"), QStringLiteral("wallet")}) {
             const QList<RecordedRequest> calls = m_fx->callsTo(partnerPath, action);
             QCOMPARE(calls.size(), 1);
             QCOMPARE(calls[0].header("Referer"), (m_fx->siteUrl() + QStringLiteral("/dashboard")).toUtf8());

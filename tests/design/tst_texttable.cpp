@@ -203,7 +203,7 @@ private Q_SLOTS:
     void everyTextHasBothForms()
     {
         // The shared texts, then the labels of single screens.
-        QCOMPARE(S::textCount, 363 + 3 + 4 + 3 + 2 + 1 + 2 + 11 + 8 + 1 + 4 + 3 + 5 + 17 + 1 + 1); // the chat row's reply and copy, the gone clip; the mod tools' unban and the user card's following; a typed title's notice; the profile editor's checks, the about lists; the wheel's hub; the wallet's word, amount hint, bad payment address and browser button; the sign-in's refusal, the quiet-hours pickers' ends; the go-live page's texts; the creator dashboard's action outcomes and pickers; the session kept for the run only
+        QCOMPARE(S::textCount, 363 + 3 + 4 + 3 + 2 + 1 + 2 + 11 + 8 + 1 + 4 + 3 + 5 + 17 + 1 + 1 + 4 + 1 + 1); // the chat row's reply and copy, the gone clip; the mod tools' unban and the user card's following; a typed title's notice; the profile editor's checks, the about lists; the wheel's hub; the wallet's word, amount hint, bad payment address and browser button; the sign-in's refusal, the quiet-hours pickers' ends; the go-live page's texts; the creator dashboard's action outcomes and pickers; the session kept for the run only; the cheer sheet's outcomes after a lost reply and Max's question; a lost reply's outcome; a live reconnecting
         QSet<QString> names;
         for (int i = 0; i < S::textCount; ++i) {
             const auto id = S::Text(i);
@@ -228,7 +228,8 @@ private Q_SLOTS:
             "autoQualityLowered", "wheelWon", "watchProgress", "otpSentTo", "signedInAs", "replyingTo", "subTier",
             "membershipActive", "includesVat", "toman", "memFeatZeloBonus", "subEmojisCount", "currentlySubbed",
             "subscribeTitle", "discountPct", "watching", "viewerCount", "jumpToLatestCount", "percent", "donateTitle",
-            "zeloCount", "zeloBolt", "tomanAmount", "streamStats", "goalPartlySaved"};
+            "zeloCount", "zeloBolt", "tomanAmount", "streamStats", "goalPartlySaved", "zeloMaxQuestion", "zeloCheerUnknown",
+            "zeloLastCheerMayHaveGone"};
         QCOMPARE(methods, expected);
     }
 

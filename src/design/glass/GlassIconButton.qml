@@ -80,7 +80,12 @@ Item {
 
     HoverHandler {
         id: hoverHandler
-        onHoveredChanged: if (!hovered) { root._longPressed = false; root._usedSinceHover = false }
+        // A use counts until the pointer next comes or goes (a tap with no hover before it included).
+        onHoveredChanged: {
+            if (!hovered)
+                root._longPressed = false
+            root._usedSinceHover = false
+        }
     }
 
     Keys.onSpacePressed: root.tap()

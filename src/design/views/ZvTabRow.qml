@@ -12,6 +12,8 @@ Flickable {
     property var labels: []
     // The buttons' object names, by index (for finding them), none when empty.
     property var names: []
+    // How many tabs the row shows.
+    readonly property int count: labels.length
     property int currentIndex: 0
     property real tabMinWidth: 0
     property int fontSize: 14

@@ -260,9 +260,10 @@ Item {
             verify(password.activeFocus, "Enter moves on to the password")
             keyClick(Qt.Key_X)
             keyClick(Qt.Key_Return)
-            // The fake site gives no security token: the connection is what failed, in the app's words.
+            // The fake site answers but its pages hold no security token: the service's own reason, in
+            // either language (the network's sentence is for a site none of whose pages answered).
             var message = findChild(app.login, "loginMessage")
-            tryCompare(message, "text", S.noInternet, 10000)
+            tryCompare(message, "text", "Could not obtain security token", 10000)
 
             mouseClick(findChild(app.login, "segRegister"))
             var username = findChild(app.login, "usernameField")
