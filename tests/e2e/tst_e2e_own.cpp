@@ -84,16 +84,13 @@ private Q_SLOTS:
         // The editor's confirmation over the profile, until the navigator ends it.
         Navigator *navigator = Providers::get<Navigator>();
         QCOMPARE(navigator->notice(), S::profileUpdated());
-        // It lies in the window's popup layer, beside the root (above every sheet's dimmer).
+        // Over the pages, or in the window's popup layer while a sheet is open (above its dimmer).
         const auto shownNotice = [this]() -> QQuickItem * {
             for (QQuickItem *item : QuickItems::findItems(m_view->contentItem(), QStringLiteral("navigatorNotice")))
                 if (item->isVisible() && item->property("showing").toBool())
                     return item;
             return nullptr;
         };
-        // A known fault since the notice moved to the popup layer: the bar does not show here after a
-        // save (the navigator holds the text). Marked until it is mended, so it is seen, not hidden.
-        QEXPECT_FAIL("", "the profile editor's notice does not show in the popup layer after a save", Abort);
         QTRY_VERIFY_WITH_TIMEOUT(shownNotice(), E2eApp::patience);
         QQuickItem *notice = shownNotice();
         QCOMPARE(notice->property("text").toString(), S::profileUpdated());

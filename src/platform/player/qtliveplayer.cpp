@@ -1,5 +1,7 @@
 #include "qtliveplayer.h"
 
+#include <atomic>
+
 #include "core/net/webaddress.h"
 #include "core/async/lateguard.h"
 #include "core/diag/steptrace.h"
@@ -56,9 +58,26 @@ QVideoSink *sinkOf(QObject *output)
 // the segment's error. From then on every seek and every change of the video sink waits on that lock
 // for ever, and stopping, clearing the source or deleting a QMediaPlayer does one of the two. Done on
 // the UI thread that froze the whole app; here it costs at most this one thread and its pipeline.
+// Teardowns still running: the process waits a little for them at its end (below), so that none is
+// still deleting a player while the libraries it uses are being unloaded.
+std::atomic<int> teardownsRunning{0};
+
+void waitForTeardowns()
+{
+    // A wedged pipeline never ends its teardown: wait a bounded time only.
+    for (int i = 0; i < 300 && teardownsRunning.load() > 0; ++i)
+        QThread::msleep(10);
+}
+
 void tearDownElsewhere(QObject *parts)
 {
-    QThread *teardown = QThread::create([parts] { delete parts; });
+    static const bool waitsAtExit = (qAddPostRoutine(waitForTeardowns), true);
+    Q_UNUSED(waitsAtExit);
+    ++teardownsRunning;
+    QThread *teardown = QThread::create([parts] {
+        delete parts;
+        --teardownsRunning;
+    });
     teardown->setObjectName(QStringLiteral("player teardown"));
     parts->moveToThread(teardown);
     QObject::connect(teardown, &QThread::finished, teardown, &QObject::deleteLater);

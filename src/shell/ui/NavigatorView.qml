@@ -121,7 +121,8 @@ StackView {
     ZvTopSnackBar {
         id: notice
         objectName: "navigatorNotice"
-        parent: T.Overlay.overlay
+        // The popup layer shows only while a popup is open: the stack holds the bar otherwise.
+        parent: stack.modalOpen ? T.Overlay.overlay : stack
         // As wide as the window but no height of its own, so that only the bar itself (while shown)
         // lies over a sheet: anything else there would be input the sheet holds back from its own parts.
         width: parent ? parent.width : 0
