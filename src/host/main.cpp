@@ -15,6 +15,7 @@
 #include "platform/player/mediaatexit.h"
 #include "platform/player/mediawarmup.h"
 #include "platform/window/shadercache.h"
+#include "shell/ui/appmain.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -151,9 +152,11 @@ int main(int argc, char *argv[])
     ApiClient::instance().endRequests();
     // While the application object's event dispatcher is still there for its watch to leave.
     instance.reset();
-    // The QML tree goes before what it uses: the window with everything on it first, then what its
-    // teardown left to be deleted later, then the platform layers (the D-Bus services among them),
-    // all while the application object, its event queue and its bus connection still exist.
+    // The QML tree goes before what it uses: the window's contents first (and the rows its lists let
+    // go of) while its engine stands, then the window with its engine, then what its teardown left to
+    // be deleted later, then the platform layers (the D-Bus services among them), all while the
+    // application object, its event queue and its bus connection still exist.
+    zelvane::appEnd(owned.get());
     owned.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     PlatformRegistry::instance().clear();

@@ -22,7 +22,13 @@ class TestE2eChat : public QObject
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_app.startService({QStringLiteral("--chat-rate"), QStringLiteral("4")})); }
-    void cleanupTestCase() { m_app.stop(); }
+    void cleanupTestCase()
+    {
+        m_app.stop();
+        // The rows the chat's lists let go of went with the window, not later with the application
+        // object (a moving emoji still loading then reached into the engine, gone by then).
+        QVERIFY(qApp->findChildren<QQuickItem *>().isEmpty());
+    }
 
     void aBusyChatWithRepliesEmojiAndLinks()
     {

@@ -134,8 +134,13 @@ bool E2eApp::signIn(const QString &user, const QString &password)
 
 void E2eApp::stop()
 {
+    // As the program ends: the window's contents while its engine stands, then the window, then what
+    // was left to be deleted later, all before the application object goes.
+    if (view)
+        zelvane::appEnd(view.get());
     view.reset();
     delete ZelvaneApp::instance();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     env.reset();
     service.stop();
     stopWatching();

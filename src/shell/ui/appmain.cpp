@@ -7,6 +7,7 @@
 #include "core/settings/themestate.h"
 #include "design/theme/appfonts.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickView>
@@ -48,6 +49,12 @@ QCoro::Task<> appMain(QQuickView *view)
     // 5. The app root and its view.
     auto *root = new ZelvaneApp(engine);
     root->start(target);
+}
+
+void appEnd(QQuickView *view)
+{
+    view->setSource(QUrl());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace zelvane

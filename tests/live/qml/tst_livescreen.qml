@@ -74,6 +74,15 @@ Item {
             tryVerify(function() { return !live.model.loading }, 5000, "the boot settles")
         }
 
+        // A control of the overlay once its row has laid it out. The quality button shows with the
+        // stream's details; until the row's next polish it stands where nothing put it, at the row's
+        // start, and in Persian the clip button lies over it there and takes the click.
+        function control(live, name) {
+            const item = findChild(live.page, name)
+            verify(waitForItemPolished(item.parent), "the row of " + name + " is laid out")
+            return item
+        }
+
         // The last test's pages go first (they park their players as they go); then the mini player
         // is emptied, so each test starts with nothing parked.
         function init() {
@@ -162,7 +171,7 @@ Item {
 
             var live = open("sara")
             boot(live)
-            var button = findChild(live.page, "liveQuality")
+            var button = control(live, "liveQuality")
             verify(button.visible)
             mouseClick(button)
             var sheet = findChild(live.page, "qualitySheet")
@@ -229,7 +238,7 @@ Item {
             LocaleState.isPersian = data.persian
             var live = open("sara")
             boot(live)
-            mouseClick(findChild(live.page, "liveQuality"))
+            mouseClick(control(live, "liveQuality"))
             var sheet = findChild(live.page, "qualitySheet")
             tryCompare(sheet, "opened", true)
             var row = findChild(sheet.contentItem, "qualityRow_Auto")
@@ -252,7 +261,7 @@ Item {
         function test_qualitySheetGeometry(data) {
             var live = open("sara", data.width, data.height)
             boot(live)
-            mouseClick(findChild(live.page, "liveQuality"))
+            mouseClick(control(live, "liveQuality"))
             var sheet = findChild(live.page, "qualitySheet")
             tryCompare(sheet, "opened", true)
             var scroller = sheet.contentItem
@@ -318,10 +327,10 @@ Item {
         function test_controlClicksNeverTogglePlayback(data) {
             var live = open("sara")
             boot(live)
-            var control = findChild(live.page, data.control)
+            var button = control(live, data.control)
             for (var round = 0; round < 2; ++round) {
-                mouseMove(control, control.width / 2, control.height / 2)
-                mouseClick(control)
+                mouseMove(button, button.width / 2, button.height / 2)
+                mouseClick(button)
                 verify(!live.model.userPaused, "round " + round)
                 verify(live.model.player.playing)
                 var sheet = findChild(live.page, "qualitySheet")
@@ -348,7 +357,7 @@ Item {
             verify(!live.model.muted)
 
             // Escape closes the sheet first, the screen only once no sheet is open.
-            mouseClick(findChild(live.page, "liveQuality"))
+            mouseClick(control(live, "liveQuality"))
             var sheet = findChild(live.page, "qualitySheet")
             tryCompare(sheet, "opened", true)
             keyClick(Qt.Key_Escape)
