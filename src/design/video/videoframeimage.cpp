@@ -10,31 +10,46 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
-// The colour matrix in 16.16 fixed point, each term looked up by its sample's value: three lookups and
-// additions a channel instead of a matrix product a pixel. Same matrix as the shaders', rounded once.
-// (libyuv's own converters keep their factors in 8 bits, which puts BT.709's blue 10 steps off in
-// saturated colours: it only scales here.)
-struct YuvTables
+// The colour matrix in fixed point. Per channel: the colour samples' part, (first·U + second·V + offset)
+// in 13 fractional bits, brought to 6; luma's part, Y·luma in 6 fractional bits from a 14-bit factor;
+// their sum in 16 bits, saturated (a sum out of range is out of 0..255 anyway). Rounded, one step at most
+// from the matrix's own values. (libyuv's own converters keep their factors in 8 bits, which puts
+// BT.709's blue 10 steps off in saturated colours: it only scales here.)
+struct YuvFixed
 {
-    explicit YuvTables(const QMatrix4x4 &m)
+    explicit YuvFixed(const QMatrix4x4 &m)
+        // The matrices here weigh Y the same in every channel.
+        : luma(uint16_t(std::lround(double(m(0, 0)) * 16384.0)))
     {
-        int *const tables[3][3] = {{r[0], r[1], r[2]}, {g[0], g[1], g[2]}, {b[0], b[1], b[2]}};
         for (int row = 0; row < 3; ++row) {
-            for (int column = 0; column < 3; ++column)
-                for (int value = 0; value < 256; ++value)
-                    tables[row][column][value] = int(std::lround(double(m(row, column)) * value * 65536.0));
-            // The constant term, and half a step so that the shift rounds.
-            offset[row] = int(std::lround(double(m(row, 3)) * 255.0 * 65536.0)) + 32768;
+            first[row] = int16_t(std::lround(double(m(row, 1)) * 8192.0));
+            second[row] = int16_t(std::lround(double(m(row, 2)) * 8192.0));
+            // The constant term, and half a step so that the last shift rounds.
+            offset[row] = int32_t(std::lround(double(m(row, 3)) * 255.0 * 8192.0)) + 4096;
         }
     }
-    static int channel(int fixed) { return std::clamp(fixed >> 16, 0, 255); }
+    int chroma(int row, int u, int v) const
+    {
+        return std::clamp((u * first[row] + v * second[row] + offset[row]) >> 7, -32768, 32767);
+    }
+    int lumaPart(int y) const { return int((uint32_t(y) * 256u * luma) >> 16); }
+    static int channel(int lumaPart, int chroma)
+    {
+        return std::clamp(std::clamp(lumaPart + chroma, -32768, 32767) >> 6, 0, 255);
+    }
 
-    int r[3][256], g[3][256], b[3][256];
-    int offset[3];
+    uint16_t luma;
+    int16_t first[3], second[3];
+    int32_t offset[3];
 };
 
 // The planes of a frame, as read or as scaled.
@@ -89,7 +104,43 @@ struct ScaledPlanes
     }
 };
 
-void toRgb(const Planes &p, const VideoFrameShape &shape, const YuvTables &tables, QImage &image)
+#ifdef __SSE2__
+// Eight pixels of a row that shares one colour sample between two, in the same arithmetic as
+// YuvFixed's. `u` holds U and V in pairs when `paired` (semi-planar), else `u` and `v` are rows of their own.
+void eightPixels(const uint8_t *y, const uint8_t *u, const uint8_t *v, bool paired, const YuvFixed &f, QRgb *out)
+{
+    const __m128i zero = _mm_setzero_si128();
+    __m128i uv;
+    if (paired) {
+        uv = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(u));
+    } else {
+        int32_t us, vs;
+        std::memcpy(&us, u, 4);
+        std::memcpy(&vs, v, 4);
+        uv = _mm_unpacklo_epi8(_mm_cvtsi32_si128(us), _mm_cvtsi32_si128(vs));
+    }
+    uv = _mm_unpacklo_epi8(uv, zero);
+    // Y·256 in each 16-bit lane, times the 14-bit factor, keeps the high half: Y·luma in 6 bits.
+    const __m128i luma = _mm_mulhi_epu16(_mm_unpacklo_epi8(zero, _mm_loadl_epi64(reinterpret_cast<const __m128i *>(y))),
+                                         _mm_set1_epi16(int16_t(f.luma)));
+    __m128i channels[3];
+    for (int row = 0; row < 3; ++row) {
+        const __m128i factors = _mm_set1_epi32(int32_t(uint16_t(f.first[row]) | uint32_t(uint16_t(f.second[row])) << 16));
+        const __m128i chroma = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(uv, factors), _mm_set1_epi32(f.offset[row])), 7);
+        const __m128i packed = _mm_packs_epi32(chroma, chroma);
+        const __m128i sum = _mm_adds_epi16(luma, _mm_unpacklo_epi16(packed, packed));
+        const __m128i shifted = _mm_srai_epi16(sum, 6);
+        channels[row] = _mm_packus_epi16(shifted, shifted);
+    }
+    // Memory order of RGB32 here: blue, green, red, alpha.
+    const __m128i bg = _mm_unpacklo_epi8(channels[2], channels[1]);
+    const __m128i ra = _mm_unpacklo_epi8(channels[0], _mm_set1_epi8(char(0xff)));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi16(bg, ra));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 4), _mm_unpackhi_epi16(bg, ra));
+}
+#endif
+
+void toRgb(const Planes &p, const VideoFrameShape &shape, const YuvFixed &f, QImage &image)
 {
     const VideoPlane &first = shape.planes[1];
     const VideoPlane &second = shape.planes[2];
@@ -97,37 +148,26 @@ void toRgb(const Planes &p, const VideoFrameShape &shape, const YuvTables &table
     const int step = planar ? 1 : 2;
     const int width = p.size.width();
     const int divisor = first.widthDivisor;
-    const auto pixel = [&](int l, int r, int g, int b) {
-        return qRgb(YuvTables::channel(tables.r[0][l] + r), YuvTables::channel(tables.g[0][l] + g),
-                    YuvTables::channel(tables.b[0][l] + b));
-    };
     for (int y = 0; y < p.size.height(); ++y) {
         const uint8_t *yRow = p.data[0] + qsizetype(y) * p.stride[0];
         const uint8_t *uRow = p.data[1] + qsizetype(y / first.heightDivisor) * p.stride[1];
         const uint8_t *vRow = planar ? p.data[2] + qsizetype(y / second.heightDivisor) * p.stride[2] : uRow + 1;
         auto *out = reinterpret_cast<QRgb *>(image.scanLine(y));
-        // The pixels that share one colour sample: two by two in 4:2:0 and 4:2:2, else one by one.
-        int x = 0, c = 0;
-        for (; x + divisor <= width; x += divisor, c += step) {
-            const int u = uRow[c], v = vRow[c];
-            const int r = tables.r[1][u] + tables.r[2][v] + tables.offset[0];
-            const int g = tables.g[1][u] + tables.g[2][v] + tables.offset[1];
-            const int b = tables.b[1][u] + tables.b[2][v] + tables.offset[2];
-            if (divisor == 2) {
-                out[x] = pixel(yRow[x], r, g, b);
-                out[x + 1] = pixel(yRow[x + 1], r, g, b);
-            } else {
-                for (int i = x; i < x + divisor; ++i)
-                    out[i] = pixel(yRow[i], r, g, b);
-            }
+        int x = 0;
+#ifdef __SSE2__
+        if (divisor == 2) {
+            for (; x + 8 <= width; x += 8)
+                eightPixels(yRow + x, uRow + x / 2 * step, vRow + x / 2, !planar, f, out + x);
         }
-        // An odd last column has a colour sample of its own.
-        if (x < width) {
-            const int u = uRow[c], v = vRow[c];
-            for (; x < width; ++x)
-                out[x] = pixel(yRow[x], tables.r[1][u] + tables.r[2][v] + tables.offset[0],
-                               tables.g[1][u] + tables.g[2][v] + tables.offset[1],
-                               tables.b[1][u] + tables.b[2][v] + tables.offset[2]);
+#endif
+        // The pixels that share one colour sample (two by two in 4:2:0 and 4:2:2), and an odd last
+        // column with a sample of its own.
+        for (; x < width; ++x) {
+            const int c = x / divisor * step;
+            const int l = f.lumaPart(yRow[x]);
+            out[x] = qRgb(YuvFixed::channel(l, f.chroma(0, uRow[c], vRow[c])),
+                          YuvFixed::channel(l, f.chroma(1, uRow[c], vRow[c])),
+                          YuvFixed::channel(l, f.chroma(2, uRow[c], vRow[c])));
         }
     }
 }
@@ -177,9 +217,9 @@ QImage videoFrameImage(const QVideoFrame &frame, QImage spare, QSize shownAt)
     if (size != planes.size)
         planes = scaled.scale(planes, *shape, size);
     QImage image = spare.size() == size && spare.format() == QImage::Format_RGB32 && spare.isDetached()
-                       ? std::move(spare)
-                       : QImage(size, QImage::Format_RGB32);
-    toRgb(planes, *shape, YuvTables(videoYuvToRgb(frame.surfaceFormat(), *shape)), image);
+        ? std::move(spare)
+        : QImage(size, QImage::Format_RGB32);
+    toRgb(planes, *shape, YuvFixed(videoYuvToRgb(frame.surfaceFormat(), *shape)), image);
     mapped.unmap();
     return upright(std::move(image), orientation);
 }
