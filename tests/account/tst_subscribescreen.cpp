@@ -7,6 +7,7 @@
 #include "support/testenv.h"
 
 #include <QSignalSpy>
+#include <QTextLayout>
 #include <QtTest>
 
 namespace {
@@ -176,9 +177,18 @@ private Q_SLOTS:
         S::instance();
         locale->setPersianNow(true);
         QVERIFY(S::persianNow());
-        // The same "%" as in English.
+        // As drawn, right to left: the months, then "−5%" read left to right, in its brackets.
+        const QString chip = model->durationChips().at(1).toMap().value(QStringLiteral("label")).toString();
+        QTextLayout layout(chip, QFont());
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        const auto x = [&](QChar c) { return line.cursorToX(int(chip.indexOf(c))); };
+        QVERIFY2(x(u'\u2212') < x(u'5') && x(u'5') < x(u'%'), qPrintable(chip));
+        QVERIFY2(x(u'%') < x(u'3'), qPrintable(chip));
+        // The same "%" as in English, the discount in its written order on the Persian line.
         QCOMPARE(labels(model->durationChips(), "label"),
-                 (QStringList{QStringLiteral("*یک ماه"), QStringLiteral("3 ماه (\u22125%)"), QStringLiteral("6 ماه (\u221210%)")}));
+                 (QStringList{QStringLiteral("*یک ماه"), QStringLiteral("3 ماه (\u200E\u22125%)"), QStringLiteral("6 ماه (\u200E\u221210%)")}));
         QCOMPARE(model->badgeLabel(), QStringLiteral("یک ماه"));
         locale->setPersianNow(false);
         QCOMPARE(labels(model->durationChips(), "label"), (QStringList{QStringLiteral("*یک ماه"), "3 months (\u22125%)", "6m (\u221210%)"}));

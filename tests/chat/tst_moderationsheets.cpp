@@ -6,12 +6,14 @@
 #include "chat/ui/livechatlist.h"
 #include "chat/ui/modtoolsmodel.h"
 #include "core/net/apiclient.h"
+#include "core/settings/localestate.h"
 #include "design/s.h"
 #include "session/authservice.h"
 #include "session/zvuser.h"
 #include "support/fakeclock.h"
 #include "support/fakepushsocket.h"
 #include "support/fakeservice.h"
+#include "support/provided.h"
 #include "support/testenv.h"
 
 #include <QAbstractItemModelTester>
@@ -298,8 +300,30 @@ private Q_SLOTS:
         mod.setChannelId(7);
         mod.setCanModerate(canModerate);
         QCOMPARE(mod.canShowSlashPalette(), shown);
-        QCOMPARE(ChatModerator::minutesLabel(60), QStringLiteral("1h"));
-        QCOMPARE(ChatModerator::minutesLabel(30), QStringLiteral("30m"));
+    }
+
+    // The time-outs' labels: short in English, in words in Persian (no English left in its menus).
+    void timeoutLabels_data()
+    {
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<bool>("persian");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("30 en") << 30 << false << QStringLiteral("30m");
+        QTest::newRow("60 en") << 60 << false << QStringLiteral("1h");
+        QTest::newRow("90 en") << 90 << false << QStringLiteral("90m");
+        QTest::newRow("30 fa") << 30 << true << QString::fromUtf8("30 دقیقه");
+        QTest::newRow("60 fa") << 60 << true << QString::fromUtf8("1 ساعت");
+    }
+    void timeoutLabels()
+    {
+        QFETCH(int, minutes);
+        QFETCH(bool, persian);
+        QFETCH(QString, label);
+        Provided<LocaleState> locale{nullptr};
+        S::instance();
+        locale->setPersianNow(persian);
+        QCOMPARE(ChatModerator::minutesLabel(minutes), label);
+        locale->setPersianNow(false);
     }
 
     // ---- the user card -----------------------------------------------------------------------------

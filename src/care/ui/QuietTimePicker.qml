@@ -159,8 +159,15 @@ Item {
         background: Rectangle { radius: 18; color: AppTheme.isDark ? "#1C1C22" : "#FFFFFF" }
         contentItem: Column {
             spacing: 12
+            // The dialog lies outside the page's mirroring: its title and buttons keep to the reading
+            // side here.
+            LayoutMirroring.enabled: S.isPersian
+            LayoutMirroring.childrenInherit: true
             Text {
                 objectName: "quietTimeTitle"
+                // As wide as the widest row, so it can keep to either side.
+                width: Math.max(implicitWidth, quietEnds.width, quietWheels.width, quietButtons.width)
+                horizontalAlignment: Text.AlignLeft
                 text: picker.title
                 color: AppTheme.text
                 font.family: AppTheme.fontFamily
@@ -169,10 +176,9 @@ Item {
             }
             // Start, then end in the page's reading order; the end being picked follows the wheels.
             Row {
+                id: quietEnds
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: 40
-                // The dialog lies outside the page's mirroring.
-                LayoutMirroring.enabled: S.isPersian
                 RangeEnd {
                     objectName: "quietRangeStart"
                     label: S.quietStart
@@ -189,6 +195,7 @@ Item {
                 }
             }
             Row {
+                id: quietWheels
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: 8
                 // Time reads hours first in both languages.
@@ -203,6 +210,7 @@ Item {
                 Wheel { id: minutes; objectName: "quietMinutesWheel"; model: 60; onCurrentIndexChanged: picker.wheelsTurned() }
             }
             Row {
+                id: quietButtons
                 anchors.right: parent.right
                 spacing: 8
                 ZvTextButton {

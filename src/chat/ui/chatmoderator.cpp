@@ -80,8 +80,13 @@ bool ChatModerator::canShowSlashPalette() const
 
 QString ChatModerator::minutesLabel(int minutes)
 {
-    return minutes >= 60 && minutes % 60 == 0 ? QString::number(minutes / 60) + QLatin1Char('h')
-                                              : QString::number(minutes) + QLatin1Char('m');
+    const bool hours = minutes >= 60 && minutes % 60 == 0;
+    const QString count = QString::number(hours ? minutes / 60 : minutes);
+    // Read first, so a binding that shows the label follows the language.
+    const QString unit = hours ? S::hour() : S::minutes();
+    if (S::persianNow())
+        return count + QLatin1Char(' ') + unit;
+    return count + (hours ? QLatin1Char('h') : QLatin1Char('m'));
 }
 
 QString ChatModerator::actionLabel(const QString &action, int minutes)

@@ -58,7 +58,7 @@ public:
     Q_INVOKABLE void dismissPinned();
     QCoro::Task<> runUnpin();
 
-    // 1m, 5m, 10m, 30m, 1h.
+    // 1m, 5m, 10m, 30m, 1h; in Persian in words.
     Q_INVOKABLE static QString minutesLabel(int minutes);
     Q_INVOKABLE static QList<int> timeoutChoices() { return {1, 5, 10, 30, 60}; }
     // The snack bar's text after an action succeeded.

@@ -16,7 +16,7 @@ Item {
         y: 24
         horizontalAlignment: Text.AlignHCenter
         text: "Zelvane App - V " + ZvWidgets.appVersion
-        color: "#ADADB8"
+        color: AppTheme.muted
         opacity: 0.75
         font.family: AppTheme.fontFamily
         font.pixelSize: 12

@@ -21,7 +21,7 @@ Row {
             anchors.fill: parent
             radius: 8
             color: "#1E56F5"
-            visible: logo.status !== Image.Ready
+            visible: !logo.ready
             Text {
                 anchors.centerIn: parent
                 text: String.fromCodePoint(0xF26C) // tv
@@ -31,20 +31,12 @@ Row {
                 font.pixelSize: 12
             }
         }
-        Image {
+        ZvRoundedImage {
             id: logo
             objectName: "brandLogo"
             anchors.fill: parent
             source: "qrc:/qt/qml/Zelvane/Design/assets/brand/logo.png"
-            sourceSize: Qt.size(3 * root.markSize, 3 * root.markSize)
-            fillMode: Image.PreserveAspectCrop
-            // Drawn through the rounded cut below; by itself (square) where no shaders are drawn.
-            visible: status === Image.Ready && GraphicsInfo.api === GraphicsInfo.Software
-        }
-        ZvImageCut {
-            anchors.fill: parent
-            visible: logo.status === Image.Ready && GraphicsInfo.api !== GraphicsInfo.Software
-            image: logo
+            decodeWidth: 3 * root.markSize
             radius: 8
         }
     }

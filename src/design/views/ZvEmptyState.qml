@@ -69,7 +69,8 @@ Item {
                 text: root.subtitle
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                color: root.iconColor
+                // The theme's muted text: the icon's grey is too faint to read on the light theme.
+                color: AppTheme.muted
                 // A multiple of the font size, not of the font's own line spacing.
                 lineHeightMode: Text.FixedHeight
                 lineHeight: 14 * 1.4

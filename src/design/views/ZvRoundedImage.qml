@@ -1,9 +1,9 @@
 import QtQuick
 import Zelvane.Core
 import Zelvane.Design
-// A network picture cut to rounded corners, loaded through the app's image cache and decoded at
-// `decodeWidth` pixels. Only http and https addresses load; anything else counts as failed, so the
-// caller's fallback shows.
+// A picture cut to rounded corners: a network one (`url`), loaded through the app's image cache and
+// decoded at `decodeWidth` pixels, or one of the app's own (`source` set to a qrc: address). Only http
+// and https urls load; anything else counts as failed, so the caller's fallback shows.
 Item {
     id: root
 
@@ -11,11 +11,17 @@ Item {
     property real radius: 0
     property int decodeWidth: Math.round(2 * width)
     property int fillMode: Image.PreserveAspectCrop
-    readonly property string source: ZvWidgets.imageSource(url)
+    // Only the upper corners rounded: the picture at the top of a card.
+    property bool squareBottom: false
+    property string source: ZvWidgets.imageSource(url)
+    readonly property alias status: image.status
     readonly property bool ready: image.status === Image.Ready
     readonly property bool failed: source === "" || image.status === Image.Error
     // Drawn without shaders (the software renderer): the painter cuts the corners instead.
     property bool software: GraphicsInfo.api === GraphicsInfo.Software
+
+    // The shader's cut reaches a radius below a square-bottomed picture; this clip cuts it off.
+    clip: squareBottom && !software
 
     Image {
         id: image
@@ -29,7 +35,8 @@ Item {
         smooth: true
     }
     ZvImageCut {
-        anchors.fill: parent
+        width: parent.width
+        height: parent.height + (root.squareBottom ? root.radius : 0)
         visible: root.ready && !root.software
         image: image
         radius: root.radius
@@ -44,6 +51,7 @@ Item {
             decodeWidth: root.decodeWidth
             radius: root.radius
             fillMode: root.fillMode
+            squareBottom: root.squareBottom
         }
     }
 }

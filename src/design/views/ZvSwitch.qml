@@ -8,6 +8,9 @@ import Zelvane.Design
 Controls.Switch {
     id: sw
 
+    // Room for the track: the label (with its room for the track) or the track alone.
+    implicitWidth: Math.max(implicitContentWidth, implicitIndicatorWidth) + leftPadding + rightPadding
+
     font.family: AppTheme.fontFamily
     font.pixelSize: 14
     spacing: 10

@@ -1,5 +1,6 @@
 #include "zvroundedpicture.h"
 
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QQmlEngine>
@@ -7,6 +8,7 @@
 #include <QQuickImageProvider>
 #include <QQuickTextureFactory>
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -26,40 +28,44 @@ ZvRoundedPicture::~ZvRoundedPicture()
     dropResponse();
 }
 
+template<typename T>
+bool ZvRoundedPicture::assign(T &field, const T &value, void (ZvRoundedPicture::*changed)())
+{
+    if (field == value)
+        return false;
+    field = value;
+    Q_EMIT std::invoke(changed, this);
+    return true;
+}
+
 void ZvRoundedPicture::setSource(const QUrl &source)
 {
-    if (source == m_source)
-        return;
-    m_source = source;
-    Q_EMIT sourceChanged();
-    request();
+    if (assign(m_source, source, &ZvRoundedPicture::sourceChanged))
+        request();
 }
 
 void ZvRoundedPicture::setDecodeWidth(int width)
 {
-    if (width == m_decodeWidth)
-        return;
-    m_decodeWidth = width;
-    Q_EMIT decodeWidthChanged();
-    request();
+    if (assign(m_decodeWidth, width, &ZvRoundedPicture::decodeWidthChanged))
+        request();
 }
 
 void ZvRoundedPicture::setRadius(qreal radius)
 {
-    if (qFuzzyCompare(radius, m_radius))
-        return;
-    m_radius = radius;
-    Q_EMIT radiusChanged();
-    update();
+    if (assign(m_radius, radius, &ZvRoundedPicture::radiusChanged))
+        update();
 }
 
 void ZvRoundedPicture::setFillMode(int mode)
 {
-    if (mode == m_fillMode)
-        return;
-    m_fillMode = mode;
-    Q_EMIT fillModeChanged();
-    update();
+    if (assign(m_fillMode, mode, &ZvRoundedPicture::fillModeChanged))
+        update();
+}
+
+void ZvRoundedPicture::setSquareBottom(bool square)
+{
+    if (assign(m_squareBottom, square, &ZvRoundedPicture::squareBottomChanged))
+        update();
 }
 
 void ZvRoundedPicture::componentComplete()
@@ -93,6 +99,10 @@ void ZvRoundedPicture::request()
         return;
     dropResponse();
     take({});
+    if (m_source.scheme() == QLatin1String("qrc") || m_source.isLocalFile()) {
+        take(readLocal());
+        return;
+    }
     QQmlEngine *engine = qmlEngine(this);
     if (!engine || m_source.scheme() != QLatin1String("image"))
         return;
@@ -121,6 +131,17 @@ void ZvRoundedPicture::request()
     }
 }
 
+QImage ZvRoundedPicture::readLocal() const
+{
+    const QString path = m_source.isLocalFile() ? m_source.toLocalFile() : QLatin1Char(':') + m_source.path();
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize full = reader.size();
+    if (m_decodeWidth > 0 && full.width() > m_decodeWidth)
+        reader.setScaledSize(QSize(m_decodeWidth, std::max(1, full.height() * m_decodeWidth / full.width())));
+    return reader.read();
+}
+
 QRectF ZvRoundedPicture::placed(const QSizeF &picture, const QRectF &box, int fillMode)
 {
     if (fillMode == stretch || picture.isEmpty())
@@ -139,9 +160,10 @@ void ZvRoundedPicture::paint(QPainter *painter)
     const QRectF box = boundingRect();
     const QRectF target = placed(m_image.size(), box, m_fillMode);
     QPainterPath rounded;
-    rounded.addRoundedRect(box, m_radius, m_radius);
+    // Square lower corners: the rounding reaches a radius below the box and is cut off there.
+    rounded.addRoundedRect(box.adjusted(0, 0, 0, m_squareBottom ? m_radius : 0), m_radius, m_radius);
     QPainterPath picture;
-    picture.addRect(target);
+    picture.addRect(target.intersected(box));
     // The picture as the brush of the rounded box, so its corners are antialiased (a clip path is not).
     QBrush brush(m_image);
     QTransform transform;

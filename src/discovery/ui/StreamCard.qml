@@ -41,40 +41,31 @@ Item {
                 height: width / 1.7777777777777777
                 clip: true
 
-                // The picture's parts that reach its top corners are drawn a radius taller and
-                // rounded; the picture's clip cuts their lower corners off.
+                // The backing and the shade reach its top corners: drawn a radius taller and rounded,
+                // their lower corners cut off by the picture's clip. The thumbnail rounds its own.
                 readonly property real roundedHeight: height + frame.radius
 
                 Rectangle { width: parent.width; height: picture.roundedHeight; radius: frame.radius; color: "#18181B" }
                 Text {
                     anchors.centerIn: parent
-                    visible: thumb.status !== Image.Ready
+                    visible: !thumb.ready
                     text: String.fromCodePoint(0xF26C) // tv
                     color: "#6B6B76"
                     font.family: AppTheme.iconFamily
                     font.weight: AppTheme.iconWeight
                     font.pixelSize: 40
                 }
-                Image {
+                ZvRoundedImage {
                     id: thumb
                     objectName: "cardThumbnail"
                     anchors.fill: parent
-                    source: ZvWidgets.imageSource(card.preview.thumbnailUrl)
+                    url: card.preview.thumbnailUrl
                     // Decoded near the size it shows at (in steps, so a resize does not reload it
                     // at every pixel), not at the full size of the upload.
-                    sourceSize.width: card.saver ? 480 : Math.ceil(Math.max(1, width) * Screen.devicePixelRatio / 160) * 160
-                    fillMode: Image.PreserveAspectCrop
-                    asynchronous: true
-                    // Shown through the rounded view below; by itself where no shaders are drawn.
-                    visible: status === Image.Ready && frame.software
-                }
-                // The thumbnail's own texture cut to the rounded corners (no texture of its own).
-                ZvImageCut {
-                    width: parent.width
-                    height: picture.roundedHeight
-                    visible: thumb.status === Image.Ready && !frame.software
-                    image: thumb
+                    decodeWidth: card.saver ? 480 : Math.ceil(Math.max(1, width) * Screen.devicePixelRatio / 160) * 160
                     radius: frame.radius
+                    squareBottom: true
+                    software: frame.software
                 }
                 Rectangle {
                     id: shade

@@ -163,7 +163,7 @@ Controls.Popup {
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
                 lineHeight: 1.4
-                color: "#ADADB8"
+                color: AppTheme.muted
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 12
             }

@@ -133,20 +133,10 @@ Item {
                     anchors.fill: parent
                     radius: 22
                     color: "#1E56F5"
-                    Image {
-                        id: logo
+                    ZvRoundedImage {
                         anchors.fill: parent
                         source: "qrc:/qt/qml/Zelvane/Design/assets/brand/logo.png"
-                        sourceSize: Qt.size(264, 264)
-                        fillMode: Image.PreserveAspectCrop
-                        smooth: true
-                        // Drawn through the rounded cut below; by itself where no shaders are drawn.
-                        visible: GraphicsInfo.api === GraphicsInfo.Software
-                    }
-                    ZvImageCut {
-                        anchors.fill: parent
-                        visible: logo.status === Image.Ready && GraphicsInfo.api !== GraphicsInfo.Software
-                        image: logo
+                        decodeWidth: 264
                         radius: 22
                     }
                 }

@@ -138,6 +138,16 @@ Item {
             var startX = start.mapToItem(dialog.contentItem, 0, 0).x
             var endX = end.mapToItem(dialog.contentItem, 0, 0).x
             verify(data.persian ? startX > endX : startX < endX, "the start on the reading side")
+            // The title starts on the reading side, the buttons end on it (save last).
+            var title = findChild(dialog.contentItem, "quietTimeTitle")
+            var inkLeft = title.mapToItem(dialog.contentItem, data.persian ? title.width - title.contentWidth : 0, 0).x
+            if (data.persian)
+                verify(inkLeft + title.contentWidth > dialog.contentItem.width - 2, "the title at the right: " + inkLeft)
+            else
+                verify(inkLeft < 2, "the title at the left: " + inkLeft)
+            var closeX = findChild(dialog.contentItem, "quietTimeCancel").mapToItem(dialog.contentItem, 0, 0).x
+            var saveX = findChild(dialog.contentItem, "quietTimeOk").mapToItem(dialog.contentItem, 0, 0).x
+            verify(data.persian ? saveX < closeX : closeX < saveX, "save at the reading direction's end")
             // The wheels edit the start first.
             verify(startTime.font.underline)
             verify(!endTime.font.underline)

@@ -389,9 +389,12 @@ QVariantList SubscribeScreenModel::durationChips() const
     const SubTierPrice *marked = selectedPrice();
     for (const SubTierPrice &p : tier->prices) {
         // The label and the discount run together: "3m (−15%)", with the same "%" in both languages.
+        // In a Persian line a left-to-right mark keeps the minus, the digits and the percent in their
+        // written order (else the minus lands right of the digits and the percent left of them).
         const QString name = shownLabel(p);
+        const QString mark = S::instance()->isPersian() ? QStringLiteral("\u200E") : QString();
         const QString label = p.discountPct >= 1
-            ? name + QStringLiteral(" (\u2212") + QString::number(p.discountPct) + QStringLiteral("%)")
+            ? name + QStringLiteral(" (") + mark + QStringLiteral("\u2212") + QString::number(p.discountPct) + QStringLiteral("%)")
             : name;
         out << QVariantMap{{QStringLiteral("months"), p.months},
                            {QStringLiteral("label"), label},

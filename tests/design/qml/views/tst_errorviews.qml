@@ -77,6 +77,26 @@ Item {
             compare(scene.secondaries, 2)
         }
 
+        // The hint under the empty list's title reads on either theme's page (WCAG's 4.5 to 1 for
+        // small text).
+        function test_emptySubtitleContrast_data() {
+            return [ { tag: "dark", mode: ThemeState.Dark }, { tag: "light", mode: ThemeState.Light } ]
+        }
+        function test_emptySubtitleContrast(data) {
+            ThemeState.mode = data.mode
+            const scene = createTemporaryObject(sceneComponent, top)
+            const subtitle = findChild(scene.empty, "emptySubtitle")
+            function luminance(c) {
+                const f = v => v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4)
+                return 0.2126 * f(c.r) + 0.7152 * f(c.g) + 0.0722 * f(c.b)
+            }
+            function contrast() {
+                const a = luminance(subtitle.color), b = luminance(scene.color)
+                return (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05)
+            }
+            tryVerify(() => contrast() >= 4.5, 2000, "subtitle " + subtitle.color + " on " + scene.color + ": " + contrast().toFixed(2))
+        }
+
         function test_errorViewTexts_data() {
             return [
                 { tag: "server, en", persian: false, error: ZvErrors.network("badResponse", "", 503), text: "Zelvane is temporarily unavailable. Please try again shortly." },

@@ -88,6 +88,9 @@ public Q_SLOTS:
         engine->addImageProvider(QStringLiteral("net"), new NetworkImageProvider(m_images.get()));
         engine->rootContext()->setContextProperty(QStringLiteral("siteUrl"), m_site->baseUrl());
         engine->rootContext()->setContextProperty(QStringLiteral("openedLinks"), &m_opened);
+        // The run on the software renderer checks that it is drawn by it.
+        engine->rootContext()->setContextProperty(QStringLiteral("softwareExpected"),
+                                                  qEnvironmentVariable("QT_QUICK_BACKEND") == QLatin1String("software"));
     }
 
     void cleanupTestCase()

@@ -61,6 +61,9 @@ Item {
                 var knob = findChild(sw, sw.objectName + "Knob")
                 verify(!sw.checked)
                 verify(!Qt.colorEqual(track.color, AppTheme.accent), "off is not the accent")
+                // The track lies inside the switch, so a switch anchored to a row's end stays in it.
+                verify(track.x >= 0 && track.x + track.width <= sw.width,
+                       "track " + track.x + " + " + track.width + " inside " + sw.width)
                 var offX = knob.mapToItem(scene, 0, 0).x
                 mouseClick(sw)
                 verify(sw.checked, "a click turns it on")
