@@ -121,11 +121,16 @@ StreamPreview placeholder(const QString &username, qint64 userId = 0, std::optio
 // Where a boot is when its screen goes, and how it goes.
 enum class BootStep { StartTimer, AheadBeforeBoot, Details, CardPlayer, AheadCardPlayer, DetailsPlayer, PauseBeforeSecondTry, SecondTry, AutoFallback, StallLimit };
 enum class Leaving { Close, Back, Destroyed };
+// When another page covers a live screen that reconnects, and what comes of the screen after.
+enum class Covering { DuringAPause, BeforeTheFailure, WhileATryAsks };
+enum class Afterwards { OnTop, OnTopOffline, Closed, Removed };
 
 } // namespace
 
 Q_DECLARE_METATYPE(BootStep)
 Q_DECLARE_METATYPE(Leaving)
+Q_DECLARE_METATYPE(Covering)
+Q_DECLARE_METATYPE(Afterwards)
 
 class TestLiveScreen : public QObject
 {
@@ -211,6 +216,14 @@ class TestLiveScreen : public QObject
                 return ScriptedReply::text(details.value(r.queryValue("username")), 200, "application/json");
             return ScriptedReply::json({{"success", false}}, 404);
         });
+    }
+
+    // The tries so far: each asks the service for the stream's details.
+    qsizetype detailsAsked() const
+    {
+        const QList<RecordedRequest> asked = m_site->requestsTo(QStringLiteral("/api/mobile.php"));
+        return std::count_if(asked.cbegin(), asked.cend(),
+                             [](const RecordedRequest &r) { return r.queryValue("action") == QLatin1String("stream"); });
     }
 
     // Runs the boot to its end.
@@ -528,6 +541,124 @@ private Q_SLOTS:
         m_clock.advance(60s);
         QTest::qWait(50);
         QCOMPARE(m_players.size(), made);
+    }
+
+    // One live plays at a time: a live screen another page covers makes no try of its own (no
+    // request, no player beside the one on top), whenever the cover came: during a pause, before the
+    // failure, or while a try asked the service. On top again it tries at once, and the pauses after
+    // that go on from where they were; a channel gone offline meanwhile ends the tries. Closed or
+    // removed while covered, it never tries again.
+    void aCoveredScreenMakesNoTry_data()
+    {
+        QTest::addColumn<Covering>("covering");
+        QTest::addColumn<Afterwards>("afterwards");
+        // The pause after the try made on top again, when it fails too.
+        QTest::addColumn<int>("pauseAfter");
+        QTest::newRow("during a pause, on top again") << Covering::DuringAPause << Afterwards::OnTop << 8000;
+        QTest::newRow("before the failure, on top again") << Covering::BeforeTheFailure << Afterwards::OnTop << 2000;
+        QTest::newRow("while a try asks, on top again") << Covering::WhileATryAsks << Afterwards::OnTop << 4000;
+        QTest::newRow("during a pause, offline when on top again") << Covering::DuringAPause << Afterwards::OnTopOffline << 0;
+        QTest::newRow("during a pause, then closed") << Covering::DuringAPause << Afterwards::Closed << 0;
+        QTest::newRow("before the failure, then closed") << Covering::BeforeTheFailure << Afterwards::Closed << 0;
+        QTest::newRow("during a pause, then removed") << Covering::DuringAPause << Afterwards::Removed << 0;
+        QTest::newRow("while a try asks, then removed") << Covering::WhileATryAsks << Afterwards::Removed << 0;
+    }
+    void aCoveredScreenMakesNoTry()
+    {
+        QFETCH(Covering, covering);
+        QFETCH(Afterwards, afterwards);
+        QFETCH(int, pauseAfter);
+        serveStream("sara", {}, address("master"));
+        auto model = std::make_unique<LiveScreenModel>(deps());
+        model->setOpeningPreview(placeholder("sara"));
+        model->setOnTop(true);
+        bootAndWait(*model);
+        QVERIFY(model->playerReady());
+        const QString playing = model->player()->source().toString();
+        // The stream stays away: every player of a try fails.
+        m_starts.insert(playing, FakePlayer::Start::Fail);
+        const auto fail = [&] { qobject_cast<FakePlayer *>(model->player())->stopForGood(); };
+
+        switch (covering) {
+        case Covering::DuringAPause:
+            fail();
+            m_clock.advance(LiveReconnect::firstPause);
+            QTRY_COMPARE(m_players.size(), 2); // the first try, failed: the next pause runs
+            m_clock.advance(1s);
+            model->setOnTop(false);
+            break;
+        case Covering::BeforeTheFailure:
+            model->setOnTop(false);
+            QVERIFY(model->covered());
+            fail();
+            break;
+        case Covering::WhileATryAsks: {
+            const QByteArray details = m_details.value("sara");
+            m_site->on("GET", "/api/mobile.php", [details](const RecordedRequest &r) {
+                if (r.queryValue("action") != QLatin1String("stream"))
+                    return ScriptedReply::json({{"success", false}}, 404);
+                return ScriptedReply::held(ScriptedReply::text(details, 200, "application/json"));
+            });
+            fail();
+            m_clock.advance(LiveReconnect::firstPause);
+            QTRY_COMPARE(m_site->heldRequests().size(), 1);
+            model->setOnTop(false);
+            // The service says the stream is live while the screen is covered.
+            QVERIFY(m_site->release());
+            QTest::qWait(50);
+            serveStream("sara", {}, address("master"));
+            break;
+        }
+        }
+        QVERIFY(model->reconnecting());
+        QCOMPARE(model->error().textForm(), S::liveReconnecting());
+        const qsizetype asked = detailsAsked();
+        const qsizetype made = m_players.size();
+        m_clock.advance(60s);
+        QTest::qWait(50);
+        QCOMPARE(detailsAsked(), asked);
+        QCOMPARE(m_players.size(), made);
+        QVERIFY(model->reconnecting());
+
+        switch (afterwards) {
+        case Afterwards::OnTop:
+            // One try at once, failing again; the next one after its pause.
+            model->setOnTop(true);
+            QTRY_COMPARE(m_players.size(), made + 1);
+            QCOMPARE(detailsAsked(), asked + 1);
+            QCOMPARE(m_madeUrls.last(), playing);
+            m_clock.advance(std::chrono::milliseconds(pauseAfter - 1));
+            QTest::qWait(50);
+            QCOMPARE(m_players.size(), made + 1);
+            m_clock.advance(1ms);
+            QTRY_COMPARE(m_players.size(), made + 2);
+            // Back meanwhile: the next try plays.
+            m_starts.clear();
+            m_clock.advance(LiveReconnect::longestPause);
+            QTRY_VERIFY(model->playerReady());
+            QVERIFY(!model->reconnecting());
+            return;
+        case Afterwards::OnTopOffline:
+            serveStream("sara", {}, QString());
+            model->setOnTop(true);
+            QTRY_COMPARE(model->error().textForm(), S::streamOffline());
+            QVERIFY(!model->reconnecting());
+            break;
+        case Afterwards::Closed:
+            model->closeLive();
+            // On top once more as its page leaves, a closed screen still tries nothing.
+            model->setOnTop(true);
+            break;
+        case Afterwards::Removed:
+            model.reset();
+            break;
+        }
+        const qsizetype askedAtEnd = detailsAsked();
+        m_clock.advance(60s);
+        QTest::qWait(50);
+        QCOMPARE(detailsAsked(), askedAtEnd);
+        QCOMPARE(m_players.size(), made);
+        QCOMPARE(m_clock.pending(), 0);
     }
 
     void aStartThatOutlivesItsScreenIsDisposed()

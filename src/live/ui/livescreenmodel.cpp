@@ -297,6 +297,10 @@ void LiveScreenModel::setOnTop(bool onTop)
         return;
     }
     m_playback.setCovered(!onTop);
+    if (onTop)
+        resumeReconnect();
+    else
+        holdReconnect();
     // On top again, this screen is the one that plays: a player parked meanwhile (by the live closed
     // over this one) goes, as it does when a live screen opens.
     if (onTop && mini() && mini()->hasPreview())
@@ -489,8 +493,13 @@ void LiveScreenModel::scheduleReconnect()
     m_reconnecting = true;
     m_error = ZvError::text(S::liveReconnecting());
     Q_EMIT changed();
-    if (m_reconnectTimer)
+    if (m_reconnectTimer || m_reconnectHeld)
         return;
+    // A try while another page covers the screen would start a second player beside the one on top.
+    if (covered()) {
+        m_reconnectHeld = true;
+        return;
+    }
     const std::chrono::milliseconds pause = LiveReconnect::pauseBefore(m_reconnectTries++);
     m_reconnectTimer = m_deps.timers(pause, [this] {
         m_reconnectTimer.reset();
@@ -501,11 +510,28 @@ void LiveScreenModel::scheduleReconnect()
 void LiveScreenModel::stopReconnecting()
 {
     m_reconnectTimer.reset();
+    m_reconnectHeld = false;
     m_reconnectTries = 0;
     if (!m_reconnecting)
         return;
     m_reconnecting = false;
     Q_EMIT changed();
+}
+
+void LiveScreenModel::holdReconnect()
+{
+    if (!m_reconnectTimer)
+        return;
+    m_reconnectTimer.reset();
+    m_reconnectHeld = true;
+}
+
+void LiveScreenModel::resumeReconnect()
+{
+    if (!m_reconnectHeld)
+        return;
+    m_reconnectHeld = false;
+    reconnect();
 }
 
 QCoro::Task<> LiveScreenModel::reconnect()
@@ -523,6 +549,11 @@ QCoro::Task<> LiveScreenModel::reconnect()
         if (stale())
             co_return;
         const std::optional<QString> address = detail.hlsUrl() ? detail.hlsUrl() : detail.preview().hlsUrl();
+        // Covered while the service was asked: the player starts once the screen is on top again.
+        if (covered() && detail.isLive() && address && !address->isEmpty()) {
+            m_reconnectHeld = true;
+            co_return;
+        }
         if (!detail.isLive() || !address || address->isEmpty()) {
             // The live has ended: nothing to come back to.
             stopReconnecting();
@@ -664,6 +695,7 @@ void LiveScreenModel::goBack()
 void LiveScreenModel::closeLive()
 {
     m_closing = true;
+    stopReconnecting();
     m_playback.end();
     if (mini())
         mini()->clear();

@@ -64,7 +64,7 @@ class LiveScreenModel : public QObject, public QQmlParserStatus
     // The fullscreen view shows the picture meanwhile; the screen's own surface lets go of it.
     Q_PROPERTY(bool fullscreen READ fullscreen NOTIFY changed)
     // Whether the page is the one on top (the page sets it): one live plays at a time, so a live
-    // screen another page covers holds its player still until it is on top again.
+    // screen another page covers holds its player still, and starts none, until it is on top again.
     Q_PROPERTY(bool onTop READ onTop WRITE setOnTop NOTIFY changed)
 
 public:
@@ -200,9 +200,13 @@ private:
     void loadChannel(const StreamPreview &preview);
     // Puts the playing channel first among the recently viewed profiles.
     void rememberChannel();
-    // The next try of a live that played and failed, after its pause (one pending at a time).
+    // The next try of a live that played and failed, after its pause (one pending at a time). A
+    // covered screen makes no try: the one due waits until the screen is on top again, and is made
+    // then at once (the pauses after it go on growing).
     void scheduleReconnect();
     void stopReconnecting();
+    void holdReconnect();
+    void resumeReconnect();
     // Asks the service whether the channel is still live and, when it is, starts its stream again;
     // an ended live stops the tries.
     QCoro::Task<> reconnect();
@@ -235,6 +239,8 @@ private:
     bool m_reconnecting = false;
     int m_reconnectTries = 0;
     std::unique_ptr<ZvOneShotTimer> m_reconnectTimer;
+    // A try is due and waits for the screen to be on top again.
+    bool m_reconnectHeld = false;
 
     bool m_controlsVisible = true;
     bool m_fullscreen = false;
