@@ -68,10 +68,13 @@ Item {
             return { scene: scene, page: page, model: page.model }
         }
 
-        // Runs the page's start step and waits for its boot to settle.
+        // Runs the page's start step and waits for its boot to settle, and for the page to be drawn
+        // as it settled: the controls the details bring move the ones beside them, and a click aimed
+        // before the next frame lands where another control now is.
         function boot(live) {
             fixture.advance(0)
             tryVerify(function() { return !live.model.loading }, 5000, "the boot settles")
+            waitForRendering(live.page)
         }
 
         // A control of the overlay once its row has laid it out. The quality button shows with the
