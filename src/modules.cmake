@@ -23,23 +23,6 @@ function(zv_qml_files var)
   set(${var} ${files} PARENT_SCOPE)
 endfunction()
 
-# zv_precompile(<target> [QUICK] [HEADERS <header>...]): the target's sources start from precompiled
-# headers, what most of our files include, parsed once per target instead of once per file (parsing Qt's
-# headers was most of a file's compile time). QUICK adds Qt Quick's, for the targets that link it (the
-# core does not); HEADERS adds others.
-function(zv_precompile target)
-  cmake_parse_arguments(ARG "QUICK" "" "HEADERS" ${ARGN})
-  set(headers
-    <algorithm> <chrono> <functional> <memory> <optional> <utility> <vector>
-    <QByteArray> <QDateTime> <QHash> <QJsonArray> <QJsonDocument> <QJsonObject> <QList> <QMetaType>
-    <QObject> <QPointer> <QQmlEngine> <QRegularExpression> <QString> <QStringList> <QTimer> <QUrl>
-    <QVariantList> <QVariantMap> <QCoroTask>)
-  if(ARG_QUICK)
-    list(APPEND headers <QQuickItem> <QQuickWindow>)
-  endif()
-  target_precompile_headers(${target} PRIVATE ${headers} ${ARG_HEADERS})
-endfunction()
-
 # zv_library_includes(<target> <source>...): src/ for everyone; and, privately, each source's folder,
 # since the generated QML type registration includes each type's header by its bare name.
 function(zv_library_includes target)
@@ -71,7 +54,6 @@ function(zv_screen_module target uri)
     DEPENDENCIES Zelvane.Core Zelvane.Design ${ARG_DEPENDS})
   zv_library_includes(${target} ${sources})
   target_link_libraries(${target} PUBLIC ${ARG_LINKS} Qt6::Quick)
-  zv_precompile(${target} QUICK)
 endfunction()
 
 # zv_linked_libraries(<var> <target>): every shared library of this tree that <target> links, directly
