@@ -123,7 +123,7 @@ struct World
         };
         chat = std::make_unique<ChatService>(fx.client(), std::make_shared<NoTokens>(), deps);
         emojis = std::make_unique<EmojiCatalogue>();
-        model = std::make_unique<LiveChatList>(LiveChatList::Dependencies{.emojis = emojis.get()});
+        model = std::make_unique<LiveChatList>(LiveChatList::Dependencies{.viewer = {}, .emojis = emojis.get()});
         emojis->bind(chat.get());
         model->bind(chat.get());
         runSync(emojis->emojiService()->ensureLoaded());
