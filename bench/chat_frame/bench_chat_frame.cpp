@@ -57,7 +57,7 @@ int main(int argc, char **argv)
     // The renderer the program would take on this machine.
     const bool software = RendererChoice::applyAtStart(RendererChoice::chooseEarly(
                               QProcessEnvironment::systemEnvironment(), RendererChoice::hasGraphicsDevice()))
-                          == RendererChoice::Renderer::Software;
+        == RendererChoice::Renderer::Software;
     std::printf("renderer: %s\n", software ? "software" : "default");
 
     auto owned = std::make_unique<QQuickView>();
@@ -96,17 +96,22 @@ int main(int argc, char **argv)
     clock.start();
     qint64 lastSwap = -1, renderStart = 0;
     const int rowsBefore = chat->rowCount();
-    QObject::connect(&view, &QQuickWindow::beforeRendering, &view, [&] { renderStart = clock.nsecsElapsed(); }, Qt::DirectConnection);
-    QObject::connect(&view, &QQuickWindow::afterRendering, &view, [&] { renders << (clock.nsecsElapsed() - renderStart) / 1e6; }, Qt::DirectConnection);
-    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        if (lastSwap >= 0)
-            intervals << (now - lastSwap) / 1e6;
-        lastSwap = now;
-    }, Qt::DirectConnection);
+    QObject::connect(
+        &view, &QQuickWindow::beforeRendering, &view, [&] { renderStart = clock.nsecsElapsed(); }, Qt::DirectConnection);
+    QObject::connect(
+        &view, &QQuickWindow::afterRendering, &view, [&] { renders << (clock.nsecsElapsed() - renderStart) / 1e6; }, Qt::DirectConnection);
+    QObject::connect(
+        &view, &QQuickWindow::frameSwapped, &view, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            if (lastSwap >= 0)
+                intervals << (now - lastSwap) / 1e6;
+            lastSwap = now;
+        },
+        Qt::DirectConnection);
     // Keep frames coming even between chat lines (a playing video asks only at its own 25 or 30 a second):
     // each frame asks for the next, so an interval is the pace of the display or what held it up.
-    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { view.update(); }, Qt::QueuedConnection);
+    QObject::connect(
+        &view, &QQuickWindow::frameSwapped, &view, [&] { view.update(); }, Qt::QueuedConnection);
     // An event loop that sleeps while nothing comes: the GUI thread does only what the app asks of it.
     QEventLoop measuring;
     QTimer::singleShot(seconds * 1000, &measuring, &QEventLoop::quit);
@@ -120,8 +125,7 @@ int main(int argc, char **argv)
     // The video beside the chat must be playing for the figures to hold.
     const QQuickItem *video = findItem(live, QStringLiteral("liveVideo"));
     const QSize videoSize = video ? video->property("frameSize").toSize() : QSize();
-    printf("video: %s\n", videoSize.isEmpty() ? "not playing"
-                                              : qPrintable(QStringLiteral("playing, %1x%2").arg(videoSize.width()).arg(videoSize.height())));
+    printf("video: %s\n", videoSize.isEmpty() ? "not playing" : qPrintable(QStringLiteral("playing, %1x%2").arg(videoSize.width()).arg(videoSize.height())));
     fflush(stdout);
     // The window goes before the app it shows: its scene still binds to the app's objects.
     owned.reset();

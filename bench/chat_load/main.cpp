@@ -89,12 +89,14 @@ int main(int argc, char **argv)
     clock.start();
     QList<double> intervals, lateness;
     qint64 lastSwap = -1;
-    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        if (lastSwap >= 0)
-            intervals << double(now - lastSwap) / 1e6;
-        lastSwap = now;
-    }, Qt::DirectConnection);
+    QObject::connect(
+        &view, &QQuickWindow::frameSwapped, &view, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            if (lastSwap >= 0)
+                intervals << double(now - lastSwap) / 1e6;
+            lastSwap = now;
+        },
+        Qt::DirectConnection);
     // A UI timer every 16 ms: how much later than asked it fires is how long the UI thread was busy.
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);

@@ -57,18 +57,22 @@ int main(int argc, char *argv[])
     qint64 renderStart = -1;
     swaps.reserve(size_t(frames + warmup + 1));
     clock.start();
-    QObject::connect(&view, &QQuickWindow::beforeRendering, &view, [&] {
-        QMutexLocker lock(&mutex);
-        renderStart = clock.nsecsElapsed();
-    }, Qt::DirectConnection);
-    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
-        QMutexLocker lock(&mutex);
-        const qint64 now = clock.nsecsElapsed();
-        swaps.push_back(now);
-        work.push_back(renderStart >= 0 ? now - renderStart : 0);
-        if (swaps.size() == size_t(frames + warmup + 1))
-            QMetaObject::invokeMethod(&app, &QGuiApplication::quit, Qt::QueuedConnection);
-    }, Qt::DirectConnection);
+    QObject::connect(
+        &view, &QQuickWindow::beforeRendering, &view, [&] {
+            QMutexLocker lock(&mutex);
+            renderStart = clock.nsecsElapsed();
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        &view, &QQuickWindow::frameSwapped, &view, [&] {
+            QMutexLocker lock(&mutex);
+            const qint64 now = clock.nsecsElapsed();
+            swaps.push_back(now);
+            work.push_back(renderStart >= 0 ? now - renderStart : 0);
+            if (swaps.size() == size_t(frames + warmup + 1))
+                QMetaObject::invokeMethod(&app, &QGuiApplication::quit, Qt::QueuedConnection);
+        },
+        Qt::DirectConnection);
 
     view.show();
     app.exec();
@@ -81,7 +85,10 @@ int main(int argc, char *argv[])
     }
     if (intervals.empty())
         return 1;
-    struct Stats { double mean, p50, p95, max; };
+    struct Stats
+    {
+        double mean, p50, p95, max;
+    };
     auto stats = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
         auto pct = [&](double p) { return v[std::min(v.size() - 1, size_t(p * double(v.size())))]; };

@@ -318,8 +318,7 @@ int readStart(int argc, char *argv[])
     int code = 1;
     while (clock.elapsed() < 30000) {
         const qint64 at = clock.elapsed();
-        const QImage image = screen->grabWindow(0, region.x(), region.y(), region.width(), region.height()).toImage()
-                                 .convertToFormat(QImage::Format_RGB32);
+        const QImage image = screen->grabWindow(0, region.x(), region.y(), region.width(), region.height()).toImage().convertToFormat(QImage::Format_RGB32);
         if (showsStart(image, colour)) {
             std::fprintf(stderr, "screen: first frame after %lld ms\n", static_cast<long long>(at));
             code = 0;

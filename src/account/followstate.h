@@ -50,9 +50,9 @@ public:
     void clear();
 
     enum class Outcome {
-        Done,    // the service confirmed; the state changed
+        Done, // the service confirmed; the state changed
         Refused, // the service answered no; nothing changed
-        Failed,  // the request failed; nothing changed
+        Failed, // the request failed; nothing changed
         Ignored, // no valid id, or a request for it already runs: nothing sent
     };
     struct Result

@@ -13,8 +13,19 @@ struct ProfileFields
     QString bio;
     QString donateLink;
 
-    enum class Field { DisplayName, Email, Phone, Bio, DonateLink };
-    enum class Fault { TooLong, BadEmail, BadPhone, BadLink };
+    enum class Field {
+        DisplayName,
+        Email,
+        Phone,
+        Bio,
+        DonateLink
+    };
+    enum class Fault {
+        TooLong,
+        BadEmail,
+        BadPhone,
+        BadLink
+    };
     struct Problem
     {
         Field field;

@@ -17,7 +17,7 @@ struct ChangelogEntry
 
 public:
     QString version; // the version name shown
-    int code = 0;    // the build the notes belong to
+    int code = 0; // the build the notes belong to
     QStringList items;
 
     bool operator==(const ChangelogEntry &other) const = default;

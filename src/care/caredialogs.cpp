@@ -13,8 +13,7 @@ QVariantList CareDialogs::entriesForQml() const
 {
     QVariantList list;
     for (const ChangelogEntry &entry : m_entries)
-        list << QVariantMap{{QStringLiteral("version"), entry.version}, {QStringLiteral("code"), entry.code},
-                            {QStringLiteral("items"), entry.items}};
+        list << QVariantMap{{QStringLiteral("version"), entry.version}, {QStringLiteral("code"), entry.code}, {QStringLiteral("items"), entry.items}};
     return list;
 }
 

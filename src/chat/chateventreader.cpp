@@ -95,7 +95,13 @@ private:
             return 0;
         const char c = *m_at++;
         switch (c) {
-        case '[': case '{': case ':': case ',': case ']': case '}': case '"':
+        case '[':
+        case '{':
+        case ':':
+        case ',':
+        case ']':
+        case '}':
+        case '"':
             return c;
         default:
             return 0;
@@ -238,7 +244,8 @@ private:
                 continue;
             }
             // Checked already: a whole, valid sequence.
-            const int more = c >= 0xf0 ? 3 : c >= 0xe0 ? 2 : 1;
+            const int more = c >= 0xf0 ? 3 : c >= 0xe0 ? 2
+                                                       : 1;
             char32_t u = c & (0x3f >> more);
             for (int i = 1; i <= more; ++i)
                 u = (u << 6) | (uchar(p[i]) & 0x3f);

@@ -13,10 +13,10 @@
 namespace ChatEventReader {
 
 enum class Kind {
-    Refused,    // no JSON, or not a list led by the event's name
-    Ignored,    // an event with nothing for the chat
-    Line,       // a chat line, in `line`
-    BadLine,    // a chat line with a key of the wrong type: it changes nothing
+    Refused, // no JSON, or not a list led by the event's name
+    Ignored, // an event with nothing for the chat
+    Line, // a chat line, in `line`
+    BadLine, // a chat line with a key of the wrong type: it changes nothing
     Moderation, // a pin, a deletion or a purge: the chat reads those from the parsed event
 };
 

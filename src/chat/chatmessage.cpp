@@ -17,10 +17,29 @@ using Value = ChatMessage::Value;
 
 // The service's name of every key, in the order of Key.
 constexpr std::array<std::string_view, ChatMessage::keyCount> keyNames{
-    "id", "message_id", "message", "username", "external_nickname", "display_name", "user_id", "avatar",
-    "is_streamer", "is_mod", "show_admin_badge", "is_vip", "is_subscriber", "sub_badge_filename",
-    "channel_sub_badge", "site_badges", "created_at", "reply_to_id", "reply_message", "reply_username",
-    "reply_display_name", "message_type", "type",
+    "id",
+    "message_id",
+    "message",
+    "username",
+    "external_nickname",
+    "display_name",
+    "user_id",
+    "avatar",
+    "is_streamer",
+    "is_mod",
+    "show_admin_badge",
+    "is_vip",
+    "is_subscriber",
+    "sub_badge_filename",
+    "channel_sub_badge",
+    "site_badges",
+    "created_at",
+    "reply_to_id",
+    "reply_message",
+    "reply_username",
+    "reply_display_name",
+    "message_type",
+    "type",
 };
 
 QLatin1String nameOf(Key key)

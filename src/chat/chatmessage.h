@@ -81,9 +81,29 @@ public:
 
     // The keys of a line the chat reads, in the order the service documents them.
     enum class Key : quint8 {
-        Id, MessageId, Message, Username, ExternalNickname, DisplayName, UserId, Avatar, IsStreamer,
-        IsMod, ShowAdminBadge, IsVip, IsSubscriber, SubBadgeFilename, ChannelSubBadge, SiteBadges,
-        CreatedAt, ReplyToId, ReplyMessage, ReplyUsername, ReplyDisplayName, MessageType, Type,
+        Id,
+        MessageId,
+        Message,
+        Username,
+        ExternalNickname,
+        DisplayName,
+        UserId,
+        Avatar,
+        IsStreamer,
+        IsMod,
+        ShowAdminBadge,
+        IsVip,
+        IsSubscriber,
+        SubBadgeFilename,
+        ChannelSubBadge,
+        SiteBadges,
+        CreatedAt,
+        ReplyToId,
+        ReplyMessage,
+        ReplyUsername,
+        ReplyDisplayName,
+        MessageType,
+        Type,
     };
     static constexpr int keyCount = int(Key::Type) + 1;
     // The key of this name (UTF-8), none for a key the chat does not read.
@@ -93,7 +113,11 @@ public:
     // a number, a flag, a list or an object).
     struct Value
     {
-        enum Kind : quint8 { Absent, Text, Other };
+        enum Kind : quint8 {
+            Absent,
+            Text,
+            Other
+        };
         Kind kind = Absent;
         QString text;
         QJsonValue other;

@@ -86,7 +86,7 @@ quint32 ChatPrefsState::argbOf(const QColor &color)
 {
     const auto channel = [](float v) { return quint32(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
     return channel(color.alphaF()) << 24 | channel(color.redF()) << 16 | channel(color.greenF()) << 8
-         | channel(color.blueF());
+        | channel(color.blueF());
 }
 
 bool ChatPrefsState::isSelected(const QColor &color) const

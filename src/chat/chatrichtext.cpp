@@ -53,10 +53,31 @@ constexpr bool isWord(char16_t c)
 constexpr bool endsAddress(char16_t c)
 {
     switch (c) {
-    case u'\t': case u'\n': case 0x0B: case 0x0C: case u'\r': case u' ':
-    case 0x00A0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000: case 0xFEFF:
-    case u'<': case u'>': case u'[': case u']': case u'{': case u'}': case u'|': case u'\\': case u'^':
-    case u'`': case u'"':
+    case u'\t':
+    case u'\n':
+    case 0x0B:
+    case 0x0C:
+    case u'\r':
+    case u' ':
+    case 0x00A0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+    case 0xFEFF:
+    case u'<':
+    case u'>':
+    case u'[':
+    case u']':
+    case u'{':
+    case u'}':
+    case u'|':
+    case u'\\':
+    case u'^':
+    case u'`':
+    case u'"':
         return true;
     default:
         return c >= 0x2000 && c <= 0x200A;
@@ -114,7 +135,8 @@ qsizetype tokenAt(QStringView text, qsizetype i, ChatRichPiece::Kind *kind)
         return end > start ? end - i : 0;
     };
     if (c == u'h') {
-        const qsizetype scheme = startsAt(text, i, u"http://") ? 7 : startsAt(text, i, u"https://") ? 8 : 0;
+        const qsizetype scheme = startsAt(text, i, u"http://") ? 7 : startsAt(text, i, u"https://") ? 8
+                                                                                                    : 0;
         if (scheme == 0)
             return 0;
         *kind = ChatRichPiece::Kind::Link;
@@ -215,7 +237,10 @@ void appendEscaped(QString &out, const QString &text)
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = text.at(i).unicode();
-        const char *entity = c == u'<' ? "&lt;" : c == u'>' ? "&gt;" : c == u'&' ? "&amp;" : c == u'"' ? "&quot;" : nullptr;
+        const char *entity = c == u'<' ? "&lt;" : c == u'>' ? "&gt;"
+            : c == u'&'                                     ? "&amp;"
+            : c == u'"'                                     ? "&quot;"
+                                                            : nullptr;
         if (!entity)
             continue;
         out.append(QStringView(text).mid(from, i - from));
@@ -419,10 +444,10 @@ ChatRichLine build(const QString &input, const EmojiMap &emojis, bool preferRtl,
             m += pictureRoom;
             m += QLatin1String("\" width=\"22\" height=\"22\" style=\"vertical-align:middle\">");
             line.pictures.append(QVariantMap{{QStringLiteral("position"), position},
-                                              {QStringLiteral("source"), p.url},
-                                              {QStringLiteral("cached"), source},
-                                              {QStringLiteral("animated"), p.animated},
-                                              {QStringLiteral("token"), p.text}});
+                                             {QStringLiteral("source"), p.url},
+                                             {QStringLiteral("cached"), source},
+                                             {QStringLiteral("animated"), p.animated},
+                                             {QStringLiteral("token"), p.text}});
             position += 1;
             continue;
         }

@@ -13,13 +13,13 @@
 struct ChatRichPiece
 {
     enum class Kind {
-        Plain,    // outside text as it is
-        Link,     // a web address; `target` is the text a tap opens (see ChatRichText::linkUrl)
-        Mention,  // "@name"; `target` is the name
-        Hashtag,  // "#tag"; `target` is the tag
+        Plain, // outside text as it is
+        Link, // a web address; `target` is the text a tap opens (see ChatRichText::linkUrl)
+        Mention, // "@name"; `target` is the name
+        Hashtag, // "#tag"; `target` is the tag
         EmojiRun, // Unicode emoji, drawn a little larger
-        Image,    // a custom emoji; `url` is its picture, `text` its ":name:" token
-        Isolate,  // a directional isolate of ours around a left-to-right line in a right-to-left row
+        Image, // a custom emoji; `url` is its picture, `text` its ":name:" token
+        Isolate, // a directional isolate of ours around a left-to-right line in a right-to-left row
     };
     Kind kind = Kind::Plain;
     QString text{};
@@ -50,7 +50,12 @@ class ChatRichLine
     Q_PROPERTY(bool empty READ isEmpty CONSTANT)
 
 public:
-    enum class Tap { None, Link, Mention, Hashtag };
+    enum class Tap {
+        None,
+        Link,
+        Mention,
+        Hashtag
+    };
 
     QList<ChatRichPiece> pieces;
     QString markup;

@@ -97,7 +97,7 @@ bool ChatRowLook::showsModButtons(const ChatMessage &m, bool canModerate, bool p
 QString ChatRowLook::quoteText(const ChatMessage &m)
 {
     return OutsideText::isolated(m.replyName().value_or(QString())) + QStringLiteral(": ")
-         + OutsideText::isolated(m.replyMessage().value_or(QString()));
+        + OutsideText::isolated(m.replyMessage().value_or(QString()));
 }
 
 QString ChatRowLook::isolatedName(const ChatMessage &m)

@@ -37,8 +37,8 @@ public:
 
     struct Dependencies
     {
-        ZvTimerFactory timers;       // the real timers when empty
-        SocketFactory sockets;       // the Socket.IO client when empty
+        ZvTimerFactory timers; // the real timers when empty
+        SocketFactory sockets; // the Socket.IO client when empty
     };
 
     // The token source is shared: a send still waiting for a token keeps it alive after the service

@@ -219,8 +219,7 @@ ModerationService::ModerationService(ApiClient &client, AuthService &auth)
 
 QCoro::Task<ModUserPayload> ModerationService::userInfo(qint64 channelId, qint64 userId)
 {
-    return userInfoOn(m_client, readQuery(QStringLiteral("user_info"), {{QStringLiteral("user_id"), QString::number(userId)},
-                                                                       {QStringLiteral("channel_id"), QString::number(channelId)}}));
+    return userInfoOn(m_client, readQuery(QStringLiteral("user_info"), {{QStringLiteral("user_id"), QString::number(userId)}, {QStringLiteral("channel_id"), QString::number(channelId)}}));
 }
 
 QCoro::Task<std::optional<QJsonObject>> ModerationService::getPinned(qint64 channelId)
@@ -250,8 +249,7 @@ QCoro::Task<QList<QJsonObject>> ModerationService::slashSuggestCategories(QStrin
 QCoro::Task<QList<QJsonObject>> ModerationService::slashSuggestUsers(QString query, qint64 channelId)
 {
     return listOn(m_client,
-                  readQuery(QStringLiteral("slash_suggest_users"), {{QStringLiteral("q"), query.trimmed()},
-                                                                   {QStringLiteral("channel_id"), QString::number(channelId)}}),
+                  readQuery(QStringLiteral("slash_suggest_users"), {{QStringLiteral("q"), query.trimmed()}, {QStringLiteral("channel_id"), QString::number(channelId)}}),
                   QLatin1String("users"), QLatin1String("items"));
 }
 

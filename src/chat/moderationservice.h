@@ -25,7 +25,7 @@ struct ModUserInfo
     bool showAdminBadge = false;
     bool isChatBanned = false; // from this channel's chat
     bool isSiteBanned = false; // from the whole site
-    bool isFollowing = false;  // the viewer follows this user
+    bool isFollowing = false; // the viewer follows this user
 
     // Raises JsonReader::TypeError when a number or a text has the wrong kind.
     static ModUserInfo fromJson(const QJsonObject &json);

@@ -115,7 +115,10 @@ QJsonObject accepted(const ApiReply &reply)
     throw ApiException(ReplyReader::error(body.value_or(QJsonObject()), requestFailed));
 }
 
-enum class OlderRoad { None, Offered };
+enum class OlderRoad {
+    None,
+    Offered
+};
 
 // A mobile write: the reply when the service took it; none when it does not know the action and the
 // caller has an older road to take; any other refusal raises its `error`.
@@ -391,7 +394,8 @@ CreatorDashboard CreatorDashboard::fromLegacy(const QJsonObject &status, const Q
                                               const QJsonObject &user)
 {
     const QJsonObject stream = liveCheck.value(QLatin1String("stream")).isObject()
-        ? liveCheck.value(QLatin1String("stream")).toObject() : QJsonObject();
+        ? liveCheck.value(QLatin1String("stream")).toObject()
+        : QJsonObject();
     CreatorDashboard d;
     d.streamId = JsonReader::optInt(stream, u"id").value_or(0);
     d.isLive = ReplyReader::success(status) && trueOrOne(user.value(QLatin1String("is_live")));

@@ -17,7 +17,11 @@
 namespace {
 
 // What a text gets from the configuration: the site's host name, or the support phone number.
-enum class Fill { None, SiteHost, SupportPhone };
+enum class Fill {
+    None,
+    SiteHost,
+    SupportPhone
+};
 
 struct Entry
 {

@@ -161,7 +161,8 @@ public:
     // Its name, as QML reads it.
     static QString name(Text id);
 
-#define ZV_S_GETTER(name) static QString name() { return text(Text::name); }
+#define ZV_S_GETTER(name) \
+    static QString name() { return text(Text::name); }
     ZV_S_TEXTS(ZV_S_GETTER)
 #undef ZV_S_GETTER
 

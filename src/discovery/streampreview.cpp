@@ -5,7 +5,6 @@
 #include "core/json/jsonreader.h"
 #include "core/text/outsidetext.h"
 
-
 using namespace JsonReader;
 
 namespace {

@@ -13,7 +13,11 @@
 
 class ApiClient;
 
-enum class StreamSortMode { random, low, high };
+enum class StreamSortMode {
+    random,
+    low,
+    high
+};
 
 // "StreamSortMode." and the value's name.
 QString toString(StreamSortMode mode);

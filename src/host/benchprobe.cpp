@@ -120,7 +120,7 @@ protected:
                 m_probe->sizeBeforeSwitch = m_probe->sink->videoFrame().size();
             StepTrace::begin("quality pick");
         } else if (event->type() == QEvent::MouseButtonPress && watched == m_probe->window && !m_probe->tapped
-            && m_probe->cardArea.contains(static_cast<QMouseEvent *>(event)->globalPosition().toPoint())) {
+                   && m_probe->cardArea.contains(static_cast<QMouseEvent *>(event)->globalPosition().toPoint())) {
             m_probe->tapped = true;
             m_probe->opened = true;
             m_probe->sinceTap.start();

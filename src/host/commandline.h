@@ -13,11 +13,11 @@ struct CommandLine
     // a stray argument or a bad address (from an option or the environment).
     static constexpr int usageError = 2;
 
-    bool run = true;    // false: the program ends here with exitCode
+    bool run = true; // false: the program ends here with exitCode
     int exitCode = 0;
-    QString output;     // for standard output
-    QString errors;     // for standard error (warnings too when the program runs)
-    QString link;       // the link to open, "" when none was given
+    QString output; // for standard output
+    QString errors; // for standard error (warnings too when the program runs)
+    QString link; // the link to open, "" when none was given
 
     // Reads `arguments` (the program's name first) and applies the settings to AppConfig.
     static CommandLine handle(const QStringList &arguments, const QProcessEnvironment &env);

@@ -144,8 +144,9 @@ int main(int argc, char *argv[])
     BenchProbe::installIfAsked(&window);
     TestOpen::installIfAsked(&window);
     // Once the home shows, the media stack's first-player costs are paid before any tap on a stream.
-    QObject::connect(&window, &MainWindow::firstShellFrame, &app, [&app] { MediaWarmUp::soon(&app); },
-                     Qt::SingleShotConnection);
+    QObject::connect(
+        &window, &MainWindow::firstShellFrame, &app, [&app] { MediaWarmUp::soon(&app); },
+        Qt::SingleShotConnection);
 
     const int code = app.exec();
     // Requests still on their way end here, while the app's objects can still hear of it.

@@ -54,8 +54,7 @@ Renderer choose(const QProcessEnvironment &environment, bool hasGraphicsDevice,
 
 bool hasGraphicsDevice()
 {
-    const QStringList nodes = QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("card*"), QStringLiteral("renderD*")},
-                                                                        QDir::System | QDir::Files);
+    const QStringList nodes = QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("card*"), QStringLiteral("renderD*")}, QDir::System | QDir::Files);
     return !nodes.isEmpty() || QFileInfo::exists(QStringLiteral("/dev/nvidiactl"));
 }
 

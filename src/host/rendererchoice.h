@@ -14,7 +14,10 @@
 // A renderer the user chose (QT_QUICK_BACKEND, QSG_RHI_BACKEND) wins.
 namespace RendererChoice {
 
-enum class Renderer { Default, Software };
+enum class Renderer {
+    Default,
+    Software
+};
 
 // Whether an OpenGL renderer's name (GL_RENDERER) is a software rasteriser's.
 bool isSoftwareRasteriser(const QString &glRenderer);

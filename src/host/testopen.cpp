@@ -75,21 +75,23 @@ void installIfAsked(MainWindow *window)
     if (!qEnvironmentVariableIsSet("ZELVANE_TEST_OPEN"))
         return;
     const QString asked = qEnvironmentVariable("ZELVANE_TEST_OPEN");
-    QObject::connect(window, &MainWindow::firstShellFrame, window, [window, asked] {
-        Navigator *navigator = Providers::get<Navigator>();
-        if (!navigator) {
-            std::fputs("zelvane: test open failed\n", stderr);
-        } else if (asked == QLatin1String("external-sign-in")) {
-            navigator->open(Routes::SignIn);
-            repeatUntil(window, asked, pressExternalSignIn);
-        } else if (asked.startsWith(QLatin1String("buy-zelo:"))) {
-            const int card = asked.mid(9).toInt();
-            navigator->open(Routes::BuyZelo);
-            repeatUntil(window, asked, [card](QQuickItem *root) { return pressBuy(root, card); });
-        } else {
-            std::fputs("zelvane: test open failed\n", stderr);
-        }
-    }, Qt::SingleShotConnection);
+    QObject::connect(
+        window, &MainWindow::firstShellFrame, window, [window, asked] {
+            Navigator *navigator = Providers::get<Navigator>();
+            if (!navigator) {
+                std::fputs("zelvane: test open failed\n", stderr);
+            } else if (asked == QLatin1String("external-sign-in")) {
+                navigator->open(Routes::SignIn);
+                repeatUntil(window, asked, pressExternalSignIn);
+            } else if (asked.startsWith(QLatin1String("buy-zelo:"))) {
+                const int card = asked.mid(9).toInt();
+                navigator->open(Routes::BuyZelo);
+                repeatUntil(window, asked, [card](QQuickItem *root) { return pressBuy(root, card); });
+            } else {
+                std::fputs("zelvane: test open failed\n", stderr);
+            }
+        },
+        Qt::SingleShotConnection);
 }
 
 } // namespace TestOpen

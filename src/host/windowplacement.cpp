@@ -78,8 +78,7 @@ void save(const Saved &saved)
         return;
     const QRect &r = saved.rect;
     Preferences &prefs = Preferences::instance();
-    prefs.setStringList(geometryKey, {QString::number(r.x()), QString::number(r.y()), QString::number(r.width()),
-                                      QString::number(r.height())});
+    prefs.setStringList(geometryKey, {QString::number(r.x()), QString::number(r.y()), QString::number(r.width()), QString::number(r.height())});
     prefs.setBool(maximizedKey, saved.maximized);
 }
 

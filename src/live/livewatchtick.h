@@ -65,7 +65,7 @@ public:
     // The first report comes one period after this.
     void start();
 
-    void classBegin() override {}
+    void classBegin() override { }
     void componentComplete() override { start(); }
 
 Q_SIGNALS:

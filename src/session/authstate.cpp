@@ -7,6 +7,7 @@
 #include "localcacheservice.h"
 
 #include <QPointer>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -26,8 +27,8 @@ bool hasToken(const ApiClient &client)
 QCoro::Task<> reportWhenDone(QPointer<AuthState> self, QCoro::Task<bool> task, void (AuthState::*finished)(bool))
 {
     const bool ok = co_await std::move(task);
-    if (self)
-        Q_EMIT(self->*finished)(ok);
+    if (AuthState *state = self.data())
+        Q_EMIT std::invoke(finished, state, ok);
 }
 
 } // namespace

@@ -19,7 +19,11 @@ std::optional<QString> finishToken(const QUrl &requested, const QUrl &site);
 // claimed; what an embedded page may not load (EmbeddedPage::mayLoad) is refused; the rest loads.
 struct Navigation
 {
-    enum class Step { Load, Refuse, Finish };
+    enum class Step {
+        Load,
+        Refuse,
+        Finish
+    };
     Step step = Step::Refuse;
     QString token;
 };

@@ -44,9 +44,15 @@ QJsonValue orNull(const std::optional<QString> &text)
 const QStringList &ZvUser::networks()
 {
     static const QStringList list{
-        QStringLiteral("instagram"), QStringLiteral("youtube"), QStringLiteral("tiktok"),
-        QStringLiteral("twitter"),   QStringLiteral("telegram"), QStringLiteral("discord"),
-        QStringLiteral("twitch"),    QStringLiteral("kick"),     QStringLiteral("spotify"),
+        QStringLiteral("instagram"),
+        QStringLiteral("youtube"),
+        QStringLiteral("tiktok"),
+        QStringLiteral("twitter"),
+        QStringLiteral("telegram"),
+        QStringLiteral("discord"),
+        QStringLiteral("twitch"),
+        QStringLiteral("kick"),
+        QStringLiteral("spotify"),
     };
     return list;
 }
@@ -85,8 +91,7 @@ ZvUser ZvUser::fromJson(const QJsonObject &json)
 
     d.avatarUrl = media(firstPresent(json, {QLatin1String("avatar_url"), QLatin1String("avatar")}),
                         QLatin1String("avatars"));
-    d.bannerUrl = media(firstPresent(json, {QLatin1String("banner_url"), QLatin1String("banner"),
-                                            QLatin1String("offline_banner")}),
+    d.bannerUrl = media(firstPresent(json, {QLatin1String("banner_url"), QLatin1String("banner"), QLatin1String("offline_banner")}),
                         QLatin1String("banners"));
     d.email = optText(json, u"email");
     d.phone = optText(json, u"phone");

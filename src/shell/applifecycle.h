@@ -11,7 +11,12 @@ class AppLifecycle : public QObject
 {
     Q_OBJECT
 public:
-    enum Event { None, Resumed, Paused, Detached };
+    enum Event {
+        None,
+        Resumed,
+        Paused,
+        Detached
+    };
     Q_ENUM(Event)
 
     static Event forVisibility(QWindow::Visibility from, QWindow::Visibility to);

@@ -5,10 +5,17 @@
 // What a link into the app (`zelvane:` or the site's own pages) and a tapped notice open.
 struct DeepLinkAction
 {
-    enum Kind { Ignore, Live, Tab, Profile, AppUpdate, Clip };
+    enum Kind {
+        Ignore,
+        Live,
+        Tab,
+        Profile,
+        AppUpdate,
+        Clip
+    };
     Kind kind = Ignore;
     QString username; // Live, Profile: the name exactly as the link gave it, decoded
-    int tab = -1;     // Tab
+    int tab = -1; // Tab
     qint64 clipId = 0; // Clip: above 0
 
     bool operator==(const DeepLinkAction &other) const = default;

@@ -1,2 +1,1 @@
 #include "navscrollstate.h"
-

@@ -178,8 +178,7 @@ private Q_SLOTS:
               QJsonObject{{"success", true},
                           {"transactions",
                            QJsonArray{QJsonObject{{"type", "purchase"}, {"amount", 50}, {"created_at", "2025-03-07 09:05"}},
-                                      QJsonObject{{"type", "cheer"}, {"amount", -250}, {"related_display_name", "Sara"},
-                                                  {"related_username", "sara"}, {"message", "gg"}, {"created_at", "2025-03-08"}},
+                                      QJsonObject{{"type", "cheer"}, {"amount", -250}, {"related_display_name", "Sara"}, {"related_username", "sara"}, {"message", "gg"}, {"created_at", "2025-03-08"}},
                                       QJsonObject{{"amount", 0}, {"related_username", "nika"}},
                                       QJsonObject{{"type", ""}, {"amount", 1}}}}});
         auto model = loadedPage();
@@ -215,8 +214,7 @@ private Q_SLOTS:
               QJsonObject{{"success", true},
                           {"subscriptions",
                            QJsonArray{QJsonObject{{"streamer_name", "Sara"}, {"streamer_username", "sara"}, {"streamer_avatar", "default.png"}},
-                                      QJsonObject{{"streamer_username", "nika"}, {"tier", 2}, {"months", 3}, {"expires_at", "2025-09-01"},
-                                                  {"streamer_avatar", "https://cdn.example/n.png"}},
+                                      QJsonObject{{"streamer_username", "nika"}, {"tier", 2}, {"months", 3}, {"expires_at", "2025-09-01"}, {"streamer_avatar", "https://cdn.example/n.png"}},
                                       QJsonObject{{"streamer_name", "Nobody"}, {"tier", 3}, {"months", 12}}}}});
         auto model = loadedPage();
         QVERIFY(model);

@@ -254,18 +254,36 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("avatar"); // "@SITE" for the site's address
         using O = std::optional<QString>;
         QTest::newRow("everything") << QByteArray(R"({'streamer_name':' Sara ','streamer_username':' sara ','streamer_avatar':'s.png','tier':3,'months':12,'expires_at':'2025-06-01'})")
-                                    << "Sara" << "sara" << qint64(3) << qint64(12) << O("2025-06-01") << O("@SITE/uploads/avatars/s.png");
-        QTest::newRow("no tier nor months: T1, 1m") << QByteArray("{}") << "" << "" << qint64(1) << qint64(1) << O() << O();
-        QTest::newRow("fractions truncated") << QByteArray(R"({'tier':2.9,'months':1.2})") << "" << "" << qint64(2) << qint64(1) << O() << O();
-        QTest::newRow("expiry as written") << QByteArray(R"({'expires_at':20250601})") << "" << "" << qint64(1) << qint64(1) << O("20250601") << O();
-        QTest::newRow("default avatar: the letter") << QByteArray(R"({'streamer_avatar':' default.png '})") << "" << "" << qint64(1) << qint64(1) << O() << O();
-        QTest::newRow("blank avatar") << QByteArray(R"({'streamer_avatar':'  '})") << "" << "" << qint64(1) << qint64(1) << O() << O();
-        QTest::newRow("avatar in a folder") << QByteArray(R"({'streamer_avatar':'u/7 a.png'})") << "" << "" << qint64(1) << qint64(1) << O() << O("@SITE/uploads/avatars/u/7%20a.png");
-        QTest::newRow("full address kept") << QByteArray("{'streamer_avatar':'https:" "//cdn.example/a.png'}") << "" << "" << qint64(1) << qint64(1) << O() << O("https://cdn.example/a.png");
-        QTest::newRow("http in capitals") << QByteArray("{'streamer_avatar':'HTTP:" "//cdn.example/a.png'}") << "" << "" << qint64(1) << qint64(1) << O() << O("http://cdn.example/a.png");
-        QTest::newRow("an address without a host: none") << QByteArray("{'streamer_avatar':'https:" "///a.png'}") << "" << "" << qint64(1) << qint64(1) << O() << O();
-        QTest::newRow("a name out of the folder: none") << QByteArray(R"({'streamer_avatar':'../secret.png'})") << "" << "" << qint64(1) << qint64(1) << O() << O();
-        QTest::newRow("a name starting with http is a name") << QByteArray(R"({'streamer_avatar':'http_cat.png'})") << "" << "" << qint64(1) << qint64(1) << O() << O("@SITE/uploads/avatars/http_cat.png");
+                                    << "Sara"
+                                    << "sara" << qint64(3) << qint64(12) << O("2025-06-01") << O("@SITE/uploads/avatars/s.png");
+        QTest::newRow("no tier nor months: T1, 1m") << QByteArray("{}") << ""
+                                                    << "" << qint64(1) << qint64(1) << O() << O();
+        QTest::newRow("fractions truncated") << QByteArray(R"({'tier':2.9,'months':1.2})") << ""
+                                             << "" << qint64(2) << qint64(1) << O() << O();
+        QTest::newRow("expiry as written") << QByteArray(R"({'expires_at':20250601})") << ""
+                                           << "" << qint64(1) << qint64(1) << O("20250601") << O();
+        QTest::newRow("default avatar: the letter") << QByteArray(R"({'streamer_avatar':' default.png '})") << ""
+                                                    << "" << qint64(1) << qint64(1) << O() << O();
+        QTest::newRow("blank avatar") << QByteArray(R"({'streamer_avatar':'  '})") << ""
+                                      << "" << qint64(1) << qint64(1) << O() << O();
+        QTest::newRow("avatar in a folder") << QByteArray(R"({'streamer_avatar':'u/7 a.png'})") << ""
+                                            << "" << qint64(1) << qint64(1) << O() << O("@SITE/uploads/avatars/u/7%20a.png");
+        QTest::newRow("full address kept") << QByteArray("{'streamer_avatar':'https:"
+                                                         "//cdn.example/a.png'}")
+                                           << ""
+                                           << "" << qint64(1) << qint64(1) << O() << O("https://cdn.example/a.png");
+        QTest::newRow("http in capitals") << QByteArray("{'streamer_avatar':'HTTP:"
+                                                        "//cdn.example/a.png'}")
+                                          << ""
+                                          << "" << qint64(1) << qint64(1) << O() << O("http://cdn.example/a.png");
+        QTest::newRow("an address without a host: none") << QByteArray("{'streamer_avatar':'https:"
+                                                                       "///a.png'}")
+                                                         << ""
+                                                         << "" << qint64(1) << qint64(1) << O() << O();
+        QTest::newRow("a name out of the folder: none") << QByteArray(R"({'streamer_avatar':'../secret.png'})") << ""
+                                                        << "" << qint64(1) << qint64(1) << O() << O();
+        QTest::newRow("a name starting with http is a name") << QByteArray(R"({'streamer_avatar':'http_cat.png'})") << ""
+                                                             << "" << qint64(1) << qint64(1) << O() << O("@SITE/uploads/avatars/http_cat.png");
     }
 
     void subscriptionReading()

@@ -17,10 +17,7 @@ const QString payUrl = QStringLiteral("http://127.0.0.2/pay?order=77");
 QJsonObject shelf()
 {
     return {{"success", true},
-            {"packages", QJsonArray{QJsonObject{{"amount", 100}, {"price_toman", 10000}},
-                                    QStringLiteral("not a package"),
-                                    QJsonObject{{"amount", 500}, {"price_toman", 45000}, {"vat_toman", 49050}, {"discount_pct", 10}},
-                                    QJsonObject{{"amount", 1000}, {"price_toman", 80000}, {"gateway_toman", 82000}}}}};
+            {"packages", QJsonArray{QJsonObject{{"amount", 100}, {"price_toman", 10000}}, QStringLiteral("not a package"), QJsonObject{{"amount", 500}, {"price_toman", 45000}, {"vat_toman", 49050}, {"discount_pct", 10}}, QJsonObject{{"amount", 1000}, {"price_toman", 80000}, {"gateway_toman", 82000}}}}};
 }
 
 QJsonObject balanceOf(qint64 n)
@@ -397,14 +394,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("detail");
         QTest::addColumn<QString>("discount");
-        QTest::newRow("list price only") << QJsonObject{{"amount", 100}, {"price_toman", 10000}} << S::tomanAmount(10000) << "" << "";
+        QTest::newRow("list price only") << QJsonObject{{"amount", 100}, {"price_toman", 10000}} << S::tomanAmount(10000) << ""
+                                         << "";
         QTest::newRow("gateway amount on both lines") << QJsonObject{{"amount", 100}, {"price_toman", 10000}, {"gateway_toman", 10900}}
                                                       << S::tomanAmount(10900) << S::tomanAmount(10900) << "";
         QTest::newRow("with VAT") << QJsonObject{{"amount", 500}, {"price_toman", 45000}, {"vat_toman", 49050}, {"gateway_toman", 49500}}
                                   << S::tomanAmount(49500) << S::includesVat(S::tomanAmount(49050)) << "";
         QTest::newRow("discount") << QJsonObject{{"amount", 500}, {"price_toman", 45000}, {"discount_pct", 10}} << S::tomanAmount(45000) << ""
                                   << S::discountPct(10);
-        QTest::newRow("no discount") << QJsonObject{{"amount", 500}, {"price_toman", 45000}, {"discount_pct", 0}} << S::tomanAmount(45000) << "" << "";
+        QTest::newRow("no discount") << QJsonObject{{"amount", 500}, {"price_toman", 45000}, {"discount_pct", 0}} << S::tomanAmount(45000) << ""
+                                     << "";
     }
 
     void cardTexts()

@@ -102,11 +102,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sent");
         const QString twoHundred(CheerRules::messageMax, QLatin1Char('a'));
         const QString emoji = QString::fromUtf8("😀");
-        QTest::newRow("trimmed") << "  gg wp  " << "gg wp";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("blanks") << " \n\t " << "";
-        QTest::newRow("one line") << "gg\nwp\r\nnice\ttry" << "gg wp  nice try";
-        QTest::newRow("markup stays text") << "<b>hi</b> & <script>" << "<b>hi</b> & <script>";
+        QTest::newRow("trimmed") << "  gg wp  "
+                                 << "gg wp";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("blanks") << " \n\t "
+                                << "";
+        QTest::newRow("one line") << "gg\nwp\r\nnice\ttry"
+                                  << "gg wp  nice try";
+        QTest::newRow("markup stays text") << "<b>hi</b> & <script>"
+                                           << "<b>hi</b> & <script>";
         QTest::newRow("direction controls left out") << QString::fromUtf8("ab\u202Edc\u2066x\u2069") << "abdcx";
         QTest::newRow("zero-width non-joiner kept") << QString::fromUtf8("می\u200Cخواهم") << QString::fromUtf8("می\u200Cخواهم");
         QTest::newRow("at the limit") << twoHundred << twoHundred;

@@ -134,9 +134,7 @@ private Q_SLOTS:
         m_fresh = ZvUser(1001, QStringLiteral("sara_dev"), QStringLiteral("Sara New"), d);
         runSync(model->refreshMe());
 
-        const QList<QPair<QByteArray, QString>> expected{{"name", "Sara New"}, {"email", "fresh@x.test"},
-                                                         {"phone", "09120000001"}, {"bio", "A new bio"},
-                                                         {"donate", "https://pay.test/new"}};
+        const QList<QPair<QByteArray, QString>> expected{{"name", "Sara New"}, {"email", "fresh@x.test"}, {"phone", "09120000001"}, {"bio", "A new bio"}, {"donate", "https://pay.test/new"}};
         for (const auto &[property, fresh] : expected)
             QCOMPARE(model->property(property.constData()).toString(), property == typed ? value : fresh);
         // The avatar shown stays the one the page opened with.
@@ -148,8 +146,7 @@ private Q_SLOTS:
         QCOMPARE(model->error(), QString());
         QCOMPARE(userPosts(QStringLiteral("update")).size(), 1);
         const QJsonObject sent = userPosts(QStringLiteral("update")).value(0).json();
-        const QList<QPair<QByteArray, QString>> keys{{"name", "display_name"}, {"email", "email"}, {"phone", "phone"},
-                                                     {"bio", "bio"}, {"donate", "donate_link"}};
+        const QList<QPair<QByteArray, QString>> keys{{"name", "display_name"}, {"email", "email"}, {"phone", "phone"}, {"bio", "bio"}, {"donate", "donate_link"}};
         for (const auto &[property, key] : keys)
             QCOMPARE(sent.value(key).toString(), model->property(property.constData()).toString());
     }
@@ -260,8 +257,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("phone");
         QTest::addColumn<QJsonObject>("sent");
-        QTest::newRow("all cleared") << "" << "" << QJsonObject{{"display_name", ""}, {"email", ""}, {"phone", ""}, {"bio", ""}, {"donate_link", ""}};
-        QTest::newRow("trimmed, Persian digits") << "  Sara  " << "۰۹۱۲۱۲۳۴۵۶۷"
+        QTest::newRow("all cleared") << ""
+                                     << "" << QJsonObject{{"display_name", ""}, {"email", ""}, {"phone", ""}, {"bio", ""}, {"donate_link", ""}};
+        QTest::newRow("trimmed, Persian digits") << "  Sara  "
+                                                 << "۰۹۱۲۱۲۳۴۵۶۷"
                                                  << QJsonObject{{"display_name", "Sara"}, {"email", ""}, {"phone", "09121234567"}, {"bio", ""}, {"donate_link", ""}};
     }
 

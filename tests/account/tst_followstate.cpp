@@ -22,14 +22,12 @@ Q_SIGNALS:
 
 QJsonObject sara(bool following, int followers)
 {
-    return {{"id", 7}, {"username", "sara"}, {"display_name", "Sara"}, {"is_following", following},
-            {"follower_count", followers}, {"is_live", true}};
+    return {{"id", 7}, {"username", "sara"}, {"display_name", "Sara"}, {"is_following", following}, {"follower_count", followers}, {"is_live", true}};
 }
 
 StreamPreview saraPreview()
 {
-    return StreamPreview({.username = QStringLiteral("sara"), .title = QStringLiteral("Night talk"),
-                          .category = QStringLiteral("Just Chatting"), .isLive = true, .isZelvane = true, .userId = 7});
+    return StreamPreview({.username = QStringLiteral("sara"), .title = QStringLiteral("Night talk"), .category = QStringLiteral("Just Chatting"), .isLive = true, .isZelvane = true, .userId = 7});
 }
 
 } // namespace

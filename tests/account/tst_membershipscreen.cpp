@@ -69,8 +69,7 @@ class TestMembershipScreen : public QObject
             .paymentPage = [this](QString url, QString title) -> QCoro::Task<std::optional<PaymentOutcome>> {
                 m_paymentPages << QStringList{url, title};
                 if (m_statusAfterPay)
-                    serve(QStringLiteral("status"), *m_statusAfterPay == "500" ? jsonText(R"({"success":false})", 500)
-                                                                                : jsonText(*m_statusAfterPay));
+                    serve(QStringLiteral("status"), *m_statusAfterPay == "500" ? jsonText(R"({"success":false})", 500) : jsonText(*m_statusAfterPay));
                 co_return m_outcome;
             }});
         model->componentComplete();
@@ -277,7 +276,7 @@ private Q_SLOTS:
         QTest::newRow("paid") << pay << O(PaymentOutcome::Success) << ultraSlug << ultra << true << S::paymentSuccessMsg() << 4 << false;
         // The page came back as paid, but the service still reports the old plan: not told as bought.
         QTest::newRow("paid by the page, not by the status") << pay << O(PaymentOutcome::Success) << ultraSlug << QByteArray() << true
-                                                            << S::paymentUnknownMsg() << 4 << true;
+                                                             << S::paymentUnknownMsg() << 4 << true;
         QTest::newRow("unknown, nothing moved") << pay << O(PaymentOutcome::Unknown) << ultraSlug << QByteArray() << true << S::paymentUnknownMsg()
                                                 << 4 << true;
         // A second membership is not offered once the status shows the first.

@@ -172,13 +172,34 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pageDomain");
         QTest::addColumn<QString>("pagePath");
 
-        QTest::newRow("the site's host alone") << "zelvane.ir" << "/" << "" << "/";
-        QTest::newRow("a domain cookie") << ".zelvane.ir" << "/api" << "zelvane.ir" << "/api";
-        QTest::newRow("a sub-domain's") << " .www.zelvane.ir " << "/a/b" << "www.zelvane.ir" << "/a/b";
-        QTest::newRow("no domain") << "" << "" << "" << "/";
-        QTest::newRow("blanks") << "   " << "" << "" << "/";
-        QTest::newRow("a lone dot") << "." << "/" << "" << "/";
-        QTest::newRow("one dot removed, not two") << "..zelvane.ir" << "/" << ".zelvane.ir" << "/";
+        QTest::newRow("the site's host alone") << "zelvane.ir"
+                                               << "/"
+                                               << ""
+                                               << "/";
+        QTest::newRow("a domain cookie") << ".zelvane.ir"
+                                         << "/api"
+                                         << "zelvane.ir"
+                                         << "/api";
+        QTest::newRow("a sub-domain's") << " .www.zelvane.ir "
+                                        << "/a/b"
+                                        << "www.zelvane.ir"
+                                        << "/a/b";
+        QTest::newRow("no domain") << ""
+                                   << ""
+                                   << ""
+                                   << "/";
+        QTest::newRow("blanks") << "   "
+                                << ""
+                                << ""
+                                << "/";
+        QTest::newRow("a lone dot") << "."
+                                    << "/"
+                                    << ""
+                                    << "/";
+        QTest::newRow("one dot removed, not two") << "..zelvane.ir"
+                                                  << "/"
+                                                  << ".zelvane.ir"
+                                                  << "/";
     }
 
     void cookiesKeepTheirScope()

@@ -84,20 +84,33 @@ private Q_SLOTS:
         QTest::addColumn<QString>("address"); // "" when refused
 
         QTest::newRow("https") << start << start;
-        QTest::newRow("http") << "http://127.0.0.1:8470/pay?x=1" << "http://127.0.0.1:8470/pay?x=1";
+        QTest::newRow("http") << "http://127.0.0.1:8470/pay?x=1"
+                              << "http://127.0.0.1:8470/pay?x=1";
         QTest::newRow("surrounding blanks trimmed") << "  \t" + gateway + "\n " << gateway;
-        QTest::newRow("scheme in capitals") << "HTTPS://pay.example.com/a" << "https://pay.example.com/a";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("blanks") << "   \n\t" << "";
-        QTest::newRow("deep link") << "zelvane://payment?status=ok" << "";
-        QTest::newRow("ftp") << "ftp://zelvane.ir/pay" << "";
-        QTest::newRow("javascript") << "javascript:alert(1)" << "";
-        QTest::newRow("file") << "file:///etc/passwd" << "";
-        QTest::newRow("no host") << "https://" << "";
-        QTest::newRow("relative") << "/api/zelo.php?action=pay" << "";
-        QTest::newRow("not an address") << "pay here" << "";
-        QTest::newRow("a blank inside") << "https://pay.example.com/a b" << "";
-        QTest::newRow("a line break inside") << "https://pay.example.com/a\nSet-Cookie: x" << "";
+        QTest::newRow("scheme in capitals") << "HTTPS://pay.example.com/a"
+                                            << "https://pay.example.com/a";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("blanks") << "   \n\t"
+                                << "";
+        QTest::newRow("deep link") << "zelvane://payment?status=ok"
+                                   << "";
+        QTest::newRow("ftp") << "ftp://zelvane.ir/pay"
+                             << "";
+        QTest::newRow("javascript") << "javascript:alert(1)"
+                                    << "";
+        QTest::newRow("file") << "file:///etc/passwd"
+                              << "";
+        QTest::newRow("no host") << "https://"
+                                 << "";
+        QTest::newRow("relative") << "/api/zelo.php?action=pay"
+                                  << "";
+        QTest::newRow("not an address") << "pay here"
+                                        << "";
+        QTest::newRow("a blank inside") << "https://pay.example.com/a b"
+                                        << "";
+        QTest::newRow("a line break inside") << "https://pay.example.com/a\nSet-Cookie: x"
+                                             << "";
     }
 
     void paymentAddressIsAWebAddress()
@@ -237,8 +250,7 @@ private Q_SLOTS:
         QTest::newRow("verify by its action") << site << paid + visit(site + "/api/zelo.php?action=verify&order=12") << unknown << back + 2;
         QTest::newRow("verify with a trailing slash") << site << paid + visit(site + "/payment/verify/") << unknown << back + 2;
         QTest::newRow("verify redirecting to the return")
-            << site << paid + asked(verify) + Navigation{verify, Step::Started} + asked(site + "/?zelo_paid=1&status=ok")
-                   + loaded(site + "/?zelo_paid=1&status=ok")
+            << site << paid + asked(verify) + Navigation{verify, Step::Started} + asked(site + "/?zelo_paid=1&status=ok") + loaded(site + "/?zelo_paid=1&status=ok")
             << success << back + 3;
         QTest::newRow("verify saying canceled") << site << paid + visit(site + "/payment/verify?status=cancel") << canceled << back + 2;
         QTest::newRow("verify saying failed") << site << paid + visit(site + "/payment/verify?payment_error=1&success=1") << failed << back + 2;
@@ -250,9 +262,9 @@ private Q_SLOTS:
         const QString dev = QStringLiteral("http://127.0.0.1:8470");
         const QList<Navigation> atGateway = visit(dev + "/api/zelo.php?action=pay&order=3") + visit("http://127.0.0.2:8470/gateway?order=3");
         QTest::newRow("dev: pay") << dev
-            << atGateway + asked(dev + "/payment/verify?order=3") + Navigation{dev + "/payment/verify?order=3", Step::Started}
-                   + visit(dev + "/?zelo_paid=1&status=ok")
-            << success << 10;
+                                  << atGateway + asked(dev + "/payment/verify?order=3") + Navigation{dev + "/payment/verify?order=3", Step::Started}
+                + visit(dev + "/?zelo_paid=1&status=ok")
+                                  << success << 10;
         QTest::newRow("dev: cancel") << dev << atGateway + visit(dev + "/?status=cancel") << canceled << 8;
         QTest::newRow("dev: fail") << dev << atGateway + visit(dev + "/?status=failed") << failed << 8;
         QTest::newRow("dev: another port of loopback is a gateway")
@@ -260,8 +272,8 @@ private Q_SLOTS:
 
         // Once closed, nothing closes it again.
         QTest::newRow("closes once") << site
-            << paid + visit(site + "/?status=ok") + visit(site + "/?status=cancel") + visit(site + "/?status=failed")
-            << success << back + 2;
+                                     << paid + visit(site + "/?status=ok") + visit(site + "/?status=cancel") + visit(site + "/?status=failed")
+                                     << success << back + 2;
     }
 
     void returnRules()

@@ -73,8 +73,7 @@ private Q_SLOTS:
         all.bio = QString(600, u'b');
         all.donateLink = "ftp://x.test";
         QTest::newRow("all wrong, in field order")
-            << all << L{{Field::DisplayName, Fault::TooLong}, {Field::Email, Fault::BadEmail}, {Field::Phone, Fault::BadPhone},
-                        {Field::Bio, Fault::TooLong}, {Field::DonateLink, Fault::BadLink}};
+            << all << L{{Field::DisplayName, Fault::TooLong}, {Field::Email, Fault::BadEmail}, {Field::Phone, Fault::BadPhone}, {Field::Bio, Fault::TooLong}, {Field::DonateLink, Fault::BadLink}};
     }
 
     void rules()
@@ -106,12 +105,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("sent");
-        QTest::newRow("no scheme, padded") << " pay.example/sara " << "https://pay.example/sara";
-        QTest::newRow("host and port") << "pay.example:8443/سارا" << "https://pay.example:8443/سارا";
-        QTest::newRow("https kept") << "https://pay.example/Sara" << "https://pay.example/Sara";
-        QTest::newRow("scheme in capitals") << "HTTP://Pay.example/Sara" << "http://Pay.example/Sara";
-        QTest::newRow("no link, as typed") << "mailto:sara@pay.example" << "mailto:sara@pay.example";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("no scheme, padded") << " pay.example/sara "
+                                           << "https://pay.example/sara";
+        QTest::newRow("host and port") << "pay.example:8443/سارا"
+                                       << "https://pay.example:8443/سارا";
+        QTest::newRow("https kept") << "https://pay.example/Sara"
+                                    << "https://pay.example/Sara";
+        QTest::newRow("scheme in capitals") << "HTTP://Pay.example/Sara"
+                                            << "http://Pay.example/Sara";
+        QTest::newRow("no link, as typed") << "mailto:sara@pay.example"
+                                           << "mailto:sara@pay.example";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     void donateLinkAsSent()

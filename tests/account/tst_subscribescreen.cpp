@@ -18,12 +18,12 @@ const QString payUrl = QStringLiteral("http://127.0.0.2/gateway?order=9");
 // Tier 1 with three durations (one with VAT and a discount, one without a label), tier 2 with two,
 // tier 3 with none.
 const QByteArray offer = R"({"success":true,"sub_enabled":true,"streamer_name":"Chef N","tiers":{)"
-    R"("2":{"name":"Pro","emoji_count":6,"prices":{"1":{"label":"1 month","price":120000},"3":{"label":"3 months","price":340000}}},)"
-    R"("1":{"name":"Fan","emoji_count":3,"prices":{"1":{"label":"1 month","price":50000},)"
-    R"("3":{"label":"3 months","price":140000,"vat_toman":14000,"gateway_toman":154000,"discount_pct":5},)"
-    R"("6":{"price":270000,"discount_pct":10}}},)"
-    R"("3":{"emoji_count":9}},)"
-    "\"tier_badges\":{\"3\":\"b3.png\"},\"badge_url_base\":\"http://img.example/badges\"}";
+                         R"("2":{"name":"Pro","emoji_count":6,"prices":{"1":{"label":"1 month","price":120000},"3":{"label":"3 months","price":340000}}},)"
+                         R"("1":{"name":"Fan","emoji_count":3,"prices":{"1":{"label":"1 month","price":50000},)"
+                         R"("3":{"label":"3 months","price":140000,"vat_toman":14000,"gateway_toman":154000,"discount_pct":5},)"
+                         R"("6":{"price":270000,"discount_pct":10}}},)"
+                         R"("3":{"emoji_count":9}},)"
+                         "\"tier_badges\":{\"3\":\"b3.png\"},\"badge_url_base\":\"http://img.example/badges\"}";
 
 ScriptedReply jsonText(const QByteArray &json, int status = 200)
 {
@@ -104,7 +104,7 @@ class TestSubscribeScreen : public QObject
         QStringList out;
         for (const QVariant &row : rows)
             out << (row.toMap().value(QStringLiteral("selected")).toBool() ? QStringLiteral("*") : QString())
-                       + row.toMap().value(QLatin1String(key)).toString();
+                    + row.toMap().value(QLatin1String(key)).toString();
         return out;
     }
 
@@ -122,8 +122,7 @@ private Q_SLOTS:
         m_outcome.reset();
         m_replies.clear();
         m_replies.insert(QStringLiteral("tiers"), jsonText(offer));
-        m_replies.insert(QStringLiteral("request"), ScriptedReply::recorded(QStringLiteral("subscriptions"), QStringLiteral("request"),
-                                                                            {{"payment_url", payUrl}}));
+        m_replies.insert(QStringLiteral("request"), ScriptedReply::recorded(QStringLiteral("subscriptions"), QStringLiteral("request"), {{"payment_url", payUrl}}));
         m_statuses = {ScriptedReply::recorded(QStringLiteral("subscriptions"), QStringLiteral("status-none"))};
         m_mySubs = {jsonText(R"({"success":true,"subscriptions":[]})")};
         m_fx->site().on("*", subsPath, [this](const RecordedRequest &r) {
@@ -242,10 +241,12 @@ private Q_SLOTS:
                                    << S::tomanAmount(50000) << QString() << QString() << "1/1";
         QTest::newRow("three months: the gateway's amount, VAT and badge")
             << QList<int>{3} << QStringList{"1 month", "*3 months (\u22125%)", "6m (\u221210%)"} << S::tomanAmount(154000)
-            << S::includesVat(S::tomanAmount(14000)) << "http://img.example/badges/b3.png" << "1/3";
+            << S::includesVat(S::tomanAmount(14000)) << "http://img.example/badges/b3.png"
+            << "1/3";
         QTest::newRow("another tier with the same months keeps them")
             << QList<int>{3, -2} << QStringList{"1 month", "*3 months"} << S::tomanAmount(340000) << QString()
-            << "http://img.example/badges/b3.png" << "2/3";
+            << "http://img.example/badges/b3.png"
+            << "2/3";
         QTest::newRow("another tier without them takes its shortest")
             << QList<int>{6, -2} << QStringList{"*1 month", "3 months"} << S::tomanAmount(120000) << QString() << QString() << "2/1";
         QTest::newRow("a tier without prices: no due, nothing bought")
@@ -291,7 +292,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("before");
         QTest::addColumn<QByteArray>("after");
         QTest::addColumn<QByteArray>("subsBefore"); // the list of the viewer's subscriptions, read
-        QTest::addColumn<QByteArray>("subsAfter");  // only while subscribed; empty: it fails
+        QTest::addColumn<QByteArray>("subsAfter"); // only while subscribed; empty: it fails
         QTest::addColumn<bool>("activated");
         QTest::addColumn<int>("pages");
         QTest::addColumn<QString>("notice");

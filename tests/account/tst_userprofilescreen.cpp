@@ -37,8 +37,7 @@ class TestUserProfileScreen : public QObject
             .follows = [this] { return m_follows.get(); },
             .openExternal = [this](const QString &url) {
                 m_opened << url;
-                return true;
-            }});
+                return true; }});
         model->setUsername(name);
         model->setSeedUser(std::move(seed));
         return model;
@@ -48,9 +47,7 @@ private Q_SLOTS:
     void init()
     {
         m_site = std::make_unique<ChannelSite>();
-        m_site->addChannel({{"id", 7}, {"username", "sara"}, {"display_name", "Sara M"}, {"is_following", true},
-                            {"follower_count", 10}, {"total_views", 0}, {"social_telegram", "https://t.me/sara"},
-                            {"social_instagram", "https://instagram.com/sara"}});
+        m_site->addChannel({{"id", 7}, {"username", "sara"}, {"display_name", "Sara M"}, {"is_following", true}, {"follower_count", 10}, {"total_views", 0}, {"social_telegram", "https://t.me/sara"}, {"social_instagram", "https://instagram.com/sara"}});
         m_auth = std::make_unique<AuthService>(ApiClient::instance());
         m_follows = std::make_unique<FollowState>(ChannelSite::requestsWith(*m_auth));
         m_viewer = ZvUser(1001, QStringLiteral("nika"), QStringLiteral("Nika"));
@@ -188,16 +185,25 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("opened"); // "" for nothing
-        QTest::newRow("no scheme") << " pay.example/sara " << "https://pay.example/sara";
-        QTest::newRow("http kept") << "http://pay.example" << "http://pay.example";
-        QTest::newRow("scheme in capitals") << "HTTP://pay.example/sara" << "http://pay.example/sara";
-        QTest::newRow("blank") << "   " << "";
-        QTest::newRow("javascript") << "javascript:alert(1)" << "";
+        QTest::newRow("no scheme") << " pay.example/sara "
+                                   << "https://pay.example/sara";
+        QTest::newRow("http kept") << "http://pay.example"
+                                   << "http://pay.example";
+        QTest::newRow("scheme in capitals") << "HTTP://pay.example/sara"
+                                            << "http://pay.example/sara";
+        QTest::newRow("blank") << "   "
+                               << "";
+        QTest::newRow("javascript") << "javascript:alert(1)"
+                                    << "";
         // Another scheme is no link: not a local file, nor a web address on a host of that name.
-        QTest::newRow("file") << "file:///etc/passwd" << "";
-        QTest::newRow("mail") << "mailto:sara@pay.example" << "";
-        QTest::newRow("our own scheme") << "zelvane://live/sara" << "";
-        QTest::newRow("no host") << "https:///pay" << "";
+        QTest::newRow("file") << "file:///etc/passwd"
+                              << "";
+        QTest::newRow("mail") << "mailto:sara@pay.example"
+                              << "";
+        QTest::newRow("our own scheme") << "zelvane://live/sara"
+                                        << "";
+        QTest::newRow("no host") << "https:///pay"
+                                 << "";
     }
 
     void links()
@@ -214,22 +220,29 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown"); // "" for no button
-        QTest::newRow("https") << "https://pay.example/sara" << "https://pay.example/sara";
-        QTest::newRow("no scheme") << "pay.example/sara" << "https://pay.example/sara";
-        QTest::newRow("scheme in capitals") << "HTTPS://pay.example/sara" << "https://pay.example/sara";
-        QTest::newRow("mail") << "mailto:sara@pay.example" << "";
-        QTest::newRow("file") << "file:///etc/passwd" << "";
-        QTest::newRow("script") << "javascript:alert(1)" << "";
-        QTest::newRow("our own scheme") << "zelvane:live/sara" << "";
-        QTest::newRow("no host") << "http://" << "";
+        QTest::newRow("https") << "https://pay.example/sara"
+                               << "https://pay.example/sara";
+        QTest::newRow("no scheme") << "pay.example/sara"
+                                   << "https://pay.example/sara";
+        QTest::newRow("scheme in capitals") << "HTTPS://pay.example/sara"
+                                            << "https://pay.example/sara";
+        QTest::newRow("mail") << "mailto:sara@pay.example"
+                              << "";
+        QTest::newRow("file") << "file:///etc/passwd"
+                              << "";
+        QTest::newRow("script") << "javascript:alert(1)"
+                                << "";
+        QTest::newRow("our own scheme") << "zelvane:live/sara"
+                                        << "";
+        QTest::newRow("no host") << "http://"
+                                 << "";
     }
 
     void shownLinks()
     {
         QFETCH(QString, typed);
         QFETCH(QString, shown);
-        m_site->addChannel({{"id", 7}, {"username", "sara"}, {"display_name", "Sara M"}, {"donate_link", typed},
-                            {"social_telegram", "https://t.me/sara"}, {"social_instagram", typed}});
+        m_site->addChannel({{"id", 7}, {"username", "sara"}, {"display_name", "Sara M"}, {"donate_link", typed}, {"social_telegram", "https://t.me/sara"}, {"social_instagram", typed}});
         auto model = page(QStringLiteral("sara"));
         runSync(model->load());
         QVERIFY(model->hasUser());

@@ -31,8 +31,7 @@ QJsonObject userReply(const QJsonObject &user)
 
 StreamPreview card(const QString &name, qint64 id)
 {
-    return StreamPreview({.username = name, .title = QStringLiteral("Offline"), .category = QStringLiteral("Following"),
-                          .isZelvane = true, .userId = id});
+    return StreamPreview({.username = name, .title = QStringLiteral("Offline"), .category = QStringLiteral("Following"), .isZelvane = true, .userId = id});
 }
 
 } // namespace
@@ -156,32 +155,52 @@ private Q_SLOTS:
         QTest::addColumn<bool>("live");
         QTest::addColumn<QString>("flags"); // partner verified streamer as "pvs" letters
         QTest::addColumn<QString>("avatar"); // after the site address
-        QTest::addColumn<QString>("thumb");  // after the site address; "-" for none
+        QTest::addColumn<QString>("thumb"); // after the site address; "-" for none
         QTest::addColumn<qint64>("userId");
 
         QTest::newRow("live text TRUE with a stream title")
             << QByteArray(R"({"username":" sara ","is_live":"TRUE","stream_title":" Night talk ","title":"old"})")
-            << "Night talk" << true << "" << "-" << "-" << qint64(0);
+            << "Night talk" << true << ""
+            << "-"
+            << "-" << qint64(0);
         QTest::newRow("live without any title")
-            << QByteArray(R"({"username":"sara","is_live":"TRUE"})") << "Offline" << false << "" << "-" << "-" << qint64(0);
+            << QByteArray(R"({"username":"sara","is_live":"TRUE"})") << "Offline" << false << ""
+            << "-"
+            << "-" << qint64(0);
         QTest::newRow("blank stream title falls to title")
-            << QByteArray(R"({"username":"sara","is_live":1,"stream_title":"  ","title":"Chess"})") << "Chess" << true << "" << "-" << "-" << qint64(0);
+            << QByteArray(R"({"username":"sara","is_live":1,"stream_title":"  ","title":"Chess"})") << "Chess" << true << ""
+            << "-"
+            << "-" << qint64(0);
         QTest::newRow("live text 1, yes is not")
-            << QByteArray(R"({"username":"sara","is_live":"yes","title":"Chess"})") << "Chess" << false << "" << "-" << "-" << qint64(0);
+            << QByteArray(R"({"username":"sara","is_live":"yes","title":"Chess"})") << "Chess" << false << ""
+            << "-"
+            << "-" << qint64(0);
         QTest::newRow("partner alone is verified and streamer")
-            << QByteArray(R"({"username":"sara","is_partner":1})") << "Offline" << false << "pvs" << "-" << "-" << qint64(0);
+            << QByteArray(R"({"username":"sara","is_partner":1})") << "Offline" << false << "pvs"
+            << "-"
+            << "-" << qint64(0);
         QTest::newRow("partner status approved")
-            << QByteArray(R"({"username":"sara","partner_status":"approved"})") << "Offline" << false << "pvs" << "-" << "-" << qint64(0);
+            << QByteArray(R"({"username":"sara","partner_status":"approved"})") << "Offline" << false << "pvs"
+            << "-"
+            << "-" << qint64(0);
         QTest::newRow("text 1 flags do not count")
-            << QByteArray(R"({"username":"sara","is_partner":"1","is_verified":"1","is_streamer":"true"})") << "Offline" << false << "" << "-" << "-" << qint64(0);
+            << QByteArray(R"({"username":"sara","is_partner":"1","is_verified":"1","is_streamer":"true"})") << "Offline" << false << ""
+            << "-"
+            << "-" << qint64(0);
         QTest::newRow("site verified streamer")
-            << QByteArray(R"({"username":"sara","site_verified_streamer":true})") << "Offline" << false << "vs" << "-" << "-" << qint64(0);
+            << QByteArray(R"({"username":"sara","site_verified_streamer":true})") << "Offline" << false << "vs"
+            << "-"
+            << "-" << qint64(0);
         QTest::newRow("bare avatar and offline banner")
             << QByteArray(R"({"username":"sara","avatar":"s.png","offline_banner":" b.jpg ","id":12})")
-            << "Offline" << false << "" << "/uploads/avatars/s.png" << "/uploads/banners/b.jpg" << qint64(12);
+            << "Offline" << false << ""
+            << "/uploads/avatars/s.png"
+            << "/uploads/banners/b.jpg" << qint64(12);
         QTest::newRow("empty thumbnail keeps none, banner not tried")
             << QByteArray("{\"username\":\"sara\",\"thumbnail\":\"\",\"offline_banner\":\"b.jpg\",\"avatar_url\":\"https://cdn.example/a.png\",\"user_id\":9}")
-            << "Offline" << false << "" << "https://cdn.example/a.png" << "-" << qint64(9);
+            << "Offline" << false << ""
+            << "https://cdn.example/a.png"
+            << "-" << qint64(9);
     }
 
     void followedRows()

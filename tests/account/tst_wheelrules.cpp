@@ -140,19 +140,45 @@ private Q_SLOTS:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("english");
         QTest::addColumn<QString>("persian");
-        QTest::newRow("8 characters as they are") << "Tier 3 s" << "Tier 3 s" << "Tier 3 s";
-        QTest::newRow("1000 in 9 characters") << "1000 Zelo" << "1K" << "۱K";
-        QTest::newRow("Persian digits") << "۱۰۰۰ زلو جایزه" << "1K" << "۱K";
-        QTest::newRow("10000 is not 1000") << "10000 Zelo" << "10K" << "۱۰K";
-        QTest::newRow("21000 is not 1000 either") << "21000 Zelo bonus" << "21K" << "۲۱K";
-        QTest::newRow("1500 is no thousands") << "1500 Zelo!" << "1500 Ze…" << "1500 Ze…";
-        QTest::newRow("Ultra") << "1 month Ultra" << "Ultra" << "الترا";
-        QTest::newRow("Tier 3") << "Tier 3 subscription" << "T3" << "ساب ۳";
-        QTest::newRow("Persian tier 1") << "ساب ۱ یک ماهه" << "T1" << "ساب ۱";
-        QTest::newRow("Tier 10 is not tier 1") << "Tier 10 subscription" << "Tier 10…" << "Tier 10…";
-        QTest::newRow("Tier 30 is not tier 3") << "Tier 30 sub" << "Tier 30…" << "Tier 30…";
-        QTest::newRow("Tier 2 has no short form") << "Tier 2 subscription" << "Tier 2 …" << "Tier 2 …";
-        QTest::newRow("12 characters, no keyword") << "Mystery gift" << "Mystery…" << "Mystery…";
+        QTest::newRow("8 characters as they are") << "Tier 3 s"
+                                                  << "Tier 3 s"
+                                                  << "Tier 3 s";
+        QTest::newRow("1000 in 9 characters") << "1000 Zelo"
+                                              << "1K"
+                                              << "۱K";
+        QTest::newRow("Persian digits") << "۱۰۰۰ زلو جایزه"
+                                        << "1K"
+                                        << "۱K";
+        QTest::newRow("10000 is not 1000") << "10000 Zelo"
+                                           << "10K"
+                                           << "۱۰K";
+        QTest::newRow("21000 is not 1000 either") << "21000 Zelo bonus"
+                                                  << "21K"
+                                                  << "۲۱K";
+        QTest::newRow("1500 is no thousands") << "1500 Zelo!"
+                                              << "1500 Ze…"
+                                              << "1500 Ze…";
+        QTest::newRow("Ultra") << "1 month Ultra"
+                               << "Ultra"
+                               << "الترا";
+        QTest::newRow("Tier 3") << "Tier 3 subscription"
+                                << "T3"
+                                << "ساب ۳";
+        QTest::newRow("Persian tier 1") << "ساب ۱ یک ماهه"
+                                        << "T1"
+                                        << "ساب ۱";
+        QTest::newRow("Tier 10 is not tier 1") << "Tier 10 subscription"
+                                               << "Tier 10…"
+                                               << "Tier 10…";
+        QTest::newRow("Tier 30 is not tier 3") << "Tier 30 sub"
+                                               << "Tier 30…"
+                                               << "Tier 30…";
+        QTest::newRow("Tier 2 has no short form") << "Tier 2 subscription"
+                                                  << "Tier 2 …"
+                                                  << "Tier 2 …";
+        QTest::newRow("12 characters, no keyword") << "Mystery gift"
+                                                   << "Mystery…"
+                                                   << "Mystery…";
         QTest::newRow("a pair is not cut in half") << QString::fromUtf8("Lucky 🎁 gift") << QString::fromUtf8("Lucky …")
                                                    << QString::fromUtf8("Lucky …");
     }

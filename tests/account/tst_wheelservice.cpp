@@ -180,7 +180,9 @@ private Q_SLOTS:
         using O = std::optional<QString>;
         const QString site = QStringLiteral("@SITE");
         QTest::newRow("relative avatar") << QByteArray(R"({"user":" mina ","avatar":" m.png "})") << O(site + "/uploads/avatars/m.png") << "mina";
-        QTest::newRow("full address kept") << QByteArray("{\"user\":\"a\",\"avatar\":\"https:" "//cdn.example/a.png\"}") << O("https://cdn.example/a.png") << "a";
+        QTest::newRow("full address kept") << QByteArray("{\"user\":\"a\",\"avatar\":\"https:"
+                                                         "//cdn.example/a.png\"}")
+                                           << O("https://cdn.example/a.png") << "a";
         QTest::newRow("avatar_url first") << QByteArray(R"({"user":"a","avatar_url":"b.png","avatar":"c.png"})") << O(site + "/uploads/avatars/b.png") << "a";
         QTest::newRow("blank avatar_url means none") << QByteArray(R"({"user":"a","avatar_url":"  ","avatar":"c.png"})") << O() << "a";
         QTest::newRow("neither") << QByteArray(R"({"prize_label":"x"})") << O() << "";

@@ -293,8 +293,7 @@ private Q_SLOTS:
             for (const QJsonValue &entry : sold) {
                 if (entry.isObject() && index.isDouble() && seen++ == index.toInteger())
                     return ScriptedReply::recorded("zelo", "buy",
-                                                   {{"payment_url", QStringLiteral("https://pay.example.test/zelo/%1")
-                                                                        .arg(ZeloPackage::fromJson(entry.toObject(), 0).amount)}});
+                                                   {{"payment_url", QStringLiteral("https://pay.example.test/zelo/%1").arg(ZeloPackage::fromJson(entry.toObject(), 0).amount)}});
             }
             return ScriptedReply::recorded("zelo", "buy-unknown-package");
         });
@@ -308,8 +307,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("outcome");
-        const QByteArray pay = "https:" "//pay.example/p";
-        const QByteArray alt = "https:" "//pay.example/u";
+        const QByteArray pay = "https:"
+                               "//pay.example/p";
+        const QByteArray alt = "https:"
+                               "//pay.example/u";
         QTest::newRow("payment_url") << 200 << ("{\"success\":true,\"payment_url\":\"" + pay + "\"}") << QString::fromLatin1("= " + pay);
         QTest::newRow("url when payment_url is absent") << 200 << ("{\"success\":true,\"url\":\"  " + alt + "\"}") << QString::fromLatin1("= " + alt);
         QTest::newRow("url when payment_url is null") << 200 << ("{\"payment_url\":null,\"url\":\"" + alt + "\"}") << QString::fromLatin1("= " + alt);
@@ -346,7 +347,8 @@ private Q_SLOTS:
         ZeloPackage package;
         package.amount = 100;
         package.priceToman = 10000;
-        m_fx->site().on("POST", zeloPath, jsonText("{\"success\":true,\"payment_url\":\"https:" "//pay.example/p\"}"));
+        m_fx->site().on("POST", zeloPath, jsonText("{\"success\":true,\"payment_url\":\"https:"
+                                                   "//pay.example/p\"}"));
         QCOMPARE(outcome(service().buyPackage(package)), QStringLiteral("ApiException: Package unavailable"));
         QVERIFY(calls(QStringLiteral("buy")).isEmpty());
     }

@@ -63,7 +63,7 @@ private Q_SLOTS:
         QVERIFY(!model.loading());
         QVERIFY(model.hasStats());
         const QStringList always{"statusInstalls7d", "statusAndroid", "statusAndroidTv",
-                                 "statusIos",        "statusMacos",   "statusWindows"};
+                                 "statusIos", "statusMacos", "statusWindows"};
         QCOMPARE(labelsOf(model.moreRows()), always + extra);
         QCOMPARE(labelsOf(model.tiles()),
                  (QStringList{"statusOnlineNow", "statusOnlineLoggedIn", "statusTotalInstalls", "statusInstallsToday"}));

@@ -305,9 +305,7 @@ private Q_SLOTS:
     void readsStats()
     {
         AppPresenceService presence(m_fx->client());
-        m_fx->mobile("app_stats", ScriptedReply::json({{"success", true},
-                                                       {"stats", QJsonObject{{"online_now", 5.7}, {"other", 3},
-                                                                             {"latest_release", QJsonObject{{"version", " 0.7.13 "}}}}}}));
+        m_fx->mobile("app_stats", ScriptedReply::json({{"success", true}, {"stats", QJsonObject{{"online_now", 5.7}, {"other", 3}, {"latest_release", QJsonObject{{"version", " 0.7.13 "}}}}}}));
         const AppPresenceStats stats = runSync(presence.fetchStats());
         QCOMPARE(stats.onlineNow, 5);
         QCOMPARE(stats.other, 3);

@@ -181,9 +181,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("published");
         QTest::addColumn<QString>("opened"); // after the site's origin when it starts with "/"
-        QTest::newRow("nothing") << "  " << "/downloads/zelvane.apk";
-        QTest::newRow("a package") << " https://cdn.example/zelvane-0.8.apk#x " << "https://cdn.example/zelvane-0.8.apk";
-        QTest::newRow("a page") << "https://zelvane.example/downloads" << "https://zelvane.example/downloads";
+        QTest::newRow("nothing") << "  "
+                                 << "/downloads/zelvane.apk";
+        QTest::newRow("a package") << " https://cdn.example/zelvane-0.8.apk#x "
+                                   << "https://cdn.example/zelvane-0.8.apk";
+        QTest::newRow("a page") << "https://zelvane.example/downloads"
+                                << "https://zelvane.example/downloads";
     }
 
     void downloadAddresses()
@@ -240,8 +243,7 @@ private Q_SLOTS:
                 return ScriptedReply::json({{"success", true}, {"csrf_token", "tok"}});
             if (action == QLatin1String("profile") && r.queryValue(QStringLiteral("username")) == QLatin1String("sara_dev"))
                 return ScriptedReply::json({{"success", true},
-                                            {"user", QJsonObject{{"id", 1001}, {"username", "sara_dev"},
-                                                                 {"follower_count", 341}, {"total_views", 9020}}}});
+                                            {"user", QJsonObject{{"id", 1001}, {"username", "sara_dev"}, {"follower_count", 341}, {"total_views", 9020}}}});
             return ScriptedReply::json({{"success", false}, {"error", "User not found"}});
         });
         signIn();
@@ -267,9 +269,12 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("count");
         QTest::addColumn<QString>("followers");
         QTest::addColumn<QString>("views");
-        QTest::newRow("English") << false << qint64(12) << "followers" << "views";
-        QTest::newRow("English, none") << false << qint64(0) << "followers" << "views";
-        QTest::newRow("Persian") << true << qint64(1500) << "فالوور" << "بازدید";
+        QTest::newRow("English") << false << qint64(12) << "followers"
+                                 << "views";
+        QTest::newRow("English, none") << false << qint64(0) << "followers"
+                                       << "views";
+        QTest::newRow("Persian") << true << qint64(1500) << "فالوور"
+                                 << "بازدید";
     }
 
     void countLabels()

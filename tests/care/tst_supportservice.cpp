@@ -65,10 +65,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("category");
         QTest::newRow("all given, trimmed") << QByteArray(R"({"id":12,"subject":" Badge ","status":" answered ","category":"account","created_at":"x"})")
-                                            << qint64(12) << "Badge" << "answered" << "account";
-        QTest::newRow("no status nor category") << QByteArray(R"({"id":3,"subject":"Hi"})") << qint64(3) << "Hi" << "open" << "other";
-        QTest::newRow("nulls and no id") << QByteArray(R"({"subject":null,"status":null,"category":null})") << qint64(0) << "" << "open" << "other";
-        QTest::newRow("fractional id") << QByteArray(R"({"id":7.9})") << qint64(7) << "" << "open" << "other";
+                                            << qint64(12) << "Badge"
+                                            << "answered"
+                                            << "account";
+        QTest::newRow("no status nor category") << QByteArray(R"({"id":3,"subject":"Hi"})") << qint64(3) << "Hi"
+                                                << "open"
+                                                << "other";
+        QTest::newRow("nulls and no id") << QByteArray(R"({"subject":null,"status":null,"category":null})") << qint64(0) << ""
+                                         << "open"
+                                         << "other";
+        QTest::newRow("fractional id") << QByteArray(R"({"id":7.9})") << qint64(7) << ""
+                                       << "open"
+                                       << "other";
     }
 
     void ticketReading()
@@ -199,8 +207,7 @@ private Q_SLOTS:
         const QList<RecordedRequest> asked = calls(QStringLiteral("assistant_ask"));
         QCOMPARE(created.size() + replied.size() + asked.size(), 3);
         const QJsonObject c = created[0].json();
-        QCOMPARE(c, (QJsonObject{{"category", "account"}, {"subject", "Subject"}, {"message", "Body"},
-                                 {"csrf_token", "t1"}, {"zelvane_csrf", "t1"}}));
+        QCOMPARE(c, (QJsonObject{{"category", "account"}, {"subject", "Subject"}, {"message", "Body"}, {"csrf_token", "t1"}, {"zelvane_csrf", "t1"}}));
         QCOMPARE(created[0].header("X-CSRF-Token"), QByteArray("t1"));
         QVERIFY(created[0].header("Content-Type").startsWith("application/json"));
         const QJsonObject r = replied[0].json();

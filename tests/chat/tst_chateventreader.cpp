@@ -38,7 +38,8 @@ public:
         ws(out);
         out += '[';
         ws(out);
-        out += pick(8) ? "\"zv\"" : pick(2) ? "\"z\\u0076\"" : "\"other\"";
+        out += pick(8) ? "\"zv\"" : pick(2) ? "\"z\\u0076\""
+                                            : "\"other\"";
         const int args = pick(6) ? 1 : int(m_random.bounded(3));
         for (int i = 0; i < args; ++i) {
             ws(out);
@@ -89,13 +90,34 @@ private:
     {
         // The keys with the kind of value each mostly holds: t a text, n an id, f a flag, - anything.
         static const std::pair<const char *, char> keys[] = {
-            {"id", 'n'}, {"message_id", 'n'}, {"message", 't'}, {"username", 't'},
-            {"external_nickname", 't'}, {"display_name", 't'}, {"user_id", 'n'}, {"avatar", 't'},
-            {"is_streamer", 'f'}, {"is_mod", 'f'}, {"show_admin_badge", 'f'}, {"is_vip", 'f'},
-            {"is_subscriber", 'f'}, {"sub_badge_filename", 't'}, {"channel_sub_badge", 't'},
-            {"site_badges", 't'}, {"created_at", 't'}, {"reply_to_id", 'n'}, {"reply_message", 't'},
-            {"reply_username", 't'}, {"reply_display_name", 't'}, {"message_type", 't'}, {"type", 't'},
-            {"data", '-'}, {"extra", '-'}, {"i\\u0064", 'n'}, {"Id", '-'}, {"message ", '-'},
+            {"id", 'n'},
+            {"message_id", 'n'},
+            {"message", 't'},
+            {"username", 't'},
+            {"external_nickname", 't'},
+            {"display_name", 't'},
+            {"user_id", 'n'},
+            {"avatar", 't'},
+            {"is_streamer", 'f'},
+            {"is_mod", 'f'},
+            {"show_admin_badge", 'f'},
+            {"is_vip", 'f'},
+            {"is_subscriber", 'f'},
+            {"sub_badge_filename", 't'},
+            {"channel_sub_badge", 't'},
+            {"site_badges", 't'},
+            {"created_at", 't'},
+            {"reply_to_id", 'n'},
+            {"reply_message", 't'},
+            {"reply_username", 't'},
+            {"reply_display_name", 't'},
+            {"message_type", 't'},
+            {"type", 't'},
+            {"data", '-'},
+            {"extra", '-'},
+            {"i\\u0064", 'n'},
+            {"Id", '-'},
+            {"message ", '-'},
             {"\\u0074ype", 't'},
         };
         out += '{';
@@ -139,7 +161,9 @@ private:
     void value(QByteArray &out, int depth)
     {
         switch (m_random.bounded(depth > 3 ? 8 : 10)) {
-        case 0: case 1: case 2:
+        case 0:
+        case 1:
+        case 2:
             text(out);
             break;
         case 3:
@@ -148,7 +172,9 @@ private:
         case 4:
             out += "null";
             break;
-        case 5: case 6: case 7:
+        case 5:
+        case 6:
+        case 7:
             number(out);
             break;
         case 8:
@@ -169,10 +195,35 @@ private:
     void number(QByteArray &out)
     {
         static const char *const numbers[] = {
-            "0", "-0", "1", "-1", "7", "42", "1.0", "1.5", "-7.9", "0.0001", "1e3", "1E+2", "2e-1", "1.0e0",
-            "10e-1", "9007199254740993", "9223372036854775807", "9223372036854775808", "-9223372036854775808",
-            "-9223372036854775809", "99999999999999999999", "1e308", "1e-400", "0.1e1", "123456789012",
-            "1.00000000000000001", "4294967297", "2147483648", "-2147483649",
+            "0",
+            "-0",
+            "1",
+            "-1",
+            "7",
+            "42",
+            "1.0",
+            "1.5",
+            "-7.9",
+            "0.0001",
+            "1e3",
+            "1E+2",
+            "2e-1",
+            "1.0e0",
+            "10e-1",
+            "9007199254740993",
+            "9223372036854775807",
+            "9223372036854775808",
+            "-9223372036854775808",
+            "-9223372036854775809",
+            "99999999999999999999",
+            "1e308",
+            "1e-400",
+            "0.1e1",
+            "123456789012",
+            "1.00000000000000001",
+            "4294967297",
+            "2147483648",
+            "-2147483649",
         };
         out += numbers[m_random.bounded(int(std::size(numbers)))];
     }
@@ -180,10 +231,42 @@ private:
     void text(QByteArray &out)
     {
         static const char *const pieces[] = {
-            "salam", " ", "  padded  ", "\\n", "\\\"", "\\\\", "\\/", "\\b\\f\\r\\t", "\\u0041", "\\u00e9",
-            "\\u06a9", "\\ud83d\\ude00", "\\ud83d", "\\ude00", "\\uDBFF\\uDFFF", "\\q", "\xd8\xb3\xd9\x84\xd8\xa7\xd9\x85",
-            "\xf0\x9f\x98\x80", "\xef\xbf\xbe", "\xef\xb7\x90", "\x01\x1f", "\t", "chat", "MESSAGE", "Chat_Message",
-            "zelo", "message", "pin_message", "12", " 34 ", "+5", "-6", "7.5", "", "\\u0000", "https://x.example/a b.png",
+            "salam",
+            " ",
+            "  padded  ",
+            "\\n",
+            "\\\"",
+            "\\\\",
+            "\\/",
+            "\\b\\f\\r\\t",
+            "\\u0041",
+            "\\u00e9",
+            "\\u06a9",
+            "\\ud83d\\ude00",
+            "\\ud83d",
+            "\\ude00",
+            "\\uDBFF\\uDFFF",
+            "\\q",
+            "\xd8\xb3\xd9\x84\xd8\xa7\xd9\x85",
+            "\xf0\x9f\x98\x80",
+            "\xef\xbf\xbe",
+            "\xef\xb7\x90",
+            "\x01\x1f",
+            "\t",
+            "chat",
+            "MESSAGE",
+            "Chat_Message",
+            "zelo",
+            "message",
+            "pin_message",
+            "12",
+            " 34 ",
+            "+5",
+            "-6",
+            "7.5",
+            "",
+            "\\u0000",
+            "https://x.example/a b.png",
         };
         out += '"';
         for (int i = 0, n = int(m_random.bounded(4)); i < n; ++i)

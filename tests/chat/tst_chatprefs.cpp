@@ -163,17 +163,35 @@ private Q_SLOTS:
     // by every reply that names nobody.
     void repliesToByNamesThatAreThere_data()
     {
-        QTest::addColumn<QString>("replyUser");    // "-": the reply carries none
+        QTest::addColumn<QString>("replyUser"); // "-": the reply carries none
         QTest::addColumn<QString>("replyDisplay"); // "-": the reply carries none
         QTest::addColumn<QString>("myUser");
         QTest::addColumn<QString>("myDisplay");
         QTest::addColumn<bool>("answered");
-        QTest::newRow("no names, no display name of mine") << "-" << "-" << "nika" << "" << false;
-        QTest::newRow("empty names, no display name of mine") << "" << "" << "nika" << "" << false;
-        QTest::newRow("blank display names") << "sara" << " " << "nika" << "" << false;
-        QTest::newRow("by user name, no display name of mine") << "NIKA" << "-" << "nika" << "" << true;
-        QTest::newRow("by display name only") << "-" << "nika star" << "nika" << "Nika Star" << true;
-        QTest::newRow("someone else's display name") << "-" << "Sara" << "nika" << "" << false;
+        QTest::newRow("no names, no display name of mine") << "-"
+                                                           << "-"
+                                                           << "nika"
+                                                           << "" << false;
+        QTest::newRow("empty names, no display name of mine") << ""
+                                                              << ""
+                                                              << "nika"
+                                                              << "" << false;
+        QTest::newRow("blank display names") << "sara"
+                                             << " "
+                                             << "nika"
+                                             << "" << false;
+        QTest::newRow("by user name, no display name of mine") << "NIKA"
+                                                               << "-"
+                                                               << "nika"
+                                                               << "" << true;
+        QTest::newRow("by display name only") << "-"
+                                              << "nika star"
+                                              << "nika"
+                                              << "Nika Star" << true;
+        QTest::newRow("someone else's display name") << "-"
+                                                     << "Sara"
+                                                     << "nika"
+                                                     << "" << false;
     }
 
     void repliesToByNamesThatAreThere()
@@ -237,14 +255,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("createdAt");
         QTest::addColumn<QString>("shown");
         const QDateTime utc(QDate(2024, 5, 1), QTime(18, 7, 33), QTimeZone::utc());
-        QTest::newRow("not iso, long") << "2024/05/01 18:07:33" << "18:07";
+        QTest::newRow("not iso, long") << "2024/05/01 18:07:33"
+                                       << "18:07";
         QTest::newRow("iso with zone") << "2024-05-01T18:07:33Z" << utc.toLocalTime().toString("HH:mm");
         QTest::newRow("iso with offset and fraction")
             << "2024-05-01T21:37:33.250+03:30" << utc.toLocalTime().toString("HH:mm");
-        QTest::newRow("iso without zone is local") << "2024-05-01 09:05:00" << "09:05";
-        QTest::newRow("short text") << "18:07" << "18:07";
-        QTest::newRow("four characters") << "9:05" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("iso without zone is local") << "2024-05-01 09:05:00"
+                                                   << "09:05";
+        QTest::newRow("short text") << "18:07"
+                                    << "18:07";
+        QTest::newRow("four characters") << "9:05"
+                                         << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void times()
     {

@@ -48,8 +48,8 @@ QList<ChatRichPiece> patternPieces(const QString &text, const EmojiMap &emojis)
         const QString stop = QStringLiteral("[^") + space + QStringLiteral("<>\\[\\]{}|\\\\^`\"]+");
         const QString emoji = QStringLiteral("[\\x{1F300}-\\x{1FAFF}\\x{2600}-\\x{27BF}]");
         return QStringLiteral("(https?:\\/\\/") + stop + QStringLiteral(")|(www\\.") + stop
-             + QStringLiteral(")|(@[A-Za-z0-9_]{2,30})|(#[\\w\\x{0600}-\\x{06FF}]{2,40})|(") + emoji
-             + QStringLiteral("(?:\\x{FE0F})?(?:\\x{200D}") + emoji + QStringLiteral("(?:\\x{FE0F})?)*)");
+            + QStringLiteral(")|(@[A-Za-z0-9_]{2,30})|(#[\\w\\x{0600}-\\x{06FF}]{2,40})|(") + emoji
+            + QStringLiteral("(?:\\x{FE0F})?(?:\\x{200D}") + emoji + QStringLiteral("(?:\\x{FE0F})?)*)");
     }());
     QList<ChatRichPiece> out;
     const auto chunks = [&](QStringView chunk) {
@@ -122,32 +122,47 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
         const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("plain only") << "just words, nothing else" << "plain:just words, nothing else";
-        QTest::newRow("token with entry") << "hi :wave: all" << "plain:hi  | image::wave: | plain: all";
-        QTest::newRow("token without entry stays whole") << "x:not_here:y" << "plain:x | plain::not_here: | plain:y";
-        QTest::newRow("unknown token is text") << "a :nope: b" << "plain:a  | plain::nope: | plain: b";
-        QTest::newRow("entry with a non-web address is text") << ":bad:" << "plain::bad:";
-        QTest::newRow("two colons are no token") << "a :: b" << "plain:a :: b";
-        QTest::newRow("name with a space is no token") << ":no pe:" << "plain::no pe:";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("plain only") << "just words, nothing else"
+                                    << "plain:just words, nothing else";
+        QTest::newRow("token with entry") << "hi :wave: all"
+                                          << "plain:hi  | image::wave: | plain: all";
+        QTest::newRow("token without entry stays whole") << "x:not_here:y"
+                                                         << "plain:x | plain::not_here: | plain:y";
+        QTest::newRow("unknown token is text") << "a :nope: b"
+                                               << "plain:a  | plain::nope: | plain: b";
+        QTest::newRow("entry with a non-web address is text") << ":bad:"
+                                                              << "plain::bad:";
+        QTest::newRow("two colons are no token") << "a :: b"
+                                                 << "plain:a :: b";
+        QTest::newRow("name with a space is no token") << ":no pe:"
+                                                       << "plain::no pe:";
         QTest::newRow("link keeps trailing punctuation")
-            << "see (https://zv.example/a?b=1)." << "plain:see ( | link:https://zv.example/a?b=1).";
-        QTest::newRow("www link") << "www.zv.example/x!" << "link:www.zv.example/x!";
-        QTest::newRow("capital scheme is no link") << "HTTPS://zv.example" << "plain:HTTPS://zv.example";
+            << "see (https://zv.example/a?b=1)."
+            << "plain:see ( | link:https://zv.example/a?b=1).";
+        QTest::newRow("www link") << "www.zv.example/x!"
+                                  << "link:www.zv.example/x!";
+        QTest::newRow("capital scheme is no link") << "HTTPS://zv.example"
+                                                   << "plain:HTTPS://zv.example";
         QTest::newRow("link stops at quote and bracket")
-            << "\"http://a.example/p\"<b>" << "plain:\" | link:http://a.example/p | plain:\"<b>";
-        QTest::newRow("mention after a letter") << "hey@sara_1 ok" << "plain:hey | mention:@sara_1->sara_1 | plain: ok";
-        QTest::newRow("one-letter mention is none") << "@a b" << "plain:@a b";
+            << "\"http://a.example/p\"<b>"
+            << "plain:\" | link:http://a.example/p | plain:\"<b>";
+        QTest::newRow("mention after a letter") << "hey@sara_1 ok"
+                                                << "plain:hey | mention:@sara_1->sara_1 | plain: ok";
+        QTest::newRow("one-letter mention is none") << "@a b"
+                                                    << "plain:@a b";
         QTest::newRow("mention takes 30 characters")
-            << "@" + QString(32, QLatin1Char('x')) << "mention:@" + QString(30, QLatin1Char('x')) + "->"
-                   + QString(30, QLatin1Char('x')) + " | plain:xx";
-        QTest::newRow("persian hashtag") << "زنده #بازی_شب" << "plain:زنده  | hashtag:#بازی_شب->بازی_شب";
-        QTest::newRow("one-letter hashtag is none") << "#a" << "plain:#a";
+            << "@" + QString(32, QLatin1Char('x')) << "mention:@" + QString(30, QLatin1Char('x')) + "->" + QString(30, QLatin1Char('x')) + " | plain:xx";
+        QTest::newRow("persian hashtag") << "زنده #بازی_شب"
+                                         << "plain:زنده  | hashtag:#بازی_شب->بازی_شب";
+        QTest::newRow("one-letter hashtag is none") << "#a"
+                                                    << "plain:#a";
         QTest::newRow("hashtag takes 40 characters")
-            << "#" + QString(41, QLatin1Char('t')) << "hashtag:#" + QString(40, QLatin1Char('t')) + "->"
-                   + QString(40, QLatin1Char('t')) + " | plain:t";
+            << "#" + QString(41, QLatin1Char('t')) << "hashtag:#" + QString(40, QLatin1Char('t')) + "->" + QString(40, QLatin1Char('t')) + " | plain:t";
         QTest::newRow("family emoji is one run") << "ok " + family << "plain:ok  | emoji:" + family;
-        QTest::newRow("heart with variation selector") << "\u2764\uFE0F!" << "emoji:\u2764\uFE0F | plain:!";
+        QTest::newRow("heart with variation selector") << "\u2764\uFE0F!"
+                                                       << "emoji:\u2764\uFE0F | plain:!";
         QTest::newRow("everything")
             << ":wave: @nika see www.x.example #tag \U0001F525"
             << "image::wave: | plain:  | mention:@nika->nika | plain: see  | link:www.x.example | plain:  | "
@@ -166,20 +181,62 @@ private Q_SLOTS:
     void piecesAreThoseOfThePatterns()
     {
         const QStringList parts{
-            QStringLiteral("a"), QStringLiteral("Z"), QStringLiteral("0"), QStringLiteral("_"), QStringLiteral("-"),
-            QStringLiteral(":"), QStringLiteral("@"), QStringLiteral("#"), QStringLiteral("w"), QStringLiteral("."),
-            QStringLiteral("/"), QStringLiteral("h"), QStringLiteral("s"), QStringLiteral(" "), QStringLiteral("\t"),
-            QStringLiteral("\r"), QStringLiteral("\u000B"), QStringLiteral("\u0085"), QStringLiteral("\u00A0"),
-            QStringLiteral("\u2005"), QStringLiteral("\u200B"), QStringLiteral("\u3000"), QStringLiteral("<"),
-            QStringLiteral("\""), QStringLiteral("\\"), QStringLiteral("`"), QStringLiteral("^"), QStringLiteral(")"),
-            QStringLiteral("\u00E9"), QStringLiteral("\u00AA"), QStringLiteral("\u0633"), QStringLiteral("\u0600"),
-            QStringLiteral("\u06FF"), QStringLiteral("\u0700"), QStringLiteral("\u0660"), QStringLiteral("\uFE0F"),
-            QStringLiteral("\u200D"), QStringLiteral("\U0001F525"), QStringLiteral("\u2764"), QStringLiteral("\u27BF"),
-            QStringLiteral("\u27C0"), QStringLiteral("\u25FF"), QStringLiteral("\U0001F2FF"), QStringLiteral("\U0001FAFF"),
-            QStringLiteral("\U0001FB00"), QStringLiteral("http://"),
-            QStringLiteral("https://"), QStringLiteral("HTTP://"), QStringLiteral("www."), QStringLiteral("WWW."),
-            QStringLiteral(":wave:"), QStringLiteral(":party:"), QStringLiteral(":bad:"), QStringLiteral("sara_1"),
-            QStringLiteral("\u0628\u0627\u0632\u06CC"), QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyz"),
+            QStringLiteral("a"),
+            QStringLiteral("Z"),
+            QStringLiteral("0"),
+            QStringLiteral("_"),
+            QStringLiteral("-"),
+            QStringLiteral(":"),
+            QStringLiteral("@"),
+            QStringLiteral("#"),
+            QStringLiteral("w"),
+            QStringLiteral("."),
+            QStringLiteral("/"),
+            QStringLiteral("h"),
+            QStringLiteral("s"),
+            QStringLiteral(" "),
+            QStringLiteral("\t"),
+            QStringLiteral("\r"),
+            QStringLiteral("\u000B"),
+            QStringLiteral("\u0085"),
+            QStringLiteral("\u00A0"),
+            QStringLiteral("\u2005"),
+            QStringLiteral("\u200B"),
+            QStringLiteral("\u3000"),
+            QStringLiteral("<"),
+            QStringLiteral("\""),
+            QStringLiteral("\\"),
+            QStringLiteral("`"),
+            QStringLiteral("^"),
+            QStringLiteral(")"),
+            QStringLiteral("\u00E9"),
+            QStringLiteral("\u00AA"),
+            QStringLiteral("\u0633"),
+            QStringLiteral("\u0600"),
+            QStringLiteral("\u06FF"),
+            QStringLiteral("\u0700"),
+            QStringLiteral("\u0660"),
+            QStringLiteral("\uFE0F"),
+            QStringLiteral("\u200D"),
+            QStringLiteral("\U0001F525"),
+            QStringLiteral("\u2764"),
+            QStringLiteral("\u27BF"),
+            QStringLiteral("\u27C0"),
+            QStringLiteral("\u25FF"),
+            QStringLiteral("\U0001F2FF"),
+            QStringLiteral("\U0001FAFF"),
+            QStringLiteral("\U0001FB00"),
+            QStringLiteral("http://"),
+            QStringLiteral("https://"),
+            QStringLiteral("HTTP://"),
+            QStringLiteral("www."),
+            QStringLiteral("WWW."),
+            QStringLiteral(":wave:"),
+            QStringLiteral(":party:"),
+            QStringLiteral(":bad:"),
+            QStringLiteral("sara_1"),
+            QStringLiteral("\u0628\u0627\u0632\u06CC"),
+            QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyz"),
         };
         const EmojiMap emojis = sampleEmojis();
         quint32 seed = 20261216;
@@ -199,8 +256,7 @@ private Q_SLOTS:
             const QList<ChatRichPiece> theirs = patternPieces(text, emojis);
             if (!samePieces(mine, theirs))
                 QFAIL(qPrintable(QStringLiteral("%1\n  by hand:  %2\n  patterns: %3")
-                                     .arg(QString::fromLatin1(text.toUtf8().toPercentEncoding(" :@#/."))
-                                          , describe(mine), describe(theirs))));
+                                     .arg(QString::fromLatin1(text.toUtf8().toPercentEncoding(" :@#/.")), describe(mine), describe(theirs))));
         }
     }
 
@@ -284,18 +340,30 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("tapped");
         QTest::addColumn<QString>("opens");
-        QTest::newRow("closing paren and full stop") << "https://zv.example/a)." << "https://zv.example/a";
-        QTest::newRow("www gets https") << "www.zv.example/x?!" << "https://www.zv.example/x";
-        QTest::newRow("http kept") << "  http://zv.example/ " << "http://zv.example/";
-        QTest::newRow("every trailing mark") << "https://zv.example/p)],.!?;:" << "https://zv.example/p";
-        QTest::newRow("empty") << "   " << "";
-        QTest::newRow("only punctuation after the scheme") << "https://" << "";
-        QTest::newRow("other scheme stays unopened") << "javascript:alert(1)" << "";
-        QTest::newRow("mailto is no link to its host") << "mailto:a@b.c" << "";
-        QTest::newRow("mailto in capitals") << "MAILTO:a@b.c." << "";
-        QTest::newRow("zelvane scheme") << "zelvane:live/x" << "";
-        QTest::newRow("scheme in capitals") << "HTTPS://zv.example/a" << "https://zv.example/a";
-        QTest::newRow("port without scheme") << "zv.example:8443/a" << "https://zv.example:8443/a";
+        QTest::newRow("closing paren and full stop") << "https://zv.example/a)."
+                                                     << "https://zv.example/a";
+        QTest::newRow("www gets https") << "www.zv.example/x?!"
+                                        << "https://www.zv.example/x";
+        QTest::newRow("http kept") << "  http://zv.example/ "
+                                   << "http://zv.example/";
+        QTest::newRow("every trailing mark") << "https://zv.example/p)],.!?;:"
+                                             << "https://zv.example/p";
+        QTest::newRow("empty") << "   "
+                               << "";
+        QTest::newRow("only punctuation after the scheme") << "https://"
+                                                           << "";
+        QTest::newRow("other scheme stays unopened") << "javascript:alert(1)"
+                                                     << "";
+        QTest::newRow("mailto is no link to its host") << "mailto:a@b.c"
+                                                       << "";
+        QTest::newRow("mailto in capitals") << "MAILTO:a@b.c."
+                                            << "";
+        QTest::newRow("zelvane scheme") << "zelvane:live/x"
+                                        << "";
+        QTest::newRow("scheme in capitals") << "HTTPS://zv.example/a"
+                                            << "https://zv.example/a";
+        QTest::newRow("port without scheme") << "zv.example:8443/a"
+                                             << "https://zv.example:8443/a";
     }
     void linkUrl()
     {

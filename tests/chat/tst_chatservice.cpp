@@ -312,12 +312,12 @@ private Q_SLOTS:
         advance(1ms, 2); // 4 s while down
         QCOMPARE(reads().last().rawQuery, QStringLiteral("action=messages&channel_id=12&lite=1"));
 
-        socket().goUp();                   // a poll at once, then every 30 s
+        socket().goUp(); // a poll at once, then every 30 s
         QTRY_COMPARE(reads().size(), 3);
         advance(29s, 3);
         advance(1s, 4);
 
-        socket().goDown();                 // back to 4 s
+        socket().goDown(); // back to 4 s
         advance(4s, 5);
         Q_EMIT socket().connectError(QStringLiteral("refused"));
         advance(3s, 5);
@@ -570,7 +570,8 @@ private Q_SLOTS:
         QCOMPARE(r.header("Origin"), siteService().baseUrl().toUtf8());
         QCOMPARE(r.header("Referer"), siteService().baseUrl().toUtf8() + "/live");
         QCOMPARE(r.body, QString("{\"channel_id\":12,\"message\":\"سلام \\\"دوست\\\"\",\"reply_to_id\":1,"
-                                 "\"csrf_token\":\"tok-held\",\"zelvane_csrf\":\"tok-held\"}").toUtf8());
+                                 "\"csrf_token\":\"tok-held\",\"zelvane_csrf\":\"tok-held\"}")
+                             .toUtf8());
         QCOMPARE(ids(chat().messages()), (QList<qint64>{1, 8}));
         QCOMPARE(m_updates, updatesBefore + 2); // the optimistic row, then the stored one, both at once
         QCOMPARE(m_tokens->calls, QStringList{"held"});

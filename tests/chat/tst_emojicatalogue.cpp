@@ -36,8 +36,7 @@ private Q_SLOTS:
                 return ScriptedReply::json({{"emojis", QJsonArray{QJsonObject{{"name", "dance"}, {"url", cdn + "dance.gif"}}}}});
             return ScriptedReply::json({{"emojis", QJsonArray{QJsonObject{{"name", "wave"}}}}});
         });
-        w().site->on("GET", "/api/subscriptions.php", ScriptedReply::json({{"packs", QJsonArray{QJsonObject{
-            {"streamer_id", 12}, {"emojis", QJsonArray{QJsonObject{{"name", "zv_sub"}, {"url", cdn + "sub.png"}}}}}}}}));
+        w().site->on("GET", "/api/subscriptions.php", ScriptedReply::json({{"packs", QJsonArray{QJsonObject{{"streamer_id", 12}, {"emojis", QJsonArray{QJsonObject{{"name", "zv_sub"}, {"url", cdn + "sub.png"}}}}}}}}));
     }
     void cleanup() { m_world.reset(); }
 

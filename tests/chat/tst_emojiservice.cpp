@@ -64,7 +64,7 @@ private Q_SLOTS:
                      {"blank", QJsonObject{{"url", "  "}}},
                      {"odd", 3}},
                     {QJsonObject{{"name", "spaced"}, {"url", ""}, {"filename", "my file.png"}},
-                     QJsonObject{{"name", "wave"}},  // the public map's address
+                     QJsonObject{{"name", "wave"}}, // the public map's address
                      QJsonObject{{"name", "ghost"}}, // no address anywhere: left out
                      QJsonObject{{"name", " "}, {"url", "https://cdn.example/x.png"}},
                      QJsonObject{{"name", "heart"}, {"url", "https://cdn.example/heart.png"}}});
@@ -158,12 +158,12 @@ private Q_SLOTS:
     void packs()
     {
         m_fx->site().on("GET", subs, ScriptedReply::json({{"packs", QJsonArray{
-            pack(3, {row("a3", "https://cdn.example/a3.png")}, {{"username", "sara"}, {"display_name", "  "}}),
-            pack(7, {row("a7", "https://cdn.example/a7.png")}, {{"display_name", " Nika "}, {"is_own", true}}),
-            pack(5, {row("nourl", "")}), // no emoji with an address: left out
-            QJsonObject{{"streamer_id", 9}, {"items", QJsonArray{row("a9", "https://cdn.example/a9.png")}}},
-            pack(11, {row("a11", "https://cdn.example/a11.png")}, {{"avatar_url", " https://cdn.example/av.png "}}),
-        }}}));
+                                                                        pack(3, {row("a3", "https://cdn.example/a3.png")}, {{"username", "sara"}, {"display_name", "  "}}),
+                                                                        pack(7, {row("a7", "https://cdn.example/a7.png")}, {{"display_name", " Nika "}, {"is_own", true}}),
+                                                                        pack(5, {row("nourl", "")}), // no emoji with an address: left out
+                                                                        QJsonObject{{"streamer_id", 9}, {"items", QJsonArray{row("a9", "https://cdn.example/a9.png")}}},
+                                                                        pack(11, {row("a11", "https://cdn.example/a11.png")}, {{"avatar_url", " https://cdn.example/av.png "}}),
+                                                                    }}}));
         EmojiService service(m_fx->client());
         runSync(service.loadAllowedStreamerEmojis(7));
         const QList<StreamerEmojiPack> packs = service.streamerPacks();
@@ -186,8 +186,7 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("reply");
         QTest::newRow("401") << 401 << QJsonObject{{"packs", QJsonArray{pack(3, {row("a", "https://c.example/a.png")})}}};
         QTest::newRow("packs not a list") << 200 << QJsonObject{{"packs", "none"}};
-        QTest::newRow("streamer id a text") << 200 << QJsonObject{{"packs", QJsonArray{QJsonObject{
-            {"streamer_id", "x"}, {"emojis", QJsonArray{row("a", "https://c.example/a.png")}}}}}};
+        QTest::newRow("streamer id a text") << 200 << QJsonObject{{"packs", QJsonArray{QJsonObject{{"streamer_id", "x"}, {"emojis", QJsonArray{row("a", "https://c.example/a.png")}}}}}};
     }
     void packsSignedOutOrMalformedLeaveNone()
     {
@@ -205,8 +204,7 @@ private Q_SLOTS:
     // Two loads in flight at once: the packs are there once, from the later answer.
     void overlappingPackLoadsGiveOneCopy()
     {
-        m_fx->site().on("GET", subs, ScriptedReply::held(ScriptedReply::json(
-            {{"packs", QJsonArray{pack(3, {row("a", "https://c.example/a.png")})}}})));
+        m_fx->site().on("GET", subs, ScriptedReply::held(ScriptedReply::json({{"packs", QJsonArray{pack(3, {row("a", "https://c.example/a.png")})}}})));
         EmojiService service(m_fx->client());
         QCoro::Task<> first = service.loadAllowedStreamerEmojis(3);
         QCoro::Task<> second = service.loadAllowedStreamerEmojis(3);

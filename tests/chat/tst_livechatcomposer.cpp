@@ -271,11 +271,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("argument");
-        QTest::newRow("a title") << " /title  New night " << 200 << "/title" << "New night";
-        QTest::newRow("in capitals") << "/TITLE Late show" << 200 << "/title" << "Late show";
-        QTest::newRow("a command alone") << "/chatoff" << 200 << "/chatoff" << "";
-        QTest::newRow("refused") << "/title New night" << 403 << "" << "";
-        QTest::newRow("no command's name") << "/shrug ok" << 200 << "" << "";
+        QTest::newRow("a title") << " /title  New night " << 200 << "/title"
+                                 << "New night";
+        QTest::newRow("in capitals") << "/TITLE Late show" << 200 << "/title"
+                                     << "Late show";
+        QTest::newRow("a command alone") << "/chatoff" << 200 << "/chatoff"
+                                         << "";
+        QTest::newRow("refused") << "/title New night" << 403 << ""
+                                 << "";
+        QTest::newRow("no command's name") << "/shrug ok" << 200 << ""
+                                           << "";
     }
 
     void aCommandTakenIsSaid()

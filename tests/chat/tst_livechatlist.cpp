@@ -148,8 +148,8 @@ private Q_SLOTS:
     void drawnPartsFollowWhatHoldsWhenRead()
     {
         w().site->on("GET", "/api/emojis.php",
-                   ScriptedReply::held(ScriptedReply::json(
-                       {{"emojis", QJsonObject{{"zv_wave", QJsonObject{{"url", "https://cdn.example/wave.png"}}}}}})));
+                     ScriptedReply::held(ScriptedReply::json(
+                         {{"emojis", QJsonObject{{"zv_wave", QJsonObject{{"url", "https://cdn.example/wave.png"}}}}}})));
         ChatPrefsState prefs(nullptr);
         prefs.setFontSize(14);
         w().viewer = ZvUser::fromJson({{"id", 3}, {"username", "sara"}, {"display_name", "Sara"}});
@@ -202,7 +202,9 @@ private Q_SLOTS:
         for (int at : {2, 0, 1, 2})
             QCOMPARE(model.data(model.index(at), LiveChatList::TimeRole).toString(),
                      ChatRowLook::timeText(model.data(model.index(at), LiveChatList::MessageRole)
-                                               .value<ChatMessage>().createdAt().value_or(QString())));
+                                               .value<ChatMessage>()
+                                               .createdAt()
+                                               .value_or(QString())));
         QCOMPARE(model.data(model.index(1), LiveChatList::TimeRole).toString(), QString());
         QVERIFY(model.data(model.index(0), LiveChatList::TimeRole).toString()
                 != model.data(model.index(2), LiveChatList::TimeRole).toString());
@@ -308,15 +310,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tapped"); // the piece's text, or an href of someone else's
         QTest::addColumn<int>("route");
         QTest::addColumn<QVariantMap>("arguments");
-        QTest::newRow("mention") << "hi @sara_99!" << "@sara_99" << int(Routes::UserProfile)
+        QTest::newRow("mention") << "hi @sara_99!"
+                                 << "@sara_99" << int(Routes::UserProfile)
                                  << QVariantMap{{"username", "sara_99"}};
         QTest::newRow("persian hashtag") << QString::fromUtf8("بریم #والورانت") << QString::fromUtf8("#والورانت")
                                          << int(Routes::Search)
                                          << QVariantMap{{"initialQuery", QString::fromUtf8("والورانت")}};
-        QTest::newRow("latin hashtag") << "#Valorant time" << "#Valorant" << int(Routes::Search)
+        QTest::newRow("latin hashtag") << "#Valorant time"
+                                       << "#Valorant" << int(Routes::Search)
                                        << QVariantMap{{"initialQuery", "Valorant"}};
-        QTest::newRow("plain piece") << "hi @sara_99!" << "hi " << int(Routes::None) << QVariantMap();
-        QTest::newRow("not our anchor") << "hi @sara_99!" << "href:https://example.com/@sara" << int(Routes::None)
+        QTest::newRow("plain piece") << "hi @sara_99!"
+                                     << "hi " << int(Routes::None) << QVariantMap();
+        QTest::newRow("not our anchor") << "hi @sara_99!"
+                                        << "href:https://example.com/@sara" << int(Routes::None)
                                         << QVariantMap();
     }
 

@@ -91,9 +91,7 @@ private Q_SLOTS:
         QFETCH(QVariant, expected);
         const ModUserInfo u = ModUserInfo::fromJson(parse(reply));
         const QHash<QString, QVariant> got{
-            {"id", QVariant(qint64(u.id))}, {"username", u.username}, {"displayName", u.displayName},
-            {"isMod", u.isMod}, {"isChatBanned", u.isChatBanned}, {"isSiteBanned", u.isSiteBanned},
-            {"followerCount", QVariant(qint64(u.followerCount))}, {"avatarUrl", u.avatarUrl().value_or(QString())}};
+            {"id", QVariant(qint64(u.id))}, {"username", u.username}, {"displayName", u.displayName}, {"isMod", u.isMod}, {"isChatBanned", u.isChatBanned}, {"isSiteBanned", u.isSiteBanned}, {"followerCount", QVariant(qint64(u.followerCount))}, {"avatarUrl", u.avatarUrl().value_or(QString())}};
         QString want = expected.toString();
         want.replace(QLatin1String("SITE"), m_fx->siteUrl());
         QCOMPARE(got.value(field).toString(), want);
@@ -287,21 +285,21 @@ private Q_SLOTS:
         QTest::newRow("timeout") << Call([](ModerationService &m) { return m.action("timeout", 7, 42, 10); }) << "timeout"
                                  << QByteArray(R"({"channel_id":7,"user_id":42,"csrf_token":"TOKEN","zelvane_csrf":"TOKEN","duration":10})");
         QTest::newRow("pin with message 0, user 0") << Call([](ModerationService &m) { return m.action("pin_message", 7, 0, std::nullopt, 0); }) << "pin_message"
-                                 << QByteArray(R"({"channel_id":7,"csrf_token":"TOKEN","zelvane_csrf":"TOKEN"})");
+                                                    << QByteArray(R"({"channel_id":7,"csrf_token":"TOKEN","zelvane_csrf":"TOKEN"})");
         QTest::newRow("delete") << Call([](ModerationService &m) { return m.action("delete_message", 7, 42, std::nullopt, 99); }) << "delete_message"
-                                 << QByteArray(R"({"channel_id":7,"user_id":42,"csrf_token":"TOKEN","zelvane_csrf":"TOKEN","message_id":99})");
+                                << QByteArray(R"({"channel_id":7,"user_id":42,"csrf_token":"TOKEN","zelvane_csrf":"TOKEN","message_id":99})");
         QTest::newRow("unpin") << Call([](ModerationService &m) { return m.unpinMessage(7); }) << "unpin_message"
-                                 << QByteArray(R"({"channel_id":7,"csrf_token":"TOKEN","zelvane_csrf":"TOKEN"})");
+                               << QByteArray(R"({"channel_id":7,"csrf_token":"TOKEN","zelvane_csrf":"TOKEN"})");
         QTest::newRow("followers-only off") << Call([](ModerationService &m) { return m.updateChatSettings(7, std::nullopt, std::nullopt, std::optional<int>()); })
-                                 << "update_chat_settings" << QByteArray(R"({"channel_id":7,"csrf_token":"TOKEN","zelvane_csrf":"TOKEN","follow_only_minutes":null})");
+                                            << "update_chat_settings" << QByteArray(R"({"channel_id":7,"csrf_token":"TOKEN","zelvane_csrf":"TOKEN","follow_only_minutes":null})");
         QTest::newRow("lock only") << Call([](ModerationService &m) { return m.updateChatSettings(7, true, std::nullopt); })
-                                 << "update_chat_settings" << QByteArray(R"({"channel_id":7,"csrf_token":"TOKEN","zelvane_csrf":"TOKEN","chat_locked":true})");
+                                   << "update_chat_settings" << QByteArray(R"({"channel_id":7,"csrf_token":"TOKEN","zelvane_csrf":"TOKEN","chat_locked":true})");
         QTest::newRow("all settings") << Call([](ModerationService &m) { return m.updateChatSettings(7, false, true, std::optional<int>(30)); })
-                                 << "update_chat_settings" << QByteArray(R"({"channel_id":7,"csrf_token":"TOKEN","zelvane_csrf":"TOKEN","chat_locked":false,"chat_sub_only":true,"follow_only_minutes":30})");
+                                      << "update_chat_settings" << QByteArray(R"({"channel_id":7,"csrf_token":"TOKEN","zelvane_csrf":"TOKEN","chat_locked":false,"chat_sub_only":true,"follow_only_minutes":30})");
         QTest::newRow("title trimmed, quoted") << Call([](ModerationService &m) { return m.changeTitle(7, QStringLiteral("  Say \"hi\" ")); }) << "change_title"
-                                 << QByteArray("{\"channel_id\":7,\"title\":\"Say \\\"hi\\\"\",\"csrf_token\":\"TOKEN\",\"zelvane_csrf\":\"TOKEN\"}");
+                                               << QByteArray("{\"channel_id\":7,\"title\":\"Say \\\"hi\\\"\",\"csrf_token\":\"TOKEN\",\"zelvane_csrf\":\"TOKEN\"}");
         QTest::newRow("category") << Call([](ModerationService &m) { return m.changeCategory(12, 7); }) << "change_category"
-                                 << QByteArray(R"({"channel_id":7,"category_id":12,"csrf_token":"TOKEN","zelvane_csrf":"TOKEN"})");
+                                  << QByteArray(R"({"channel_id":7,"category_id":12,"csrf_token":"TOKEN","zelvane_csrf":"TOKEN"})");
     }
 
     void writes()

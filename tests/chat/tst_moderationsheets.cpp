@@ -41,8 +41,7 @@ ZvUser person(qint64 id, bool admin = false)
 
 ChatMessage line(qint64 id, qint64 userId, const QString &type = QStringLiteral("chat"))
 {
-    return ChatMessage::fromJson({{"id", id}, {"message", "hello"}, {"user_id", userId}, {"username", "bot"},
-                                  {"display_name", "Bot"}, {"message_type", type}, {"is_mod", 0}});
+    return ChatMessage::fromJson({{"id", id}, {"message", "hello"}, {"user_id", userId}, {"username", "bot"}, {"display_name", "Bot"}, {"message_type", type}, {"is_mod", 0}});
 }
 
 QJsonObject row(qint64 id, qint64 userId)
@@ -90,8 +89,14 @@ class TestModerationSheets : public QObject
                 out << r;
         return out;
     }
-    std::function<std::optional<ZvUser>()> viewer() { return [this] { return m_viewer; }; }
-    std::function<AuthService *()> auth() { return [this] { return m_auth.get(); }; }
+    std::function<std::optional<ZvUser>()> viewer()
+    {
+        return [this] { return m_viewer; };
+    }
+    std::function<AuthService *()> auth()
+    {
+        return [this] { return m_auth.get(); };
+    }
 
     void startChat(const QJsonArray &history)
     {
@@ -345,20 +350,20 @@ private Q_SLOTS:
         QTest::newRow("optimistic line") << false << mod << qint64(9) << qint64(-3) << true << false << false << true << "";
         QTest::newRow("the owner's line") << false << mod << qint64(7) << qint64(5) << false << false << false << true << "";
         QTest::newRow("the viewer themself") << false
-            << QByteArray(R"({"success":true,"actor_role":"moderator","is_self":true,"user":{"id":9}})") << qint64(9) << qint64(5)
-            << false << false << false << true << "";
+                                             << QByteArray(R"({"success":true,"actor_role":"moderator","is_self":true,"user":{"id":9}})") << qint64(9) << qint64(5)
+                                             << false << false << false << true << "";
         QTest::newRow("admin with badge shown") << false
-            << QByteArray(R"({"success":true,"can_moderate":1,"user":{"id":9,"is_admin":1,"show_admin_badge":true}})") << qint64(9) << qint64(5)
-            << false << false << false << true << "Special";
+                                                << QByteArray(R"({"success":true,"can_moderate":1,"user":{"id":9,"is_admin":1,"show_admin_badge":true}})") << qint64(9) << qint64(5)
+                                                << false << false << false << true << "Special";
         QTest::newRow("plain viewer") << false << QByteArray(R"({"success":true,"actor_role":"viewer","user":{"id":9,"is_vip":1}})")
-            << qint64(9) << qint64(5) << false << false << false << true << "VIP";
+                                      << qint64(9) << qint64(5) << false << false << false << true << "VIP";
         QTest::newRow("banned author") << false
-            << QByteArray(R"({"success":true,"actor_role":"streamer","user":{"id":9,"is_chat_banned":1,"is_mod":true}})") << qint64(9) << qint64(5)
-            << true << true << false << true << "Mod,Banned";
+                                       << QByteArray(R"({"success":true,"actor_role":"streamer","user":{"id":9,"is_chat_banned":1,"is_mod":true}})") << qint64(9) << qint64(5)
+                                       << true << true << false << true << "Mod,Banned";
         QTest::newRow("site admin, not a mod") << true << QByteArray(R"({"success":true,"actor_role":"viewer","user":{"id":9}})")
-            << qint64(9) << qint64(5) << true << true << true << true << "";
+                                               << qint64(9) << qint64(5) << true << true << true << true << "";
         QTest::newRow("site admin role") << false << QByteArray(R"({"success":true,"actor_role":"site_admin","user":{"id":9}})")
-            << qint64(9) << qint64(5) << true << true << true << true << "";
+                                         << qint64(9) << qint64(5) << true << true << true << true << "";
         QTest::newRow("lookup failed, admin") << true << QByteArray() << qint64(9) << qint64(5) << true << true << true << false << "";
         QTest::newRow("lookup failed, viewer") << false << QByteArray() << qint64(9) << qint64(5) << false << false << false << false << "";
     }
@@ -375,8 +380,7 @@ private Q_SLOTS:
         QFETCH(bool, follow);
         QFETCH(QString, badges);
         m_viewer = person(50, viewerAdmin);
-        m_reads.insert("user_info", reply.isEmpty() ? ScriptedReply::json({{"success", false}, {"error", "no"}}, 404)
-                                                    : ScriptedReply::text(reply, 200, "application/json"));
+        m_reads.insert("user_info", reply.isEmpty() ? ScriptedReply::json({{"success", false}, {"error", "no"}}, 404) : ScriptedReply::text(reply, 200, "application/json"));
         ChatUserSheetModel card({.viewer = viewer(), .auth = auth(), .follow = {}});
         card.open(7, line(messageId, authorId));
         QVERIFY(card.loading());
@@ -426,8 +430,7 @@ private Q_SLOTS:
         int bannedAfter = 0;
         m_site->on("GET", QStringLiteral("/api/moderation.php"), [&](const RecordedRequest &) {
             const bool banned = calls(QStringLiteral("ban")).size() > bannedAfter;
-            return ScriptedReply::json({{"success", true}, {"actor_role", "moderator"},
-                                        {"user", QJsonObject{{"id", 9}, {"is_chat_banned", banned}}}});
+            return ScriptedReply::json({{"success", true}, {"actor_role", "moderator"}, {"user", QJsonObject{{"id", 9}, {"is_chat_banned", banned}}}});
         });
         ChatUserSheetModel card({.viewer = viewer(), .auth = auth(), .follow = {}});
         QSignalSpy told(&card, &ChatUserSheetModel::snackBar);
@@ -442,8 +445,7 @@ private Q_SLOTS:
         QCOMPARE(told.last().first().toString(), QStringLiteral("User banned from chat"));
         QVERIFY(!card.busy());
         // The site ban button lifts a site ban the author has.
-        m_site->on("GET", QStringLiteral("/api/moderation.php"), ScriptedReply::json({{"success", true}, {"actor_role", "site_admin"},
-                                                                                    {"user", QJsonObject{{"id", 9}, {"is_site_banned", 1}}}}));
+        m_site->on("GET", QStringLiteral("/api/moderation.php"), ScriptedReply::json({{"success", true}, {"actor_role", "site_admin"}, {"user", QJsonObject{{"id", 9}, {"is_site_banned", 1}}}}));
         runSync(card.load());
         runSync(card.runAction(QStringLiteral("site_ban"), 0));
         QCOMPARE(calls(QStringLiteral("site_unban")).size(), 1);
@@ -493,8 +495,7 @@ private Q_SLOTS:
         int asked = 0;
         m_site->on("GET", QStringLiteral("/api/moderation.php"), [&](const RecordedRequest &) {
             static const char *const names[] = {"Opened", "Older", "Newer"};
-            const ScriptedReply answer = ScriptedReply::json({{"success", true}, {"actor_role", "moderator"},
-                                                              {"user", QJsonObject{{"id", 9}, {"display_name", names[std::min(asked, 2)]}}}});
+            const ScriptedReply answer = ScriptedReply::json({{"success", true}, {"actor_role", "moderator"}, {"user", QJsonObject{{"id", 9}, {"display_name", names[std::min(asked, 2)]}}}});
             return ++asked == 1 ? answer : ScriptedReply::held(answer);
         });
         ChatUserSheetModel card({.viewer = viewer(), .auth = auth(), .follow = {}});
@@ -516,8 +517,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("minutes");
         QTest::addColumn<int>("shown");
-        for (const auto &[in, out] : QList<std::pair<int, int>>{{0, 0}, {-4, 0}, {5, 0}, {10, 10}, {15, 10}, {20, 10}, {45, 30},
-                                                                {750, 60}, {751, 1440}, {1440, 1440}, {9999, 1440}})
+        for (const auto &[in, out] : QList<std::pair<int, int>>{{0, 0}, {-4, 0}, {5, 0}, {10, 10}, {15, 10}, {20, 10}, {45, 30}, {750, 60}, {751, 1440}, {1440, 1440}, {9999, 1440}})
             QTest::addRow("%d", in) << in << out;
     }
 
@@ -551,8 +551,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(bool, locked);
         m_reads.insert("get_chat_settings", settings.isEmpty() ? ScriptedReply::text("oops", 500) : ScriptedReply::text(settings, 200, "application/json"));
-        m_reads.insert("recent_bans", ScriptedReply::json({{"bans", QJsonArray{QJsonObject{{"target_username", "bot"}, {"target_id", 9}},
-                                                                               QJsonObject{{"user_id", 4}}, QJsonObject{}}}}));
+        m_reads.insert("recent_bans", ScriptedReply::json({{"bans", QJsonArray{QJsonObject{{"target_username", "bot"}, {"target_id", 9}}, QJsonObject{{"user_id", 4}}, QJsonObject{}}}}));
         m_reads.insert("slash_suggest_categories", ScriptedReply::json({{"categories", QJsonArray{QJsonObject{{"id", 3}, {"name", "Chess"}}}}}));
         ModToolsModel tools({.auth = auth(), .timers = m_clock.factory()});
         tools.open(7, QStringLiteral(" Art "), QStringLiteral("Hi"), ownerOrAdmin);
@@ -579,7 +578,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QByteArray>("users"); // the lookup's answer
-        QTest::addColumn<qint64>("sentUser");  // 0: nothing sent
+        QTest::addColumn<qint64>("sentUser"); // 0: nothing sent
         QTest::addColumn<bool>("looked");
         QTest::newRow("an id") << "42" << QByteArray() << qint64(42) << false;
         QTest::newRow("an id with @") << " @42 " << QByteArray() << qint64(42) << false;
@@ -589,7 +588,7 @@ private Q_SLOTS:
         // The suggestions are the names that start with the text: only the one that is the text counts.
         QTest::newRow("a longer name only") << "sara" << QByteArray(R"({"users":[{"id":9101,"username":"sara.gamer"}]})") << qint64(0) << true;
         QTest::newRow("the exact one, not the first") << "SARA"
-            << QByteArray(R"({"users":[{"id":9101,"username":"sara.gamer"},{"id":55,"username":"Sara"}]})") << qint64(55) << true;
+                                                      << QByteArray(R"({"users":[{"id":9101,"username":"sara.gamer"},{"id":55,"username":"Sara"}]})") << qint64(55) << true;
         QTest::newRow("named by name") << "mina" << QByteArray(R"({"items":[{"id":8,"name":"Mina"}]})") << qint64(8) << true;
         // Entries that name nobody: the service's first pick is the one.
         QTest::newRow("entries without names") << "reza" << QByteArray(R"({"users":[{"id":9102},{"id":3}]})") << qint64(9102) << true;

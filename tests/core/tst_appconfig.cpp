@@ -28,11 +28,14 @@ private Q_SLOTS:
         QTest::newRow("defaults") << QStringList{"zelvane"} << QString() << defSite << defChat << 0;
         QTest::newRow("options, trailing slash dropped")
             << QStringList{"zelvane", "--site-url", "https://zv.example/", "--chat-url=https://chat.zv.example"}
-            << QString() << "https://zv.example" << "https://chat.zv.example" << 0;
-        QTest::newRow("environment") << QStringList{"zelvane"} << "http://127.0.0.1:9000" << "http://127.0.0.1:9000"
+            << QString() << "https://zv.example"
+            << "https://chat.zv.example" << 0;
+        QTest::newRow("environment") << QStringList{"zelvane"} << "http://127.0.0.1:9000"
+                                     << "http://127.0.0.1:9000"
                                      << defChat << 0;
         QTest::newRow("option wins over environment")
-            << QStringList{"zelvane", "--site-url", "https://a.example"} << "https://b.example" << "https://a.example"
+            << QStringList{"zelvane", "--site-url", "https://a.example"} << "https://b.example"
+            << "https://a.example"
             << defChat << 0;
         QTest::newRow("other scheme refused") << QStringList{"zelvane", "--site-url", "file:///etc"} << QString()
                                               << defSite << defChat << 1;
@@ -67,8 +70,7 @@ private Q_SLOTS:
 
     void badPhoneNumberOnlyWarns()
     {
-        const QList<AppConfig::Problem> found
-            = AppConfig::configure({"zelvane", "--support-phone", "call us"}, QProcessEnvironment());
+        const QList<AppConfig::Problem> found = AppConfig::configure({"zelvane", "--support-phone", "call us"}, QProcessEnvironment());
         QCOMPARE(found.size(), 1);
         QVERIFY(!found.first().fatal);
         QCOMPARE(AppConfig::supportPhone(), QString::fromLatin1(AppConfig::defaultSupportPhone));

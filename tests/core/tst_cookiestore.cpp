@@ -119,9 +119,7 @@ private Q_SLOTS:
     {
         FakeService service;
         TestEnv env(service.baseUrl());
-        service.on("GET", "/login", setting({"PHPSESSID=abc; Path=/; HttpOnly", "remember_token=rt; Path=/; Max-Age=3600",
-                                             "soon=1; Path=/; Max-Age=1",
-                                             "old=1; Path=/; Expires=Wed, 01 Jan 2020 00:00:00 GMT"}));
+        service.on("GET", "/login", setting({"PHPSESSID=abc; Path=/; HttpOnly", "remember_token=rt; Path=/; Max-Age=3600", "soon=1; Path=/; Max-Age=1", "old=1; Path=/; Expires=Wed, 01 Jan 2020 00:00:00 GMT"}));
         service.on("GET", "/logout", setting({"remember_token=deleted; Path=/; Expires=Thu, 01 Jan 1970 00:00:01 GMT"}));
         service.on("GET", "/feed", ScriptedReply::json({}));
 
@@ -241,8 +239,7 @@ private Q_SLOTS:
     {
         FakeService service;
         TestEnv env(service.baseUrl());
-        service.on("GET", "/login", setting({"PHPSESSID=abc; Path=/; HttpOnly",
-                                             "remember_token=rt; Path=/; Expires=Fri, 01 Jan 2100 00:00:00 GMT"}));
+        service.on("GET", "/login", setting({"PHPSESSID=abc; Path=/; HttpOnly", "remember_token=rt; Path=/; Expires=Fri, 01 Jan 2100 00:00:00 GMT"}));
         service.on("GET", "/feed", ScriptedReply::json({}));
 
         auto client = startClient();
@@ -561,9 +558,7 @@ private Q_SLOTS:
             QDirIterator it(documents, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
             while (it.hasNext()) {
                 const QFileInfo info(it.next());
-                entries << QStringLiteral("%1 %2 %3 %4").arg(info.filePath()).arg(info.permissions().toInt(), 0, 16)
-                               .arg(info.lastModified().toMSecsSinceEpoch())
-                               .arg(QLatin1String(readFile(info.filePath()).toHex()));
+                entries << QStringLiteral("%1 %2 %3 %4").arg(info.filePath()).arg(info.permissions().toInt(), 0, 16).arg(info.lastModified().toMSecsSinceEpoch()).arg(QLatin1String(readFile(info.filePath()).toHex()));
             }
             entries.sort();
             return entries;

@@ -106,7 +106,8 @@ private Q_SLOTS:
         QCOMPARE(announced.count(), 0);
 
         QString text = QStringLiteral("Watch live");
-        banners.show(ZvBannerData(QStringLiteral("sara is live"), {}, [&] { return text; }, [] {}));
+        banners.show(ZvBannerData(
+            QStringLiteral("sara is live"), {}, [&] { return text; }, [] {}));
         QCOMPARE(announced.count(), 1);
         QVERIFY(banners.banner()->showsAction());
         clock.advance(std::chrono::seconds(5));
@@ -122,7 +123,8 @@ private Q_SLOTS:
 
         // A label that reads blank shows no button.
         text.clear();
-        banners.show(ZvBannerData(QStringLiteral("t"), {}, [&] { return text; }, [] {}));
+        banners.show(ZvBannerData(
+            QStringLiteral("t"), {}, [&] { return text; }, [] {}));
         QVERIFY(!banners.banner()->showsAction());
     }
 

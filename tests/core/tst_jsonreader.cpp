@@ -145,13 +145,20 @@ private Q_SLOTS:
         QTest::addColumn<bool>("present");
         QTest::addColumn<QString>("asString");
         QTest::addColumn<QString>("asText");
-        QTest::newRow("padded text") << QByteArray("\"  a b \\n\"") << false << true << "  a b \n" << "a b";
-        QTest::newRow("empty text") << QByteArray("\"\"") << false << true << "" << "";
-        QTest::newRow("number") << QByteArray("7") << true << false << "" << "";
-        QTest::newRow("boolean") << QByteArray("false") << true << false << "" << "";
-        QTest::newRow("object") << QByteArray("{}") << true << false << "" << "";
-        QTest::newRow("null") << QByteArray("null") << false << false << "" << "";
-        QTest::newRow("missing") << QByteArray() << false << false << "" << "";
+        QTest::newRow("padded text") << QByteArray("\"  a b \\n\"") << false << true << "  a b \n"
+                                     << "a b";
+        QTest::newRow("empty text") << QByteArray("\"\"") << false << true << ""
+                                    << "";
+        QTest::newRow("number") << QByteArray("7") << true << false << ""
+                                << "";
+        QTest::newRow("boolean") << QByteArray("false") << true << false << ""
+                                 << "";
+        QTest::newRow("object") << QByteArray("{}") << true << false << ""
+                                << "";
+        QTest::newRow("null") << QByteArray("null") << false << false << ""
+                              << "";
+        QTest::newRow("missing") << QByteArray() << false << false << ""
+                                 << "";
     }
 
     void optStringAndText()

@@ -80,21 +80,31 @@ private Q_SLOTS:
         const std::optional<Kind> ok;
         const QVariantMap map{{QStringLiteral("route"), QStringLiteral("tv")}, {QStringLiteral("n"), 2}};
 
-        QTest::newRow("success with a value") << "value" << ok << QVariant(42) << "" << "";
-        QTest::newRow("success with a map") << "map" << ok << QVariant(map) << "" << "";
-        QTest::newRow("success without a value") << "empty" << ok << QVariant() << "" << "";
-        QTest::newRow("answers later from a timer") << "later" << ok << QVariant(QStringLiteral("late")) << "" << "";
+        QTest::newRow("success with a value") << "value" << ok << QVariant(42) << ""
+                                              << "";
+        QTest::newRow("success with a map") << "map" << ok << QVariant(map) << ""
+                                            << "";
+        QTest::newRow("success without a value") << "empty" << ok << QVariant() << ""
+                                                 << "";
+        QTest::newRow("answers later from a timer") << "later" << ok << QVariant(QStringLiteral("late")) << ""
+                                                    << "";
         QTest::newRow("platform error") << "error" << std::optional(Kind::PlatformError) << QVariant() << "E_BUSY"
                                         << "Device busy";
         QTest::newRow("error later from a timer") << "error later" << std::optional(Kind::PlatformError) << QVariant()
-                                                  << "E_LATE" << "Too late";
+                                                  << "E_LATE"
+                                                  << "Too late";
         QTest::newRow("not implemented") << "not implemented" << std::optional(Kind::NotImplemented) << QVariant()
-                                         << "" << "";
-        QTest::newRow("success, then error") << "twice" << ok << QVariant(1) << "" << "";
-        QTest::newRow("success, then success") << "success twice" << ok << QVariant(1) << "" << "";
+                                         << ""
+                                         << "";
+        QTest::newRow("success, then error") << "twice" << ok << QVariant(1) << ""
+                                             << "";
+        QTest::newRow("success, then success") << "success twice" << ok << QVariant(1) << ""
+                                               << "";
         QTest::newRow("error, then success") << "error twice" << std::optional(Kind::PlatformError) << QVariant()
-                                             << "E_FIRST" << "first";
-        QTest::newRow("answers now, then again later") << "now and later" << ok << QVariant(1) << "" << "";
+                                             << "E_FIRST"
+                                             << "first";
+        QTest::newRow("answers now, then again later") << "now and later" << ok << QVariant(1) << ""
+                                                       << "";
     }
 
     void answers()

@@ -32,7 +32,7 @@ private Q_SLOTS:
         QTest::newRow("PDF") << QStringLiteral("a\u202Cb") << QStringLiteral("ab");
         QTest::newRow("LRO") << QStringLiteral("a\u202Db") << QStringLiteral("ab");
         QTest::newRow("RLO turning an address around") << QStringLiteral("https://bank.ir/\u202Egnp.exe")
-                                                        << QStringLiteral("https://bank.ir/gnp.exe");
+                                                       << QStringLiteral("https://bank.ir/gnp.exe");
         QTest::newRow("LRI") << QStringLiteral("a\u2066b") << QStringLiteral("ab");
         QTest::newRow("RLI") << QStringLiteral("a\u2067b") << QStringLiteral("ab");
         QTest::newRow("FSI") << QStringLiteral("a\u2068b") << QStringLiteral("ab");

@@ -279,7 +279,7 @@ private Q_SLOTS:
         else
             writeFile(dir.filePath(blocker), "x");
         const QString path = dir.filePath(blocker.endsWith(QLatin1Char('/')) ? QStringLiteral("preferences.json")
-                                                                            : QStringLiteral("folder/preferences.json"));
+                                                                             : QStringLiteral("folder/preferences.json"));
         Preferences p(path);
         QVERIFY(!p.setBool(QStringLiteral("a"), true));
         QVERIFY(!p.setString(QStringLiteral("b"), QStringLiteral("x")));

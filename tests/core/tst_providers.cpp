@@ -10,7 +10,10 @@ class ProbeState : public QObject, public ProvidedSingleton<ProbeState>
 {
     Q_OBJECT
 public:
-    explicit ProbeState(QObject *parent) : QObject(parent) {}
+    explicit ProbeState(QObject *parent)
+        : QObject(parent)
+    {
+    }
 };
 
 class DerivedProbe : public ProbeState

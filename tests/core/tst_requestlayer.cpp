@@ -125,14 +125,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("link");
         QTest::addColumn<bool>("followed");
-        QTest::newRow("bare host") << "instagram.com/sara" << "https://instagram.com/sara" << true;
-        QTest::newRow("www, padded") << "  www.x.ir/a  " << "https://www.x.ir/a" << true;
-        QTest::newRow("https kept") << "https://t.me/sara" << "https://t.me/sara" << true;
-        QTest::newRow("http kept") << "http://a.example" << "http://a.example" << true;
-        QTest::newRow("scheme in capitals kept") << "HTTPS://A.example/x" << "HTTPS://A.example/x" << true;
-        QTest::newRow("a name starting with http") << "httpfoo.example" << "https://httpfoo.example" << true;
-        QTest::newRow("another scheme is no host") << "javascript:alert(1)" << "https://javascript:alert(1)" << false;
-        QTest::newRow("blank") << "   " << "" << false;
+        QTest::newRow("bare host") << "instagram.com/sara"
+                                   << "https://instagram.com/sara" << true;
+        QTest::newRow("www, padded") << "  www.x.ir/a  "
+                                     << "https://www.x.ir/a" << true;
+        QTest::newRow("https kept") << "https://t.me/sara"
+                                    << "https://t.me/sara" << true;
+        QTest::newRow("http kept") << "http://a.example"
+                                   << "http://a.example" << true;
+        QTest::newRow("scheme in capitals kept") << "HTTPS://A.example/x"
+                                                 << "HTTPS://A.example/x" << true;
+        QTest::newRow("a name starting with http") << "httpfoo.example"
+                                                   << "https://httpfoo.example" << true;
+        QTest::newRow("another scheme is no host") << "javascript:alert(1)"
+                                                   << "https://javascript:alert(1)" << false;
+        QTest::newRow("blank") << "   "
+                               << "" << false;
     }
 
     void links()
@@ -151,35 +159,64 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("link"); // "" for no link
-        QTest::newRow("bare host") << "pay.example/sara" << "https://pay.example/sara";
-        QTest::newRow("www, padded") << "  www.x.ir/a?b=1  " << "https://www.x.ir/a?b=1";
-        QTest::newRow("host with a port") << "pay.example:8443/sara" << "https://pay.example:8443/sara";
-        QTest::newRow("address with a port") << "10.0.0.5:8080" << "https://10.0.0.5:8080";
-        QTest::newRow("colon in the path") << "pay.example/a:b" << "https://pay.example/a:b";
-        QTest::newRow("https kept") << "https://t.me/sara" << "https://t.me/sara";
-        QTest::newRow("http kept") << "http://pay.example" << "http://pay.example";
-        QTest::newRow("scheme in capitals") << "HTTP://Pay.example/Sara" << "http://pay.example/Sara";
-        QTest::newRow("scheme in mixed case") << "hTtPs://pay.example" << "https://pay.example";
-        QTest::newRow("a name starting with http") << "httpfoo.example" << "https://httpfoo.example";
-        QTest::newRow("Persian path") << "pay.example/سارا" << "https://pay.example/%D8%B3%D8%A7%D8%B1%D8%A7";
-        QTest::newRow("http without a host") << "http://" << "";
-        QTest::newRow("https without slashes") << "https:pay.example" << "";
-        QTest::newRow("port without a host") << "https://:443/x" << "";
-        QTest::newRow("file") << "file:///etc/passwd" << "";
-        QTest::newRow("file in capitals") << "FILE:///etc/passwd" << "";
-        QTest::newRow("mail") << "mailto:sara@pay.example" << "";
-        QTest::newRow("mail with a number") << "mailto:123" << "";
-        QTest::newRow("script") << "javascript:alert(1)" << "";
-        QTest::newRow("script in capitals") << "JavaScript://pay.example/%0Aalert(1)" << "";
-        QTest::newRow("our own scheme") << "zelvane://live/sara" << "";
-        QTest::newRow("phone") << "tel:+989121234567" << "";
-        QTest::newRow("ftp") << "ftp://pay.example" << "";
-        QTest::newRow("a name with a port-like tail") << "localhost:3000" << "";
-        QTest::newRow("scheme-relative") << "//pay.example/x" << "";
-        QTest::newRow("blank inside") << "pay.example/a b" << "";
-        QTest::newRow("line break inside") << "https://pay.example/a\nb" << "";
-        QTest::newRow("blank") << "   " << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("bare host") << "pay.example/sara"
+                                   << "https://pay.example/sara";
+        QTest::newRow("www, padded") << "  www.x.ir/a?b=1  "
+                                     << "https://www.x.ir/a?b=1";
+        QTest::newRow("host with a port") << "pay.example:8443/sara"
+                                          << "https://pay.example:8443/sara";
+        QTest::newRow("address with a port") << "10.0.0.5:8080"
+                                             << "https://10.0.0.5:8080";
+        QTest::newRow("colon in the path") << "pay.example/a:b"
+                                           << "https://pay.example/a:b";
+        QTest::newRow("https kept") << "https://t.me/sara"
+                                    << "https://t.me/sara";
+        QTest::newRow("http kept") << "http://pay.example"
+                                   << "http://pay.example";
+        QTest::newRow("scheme in capitals") << "HTTP://Pay.example/Sara"
+                                            << "http://pay.example/Sara";
+        QTest::newRow("scheme in mixed case") << "hTtPs://pay.example"
+                                              << "https://pay.example";
+        QTest::newRow("a name starting with http") << "httpfoo.example"
+                                                   << "https://httpfoo.example";
+        QTest::newRow("Persian path") << "pay.example/سارا"
+                                      << "https://pay.example/%D8%B3%D8%A7%D8%B1%D8%A7";
+        QTest::newRow("http without a host") << "http://"
+                                             << "";
+        QTest::newRow("https without slashes") << "https:pay.example"
+                                               << "";
+        QTest::newRow("port without a host") << "https://:443/x"
+                                             << "";
+        QTest::newRow("file") << "file:///etc/passwd"
+                              << "";
+        QTest::newRow("file in capitals") << "FILE:///etc/passwd"
+                                          << "";
+        QTest::newRow("mail") << "mailto:sara@pay.example"
+                              << "";
+        QTest::newRow("mail with a number") << "mailto:123"
+                                            << "";
+        QTest::newRow("script") << "javascript:alert(1)"
+                                << "";
+        QTest::newRow("script in capitals") << "JavaScript://pay.example/%0Aalert(1)"
+                                            << "";
+        QTest::newRow("our own scheme") << "zelvane://live/sara"
+                                        << "";
+        QTest::newRow("phone") << "tel:+989121234567"
+                               << "";
+        QTest::newRow("ftp") << "ftp://pay.example"
+                             << "";
+        QTest::newRow("a name with a port-like tail") << "localhost:3000"
+                                                      << "";
+        QTest::newRow("scheme-relative") << "//pay.example/x"
+                                         << "";
+        QTest::newRow("blank inside") << "pay.example/a b"
+                                      << "";
+        QTest::newRow("line break inside") << "https://pay.example/a\nb"
+                                           << "";
+        QTest::newRow("blank") << "   "
+                               << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     void typedLinks()
@@ -202,16 +239,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("source");
-        QTest::newRow("https, padded") << " https://cdn.example/a.png?s=1&t=2 " << "loader:https://cdn.example/a.png?s=1&t=2";
-        QTest::newRow("http in capitals") << "HTTP://cdn.example/a" << "loader:HTTP://cdn.example/a";
+        QTest::newRow("https, padded") << " https://cdn.example/a.png?s=1&t=2 "
+                                       << "loader:https://cdn.example/a.png?s=1&t=2";
+        QTest::newRow("http in capitals") << "HTTP://cdn.example/a"
+                                          << "loader:HTTP://cdn.example/a";
         QTest::newRow("an upload, encoded") << "https://zv.example/uploads/emojis/my%20file.png"
                                             << "loader:https://zv.example/uploads/emojis/my%20file.png";
-        QTest::newRow("blank inside") << "https://cdn.example/a b.png" << "";
-        QTest::newRow("line break inside") << "https://cdn.example/a\nb.png" << "";
-        QTest::newRow("relative") << "/uploads/a.png" << "";
-        QTest::newRow("file") << "file:///etc/passwd" << "";
-        QTest::newRow("no host") << "https:///a.png" << "";
-        QTest::newRow("blank") << "  " << "";
+        QTest::newRow("blank inside") << "https://cdn.example/a b.png"
+                                      << "";
+        QTest::newRow("line break inside") << "https://cdn.example/a\nb.png"
+                                           << "";
+        QTest::newRow("relative") << "/uploads/a.png"
+                                  << "";
+        QTest::newRow("file") << "file:///etc/passwd"
+                              << "";
+        QTest::newRow("no host") << "https:///a.png"
+                                 << "";
+        QTest::newRow("blank") << "  "
+                               << "";
     }
 
     void imageAddresses()

@@ -65,8 +65,7 @@ private Q_SLOTS:
         track(store.write(key, QStringLiteral("tok-3c9f")), &written);
         clock.advance(std::chrono::milliseconds(2999));
         QCOMPARE(written, std::nullopt);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
-            "^keychain write of zv_test_secret timed out: keeping secrets in the private file for the rest of the run$")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^keychain write of zv_test_secret timed out: keeping secrets in the private file for the rest of the run$")));
         clock.advance(std::chrono::milliseconds(1));
         QCOMPARE(written, std::optional<bool>(true));
         QCOMPARE(store.backend(), SecretStore::Backend::File);
@@ -132,8 +131,7 @@ private Q_SLOTS:
         QVERIFY(FileCommitQueue::instance().flush()); // on disk now
         if (store.backend() == SecretStore::Backend::File) {
             QVERIFY(QFile::exists(file));
-            QCOMPARE(QFile::permissions(file) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
-                                                 | QFileDevice::WriteOther),
+            QCOMPARE(QFile::permissions(file) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
                      QFileDevice::Permissions());
         } else {
             QVERIFY(!QFile::exists(file));

@@ -100,9 +100,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("holdsNone");
         QTest::addColumn<QString>("failing");
         QTest::addColumn<QList<ScriptedReply>>("replies");
-        QTest::addColumn<QStringList>("sent");  // the token of each post, in order
+        QTest::addColumn<QStringList>("sent"); // the token of each post, in order
         QTest::addColumn<QStringList>("calls"); // the token source's calls, in order
-        QTest::addColumn<QString>("raised");    // "" when the last reply is the answer
+        QTest::addColumn<QString>("raised"); // "" when the last reply is the answer
 
         const int fresh = int(T::Fresh), held = int(T::Held), site = int(T::Site);
         const int never = int(R::Never), refresh = int(R::CsrfRefresh), forbiddenToken = int(R::ForbiddenNamingToken),
@@ -271,7 +271,8 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(QByteArray, bytes);
         QFETCH(QByteArray, contentType);
-        WriteBody body = kind == 0 ? WriteBody::json() : kind == 1 ? WriteBody::form() : WriteBody::multipart();
+        WriteBody body = kind == 0 ? WriteBody::json() : kind == 1 ? WriteBody::form()
+                                                                   : WriteBody::multipart();
         if (kind == 0) {
             body.add(QStringLiteral("z"), 7).addToken();
             body.add(QStringLiteral("a"), QStringLiteral("say \"hi\"")).add(QStringLiteral("n"), QJsonValue());

@@ -12,7 +12,7 @@ Q_DECLARE_METATYPE(std::exception_ptr)
 
 namespace {
 
-template <typename E>
+template<typename E>
 std::exception_ptr thrown(E error)
 {
     return std::make_exception_ptr(std::move(error));
@@ -86,11 +86,14 @@ private Q_SLOTS:
                                  << "X-CSRF-Token: ***\nAuthorization: ***\nAccept: */*";
         QTest::newRow("cookie header") << "Cookie: PHPSESSID=s3cr3t; theme=dark"
                                        << "Cookie: ***";
-        QTest::newRow("bearer alone") << "refused bearer ey.Jh.x" << "refused bearer ***";
-        QTest::newRow("session cookie by name") << "PHPSESSID=s3cr3t lost" << "PHPSESSID=*** lost";
+        QTest::newRow("bearer alone") << "refused bearer ey.Jh.x"
+                                      << "refused bearer ***";
+        QTest::newRow("session cookie by name") << "PHPSESSID=s3cr3t lost"
+                                                << "PHPSESSID=*** lost";
         QTest::newRow("nothing secret") << "could not restore the session: connection error (token expired)"
                                         << "could not restore the session: connection error (token expired)";
-        QTest::newRow("persian") << "خطا: token=abc فرستاده نشد" << "خطا: token=*** فرستاده نشد";
+        QTest::newRow("persian") << "خطا: token=abc فرستاده نشد"
+                                 << "خطا: token=*** فرستاده نشد";
         // A service's error that quotes the credentials it was sent, in prose.
         QTest::newRow("quoted in prose") << "refused csrf 50824749aa18b23bd748e6 and Token: 9f8e7d6c5b4a39281706"
                                          << "refused csrf *** and Token: ***";

@@ -35,7 +35,8 @@ std::optional<int> decemberOffset()
         return -28800;
     if (zone.isEmpty() || zone == QLatin1String("UTC"))
         return QTimeZone::systemTimeZone().offsetFromUtc(QDateTime(QDate(2026, 12, 18), QTime(12, 0), QTimeZone::utc())) == 0
-            ? std::optional(0) : std::nullopt;
+            ? std::optional(0)
+            : std::nullopt;
     return std::nullopt;
 }
 
@@ -92,17 +93,22 @@ private Q_SLOTS:
         if (!offset)
             QSKIP("a zone these rows know no offset of");
         // 17:30 UTC on the wall clock of the zone.
-        const QString local = QDateTime(QDate(2026, 12, 18), QTime(17, 30), QTimeZone::utc()).addSecs(*offset)
-                                  .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QString local = QDateTime(QDate(2026, 12, 18), QTime(17, 30), QTimeZone::utc()).addSecs(*offset).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         QTest::newRow("UTC, whole seconds") << "2026-12-18T17:30:00.000Z" << local;
         QTest::newRow("a space for the T") << "2026-12-18 17:30:00Z" << local;
-        QTest::newRow("no zone: local already") << "2026-12-18T09:05:07" << "2026-12-18 09:05:07";
-        QTest::newRow("milliseconds kept") << "2026-12-18T09:05:07.250" << "2026-12-18 09:05:07.250";
-        QTest::newRow("microseconds read") << "2026-12-18T09:05:07.250123" << "2026-12-18 09:05:07.250";
+        QTest::newRow("no zone: local already") << "2026-12-18T09:05:07"
+                                                << "2026-12-18 09:05:07";
+        QTest::newRow("milliseconds kept") << "2026-12-18T09:05:07.250"
+                                           << "2026-12-18 09:05:07.250";
+        QTest::newRow("microseconds read") << "2026-12-18T09:05:07.250123"
+                                           << "2026-12-18 09:05:07.250";
         // Not the current time: the user would read a made-up start as real.
-        QTest::newRow("empty") << "" << "Unknown time";
-        QTest::newRow("unreadable") << "tomorrow night" << "Unknown time";
-        QTest::newRow("a number") << "1766078400" << "Unknown time";
+        QTest::newRow("empty") << ""
+                               << "Unknown time";
+        QTest::newRow("unreadable") << "tomorrow night"
+                                    << "Unknown time";
+        QTest::newRow("a number") << "1766078400"
+                                  << "Unknown time";
     }
     void startTimes()
     {
@@ -195,8 +201,8 @@ private Q_SLOTS:
     void setupSheet_data()
     {
         QTest::addColumn<QByteArray>("mature"); // the dashboard's user.stream_mature_18, empty: absent
-        QTest::addColumn<int>("touch");         // -1: untouched, else the value set
-        QTest::addColumn<QString>("sent");      // "absent", "true" or "false"
+        QTest::addColumn<int>("touch"); // -1: untouched, else the value set
+        QTest::addColumn<QString>("sent"); // "absent", "true" or "false"
         QTest::newRow("unknown, untouched") << QByteArray() << -1 << "absent";
         QTest::newRow("unknown, switched on") << QByteArray() << 1 << "true";
         QTest::newRow("on, untouched: stays on") << QByteArray("true") << -1 << "true";

@@ -102,7 +102,8 @@ class TestCreatorService : public QObject
         m_fx->mobile(QStringLiteral("me"), jsonText(me));
         m_fx->site().on("GET", partnerPath, [=](const RecordedRequest &r) {
             const QString action = r.queryValue(QStringLiteral("action"));
-            return jsonText(action == QLatin1String("status") ? status : action == QLatin1String("sub_stats") ? subStats : wallet);
+            return jsonText(action == QLatin1String("status") ? status : action == QLatin1String("sub_stats") ? subStats
+                                                                                                              : wallet);
         });
         m_fx->site().on("GET", streamsPath, jsonText(liveCheck));
     }
@@ -120,7 +121,9 @@ private Q_SLOTS:
         m_fx->freshTokenPerBootstrap();
         m_fx->site().on("GET", "/browse", [this](const RecordedRequest &) {
             return ScriptedReply::text(QStringLiteral("<script>window.app = { csrfToken: \"s%1\" };</script>")
-                                           .arg(m_fx->issueToken()).toUtf8(), 200, "text/html");
+                                           .arg(m_fx->issueToken())
+                                           .toUtf8(),
+                                       200, "text/html");
         });
     }
     void cleanup()

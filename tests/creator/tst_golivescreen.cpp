@@ -130,8 +130,7 @@ private Q_SLOTS:
         QVERIFY(vm.hasController());
         QVERIFY(vm.error().isEmpty());
         // The front camera of the two, opened and set up in this order.
-        QCOMPARE(publisher.methods(), (QStringList{"availableCameras", "initialize", "prepareForVideoStreaming",
-                                                   "setAudioSettings", "setVideoSettings"}));
+        QCOMPARE(publisher.methods(), (QStringList{"availableCameras", "initialize", "prepareForVideoStreaming", "setAudioSettings", "setVideoSettings"}));
         QCOMPARE(publisher.lastArguments("initialize").value("cameraName"), QVariant(QStringLiteral("1")));
         QCOMPARE(publisher.lastArguments("setAudioSettings").value("bitrate"), QVariant(qint64(98304)));
         QCOMPARE(vm.cameraIndex(), 1);
@@ -204,7 +203,7 @@ private Q_SLOTS:
     void matureFlag_data()
     {
         QTest::addColumn<QVariant>("given"); // invalid: the opener did not say
-        QTest::addColumn<QString>("touch");  // the switch's flips, in order
+        QTest::addColumn<QString>("touch"); // the switch's flips, in order
         QTest::addColumn<bool>("shown");
         QTest::addColumn<std::optional<bool>>("sent");
         QTest::newRow("not given, untouched") << QVariant() << "" << false << std::optional<bool>();

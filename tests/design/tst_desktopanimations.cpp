@@ -25,8 +25,7 @@ public Q_SLOTS:
         if (nameSpace != QLatin1String(DesktopAnimations::settingNamespace)
             || key != QLatin1String(DesktopAnimations::settingKey) || !value.isValid()) {
             message.setDelayedReply(true);
-            QDBusConnection(QStringLiteral("portal")).send(message.createErrorReply(
-                QStringLiteral("org.freedesktop.portal.Error.NotFound"), QStringLiteral("Requested setting not found")));
+            QDBusConnection(QStringLiteral("portal")).send(message.createErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"), QStringLiteral("Requested setting not found")));
             return {};
         }
         return wrapTwice ? QDBusVariant(QVariant::fromValue(QDBusVariant(value))) : QDBusVariant(value);

@@ -36,7 +36,7 @@ private Q_SLOTS:
         QTest::addColumn<double>("fill");
         QTest::addColumn<double>("border");
         QTest::addColumn<QList<double>>("gradient");
-        QTest::addColumn<double>("shadow");       // opacity, 0 = none
+        QTest::addColumn<double>("shadow"); // opacity, 0 = none
         QTest::addColumn<double>("shadowRadius");
 
         using L = QList<double>;
@@ -150,7 +150,7 @@ private Q_SLOTS:
         for (double sigma = 10; sigma <= 20.001; sigma += 0.2) {
             const int level = GlassBackdrop::levelFor(sigma);
             const double first = GlassBackdrop::prefilterSigma(level) * GlassBackdrop::stepFor(level); // logical
-            const double coarse = GlassBackdrop::coarseSigma(sigma, level) * level;                  // logical
+            const double coarse = GlassBackdrop::coarseSigma(sigma, level) * level; // logical
             QVERIFY2(std::abs(std::hypot(first, coarse) - sigma) < 1e-9, qPrintable(QString::number(sigma)));
             QVERIFY(GlassBackdrop::coarseSigma(sigma, level) <= GlassKernel::maximumSigma);
             QVERIFY(GlassBackdrop::coarseSigma(sigma, level) >= 2); // smooth enough to upscale

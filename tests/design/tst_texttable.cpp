@@ -126,11 +126,36 @@ const struct
 
 // The same for the program's Persian outside the table (the release notes, the screens' own words).
 const char *const nonJoinerWords[] = {
-    "تمام\u200Cصفحه", "لحظه\u200Cای", "مرتب\u200Cسازی", "سبک\u200Cتر", "واضح\u200Cتر", "کم\u200Cداده",
-    "اشتراک\u200Cگذاری", "مینی\u200Cپلیر", "قوی\u200Cتر", "کامل\u200Cتر", "روان\u200Cتر", "هم\u200Cزمان",
-    "لاگ\u200Cاوت", "چرخ\u200Cدنده", "جمع\u200Cوجور", "پین\u200Cشده", "راحت\u200Cتر", "شیشه\u200Cای",
-    "قشنگ\u200Cتر", "نرم\u200Cتر", "یکی\u200Cدرمیون", "ساده\u200Cتر", "مرتب\u200Cتر", "ته\u200Cرنگ",
-    "دیده\u200Cشده", "حلقه\u200Cشون", "خلوت\u200Cتر", "جمع\u200Cشده", "فول\u200Cاسکرین", "دنبال\u200Cشده",
+    "تمام\u200Cصفحه",
+    "لحظه\u200Cای",
+    "مرتب\u200Cسازی",
+    "سبک\u200Cتر",
+    "واضح\u200Cتر",
+    "کم\u200Cداده",
+    "اشتراک\u200Cگذاری",
+    "مینی\u200Cپلیر",
+    "قوی\u200Cتر",
+    "کامل\u200Cتر",
+    "روان\u200Cتر",
+    "هم\u200Cزمان",
+    "لاگ\u200Cاوت",
+    "چرخ\u200Cدنده",
+    "جمع\u200Cوجور",
+    "پین\u200Cشده",
+    "راحت\u200Cتر",
+    "شیشه\u200Cای",
+    "قشنگ\u200Cتر",
+    "نرم\u200Cتر",
+    "یکی\u200Cدرمیون",
+    "ساده\u200Cتر",
+    "مرتب\u200Cتر",
+    "ته\u200Cرنگ",
+    "دیده\u200Cشده",
+    "حلقه\u200Cشون",
+    "خلوت\u200Cتر",
+    "جمع\u200Cشده",
+    "فول\u200Cاسکرین",
+    "دنبال\u200Cشده",
 };
 
 // Words that begin with "می" of their own, not the verb's prefix.
@@ -225,11 +250,11 @@ private Q_SLOTS:
                 methods.insert(QString::fromLatin1(meta.method(i).name()));
         }
         const QSet<QString> expected = {"timedOut", "views", "followers", "channelsLiveOnZelvane",
-            "autoQualityLowered", "wheelWon", "watchProgress", "otpSentTo", "signedInAs", "replyingTo", "subTier",
-            "membershipActive", "includesVat", "toman", "memFeatZeloBonus", "subEmojisCount", "currentlySubbed",
-            "subscribeTitle", "discountPct", "watching", "viewerCount", "jumpToLatestCount", "percent", "donateTitle",
-            "zeloCount", "zeloBolt", "tomanAmount", "streamStats", "goalPartlySaved", "zeloMaxQuestion", "zeloCheerUnknown",
-            "zeloLastCheerMayHaveGone"};
+                                        "autoQualityLowered", "wheelWon", "watchProgress", "otpSentTo", "signedInAs", "replyingTo", "subTier",
+                                        "membershipActive", "includesVat", "toman", "memFeatZeloBonus", "subEmojisCount", "currentlySubbed",
+                                        "subscribeTitle", "discountPct", "watching", "viewerCount", "jumpToLatestCount", "percent", "donateTitle",
+                                        "zeloCount", "zeloBolt", "tomanAmount", "streamStats", "goalPartlySaved", "zeloMaxQuestion", "zeloCheerUnknown",
+                                        "zeloLastCheerMayHaveGone"};
         QCOMPARE(methods, expected);
     }
 
@@ -330,21 +355,31 @@ private Q_SLOTS:
                                              << u8("Lower quality automatically when not on Wi\u2011Fi")
                                              << u8("وقتی وای\u200Cفای نیستی کیفیت را خودکار پایین بیاور");
         QTest::newRow("ellipsis") << "loading" << u8("Loading…") << u8("در حال بارگذاری…");
-        QTest::newRow("the wheel's title, without a kasra") << "wheelOfFortune" << "Lucky wheel" << u8("گردونه شانس");
+        QTest::newRow("the wheel's title, without a kasra") << "wheelOfFortune"
+                                                            << "Lucky wheel" << u8("گردونه شانس");
         QTest::newRow("dash and apostrophe") << "playbackFailedRetry" << u8("Couldn’t start playback — tap retry")
                                              << u8("پخش شروع نشد — «تلاش دوباره» را بزنید");
-        QTest::newRow("plain apostrophe") << "whatsNew" << "What's new" << u8("چه چیزهایی اضافه شده");
-        QTest::newRow("Persian digits") << "zeloMinCustom" << "Minimum 100 Zelo." << u8("حداقل ۱۰۰ زلو.");
+        QTest::newRow("plain apostrophe") << "whatsNew"
+                                          << "What's new" << u8("چه چیزهایی اضافه شده");
+        QTest::newRow("Persian digits") << "zeloMinCustom"
+                                        << "Minimum 100 Zelo." << u8("حداقل ۱۰۰ زلو.");
         QTest::newRow("digits in brackets") << "registerPhoneInvalid" << u8("Enter a valid Iranian mobile (09…)")
                                             << u8("شماره موبایل معتبر وارد کنید (۰۹…)");
         QTest::newRow("hamza and semicolon")
             << "paymentInAppNote" << u8("Payment happens in-app via a secure gateway — Zelvane site pages are not opened.")
             << u8("پرداخت داخل اپ و از طریق درگاه امن انجام می\u200Cشود؛ صفحهٔ سایت زلوان باز نمی\u200Cشود.");
-        QTest::newRow("GIF in both") << "gifTab" << "GIF" << "GIF";
-        QTest::newRow("keyword name") << "register" << "Register" << u8("ثبت\u200Cنام");
-        QTest::newRow("two non-joiners") << "followed" << "Followed" << u8("دنبال\u200Cشده\u200Cها");
-        QTest::newRow("live mark in both") << "liveBadge" << "LIVE" << "LIVE";
-        QTest::newRow("coming soon") << "comingSoon" << "Coming soon" << u8("به\u200Cزودی");
+        QTest::newRow("GIF in both") << "gifTab"
+                                     << "GIF"
+                                     << "GIF";
+        QTest::newRow("keyword name") << "register"
+                                      << "Register" << u8("ثبت\u200Cنام");
+        QTest::newRow("two non-joiners") << "followed"
+                                         << "Followed" << u8("دنبال\u200Cشده\u200Cها");
+        QTest::newRow("live mark in both") << "liveBadge"
+                                           << "LIVE"
+                                           << "LIVE";
+        QTest::newRow("coming soon") << "comingSoon"
+                                     << "Coming soon" << u8("به\u200Cزودی");
     }
 
     void exactTexts()
@@ -372,7 +407,8 @@ private Q_SLOTS:
                                          << u8("تلفن: \u2066۰۲۱-۰۰۰۰۰۰۰۰\u2069") + persianTail << 0;
         QTest::newRow("option") << QStringList{"zelvane", "--support-phone", "+98 21 1234 5678"} << QString()
                                 << "Phone: +98 21 1234 5678" + tail << u8("تلفن: \u2066+۹۸ ۲۱ ۱۲۳۴ ۵۶۷۸\u2069") + persianTail << 0;
-        QTest::newRow("environment") << QStringList{"zelvane"} << "(021) 5555-0101" << "Phone: (021) 5555-0101" + tail
+        QTest::newRow("environment") << QStringList{"zelvane"} << "(021) 5555-0101"
+                                     << "Phone: (021) 5555-0101" + tail
                                      << u8("تلفن: \u2066(۰۲۱) ۵۵۵۵-۰۱۰۱\u2069") + persianTail << 0;
         QTest::newRow("option wins") << QStringList{"zelvane", "--support-phone=021-11112222"} << "021-99990000"
                                      << "Phone: 021-11112222" + tail << u8("تلفن: \u2066۰۲۱-۱۱۱۱۲۲۲۲\u2069") + persianTail << 0;
@@ -413,56 +449,88 @@ private Q_SLOTS:
         auto row = [](const char *name, TextCall call, const QString &english, const QString &persian) {
             QTest::newRow(name) << call << english << persian;
         };
-        row("timedOut", [] { return S::timedOut(10); }, "Timed out for 10 min", u8("تایم\u200Cاوت 10 دقیقه\u200Cای اعمال شد"));
-        row("timedOut none", [] { return S::timedOut(0); }, "Timed out for 0 min", u8("تایم\u200Cاوت 0 دقیقه\u200Cای اعمال شد"));
-        row("views, no singular", [] { return S::views(1); }, "1 views", u8("1 بازدید"));
-        row("views, no grouping", [] { return S::views(1234567); }, "1234567 views", u8("1234567 بازدید"));
-        row("followers, Latin digits", [] { return S::followers(1234); }, "1234 followers", u8("1234 فالوور"));
-        row("goalPartlySaved", [] { return S::goalPartlySaved("Goal, Follower target"); },
+        row(
+            "timedOut", [] { return S::timedOut(10); }, "Timed out for 10 min", u8("تایم\u200Cاوت 10 دقیقه\u200Cای اعمال شد"));
+        row(
+            "timedOut none", [] { return S::timedOut(0); }, "Timed out for 0 min", u8("تایم\u200Cاوت 0 دقیقه\u200Cای اعمال شد"));
+        row(
+            "views, no singular", [] { return S::views(1); }, "1 views", u8("1 بازدید"));
+        row(
+            "views, no grouping", [] { return S::views(1234567); }, "1234567 views", u8("1234567 بازدید"));
+        row(
+            "followers, Latin digits", [] { return S::followers(1234); }, "1234 followers", u8("1234 فالوور"));
+        row(
+            "goalPartlySaved", [] { return S::goalPartlySaved("Goal, Follower target"); },
             "Only part of the goal was saved: Goal, Follower target", u8("فقط بخشی از هدف ذخیره شد: Goal, Follower target"));
-        row("followers, negative", [] { return S::followers(-3); }, "-3 followers", u8("-3 فالوور"));
-        row("channelsLiveOnZelvane", [] { return S::channelsLiveOnZelvane(12); }, "12 channels live on Zelvane",
+        row(
+            "followers, negative", [] { return S::followers(-3); }, "-3 followers", u8("-3 فالوور"));
+        row(
+            "channelsLiveOnZelvane", [] { return S::channelsLiveOnZelvane(12); }, "12 channels live on Zelvane",
             u8("12 کانال روی زلوان لایو هستند"));
-        row("autoQualityLowered", [] { return S::autoQualityLowered("720p"); }, "Switched to 720p for smoother playback",
+        row(
+            "autoQualityLowered", [] { return S::autoQualityLowered("720p"); }, "Switched to 720p for smoother playback",
             u8("برای پخش روان\u200Cتر رفت روی 720p"));
-        row("wheelWon", [] { return S::wheelWon("50 Zelo"); }, "You won: 50 Zelo", u8("برنده شدید: 50 Zelo"));
-        row("watchProgress", [] { return S::watchProgress(15, 60); }, "Watch time: 15 / 60 min", u8("تماشا: 15 / 60 دقیقه"));
-        row("otpSentTo", [] { return S::otpSentTo("09121234567"); }, "Code sent to 09121234567",
+        row(
+            "wheelWon", [] { return S::wheelWon("50 Zelo"); }, "You won: 50 Zelo", u8("برنده شدید: 50 Zelo"));
+        row(
+            "watchProgress", [] { return S::watchProgress(15, 60); }, "Watch time: 15 / 60 min", u8("تماشا: 15 / 60 دقیقه"));
+        row(
+            "otpSentTo", [] { return S::otpSentTo("09121234567"); }, "Code sent to 09121234567",
             u8("کد به 09121234567 ارسال شد"));
         // A name from outside is set apart (a first-strong isolate), as it is, never as markup.
-        row("signedInAs, text as it is", [] { return S::signedInAs(u8("<b>علی</b>")); },
+        row(
+            "signedInAs, text as it is", [] { return S::signedInAs(u8("<b>علی</b>")); },
             u8("Signed in as \u2068<b>علی</b>\u2069"), u8("وارد شدید: \u2068<b>علی</b>\u2069"));
-        row("signedInAs, its controls neutralised", [] { return S::signedInAs(u8("ali\u202Enimda")); },
+        row(
+            "signedInAs, its controls neutralised", [] { return S::signedInAs(u8("ali\u202Enimda")); },
             u8("Signed in as \u2068alinimda\u2069"), u8("وارد شدید: \u2068alinimda\u2069"));
-        row("replyingTo", [] { return S::replyingTo("@sara"); }, u8("Replying to \u2068@sara\u2069"),
+        row(
+            "replyingTo", [] { return S::replyingTo("@sara"); }, u8("Replying to \u2068@sara\u2069"),
             u8("ریپلای به \u2068@sara\u2069"));
-        row("subTier", [] { return S::subTier(2); }, "Sub T2", u8("ساب سطح 2"));
+        row(
+            "subTier", [] { return S::subTier(2); }, "Sub T2", u8("ساب سطح 2"));
         // The slug is set apart, so "ultra · 30" does not read as "30 · ultra" in a Persian line.
-        row("membershipActive", [] { return S::membershipActive("ultra", 12); }, u8("Active: \u2068ultra\u2069 · 12 days left"),
+        row(
+            "membershipActive", [] { return S::membershipActive("ultra", 12); }, u8("Active: \u2068ultra\u2069 · 12 days left"),
             u8("فعال: \u2068ultra\u2069 · 12 روز باقی\u200Cمانده"));
-        row("toman", [] { return S::toman("1,200,000"); }, "1,200,000 Toman", u8("1,200,000 تومان"));
-        row("includesVat of toman", [] { return S::includesVat(S::toman("99,000")); }, "Incl. VAT: 99,000 Toman",
+        row(
+            "toman", [] { return S::toman("1,200,000"); }, "1,200,000 Toman", u8("1,200,000 تومان"));
+        row(
+            "includesVat of toman", [] { return S::includesVat(S::toman("99,000")); }, "Incl. VAT: 99,000 Toman",
             u8("با مالیات: 99,000 تومان"));
-        row("memFeatZeloBonus", [] { return S::memFeatZeloBonus(500); }, "+500 Zelo bonus on purchase",
+        row(
+            "memFeatZeloBonus", [] { return S::memFeatZeloBonus(500); }, "+500 Zelo bonus on purchase",
             u8("بونوس 500 زلو هنگام خرید"));
-        row("subEmojisCount", [] { return S::subEmojisCount(8); }, "8 sub emojis", u8("8 اموجی ساب"));
-        row("currentlySubbed", [] { return S::currentlySubbed(3); },
+        row(
+            "subEmojisCount", [] { return S::subEmojisCount(8); }, "8 sub emojis", u8("8 اموجی ساب"));
+        row(
+            "currentlySubbed", [] { return S::currentlySubbed(3); },
             "You are currently subscribed at Tier 3. You can upgrade or renew.",
             u8("شما هم\u200Cاکنون مشترک Tier 3 هستید. می\u200Cتوانید ارتقا دهید یا تمدید کنید."));
-        row("subscribeTitle", [] { return S::subscribeTitle("Nima"); }, u8("Subscribe · \u2068Nima\u2069"),
+        row(
+            "subscribeTitle", [] { return S::subscribeTitle("Nima"); }, u8("Subscribe · \u2068Nima\u2069"),
             u8("اشتراک · \u2068Nima\u2069"));
-        row("discountPct", [] { return S::discountPct(15); }, u8("\u221215%"), u8("\u221215\u066A"));
-        row("percent", [] { return S::percent(42); }, "42%", "42%");
-        row("tomanAmount groups by three", [] { return S::tomanAmount(1234567); }, "1,234,567 Toman",
+        row(
+            "discountPct", [] { return S::discountPct(15); }, u8("\u221215%"), u8("\u221215\u066A"));
+        row(
+            "percent", [] { return S::percent(42); }, "42%", "42%");
+        row(
+            "tomanAmount groups by three", [] { return S::tomanAmount(1234567); }, "1,234,567 Toman",
             u8("1,234,567 تومان"));
-        row("tomanAmount under a thousand", [] { return S::tomanAmount(999); }, "999 Toman", u8("999 تومان"));
-        row("tomanAmount at a group's edge", [] { return S::tomanAmount(100000); }, "100,000 Toman",
+        row(
+            "tomanAmount under a thousand", [] { return S::tomanAmount(999); }, "999 Toman", u8("999 تومان"));
+        row(
+            "tomanAmount at a group's edge", [] { return S::tomanAmount(100000); }, "100,000 Toman",
             u8("100,000 تومان"));
-        row("donateTitle", [] { return S::donateTitle("Nima"); }, u8("Donate · \u2068Nima\u2069"),
+        row(
+            "donateTitle", [] { return S::donateTitle("Nima"); }, u8("Donate · \u2068Nima\u2069"),
             u8("دونیت · \u2068Nima\u2069"));
-        row("zeloCount", [] { return S::zeloCount(4200); }, "4200 Zelo", u8("4200 زلو"));
-        row("zeloBolt", [] { return S::zeloBolt(250); }, u8("\u26A1 250"), u8("\u26A1 250"));
-        row("streamStats", [] { return S::streamStats(1843, 1280, 720, 30); }, u8("1843 kbps \u2022 1280x720 \u2022 30 fps"),
+        row(
+            "zeloCount", [] { return S::zeloCount(4200); }, "4200 Zelo", u8("4200 زلو"));
+        row(
+            "zeloBolt", [] { return S::zeloBolt(250); }, u8("\u26A1 250"), u8("\u26A1 250"));
+        row(
+            "streamStats", [] { return S::streamStats(1843, 1280, 720, 30); }, u8("1843 kbps \u2022 1280x720 \u2022 30 fps"),
             u8("1843 kbps \u2022 1280x720 \u2022 30 fps"));
     }
 
@@ -482,10 +550,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<qint64>("n");
         QTest::addColumn<QString>("digits");
-        const struct { const char *tag; qint64 n; const char *digits; } sizes[] = {
-            {"0", 0, "0"}, {"1", 1, "1"}, {"2", 2, "2"}, {"999", 999, "999"}, {"1000", 1000, "1000"},
-            {"1500", 1500, "1500"}, {"1234567", 1234567, "1234567"}, {"-1", -1, "-1"},
-            {"above 32 bits", 5000000000LL, "5000000000"}};
+        const struct
+        {
+            const char *tag;
+            qint64 n;
+            const char *digits;
+        } sizes[] = {
+            {"0", 0, "0"}, {"1", 1, "1"}, {"2", 2, "2"}, {"999", 999, "999"}, {"1000", 1000, "1000"}, {"1500", 1500, "1500"}, {"1234567", 1234567, "1234567"}, {"-1", -1, "-1"}, {"above 32 bits", 5000000000LL, "5000000000"}};
         for (const auto &size : sizes)
             QTest::newRow(size.tag) << size.n << QString::fromLatin1(size.digits);
     }

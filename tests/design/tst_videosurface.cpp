@@ -103,7 +103,7 @@ QVideoFrame markedFrame(Format pixelFormat, bool formatMirrored, bool bottomUp, 
 bool near(QColor seen, QColor wanted, int within)
 {
     return qAbs(seen.red() - wanted.red()) <= within && qAbs(seen.green() - wanted.green()) <= within
-           && qAbs(seen.blue() - wanted.blue()) <= within;
+        && qAbs(seen.blue() - wanted.blue()) <= within;
 }
 
 QString describe(QColor c)

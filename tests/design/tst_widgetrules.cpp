@@ -19,18 +19,30 @@ private Q_SLOTS:
         QTest::addColumn<uint>("color");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("letter");
-        QTest::newRow("instagram") << "instagram" << 0xF16Du << true << 0xFFE1306Cu << "Instagram" << "";
-        QTest::newRow("youtube") << "youtube" << 0xF167u << true << 0xFFFF0000u << "YouTube" << "";
-        QTest::newRow("tiktok") << "tiktok" << 0xE07Bu << true << 0xFF69C9D0u << "TikTok" << "";
-        QTest::newRow("twitter is X") << "twitter" << 0xE61Bu << true << 0xFF1DA1F2u << "X" << "";
-        QTest::newRow("telegram") << "telegram" << 0xF2C6u << true << 0xFF229ED9u << "Telegram" << "";
-        QTest::newRow("discord") << "discord" << 0xF392u << true << 0xFF5865F2u << "Discord" << "";
-        QTest::newRow("twitch") << "twitch" << 0xF1E8u << true << 0xFF9146FFu << "Twitch" << "";
-        QTest::newRow("spotify") << "spotify" << 0xF1BCu << true << 0xFF1DB954u << "Spotify" << "";
-        QTest::newRow("kick has a letter") << "kick" << 0u << false << 0xFF53FC18u << "Kick" << "K";
-        QTest::newRow("capitals are not matched") << "Instagram" << 0xF0C1u << false << 0xFF1E56F5u << "Link" << "";
-        QTest::newRow("unknown") << "mastodon" << 0xF0C1u << false << 0xFF1E56F5u << "Link" << "";
-        QTest::newRow("empty") << "" << 0xF0C1u << false << 0xFF1E56F5u << "Link" << "";
+        QTest::newRow("instagram") << "instagram" << 0xF16Du << true << 0xFFE1306Cu << "Instagram"
+                                   << "";
+        QTest::newRow("youtube") << "youtube" << 0xF167u << true << 0xFFFF0000u << "YouTube"
+                                 << "";
+        QTest::newRow("tiktok") << "tiktok" << 0xE07Bu << true << 0xFF69C9D0u << "TikTok"
+                                << "";
+        QTest::newRow("twitter is X") << "twitter" << 0xE61Bu << true << 0xFF1DA1F2u << "X"
+                                      << "";
+        QTest::newRow("telegram") << "telegram" << 0xF2C6u << true << 0xFF229ED9u << "Telegram"
+                                  << "";
+        QTest::newRow("discord") << "discord" << 0xF392u << true << 0xFF5865F2u << "Discord"
+                                 << "";
+        QTest::newRow("twitch") << "twitch" << 0xF1E8u << true << 0xFF9146FFu << "Twitch"
+                                << "";
+        QTest::newRow("spotify") << "spotify" << 0xF1BCu << true << 0xFF1DB954u << "Spotify"
+                                 << "";
+        QTest::newRow("kick has a letter") << "kick" << 0u << false << 0xFF53FC18u << "Kick"
+                                           << "K";
+        QTest::newRow("capitals are not matched") << "Instagram" << 0xF0C1u << false << 0xFF1E56F5u << "Link"
+                                                  << "";
+        QTest::newRow("unknown") << "mastodon" << 0xF0C1u << false << 0xFF1E56F5u << "Link"
+                                 << "";
+        QTest::newRow("empty") << "" << 0xF0C1u << false << 0xFF1E56F5u << "Link"
+                               << "";
     }
     void brandMeta()
     {
@@ -73,9 +85,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("initial");
-        QTest::newRow("trimmed and upper-cased") << "  sara " << "S";
-        QTest::newRow("empty") << "" << "?";
-        QTest::newRow("blank") << " \t " << "?";
+        QTest::newRow("trimmed and upper-cased") << "  sara "
+                                                 << "S";
+        QTest::newRow("empty") << ""
+                               << "?";
+        QTest::newRow("blank") << " \t "
+                               << "?";
         QTest::newRow("persian") << QStringLiteral("زهرا") << QStringLiteral("ز");
         QTest::newRow("emoji stays whole") << QStringLiteral("😀 fan") << QStringLiteral("😀");
         QTest::newRow("letter with its mark") << QStringLiteral("e\u0301mile") << QStringLiteral("E\u0301");

@@ -462,8 +462,7 @@ private Q_SLOTS:
         m_fx->mobile(QStringLiteral("profile"), [](const RecordedRequest &r) {
             if (r.queryValue("username") != QLatin1String("ch1"))
                 return ScriptedReply::json({{"success", false}}, 404);
-            return ScriptedReply::json({{"success", true}, {"user", QJsonObject{{"id", 42}, {"username", "ch1"},
-                                                                                {"is_following", true}, {"follower_count", 10}}}});
+            return ScriptedReply::json({{"success", true}, {"user", QJsonObject{{"id", 42}, {"username", "ch1"}, {"is_following", true}, {"follower_count", 10}}}});
         });
         site().on("GET", "/api/user.php", ScriptedReply::json({{"success", false}}, 404));
         site().on("POST", "/api/user.php", ScriptedReply::json({{"success", true}}));

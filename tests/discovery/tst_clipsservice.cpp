@@ -59,7 +59,9 @@ private Q_SLOTS:
         m_fx->freshTokenPerBootstrap();
         site().on("GET", "/browse", [this](const RecordedRequest &) {
             return ScriptedReply::text(QStringLiteral("<script>window.app = { csrfToken: \"s%1\" };</script>")
-                                           .arg(m_fx->issueToken()).toUtf8(), 200, "text/html");
+                                           .arg(m_fx->issueToken())
+                                           .toUtf8(),
+                                       200, "text/html");
         });
         m_service = std::make_unique<ClipsService>(m_fx->client(), std::make_shared<AuthService>(m_fx->client()));
     }
@@ -81,19 +83,25 @@ private Q_SLOTS:
 
         QTest::newRow("all given, trimmed") << QByteArray("{'id': 3, 'channel_username': ' mina ', 'channel_display_name': ' Mina ', "
                                                           "'channel_avatar': 'https://cdn/a.png', 'liked': true, 'like_count': 4.9}")
-                                            << "Mina" << "https://cdn/a.png" << true << qint64(4);
+                                            << "Mina"
+                                            << "https://cdn/a.png" << true << qint64(4);
         QTest::newRow("blank display name falls back") << QByteArray("{'channel_username': 'mina', 'channel_display_name': '   '}")
-                                                       << "mina" << "" << false << qint64(0);
-        QTest::newRow("bare avatar gets the site") << QByteArray("{'channel_avatar': 'm.png'}") << "" << "SITE/uploads/avatars/m.png"
+                                                       << "mina"
+                                                       << "" << false << qint64(0);
+        QTest::newRow("bare avatar gets the site") << QByteArray("{'channel_avatar': 'm.png'}") << ""
+                                                   << "SITE/uploads/avatars/m.png"
                                                    << false << qint64(0);
         QTest::newRow("a name starting with http is a name") << QByteArray("{'channel_avatar': 'httpfoo.png'}") << ""
                                                              << "SITE/uploads/avatars/httpfoo.png" << false << qint64(0);
         QTest::newRow("a name is encoded as a path") << QByteArray("{'channel_avatar': 'my pic?.png'}") << ""
                                                      << "SITE/uploads/avatars/my%20pic%3F.png" << false << qint64(0);
-        QTest::newRow("a name that climbs out is none") << QByteArray("{'channel_avatar': '../../logout'}") << "" << ""
+        QTest::newRow("a name that climbs out is none") << QByteArray("{'channel_avatar': '../../logout'}") << ""
+                                                        << ""
                                                         << false << qint64(0);
-        QTest::newRow("empty avatar is none") << QByteArray("{'channel_avatar': '  ', 'liked': 1}") << "" << "" << false << qint64(0);
-        QTest::newRow("liked as text is not liked") << QByteArray("{'liked': 'true', 'like_count': null}") << "" << "" << false << qint64(0);
+        QTest::newRow("empty avatar is none") << QByteArray("{'channel_avatar': '  ', 'liked': 1}") << ""
+                                              << "" << false << qint64(0);
+        QTest::newRow("liked as text is not liked") << QByteArray("{'liked': 'true', 'like_count': null}") << ""
+                                                    << "" << false << qint64(0);
     }
     void clipReader()
     {

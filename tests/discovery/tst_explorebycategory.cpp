@@ -193,11 +193,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("pushed");
         QTest::addColumn<QString>("sent"); // the category asked for, empty for all
         QTest::addColumn<QString>("title");
-        QTest::newRow("tab") << "" << false << "" << "Explore";
-        QTest::newRow("blank") << "   " << true << "" << "Explore";
-        QTest::newRow("placeholder Live") << "lIvE" << true << "" << "Explore";
-        QTest::newRow("spaces") << "  Music " << true << "Music" << "Music";
-        QTest::newRow("tab with a category") << "Music" << false << "Music" << "Explore";
+        QTest::newRow("tab") << "" << false << ""
+                             << "Explore";
+        QTest::newRow("blank") << "   " << true << ""
+                               << "Explore";
+        QTest::newRow("placeholder Live") << "lIvE" << true << ""
+                                          << "Explore";
+        QTest::newRow("spaces") << "  Music " << true << "Music"
+                                << "Music";
+        QTest::newRow("tab with a category") << "Music" << false << "Music"
+                                             << "Explore";
     }
     void openingCategory()
     {

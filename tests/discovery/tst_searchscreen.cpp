@@ -18,8 +18,7 @@ namespace {
 
 QJsonObject user(qint64 id, const QString &name, bool streamer = false, bool live = false, bool partner = false)
 {
-    return {{"id", id}, {"username", name}, {"display_name", name.toUpper()}, {"is_streamer", streamer},
-            {"is_live", live}, {"is_partner", partner}, {"is_verified", false}};
+    return {{"id", id}, {"username", name}, {"display_name", name.toUpper()}, {"is_streamer", streamer}, {"is_live", live}, {"is_partner", partner}, {"is_verified", false}};
 }
 
 QJsonObject card(const QString &username, const QString &display, const QString &title)

@@ -81,9 +81,9 @@ private Q_SLOTS:
     void feedReading_data()
     {
         QTest::addColumn<QByteArray>("reply");
-        QTest::addColumn<QStringList>("users");   // "name:stories:unseen"
-        QTest::addColumn<QStringList>("types");   // every story's kind, in order: "v" video, "p" photo
-        QTest::addColumn<QString>("flags");       // canPost showAdd dailyRemaining
+        QTest::addColumn<QStringList>("users"); // "name:stories:unseen"
+        QTest::addColumn<QStringList>("types"); // every story's kind, in order: "v" video, "p" photo
+        QTest::addColumn<QString>("flags"); // canPost showAdd dailyRemaining
 
         QTest::newRow("no success key is accepted")
             << QByteArray("{'feed': [{'user_id': 4.9, 'username': ' ana ', 'has_unseen': true,"

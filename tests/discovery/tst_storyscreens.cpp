@@ -82,7 +82,7 @@ public:
     // A file as the camera leaves it, when the test makes one.
     QString nextShot;
     QCoro::Task<QString> capture() override { co_return nextShot.isEmpty() ? QStringLiteral("/tmp/shot.jpg") : nextShot; }
-    void setVideoOutput(QObject *) override {}
+    void setVideoOutput(QObject *) override { }
 };
 
 class FakePicker : public ImagePicker
@@ -178,7 +178,8 @@ private:
 
     std::unique_ptr<StoriesStripState> strip(Preferences &prefs)
     {
-        auto s = std::make_unique<StoriesStripState>(backend(), prefs, [this] { return m_wallNow; }, m_clock.factory());
+        auto s = std::make_unique<StoriesStripState>(
+            backend(), prefs, [this] { return m_wallNow; }, m_clock.factory());
         s->boot();
         QCoreApplication::processEvents();
         return s;

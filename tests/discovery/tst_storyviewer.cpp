@@ -34,10 +34,10 @@ public:
     bool isInitialized() const override { return initialized; }
     qint64 positionMs() const override { return position; }
     qint64 durationMs() const override { return duration; }
-    void setLooping(bool) override {}
+    void setLooping(bool) override { }
     void play() override { playing = true; }
     void pause() override { playing = false; }
-    void setVideoOutput(QObject *) override {}
+    void setVideoOutput(QObject *) override { }
     void dispose() override { disposed = true; }
 
     void open(qint64 length, bool ok = true)
@@ -228,7 +228,7 @@ private Q_SLOTS:
     void videoTimers_data()
     {
         QTest::addColumn<qint64>("duration");
-        QTest::addColumn<qint64>("endAt");       // position that ends it, -1: only the watchdog
+        QTest::addColumn<qint64>("endAt"); // position that ends it, -1: only the watchdog
         QTest::addColumn<qint64>("watchdogMs");
         QTest::addColumn<double>("barAtEnd");
         QTest::newRow("short video ends at its end") << qint64(5000) << qint64(4920) << qint64(5400) << 0.984;

@@ -15,7 +15,11 @@
 
 namespace {
 
-enum class Reader { Card, Cache, StreamReply };
+enum class Reader {
+    Card,
+    Cache,
+    StreamReply
+};
 
 StreamPreview read(Reader reader, const QJsonObject &json)
 {
@@ -79,7 +83,7 @@ private Q_SLOTS:
                                                 << QByteArray("{'is_zelvane': true, 'watch_url': null}");
         QTest::newRow("is_zelvane true") << QByteArray("{'is_zelvane': true}") << QByteArray("{'is_zelvane': true}");
         QTest::newRow("is_zelvane 1 is not the boolean") << QByteArray("{'is_zelvane': 1}")
-                                                          << QByteArray("{'is_zelvane': false}");
+                                                         << QByteArray("{'is_zelvane': false}");
         QTest::newRow("always live") << QByteArray("{'is_live': false}") << QByteArray("{'is_live': true}");
         QTest::newRow("verified as text 1 is not") << QByteArray("{'is_verified': '1'}")
                                                    << QByteArray("{'is_verified': false}");
@@ -120,7 +124,7 @@ private Q_SLOTS:
         QTest::newRow("bare entry")
             << QByteArray("{'username': ' a '}")
             << QByteArray("{'username': 'a', 'title': 'Offline', 'category': 'Following', 'viewer_count': 0,"
-                             "'is_live': false, 'is_zelvane': true, 'stream_id': 0, 'user_id': 0}");
+                          "'is_live': false, 'is_zelvane': true, 'stream_id': 0, 'user_id': 0}");
         QTest::newRow("is_zelvane false") << QByteArray("{'is_zelvane': false}") << QByteArray("{'is_zelvane': false}");
         QTest::newRow("is_zelvane 0 still hosted") << QByteArray("{'is_zelvane': 0}") << QByteArray("{'is_zelvane': true}");
         QTest::newRow("empty title stays empty") << QByteArray("{'title': ''}") << QByteArray("{'title': ''}");
@@ -150,9 +154,9 @@ private Q_SLOTS:
         QTest::newRow("no stream, no user")
             << QByteArray("{'success': true, 'stream': null, 'user': 'none'}")
             << QByteArray("{'username': 'Sara', 'title': 'Live Stream', 'category': 'Live', 'viewer_count': 0,"
-                             "'display_name': null, 'avatar_url': null, 'stream_id': 0, 'user_id': 0,"
-                             "'is_live': false, 'is_zelvane': true, 'is_verified': false, 'is_partner': false,"
-                             "'is_streamer': false, 'watch_url': 'https://zv.example/Sara/live'}");
+                          "'display_name': null, 'avatar_url': null, 'stream_id': 0, 'user_id': 0,"
+                          "'is_live': false, 'is_zelvane': true, 'is_verified': false, 'is_partner': false,"
+                          "'is_streamer': false, 'watch_url': 'https://zv.example/Sara/live'}");
         QTest::newRow("category and names as sent")
             << QByteArray("{'stream': {'category_name': ' Art ', 'thumbnail': ' t '}, 'user': {'display_name': ' S '}}")
             << QByteArray("{'category': ' Art ', 'thumbnail': ' t ', 'display_name': ' S '}");
@@ -182,13 +186,13 @@ private Q_SLOTS:
         const StreamPreview p = StreamPreview::fromStreamReply(fixtureJson("stream_reply.json"), QStringLiteral(" Sara "),
                                                                QStringLiteral("https://zv.example/api/mobile-hls.php?src=x"));
         compareJsonFields(p.toCacheJson(), testJson("{'username': ' Sara ', 'title': 'رنک‌آپ والورانت', 'category': ' Valorant ',"
-            "'viewer_count': 1284, 'display_name': ' سارا سلطانی ',"
-            "'thumbnail': ' https://zv.example/thumbs/sarasoltani.jpg',"
-            "'avatar_url': 'https://zv.example/uploads/avatars/sarasoltani.png',"
-            "'category_image_url': 'https://zv.example/uploads/categories/valorant.png',"
-            "'hls_url': 'https://zv.example/api/mobile-hls.php?src=x', 'watch_url': 'https://zv.example/sarasoltani/live',"
-            "'is_live': true, 'is_zelvane': true, 'stream_id': 9001, 'user_id': 101,"
-            "'is_verified': true, 'is_partner': true, 'is_streamer': true}"));
+                                                    "'viewer_count': 1284, 'display_name': ' سارا سلطانی ',"
+                                                    "'thumbnail': ' https://zv.example/thumbs/sarasoltani.jpg',"
+                                                    "'avatar_url': 'https://zv.example/uploads/avatars/sarasoltani.png',"
+                                                    "'category_image_url': 'https://zv.example/uploads/categories/valorant.png',"
+                                                    "'hls_url': 'https://zv.example/api/mobile-hls.php?src=x', 'watch_url': 'https://zv.example/sarasoltani/live',"
+                                                    "'is_live': true, 'is_zelvane': true, 'stream_id': 9001, 'user_id': 101,"
+                                                    "'is_verified': true, 'is_partner': true, 'is_streamer': true}"));
     }
 
     void wrongKindFailsTheRead_data()
@@ -258,7 +262,10 @@ private Q_SLOTS:
     void copyWithKeepsWhatIsNotGiven()
     {
         const StreamPreview card = StreamPreview::fromExploreCard(fixtureJson("live_payload.json")
-                                                                      .value(QLatin1String("cards")).toArray().first().toObject());
+                                                                      .value(QLatin1String("cards"))
+                                                                      .toArray()
+                                                                      .first()
+                                                                      .toObject());
         QCOMPARE(card.copyWith({.title = std::nullopt}).toCacheJson(), card.toCacheJson());
 
         const StreamPreview changed = card.copyWith({
@@ -271,11 +278,11 @@ private Q_SLOTS:
             .viewerCount = 0,
         });
         compareJsonFields(changed.toCacheJson(), testJson("{'avatar_url': 'https://a/new.png', 'category': 'Art', 'display_name': '',"
-            "'is_partner': false, 'title': 'New', 'user_id': 0, 'viewer_count': 0,"
-            "'username': 'sarasoltani', 'hls_url': 'https://zv.example/hls/sarasoltani/master.m3u8',"
-            "'watch_url': 'https://zv.example/sarasoltani/live', 'is_live': true, 'is_zelvane': true,"
-            "'stream_id': 9001, 'is_streamer': true, 'is_verified': true,"
-            "'thumbnail': 'https://zv.example/thumbs/sarasoltani.jpg'}"));
+                                                          "'is_partner': false, 'title': 'New', 'user_id': 0, 'viewer_count': 0,"
+                                                          "'username': 'sarasoltani', 'hls_url': 'https://zv.example/hls/sarasoltani/master.m3u8',"
+                                                          "'watch_url': 'https://zv.example/sarasoltani/live', 'is_live': true, 'is_zelvane': true,"
+                                                          "'stream_id': 9001, 'is_streamer': true, 'is_verified': true,"
+                                                          "'thumbnail': 'https://zv.example/thumbs/sarasoltani.jpg'}"));
     }
 
     void name_data()
@@ -331,7 +338,7 @@ private Q_SLOTS:
         QCOMPARE(names, (QStringList{QStringLiteral("sarasoltani"), QStringLiteral("pixelstorm"), QStringLiteral("arman_cs")}));
         QCOMPARE(page.cards().at(1).isZelvane(), false);
         compareJsonFields(page.cards().at(2).toCacheJson(), testJson("{'title': 'Live Stream', 'category': 'Counter-Strike 2',"
-            "'viewer_count': 87, 'is_partner': true, 'is_verified': true, 'is_streamer': false, 'stream_id': 9002}"));
+                                                                     "'viewer_count': 87, 'is_partner': true, 'is_verified': true, 'is_streamer': false, 'stream_id': 9002}"));
         QCOMPARE(page.categories().size(), 2);
         QCOMPARE(page.categories().at(1).name(), QStringLiteral("موسیقی"));
         QCOMPARE(page.categories().at(1).imageUrl(), QStringLiteral("https://zv.example/uploads/categories/music.png"));

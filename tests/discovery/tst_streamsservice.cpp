@@ -64,8 +64,7 @@ private:
         const QString base = site();
         mobile(QStringLiteral("wrap_hls"), [base](const RecordedRequest &r) {
             return ScriptedReply::json({{"success", true},
-                                        {"hls_url", base + "/api/mobile-hls.php?src="
-                                                        + QString::fromLatin1(QUrl::toPercentEncoding(r.queryValue("src")))}});
+                                        {"hls_url", base + "/api/mobile-hls.php?src=" + QString::fromLatin1(QUrl::toPercentEncoding(r.queryValue("src")))}});
         });
     }
 
@@ -376,9 +375,8 @@ private Q_SLOTS:
 
     void fallbackPreviewFromTheCheck()
     {
-        siteService().on("GET", "/api/streams.php", ScriptedReply::json(testJson(
-            "{'stream': {'is_live': 'True', 'id': 31, 'user_id': 117, 'display_name': ' Golnar ', 'title': '  ',"
-            "'category_name': 'Art', 'viewer_count': 12.5, 'thumbnail': 'https://t/g.jpg', 'avatar': 'golnar.png'}}")));
+        siteService().on("GET", "/api/streams.php", ScriptedReply::json(testJson("{'stream': {'is_live': 'True', 'id': 31, 'user_id': 117, 'display_name': ' Golnar ', 'title': '  ',"
+                                                                                 "'category_name': 'Art', 'viewer_count': 12.5, 'thumbnail': 'https://t/g.jpg', 'avatar': 'golnar.png'}}")));
         const StreamPreview p = runSync(service().fetchStream(QStringLiteral("golnar_art"))).preview();
         QCOMPARE(p.username(), QStringLiteral("golnar_art"));
         QCOMPARE(p.title(), QStringLiteral("Live Stream"));
@@ -394,8 +392,7 @@ private Q_SLOTS:
         QVERIFY(!p.isVerified() && !p.isPartner() && !p.isStreamer());
 
         // An avatar name that would climb out of the avatars folder gives no picture.
-        siteService().on("GET", "/api/streams.php", ScriptedReply::json(testJson(
-            "{'stream': {'is_live': true, 'avatar': '../../api/auth.php?action=logout'}}")));
+        siteService().on("GET", "/api/streams.php", ScriptedReply::json(testJson("{'stream': {'is_live': true, 'avatar': '../../api/auth.php?action=logout'}}")));
         const StreamPreview climbing = runSync(service().fetchStream(QStringLiteral("golnar_art"))).preview();
         QCOMPARE(climbing.avatarUrl(), std::nullopt);
 
@@ -424,8 +421,8 @@ private Q_SLOTS:
     void hostileNames_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("segment");     // as it appears in the page path and the Referer
-        QTest::addColumn<QString>("queryValue");  // as it appears in the query
+        QTest::addColumn<QString>("segment"); // as it appears in the page path and the Referer
+        QTest::addColumn<QString>("queryValue"); // as it appears in the query
         QTest::addColumn<bool>("pageAsked");
         QTest::newRow("climbs into the api") << QStringLiteral("../api/x?a=b") << QStringLiteral("..%2Fapi%2Fx%3Fa%3Db")
                                              << QStringLiteral("..%2Fapi%2Fx%3Fa%3Db") << true;

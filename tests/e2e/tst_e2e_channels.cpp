@@ -38,8 +38,7 @@ private Q_SLOTS:
         Navigator *navigator = Providers::get<Navigator>();
         FollowState *follows = Providers::get<FollowState>();
         // arman_cs (102) is live and not followed by this account, whose chat it moderates.
-        const StreamPreview arman({.username = QStringLiteral("arman_cs"), .title = QStringLiteral("Live"),
-                                   .category = QStringLiteral("Live"), .isLive = true, .isZelvane = true, .userId = 102});
+        const StreamPreview arman({.username = QStringLiteral("arman_cs"), .title = QStringLiteral("Live"), .category = QStringLiteral("Live"), .isLive = true, .isZelvane = true, .userId = 102});
         navigator->open(Routes::Live, {{QStringLiteral("preview"), QVariant::fromValue(arman)}});
         QQuickItem *live = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((live = findItem(root, QStringLiteral("liveScreen"))) != nullptr, E2eApp::patience);
@@ -146,8 +145,7 @@ private Q_SLOTS:
         navigator->popToShell();
         QTRY_VERIFY_WITH_TIMEOUT(findItem(root, QStringLiteral("userProfileScreen")) == nullptr, E2eApp::patience);
 
-        const StreamPreview chef({.username = QStringLiteral("chef_nazanin"), .title = QStringLiteral("Live"),
-                                  .category = QStringLiteral("Cooking"), .isLive = true, .isZelvane = true, .userId = 103});
+        const StreamPreview chef({.username = QStringLiteral("chef_nazanin"), .title = QStringLiteral("Live"), .category = QStringLiteral("Cooking"), .isLive = true, .isZelvane = true, .userId = 103});
         navigator->open(Routes::Live, {{QStringLiteral("preview"), QVariant::fromValue(chef)}});
         QQuickItem *live = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((live = findItem(root, QStringLiteral("liveScreen"))) != nullptr, E2eApp::patience);

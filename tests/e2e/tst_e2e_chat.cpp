@@ -49,20 +49,27 @@ private Q_SLOTS:
 
         // The busy chat brings replies, custom emoji (the moving one too) and links.
         QTRY_VERIFY_WITH_TIMEOUT(anyRow([](const ChatMessage &m, const ChatRichLine &) { return m.hasReply(); }), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(anyRow([](const ChatMessage &, const ChatRichLine &r) { return std::any_of(r.pictures.begin(), r.pictures.end(), [](const QVariant &p) {
-                return p.toMap().value(QStringLiteral("animated")).toBool();
-            });
-        }), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(anyRow([](const ChatMessage &, const ChatRichLine &r) {
-            return std::any_of(r.pieces.begin(), r.pieces.end(), [](const ChatRichPiece &p) { return p.kind == ChatRichPiece::Kind::Link; });
-        }), 15000);
+                                     return std::any_of(r.pictures.begin(), r.pictures.end(), [](const QVariant &p) {
+                                         return p.toMap().value(QStringLiteral("animated")).toBool();
+                                     });
+                                 }),
+                                 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(anyRow([](const ChatMessage &, const ChatRichLine &r) {
+                                     return std::any_of(r.pieces.begin(), r.pieces.end(), [](const ChatRichPiece &p) { return p.kind == ChatRichPiece::Kind::Link; });
+                                 }),
+                                 15000);
         // The site's still emoji show in the lines from the start, the picker never opened.
         QTRY_VERIFY_WITH_TIMEOUT(aStillPictureShows(), 15000);
 
-        const struct { const char *tag; bool persian; ThemeState::Mode mode; int width; } looks[] = {
-            {"dark-en", false, ThemeState::Mode::Dark, 1280}, {"light-fa", true, ThemeState::Mode::Light, 1280},
-            {"light-en", false, ThemeState::Mode::Light, 1280}, {"dark-fa", true, ThemeState::Mode::Dark, 1280},
-            {"dark-fa-480", true, ThemeState::Mode::Dark, 480}, {"light-en-480", false, ThemeState::Mode::Light, 480}};
+        const struct
+        {
+            const char *tag;
+            bool persian;
+            ThemeState::Mode mode;
+            int width;
+        } looks[] = {
+            {"dark-en", false, ThemeState::Mode::Dark, 1280}, {"light-fa", true, ThemeState::Mode::Light, 1280}, {"light-en", false, ThemeState::Mode::Light, 1280}, {"dark-fa", true, ThemeState::Mode::Dark, 1280}, {"dark-fa-480", true, ThemeState::Mode::Dark, 480}, {"light-en-480", false, ThemeState::Mode::Light, 480}};
         for (const auto &look : looks) {
             QVERIFY2(m_app.showLook(look.persian, look.mode == ThemeState::Mode::Dark, look.width), "the window never took the width");
             QTest::qWait(600); // a few new lines and emoji pictures
@@ -89,8 +96,9 @@ private Q_SLOTS:
         QQuickItem *send = findItem(m_live, QStringLiteral("liveChatSend"));
         QVERIFY(m_app.click(send));
         QTRY_VERIFY_WITH_TIMEOUT(anyRow([&](const ChatMessage &m, const ChatRichLine &) {
-            return m.id() > 0 && m.replyToId() == target.id() && m.message().startsWith(QLatin1String("thanks"));
-        }), E2eApp::patience);
+                                     return m.id() > 0 && m.replyToId() == target.id() && m.message().startsWith(QLatin1String("thanks"));
+                                 }),
+                                 E2eApp::patience);
         QVERIFY(!m_composer->hasReplyTarget());
         QTest::qWait(300);
         QVERIFY(m_view->grabWindow().save(QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_chat_replied_dark-en.png")));
@@ -134,7 +142,12 @@ private Q_SLOTS:
         QQuickItem *button = findItem(m_live, QStringLiteral("liveChatPrefs"));
         QVERIFY(button);
         auto *prefs = Providers::get<ChatPrefsState>();
-        const struct { const char *tag; bool persian; ThemeState::Mode mode; } looks[] = {
+        const struct
+        {
+            const char *tag;
+            bool persian;
+            ThemeState::Mode mode;
+        } looks[] = {
             {"dark-en", false, ThemeState::Mode::Dark}, {"light-fa", true, ThemeState::Mode::Light}};
         for (const auto &look : looks) {
             Providers::get<LocaleState>()->setPersianNow(look.persian);

@@ -137,9 +137,13 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(page->clip().commentCount(), before + 1, 10000);
         // In both languages every comment shows its name and text whole beside the avatar: at the
         // avatar's right in English, at its left in Persian.
-        const struct { const char *tag; bool persian; ThemeState::Mode mode; } looks[] = {
-            {"dark-en", false, ThemeState::Mode::Dark}, {"light-fa", true, ThemeState::Mode::Light},
-            {"dark-fa", true, ThemeState::Mode::Dark}, {"light-en", false, ThemeState::Mode::Light}};
+        const struct
+        {
+            const char *tag;
+            bool persian;
+            ThemeState::Mode mode;
+        } looks[] = {
+            {"dark-en", false, ThemeState::Mode::Dark}, {"light-fa", true, ThemeState::Mode::Light}, {"dark-fa", true, ThemeState::Mode::Dark}, {"light-en", false, ThemeState::Mode::Light}};
         for (const auto &look : looks) {
             Providers::get<LocaleState>()->setPersianNow(look.persian);
             Providers::get<ThemeState>()->setModeNow(look.mode);
@@ -165,8 +169,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_reels);
         Navigator *nav = Providers::get<Navigator>();
-        const StreamPreview preview({.username = QStringLiteral("sarasoltani"), .title = QStringLiteral("Live"),
-                                     .category = QStringLiteral("Live"), .isLive = true, .isZelvane = true});
+        const StreamPreview preview({.username = QStringLiteral("sarasoltani"), .title = QStringLiteral("Live"), .category = QStringLiteral("Live"), .isLive = true, .isZelvane = true});
         QVERIFY(nav->open(Routes::Live, {{QStringLiteral("preview"), QVariant::fromValue(preview)}}));
         QQuickItem *live = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((live = findItem(m_view->rootObject(), QStringLiteral("liveScreen"))) != nullptr, 5000);
@@ -196,7 +199,12 @@ private Q_SLOTS:
         }
         QVERIFY(composerOpen());
         QQuickItem *composer = findItem(m_view->contentItem(), QStringLiteral("clipSubmit"));
-        const struct { const char *tag; bool persian; ThemeState::Mode mode; } looks[] = {
+        const struct
+        {
+            const char *tag;
+            bool persian;
+            ThemeState::Mode mode;
+        } looks[] = {
             {"dark-en", false, ThemeState::Mode::Dark}, {"light-fa", true, ThemeState::Mode::Light}};
         for (const auto &look : looks) {
             Providers::get<LocaleState>()->setPersianNow(look.persian);
@@ -245,7 +253,12 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(clip->anyPlayer()->isPlaying(), 10000);
         QVERIFY(!m_reels->tabActive());
         QVERIFY(!m_reels->currentPage() || !m_reels->currentPage()->anyPlayer());
-        const struct { const char *tag; bool persian; ThemeState::Mode mode; } looks[] = {
+        const struct
+        {
+            const char *tag;
+            bool persian;
+            ThemeState::Mode mode;
+        } looks[] = {
             {"dark-en", false, ThemeState::Mode::Dark}, {"light-fa", true, ThemeState::Mode::Light}};
         for (const auto &look : looks) {
             Providers::get<LocaleState>()->setPersianNow(look.persian);
@@ -270,8 +283,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_reels);
         Navigator *nav = Providers::get<Navigator>();
-        const StreamPreview preview({.username = QStringLiteral("sarasoltani"), .title = QStringLiteral("Live"),
-                                     .category = QStringLiteral("Live"), .isLive = true, .isZelvane = true});
+        const StreamPreview preview({.username = QStringLiteral("sarasoltani"), .title = QStringLiteral("Live"), .category = QStringLiteral("Live"), .isLive = true, .isZelvane = true});
         QVERIFY(nav->open(Routes::Live, {{QStringLiteral("preview"), QVariant::fromValue(preview)}}));
         QQuickItem *live = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((live = findItem(m_view->rootObject(), QStringLiteral("liveScreen"))) != nullptr, 5000);
@@ -292,7 +304,12 @@ private Q_SLOTS:
             return true;
         };
         QTRY_VERIFY_WITH_TIMEOUT(clearOf(bar->mapToScene(QPointF(0, 0)).y()), 5000);
-        const struct { const char *tag; bool persian; ThemeState::Mode mode; } looks[] = {
+        const struct
+        {
+            const char *tag;
+            bool persian;
+            ThemeState::Mode mode;
+        } looks[] = {
             {"dark-en", false, ThemeState::Mode::Dark}, {"light-fa", true, ThemeState::Mode::Light}};
         for (const auto &look : looks) {
             Providers::get<LocaleState>()->setPersianNow(look.persian);

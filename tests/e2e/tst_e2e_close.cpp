@@ -68,9 +68,7 @@ class TestE2eClose : public QObject
             program.waitForFinished(5000);
             said += program.readAll();
         }
-        QVERIFY2(closed, qPrintable(QStringLiteral("round %1: exit %2 (status %3) before the close\n")
-                                        .arg(round).arg(program.exitCode()).arg(int(program.exitStatus()))
-                                    + QString::fromUtf8(said.right(4000))));
+        QVERIFY2(closed, qPrintable(QStringLiteral("round %1: exit %2 (status %3) before the close\n").arg(round).arg(program.exitCode()).arg(int(program.exitStatus())) + QString::fromUtf8(said.right(4000))));
         // Once the window is closed the process ends, promptly and cleanly.
         const bool ended = program.state() == QProcess::NotRunning || program.waitForFinished(15000);
         said += program.readAll();
@@ -78,8 +76,7 @@ class TestE2eClose : public QObject
             program.kill();
             program.waitForFinished();
         }
-        QVERIFY2(ended, qPrintable(QStringLiteral("round %1: still running after its window closed\n").arg(round)
-                                   + QString::fromUtf8(said.right(4000))));
+        QVERIFY2(ended, qPrintable(QStringLiteral("round %1: still running after its window closed\n").arg(round) + QString::fromUtf8(said.right(4000))));
         QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0,
                  qPrintable(QStringLiteral("round %1: exit %2\n").arg(round).arg(program.exitCode())
                             + QString::fromUtf8(said.right(4000))));

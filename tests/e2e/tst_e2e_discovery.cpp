@@ -29,9 +29,12 @@ class TestE2eDiscovery : public QObject
         int width;
     };
     static constexpr Look looks[] = {
-        {"dark-en", false, ThemeState::Mode::Dark, 1280},  {"light-fa", true, ThemeState::Mode::Light, 1280},
-        {"dark-fa", true, ThemeState::Mode::Dark, 1280},   {"light-en", false, ThemeState::Mode::Light, 1280},
-        {"dark-fa-480", true, ThemeState::Mode::Dark, 480}, {"light-en-480", false, ThemeState::Mode::Light, 480},
+        {"dark-en", false, ThemeState::Mode::Dark, 1280},
+        {"light-fa", true, ThemeState::Mode::Light, 1280},
+        {"dark-fa", true, ThemeState::Mode::Dark, 1280},
+        {"light-en", false, ThemeState::Mode::Light, 1280},
+        {"dark-fa-480", true, ThemeState::Mode::Dark, 480},
+        {"light-en-480", false, ThemeState::Mode::Light, 480},
     };
 
 private Q_SLOTS:
@@ -137,8 +140,7 @@ private Q_SLOTS:
         QTest::keyClick(m_view.get(), Qt::Key_Escape);
         QTRY_COMPARE_WITH_TIMEOUT(model->property("text").toString(), QString(), E2eApp::patience);
         type(QString::fromUtf8("علی"));
-        QTRY_VERIFY_WITH_TIMEOUT(!model->property("loading").toBool() && model->property("regularHits").toList().size()
-                                     + model->property("streamerHits").toList().size() > 0, E2eApp::patience);
+        QTRY_VERIFY_WITH_TIMEOUT(!model->property("loading").toBool() && model->property("regularHits").toList().size() + model->property("streamerHits").toList().size() > 0, E2eApp::patience);
         QTest::keyClick(m_view.get(), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(!model->property("loading").toBool(), E2eApp::patience);
 

@@ -167,9 +167,12 @@ private Q_SLOTS:
         const auto seen = [&] {
             auto *player = live->property("player").value<QObject *>();
             return QStringLiteral("error %1, loading %2, ready %3, playing %4, buffering %5")
-                .arg(live->property("hasError").toBool()).arg(live->property("loading").toBool())
-                .arg(live->property("playerReady").toBool()).arg(player && player->property("playing").toBool())
-                .arg(player && player->property("buffering").toBool()).toLatin1();
+                .arg(live->property("hasError").toBool())
+                .arg(live->property("loading").toBool())
+                .arg(live->property("playerReady").toBool())
+                .arg(player && player->property("playing").toBool())
+                .arg(player && player->property("buffering").toBool())
+                .toLatin1();
         };
         QTRY_VERIFY2_WITH_TIMEOUT(playing(live) && !live->property("hasError").toBool(), seen().constData(), 30000);
         m_figures << QStringLiteral("live | stream back, Retry pressed | playing after %1 ms").arg(took.elapsed());
@@ -222,7 +225,9 @@ private Q_SLOTS:
         disconnect(watch);
         QVERIFY2(back, qPrintable(QStringLiteral("%1: still %2 after 30 s").arg(fault, stateOf(live))));
         m_figures << QStringLiteral("live | %1 (%2 ms) | picture moving again %3 ms after the source was whole%4")
-                         .arg(fault).arg(lasts).arg(took.elapsed())
+                         .arg(fault)
+                         .arg(lasts)
+                         .arg(took.elapsed())
                          .arg(saidReconnecting ? QStringLiteral(", \"reconnecting\" meanwhile") : QString());
         closeLive(live);
     }
@@ -318,7 +323,8 @@ private Q_SLOTS:
         QVERIFY(checked >= 5);
         QCOMPARE(field->property("text").toString(), typed);
         m_figures << QStringLiteral("chat | socket %1 | %2 lines since the restart all shown once, in order; the typed text kept")
-                         .arg(fault).arg(checked);
+                         .arg(fault)
+                         .arg(checked);
         field->setProperty("text", QString());
         closeLive(live);
     }
@@ -349,14 +355,15 @@ private Q_SLOTS:
         const QString typed = QStringLiteral("سلام %1 hello").arg(fault);
 
         QVERIFY(setFault(QStringLiteral("/api/chat.php?action=send"), fault));
-        QSignalSpy snack(live, SIGNAL(snackBar(QString,int)));
+        QSignalSpy snack(live, SIGNAL(snackBar(QString, int)));
         field->setProperty("text", typed);
         QElapsedTimer took;
         took.start();
         click(send);
         QTRY_VERIFY_WITH_TIMEOUT(!snack.isEmpty() && !composer->sendingChat() && field->property("text").toString() == typed, 20000);
         m_figures << QStringLiteral("chat send | %1 | reason in the snack bar, text back in the input after %2 ms")
-                         .arg(fault).arg(took.elapsed());
+                         .arg(fault)
+                         .arg(took.elapsed());
         QVERIFY(!snack.isEmpty());
         QVERIFY(!snack.last().at(0).toString().isEmpty());
         QVERIFY(!containsMessage(*chat, typed));
@@ -412,9 +419,12 @@ private:
     {
         auto *player = live->property("player").value<QObject *>();
         return QStringLiteral("error %1 (reconnecting %2), loading %3, ready %4, playing %5, buffering %6")
-            .arg(live->property("hasError").toBool()).arg(live->property("reconnecting").toBool())
-            .arg(live->property("loading").toBool()).arg(live->property("playerReady").toBool())
-            .arg(player && player->property("playing").toBool()).arg(player && player->property("buffering").toBool());
+            .arg(live->property("hasError").toBool())
+            .arg(live->property("reconnecting").toBool())
+            .arg(live->property("loading").toBool())
+            .arg(live->property("playerReady").toBool())
+            .arg(player && player->property("playing").toBool())
+            .arg(player && player->property("buffering").toBool());
     }
 
     bool setFault(const QString &route, const QString &fault)
@@ -487,7 +497,9 @@ private:
     qint64 newestStoredId(qint64 channel)
     {
         const QJsonArray recent = QJsonDocument::fromJson(get(QUrl(QStringLiteral("%1/api/chat.php?action=messages&channel_id=%2").arg(m_service.siteUrl).arg(channel))))
-                                      .object().value(QLatin1String("messages")).toArray();
+                                      .object()
+                                      .value(QLatin1String("messages"))
+                                      .toArray();
         return recent.isEmpty() ? 0 : recent.last().toObject().value(QLatin1String("id")).toInteger();
     }
     QList<qint64> storedIdsAfter(qint64 channel, qint64 after)

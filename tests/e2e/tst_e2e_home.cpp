@@ -152,9 +152,13 @@ private Q_SLOTS:
         QCOMPARE(chat->width(), 420.0);
         QCOMPARE(chat->mapToItem(root, QPointF(0, 0)).x(), root->width() - 420);
 
-        const struct { const char *tag; bool persian; ThemeState::Mode mode; } looks[] = {
-            {"dark-en", false, ThemeState::Mode::Dark}, {"light-fa", true, ThemeState::Mode::Light},
-            {"light-en", false, ThemeState::Mode::Light}, {"dark-fa", true, ThemeState::Mode::Dark}};
+        const struct
+        {
+            const char *tag;
+            bool persian;
+            ThemeState::Mode mode;
+        } looks[] = {
+            {"dark-en", false, ThemeState::Mode::Dark}, {"light-fa", true, ThemeState::Mode::Light}, {"light-en", false, ThemeState::Mode::Light}, {"dark-fa", true, ThemeState::Mode::Dark}};
         for (const auto &look : looks) {
             Providers::get<LocaleState>()->setPersianNow(look.persian);
             Providers::get<ThemeState>()->setModeNow(look.mode);
@@ -214,16 +218,20 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((strip = findItem(root, QStringLiteral("continueWatchingStrip"))) && strip->isVisible(), E2eApp::patience);
         QQuickItem *home = findItem(root, QStringLiteral("homeScreen"));
         QQuickItem *list = findItem(home, QStringLiteral("liveList"));
-        const struct { const char *tag; bool persian; ThemeState::Mode mode; int width; } looks[] = {
-            {"dark-en", false, ThemeState::Mode::Dark, 1280}, {"light-fa", true, ThemeState::Mode::Light, 1280},
-            {"dark-fa", true, ThemeState::Mode::Dark, 1280},  {"light-en-480", false, ThemeState::Mode::Light, 480},
-            {"dark-fa-480", true, ThemeState::Mode::Dark, 480}};
+        const struct
+        {
+            const char *tag;
+            bool persian;
+            ThemeState::Mode mode;
+            int width;
+        } looks[] = {
+            {"dark-en", false, ThemeState::Mode::Dark, 1280}, {"light-fa", true, ThemeState::Mode::Light, 1280}, {"dark-fa", true, ThemeState::Mode::Dark, 1280}, {"light-en-480", false, ThemeState::Mode::Light, 480}, {"dark-fa-480", true, ThemeState::Mode::Dark, 480}};
         for (const auto &look : looks) {
             QVERIFY2(m_app.showLook(look.persian, look.mode == ThemeState::Mode::Dark, look.width), "the window never took the width");
             QTRY_VERIFY_WITH_TIMEOUT(!list->property("moving").toBool(), E2eApp::patience);
             const qreal barHeight = home->property("barHeight").toReal();
             QTRY_VERIFY2_WITH_TIMEOUT(strip->mapToItem(root, QPointF(0, 0)).y() >= barHeight,
-                         qPrintable(QString::number(strip->mapToItem(root, QPointF(0, 0)).y())), E2eApp::patience);
+                                      qPrintable(QString::number(strip->mapToItem(root, QPointF(0, 0)).y())), E2eApp::patience);
             const QList<QQuickItem *> tiles = findItems(strip, QStringLiteral("continueTile"));
             QVERIFY(!tiles.isEmpty());
             // The newest tile at the reading side's start.
@@ -359,7 +367,6 @@ private Q_SLOTS:
         QTest::keyClick(m_view.get(), Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(findItem(root, QStringLiteral("storyViewer")) == nullptr, E2eApp::patience);
     }
-
 
     // Quit, by Ctrl+Q or by the side menu's entry, closes the window as its close button does (which
     // ends the program: the app quits when its last window closes); the window is shown again here.

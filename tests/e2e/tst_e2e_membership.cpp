@@ -30,9 +30,14 @@ struct Look
     int width;
 };
 constexpr Look looks[] = {
-    {"dark-en", false, true, 1280},     {"light-en", false, false, 1280},    {"dark-fa", true, true, 1280},
-    {"light-fa", true, false, 1280},    {"dark-en-480", false, true, 480},   {"light-en-480", false, false, 480},
-    {"dark-fa-480", true, true, 480},   {"light-fa-480", true, false, 480},
+    {"dark-en", false, true, 1280},
+    {"light-en", false, false, 1280},
+    {"dark-fa", true, true, 1280},
+    {"light-fa", true, false, 1280},
+    {"dark-en-480", false, true, 480},
+    {"light-en-480", false, false, 480},
+    {"dark-fa-480", true, true, 480},
+    {"light-fa-480", true, false, 480},
 };
 
 QObject *model(QObject *item)
@@ -116,8 +121,7 @@ private Q_SLOTS:
                                      && !model(payment)->property("loading").toBool(),
                                  E2eApp::patience);
         // The gateway's order is for the plan selected.
-        QMetaObject::invokeMethod(web, "runJavaScript", Q_ARG(QString, QStringLiteral(
-            "document.title = Array.from(document.querySelectorAll('p')).map(p => p.textContent).find(t => /^Zelo /.test(t))")));
+        QMetaObject::invokeMethod(web, "runJavaScript", Q_ARG(QString, QStringLiteral("document.title = Array.from(document.querySelectorAll('p')).map(p => p.textContent).find(t => /^Zelo /.test(t))")));
         QTRY_COMPARE_WITH_TIMEOUT(web->property("title").toString(), QString::fromUtf8("Zelo Ultra · 1 month"), E2eApp::patience);
         QCOMPARE(findItem(payment, QStringLiteral("paymentTitle"))->property("text").toString(), S::zeloMembership());
         QVERIFY(QMetaObject::invokeMethod(web, "runJavaScript", Q_ARG(QString, QStringLiteral("document.querySelector('#pay').click()"))));
@@ -165,9 +169,7 @@ private:
     // Opens a channel's live screen and its emoji picker: whether the picker offers the GIF tab.
     bool gifTabShown()
     {
-        const StreamPreview preview({.username = QStringLiteral("arman_cs"), .title = QStringLiteral("Live"),
-                                     .category = QStringLiteral("Counter-Strike"), .displayName = QStringLiteral("Arman"),
-                                     .isLive = true, .isZelvane = true, .userId = 102});
+        const StreamPreview preview({.username = QStringLiteral("arman_cs"), .title = QStringLiteral("Live"), .category = QStringLiteral("Counter-Strike"), .displayName = QStringLiteral("Arman"), .isLive = true, .isZelvane = true, .userId = 102});
         Providers::get<Navigator>()->open(Routes::Live, {{QStringLiteral("preview"), QVariant::fromValue(preview)}});
         QQuickItem *live = m_app.waitForItem(QStringLiteral("liveScreen"));
         auto *emojis = live ? model(live)->property("chatEmojis").value<EmojiCatalogue *>() : nullptr;
@@ -183,7 +185,8 @@ private:
                 if (item->opacity() < 1)
                     return false;
             return true;
-        }, E2eApp::patience);
+        },
+                                          E2eApp::patience);
         const bool gifs = open && emojis->showGifTab() && tabs->property("count").toInt() == 4;
         if (open)
             shoot(QStringLiteral("picker-") + (gifs ? QStringLiteral("gifs") : QStringLiteral("no-gifs")) + QStringLiteral("_dark-en"));
@@ -193,7 +196,6 @@ private:
             return false;
         return gifs;
     }
-
 
     void shoot(const QString &name) { QVERIFY(m_app.shoot(QStringLiteral("membership_") + name)); }
 

@@ -121,7 +121,8 @@ private Q_SLOTS:
         field->setProperty("text", QStringLiteral("/"));
         QQuickItem *palette = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((palette = findItem(live, QStringLiteral("liveSlashPalette"))) != nullptr
-                                     && palette->isVisible() && palette->height() > 0, E2eApp::patience);
+                                     && palette->isVisible() && palette->height() > 0,
+                                 E2eApp::patience);
         const QVariantList rows = palette->property("rows").toList();
         QVERIFY(!rows.isEmpty());
         const QString command = rows.first().toMap().value(QStringLiteral("command")).toString();
@@ -221,7 +222,8 @@ private Q_SLOTS:
         QVERIFY(card->showModControls());
         QQuickItem *controls = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((controls = findItem(m_view->contentItem(), QStringLiteral("chatUserModControls")))
-                                     && controls->isVisible(), E2eApp::patience);
+                                     && controls->isVisible(),
+                                 E2eApp::patience);
         QTest::qWait(300);
         shoot(QStringLiteral("moderation_fullscreen_card"));
         QTest::keyClick(m_view.get(), Qt::Key_Escape);
@@ -302,8 +304,7 @@ private Q_SLOTS:
 private:
     QQuickItem *openOwnChannel()
     {
-        const StreamPreview own({.username = QStringLiteral("sarasoltani"), .title = QStringLiteral("Live"),
-                                 .category = QStringLiteral("Valorant"), .isLive = true, .isZelvane = true, .userId = 101});
+        const StreamPreview own({.username = QStringLiteral("sarasoltani"), .title = QStringLiteral("Live"), .category = QStringLiteral("Valorant"), .isLive = true, .isZelvane = true, .userId = 101});
         Providers::get<Navigator>()->open(Routes::Live, {{QStringLiteral("preview"), QVariant::fromValue(own)}});
         QQuickItem *live = nullptr;
         // The newest one: the screen of a step before may still be on its way out.

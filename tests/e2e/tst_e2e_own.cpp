@@ -172,8 +172,10 @@ private Q_SLOTS:
         QVERIFY2(m_app.showLook(persian, mode == ThemeState::Mode::Dark, width), "the window never took the width");
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         const std::pair<Routes::Route, const char *> pages[] = {
-            {Routes::OwnProfile, "profileScreen"}, {Routes::EditProfile, "editProfileScreen"},
-            {Routes::Settings, "settingsScreen"},  {Routes::Support, "supportScreen"},
+            {Routes::OwnProfile, "profileScreen"},
+            {Routes::EditProfile, "editProfileScreen"},
+            {Routes::Settings, "settingsScreen"},
+            {Routes::Support, "supportScreen"},
             {Routes::About, "aboutScreen"},
         };
         for (const auto &[route, name] : pages) {

@@ -62,7 +62,9 @@ int closeWindowsOf(qint64 pid)
             unsigned long items, after;
             unsigned char *data = nullptr;
             if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
-                                   &after, &data) != Success || !data)
+                                   &after, &data)
+                    != Success
+                || !data)
                 continue;
             const bool ours = items == 1 && qint64(*reinterpret_cast<unsigned long *>(data)) == pid;
             XFree(data);
@@ -183,7 +185,8 @@ class TestE2eProgram : public QObject
         loop.exec();
         reply->deleteLater();
         return reply->isFinished() && reply->error() == QNetworkReply::NoError
-            ? QJsonDocument::fromJson(reply->readAll()).array() : QJsonArray();
+            ? QJsonDocument::fromJson(reply->readAll()).array()
+            : QJsonArray();
     }
 
     // The debugging address of the page whose address `matches`, once there is one.
@@ -218,8 +221,7 @@ class TestE2eProgram : public QObject
         QJsonValue result;
         bool answered = false;
         connect(&socket, &QWebSocket::connected, &loop, [&] {
-            const QJsonObject call{{"id", 1}, {"method", "Runtime.evaluate"},
-                                   {"params", QJsonObject{{"expression", script}, {"returnByValue", true}}}};
+            const QJsonObject call{{"id", 1}, {"method", "Runtime.evaluate"}, {"params", QJsonObject{{"expression", script}, {"returnByValue", true}}}};
             socket.sendTextMessage(QString::fromUtf8(QJsonDocument(call).toJson(QJsonDocument::Compact)));
         });
         connect(&socket, &QWebSocket::textMessageReceived, &loop, [&](const QString &message) {
@@ -251,8 +253,7 @@ class TestE2eProgram : public QObject
     {
         // A moment for the page's first paint to reach the window.
         QTest::qWait(1500);
-        QCOMPARE(QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
-                                   QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_program_%1.png").arg(name)}), 0);
+        QCOMPARE(QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral(ZV_SCREENSHOT_DIR "/e2e_program_%1.png").arg(name)}), 0);
     }
 
     // Closes the window as the user does, and sees the program end well.

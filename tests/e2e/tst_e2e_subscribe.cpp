@@ -34,17 +34,20 @@ struct Look
     int width;
 };
 constexpr Look looks[] = {
-    {"dark-en", false, true, 1280},   {"light-en", false, false, 1280},  {"dark-fa", true, true, 1280},
-    {"light-fa", true, false, 1280},  {"dark-en-480", false, true, 480}, {"light-en-480", false, false, 480},
-    {"dark-fa-480", true, true, 480}, {"light-fa-480", true, false, 480},
+    {"dark-en", false, true, 1280},
+    {"light-en", false, false, 1280},
+    {"dark-fa", true, true, 1280},
+    {"light-fa", true, false, 1280},
+    {"dark-en-480", false, true, 480},
+    {"light-en-480", false, false, 480},
+    {"dark-fa-480", true, true, 480},
+    {"light-fa-480", true, false, 480},
 };
 
 // A live channel with three tiers, outside the packs every viewer of the dev service has.
 const StreamPreview &channel()
 {
-    static const StreamPreview preview({.username = QStringLiteral("mehdi_tar"), .title = QStringLiteral("Live"),
-                                        .category = QStringLiteral("Music"), .displayName = QString::fromUtf8("مهدی تار"),
-                                        .isLive = true, .isZelvane = true, .userId = 104});
+    static const StreamPreview preview({.username = QStringLiteral("mehdi_tar"), .title = QStringLiteral("Live"), .category = QStringLiteral("Music"), .displayName = QString::fromUtf8("مهدی تار"), .isLive = true, .isZelvane = true, .userId = 104});
     return preview;
 }
 
@@ -202,7 +205,6 @@ private Q_SLOTS:
     }
 
 private:
-
     void shoot(const QString &name) { QVERIFY(m_app.shoot(QStringLiteral("subscribe_") + name)); }
 
     E2eApp m_app;

@@ -41,9 +41,14 @@ struct Look
     int width;
 };
 constexpr Look looks[] = {
-    {"dark-en", false, true, 1280},     {"light-en", false, false, 1280},    {"dark-fa", true, true, 1280},
-    {"light-fa", true, false, 1280},    {"dark-en-480", false, true, 480},   {"light-en-480", false, false, 480},
-    {"dark-fa-480", true, true, 480},   {"light-fa-480", true, false, 480},
+    {"dark-en", false, true, 1280},
+    {"light-en", false, false, 1280},
+    {"dark-fa", true, true, 1280},
+    {"light-fa", true, false, 1280},
+    {"dark-en-480", false, true, 480},
+    {"light-en-480", false, false, 480},
+    {"dark-fa-480", true, true, 480},
+    {"light-fa-480", true, false, 480},
 };
 
 // What the dev service starts the first sample account with.
@@ -53,9 +58,7 @@ constexpr qint64 startingLifetimeSpent = 800;
 // A channel of the service's own, with a donate link on its profile (written without a scheme).
 const StreamPreview &channel()
 {
-    static const StreamPreview preview({.username = QStringLiteral("sarasoltani"), .title = QStringLiteral("Live"),
-                                        .category = QStringLiteral("Valorant"), .displayName = QString::fromUtf8("سارا سلطانی"),
-                                        .isLive = true, .isZelvane = true, .userId = 101});
+    static const StreamPreview preview({.username = QStringLiteral("sarasoltani"), .title = QStringLiteral("Live"), .category = QStringLiteral("Valorant"), .displayName = QString::fromUtf8("سارا سلطانی"), .isLive = true, .isZelvane = true, .userId = 101});
     return preview;
 }
 
@@ -239,7 +242,7 @@ private Q_SLOTS:
         auto *header = model(live)->property("channel").value<LiveChannelHeaderModel *>();
         QVERIFY(header);
         QTRY_COMPARE_WITH_TIMEOUT(header->property("donateLink").toString(), QStringLiteral("pay.zelvane.test/donate/sarasoltani"), E2eApp::patience);
-        QSignalSpy snacks(model(live), SIGNAL(snackBar(QString,int)));
+        QSignalSpy snacks(model(live), SIGNAL(snackBar(QString, int)));
         QQuickItem *donate = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((donate = m_app.shownItem(QStringLiteral("collapsedDonate")))
                                      || (donate = m_app.shownItem(QStringLiteral("donateChip"))),
@@ -254,8 +257,9 @@ private Q_SLOTS:
         QVERIFY(m_app.clickShown(QStringLiteral("paymentCancel")));
         QTRY_VERIFY_WITH_TIMEOUT(findItems(m_view->rootObject(), QStringLiteral("paymentPage")).isEmpty(), E2eApp::patience);
         QTRY_VERIFY_WITH_TIMEOUT(std::any_of(snacks.cbegin(), snacks.cend(), [](const QList<QVariant> &s) {
-            return s.value(0).toString() == S::paymentCanceledMsg();
-        }), E2eApp::patience);
+                                     return s.value(0).toString() == S::paymentCanceledMsg();
+                                 }),
+                                 E2eApp::patience);
         // Nothing was paid in the app.
         QCOMPARE(serviceBalance(), m_balance);
         closeLive(live);
@@ -373,15 +377,15 @@ private:
             const QUrl at = web->property("url").toUrl();
             return at.host() == QLatin1String("127.0.0.2") && at.path() == QLatin1String("/gateway")
                 && !web->property("loading").toBool() && !model(page)->property("loading").toBool();
-        }, E2eApp::patience);
+        },
+                                               E2eApp::patience);
         if (!onGateway) {
             qWarning("the gateway's page did not load (%s)", qPrintable(web->property("url").toUrl().toString()));
             return nullptr;
         }
         // The gateway's order is for the package of the card pressed.
         const QString amount = model(buyZelo)->property("cards").toList().value(card).toMap().value("amountText").toString();
-        QMetaObject::invokeMethod(web, "runJavaScript", Q_ARG(QString, QStringLiteral(
-            "document.title = Array.from(document.querySelectorAll('p')).map(p => p.textContent).find(t => / Zelo$/.test(t))")));
+        QMetaObject::invokeMethod(web, "runJavaScript", Q_ARG(QString, QStringLiteral("document.title = Array.from(document.querySelectorAll('p')).map(p => p.textContent).find(t => / Zelo$/.test(t))")));
         if (!QTest::qWaitFor([&] { return web->property("title").toString() == amount + QStringLiteral(" Zelo"); }, E2eApp::patience)) {
             qWarning("the gateway's order is for %s, not the card's %s Zelo", qPrintable(web->property("title").toString()), qPrintable(amount));
             return nullptr;
@@ -418,7 +422,8 @@ private:
             QQuickItem *card = findItem(m_view->contentItem(), QStringLiteral("zeloCheerCard"));
             return sheet && card && E2eApp::clickable(card) && sheet->property("opacity").toDouble() == 1.0
                 && !model(sheet)->property("loadingBalance").toBool();
-        }, E2eApp::patience);
+        },
+                                           E2eApp::patience);
         return shown ? sheet : nullptr;
     }
 
@@ -468,7 +473,8 @@ private:
             const double most = flick->property("contentHeight").toDouble() - flick->height();
             flick->setProperty("contentY", std::clamp(contentY, 0.0, std::max(0.0, most)));
             return false;
-        }, E2eApp::patience);
+        },
+                                            E2eApp::patience);
         return inside && m_app.click(item);
     }
 
@@ -486,13 +492,12 @@ private:
             if (asked == 0 || title.startsWith(answer)) {
                 ++asked;
                 ++m_webAsks;
-                QMetaObject::invokeMethod(web, "runJavaScript", Q_ARG(QString, QStringLiteral(
-                    "requestAnimationFrame(() => requestAnimationFrame(() => { document.title = 'laid-out-%1-' + innerWidth }))").arg(m_webAsks)));
+                QMetaObject::invokeMethod(web, "runJavaScript", Q_ARG(QString, QStringLiteral("requestAnimationFrame(() => requestAnimationFrame(() => { document.title = 'laid-out-%1-' + innerWidth }))").arg(m_webAsks)));
             }
             return false;
-        }, E2eApp::patience);
+        },
+                               E2eApp::patience);
     }
-
 
     void shoot(const QString &name) { QVERIFY(m_app.shoot(QStringLiteral("wallet_") + name)); }
 

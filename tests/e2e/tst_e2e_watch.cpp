@@ -139,11 +139,16 @@ private Q_SLOTS:
         QVERIFY(model->property("fullscreen").toBool());
         QVERIFY(find(m_view.get(), QStringLiteral("fullscreenChatPanel")));
         QTRY_VERIFY_WITH_TIMEOUT(find(m_view.get(), QStringLiteral("fullscreenChatColumn"))
-                                     && findItems(find(m_view.get(), QStringLiteral("fullscreenChatColumn")), QStringLiteral("liveChatList")).size() == 1, E2eApp::patience);
+                                     && findItems(find(m_view.get(), QStringLiteral("fullscreenChatColumn")), QStringLiteral("liveChatList")).size() == 1,
+                                 E2eApp::patience);
 
-        const struct { const char *tag; bool persian; ThemeState::Mode mode; } looks[] = {
-            {"dark-en", false, ThemeState::Mode::Dark}, {"light-fa", true, ThemeState::Mode::Light},
-            {"dark-fa", true, ThemeState::Mode::Dark}, {"light-en", false, ThemeState::Mode::Light}};
+        const struct
+        {
+            const char *tag;
+            bool persian;
+            ThemeState::Mode mode;
+        } looks[] = {
+            {"dark-en", false, ThemeState::Mode::Dark}, {"light-fa", true, ThemeState::Mode::Light}, {"dark-fa", true, ThemeState::Mode::Dark}, {"light-en", false, ThemeState::Mode::Light}};
         for (const auto &l : looks) {
             look(l.persian, l.mode);
             QMetaObject::invokeMethod(fs, "scheduleHide");
@@ -343,7 +348,7 @@ private Q_SLOTS:
 
         // The provider's page: a click on the first sample account.
         const bool ran = QMetaObject::invokeMethod(web, "runJavaScript",
-                                  Q_ARG(QString, QStringLiteral("document.getElementById('account-sara_dev').click()")));
+                                                   Q_ARG(QString, QStringLiteral("document.getElementById('account-sara_dev').click()")));
         QVERIFY(ran);
         QTRY_VERIFY_WITH_TIMEOUT(auth->signedIn() || !model || !model->property("error").toString().isEmpty(), 20000);
         if (model)

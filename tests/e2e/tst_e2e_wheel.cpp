@@ -46,9 +46,14 @@ struct Look
     int width;
 };
 constexpr Look looks[] = {
-    {"dark-en", false, true, 1280},     {"light-en", false, false, 1280},    {"dark-fa", true, true, 1280},
-    {"light-fa", true, false, 1280},    {"dark-en-480", false, true, 480},   {"light-en-480", false, false, 480},
-    {"dark-fa-480", true, true, 480},   {"light-fa-480", true, false, 480},
+    {"dark-en", false, true, 1280},
+    {"light-en", false, false, 1280},
+    {"dark-fa", true, true, 1280},
+    {"light-fa", true, false, 1280},
+    {"dark-en-480", false, true, 480},
+    {"light-en-480", false, false, 480},
+    {"dark-fa-480", true, true, 480},
+    {"light-fa-480", true, false, 480},
 };
 
 } // namespace
@@ -172,7 +177,8 @@ private Q_SLOTS:
         QCOMPARE(vm->property("winners").toList().size(), 30);
         QTRY_VERIFY_WITH_TIMEOUT(findItem(page, QStringLiteral("wheelWinnerTime")) != nullptr, E2eApp::patience);
         QVERIFY(QRegularExpression(QStringLiteral("^\\d{1,2}/\\d{1,2} \\d\\d:\\d\\d$"))
-                    .match(findItem(page, QStringLiteral("wheelWinnerTime"))->property("text").toString()).hasMatch());
+                    .match(findItem(page, QStringLiteral("wheelWinnerTime"))->property("text").toString())
+                    .hasMatch());
         QVERIFY(clickInWindow(findItem(page, QStringLiteral("wheelPeriod_day"))));
         QTRY_VERIFY_WITH_TIMEOUT(vm->property("period").toString() == QLatin1String("day") && !vm->property("winnersLoading").toBool(), E2eApp::patience);
 
@@ -215,9 +221,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
         QTest::addColumn<int>("look");
-        QTest::newRow("light-fa") << "amir_dev" << "zelvane-amir" << 3;
-        QTest::newRow("dark-fa-480") << "sarasoltani" << "zelvane-owner" << 6;
-        QTest::newRow("light-en-480") << "admin_dev" << "zelvane-admin" << 5;
+        QTest::newRow("light-fa") << "amir_dev"
+                                  << "zelvane-amir" << 3;
+        QTest::newRow("dark-fa-480") << "sarasoltani"
+                                     << "zelvane-owner" << 6;
+        QTest::newRow("light-en-480") << "admin_dev"
+                                      << "zelvane-admin" << 5;
     }
 
     void theTurnInOtherLooks()
@@ -260,7 +269,8 @@ private:
             const double most = body->property("contentHeight").toDouble() - body->height();
             body->setProperty("contentY", std::clamp(contentY, 0.0, std::max(0.0, most)));
             return false;
-        }, E2eApp::patience);
+        },
+                                            E2eApp::patience);
         return inside && m_app.click(item);
     }
 

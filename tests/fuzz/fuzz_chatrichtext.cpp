@@ -23,8 +23,13 @@ const EmojiMap &emojis()
 bool onlyOurTags(const QString &markup)
 {
     static const QStringList ours = {
-        QStringLiteral("<div dir=\""), QStringLiteral("</div>"), QStringLiteral("<b>"), QStringLiteral("</b>"),
-        QStringLiteral("<a href=\"zv:"), QStringLiteral("</a>"), QStringLiteral("<span style=\""),
+        QStringLiteral("<div dir=\""),
+        QStringLiteral("</div>"),
+        QStringLiteral("<b>"),
+        QStringLiteral("</b>"),
+        QStringLiteral("<a href=\"zv:"),
+        QStringLiteral("</a>"),
+        QStringLiteral("<span style=\""),
         QStringLiteral("</span>"),
         // A picture's room in the text is our clear pixel; the picture itself is drawn over it.
         QStringLiteral("<img src=\"data:image/png;base64,"),

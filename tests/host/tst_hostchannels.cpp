@@ -51,16 +51,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         const QString cast = HostChannels::cast;
         const QString network = HostChannels::network;
-        QTest::newRow("AirPlay support") << true << cast << "supportsAirPlay" << "false";
-        QTest::newRow("AirPlay picker") << true << cast << "showAirPlayPicker" << "false";
-        QTest::newRow("other cast method") << true << cast << "startCasting" << "not implemented";
-        QTest::newRow("cast method in other case") << true << cast << "SupportsAirPlay" << "not implemented";
-        QTest::newRow("cellular") << true << network << "isCellular" << "false";
-        QTest::newRow("other network method") << true << network << "isMetered" << "not implemented";
+        QTest::newRow("AirPlay support") << true << cast << "supportsAirPlay"
+                                         << "false";
+        QTest::newRow("AirPlay picker") << true << cast << "showAirPlayPicker"
+                                        << "false";
+        QTest::newRow("other cast method") << true << cast << "startCasting"
+                                           << "not implemented";
+        QTest::newRow("cast method in other case") << true << cast << "SupportsAirPlay"
+                                                   << "not implemented";
+        QTest::newRow("cellular") << true << network << "isCellular"
+                                  << "false";
+        QTest::newRow("other network method") << true << network << "isMetered"
+                                              << "not implemented";
         QTest::newRow("cast method on the network channel") << true << network << "supportsAirPlay"
                                                             << "not implemented";
-        QTest::newRow("cast before install") << false << cast << "supportsAirPlay" << "missing handler";
-        QTest::newRow("network before install") << false << network << "isCellular" << "missing handler";
+        QTest::newRow("cast before install") << false << cast << "supportsAirPlay"
+                                             << "missing handler";
+        QTest::newRow("network before install") << false << network << "isCellular"
+                                                << "missing handler";
     }
 
     void answers()

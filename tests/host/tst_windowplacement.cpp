@@ -35,7 +35,7 @@ private Q_SLOTS:
         QTest::newRow("mostly on the second screen") << QRect(1000, 100, 1200, 700) << QList<QRect>{laptop, right}
                                                      << QRect(1366, 100, 1200, 700);
         QTest::newRow("on a screen unplugged since") << QRect(4000, 100, 1000, 700) << QList<QRect>{laptop}
-                                                      << QRect(43, 0, 1280, 740);
+                                                     << QRect(43, 0, 1280, 740);
     }
 
     void place()

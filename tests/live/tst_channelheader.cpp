@@ -13,9 +13,7 @@ namespace {
 StreamPreview preview(qint64 userId, const QString &category = QStringLiteral("Just Chatting"),
                       std::optional<QString> categoryImage = std::nullopt, bool partner = false, qint64 streamId = 0)
 {
-    return StreamPreview({.username = QStringLiteral("sara"), .title = QStringLiteral("Night talk"), .category = category,
-                          .categoryImageUrl = categoryImage, .isLive = true, .isZelvane = true, .streamId = streamId,
-                          .userId = userId, .isPartner = partner});
+    return StreamPreview({.username = QStringLiteral("sara"), .title = QStringLiteral("Night talk"), .category = category, .categoryImageUrl = categoryImage, .isLive = true, .isZelvane = true, .streamId = streamId, .userId = userId, .isPartner = partner});
 }
 
 ZvUser viewer(qint64 id, bool admin = false)
@@ -75,8 +73,7 @@ private Q_SLOTS:
     void init()
     {
         m_site = std::make_unique<ChannelSite>();
-        m_site->addChannel({{"id", 7}, {"username", "sara"}, {"is_following", false}, {"follower_count", 10},
-                            {"donate_link", "https://pay.example/sara"}});
+        m_site->addChannel({{"id", 7}, {"username", "sara"}, {"is_following", false}, {"follower_count", 10}, {"donate_link", "https://pay.example/sara"}});
         m_auth = std::make_unique<AuthService>(ApiClient::instance());
         m_follows = std::make_unique<FollowState>(ChannelSite::requestsWith(*m_auth));
         m_viewer = viewer(1001);
@@ -215,12 +212,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("collapsedAlerts");
         QTest::addColumn<QString>("chip");
         QTest::addColumn<bool>("opens");
-        QTest::newRow("placeholder Live") << "Live" << "" << true << "" << false;
-        QTest::newRow("LIVE in capitals") << " LIVE " << "" << true << "" << false;
-        QTest::newRow("empty, no picture") << "  " << "" << false << "" << false;
-        QTest::newRow("empty with a picture") << "" << "https://cdn.example/c.png" << true << "" << false;
-        QTest::newRow("a name") << "Just Chatting" << "" << true << "Just Chatting" << true;
-        QTest::newRow("a name with a picture") << "Music" << "https://cdn.example/m.png" << true << "" << true;
+        QTest::newRow("placeholder Live") << "Live"
+                                          << "" << true << "" << false;
+        QTest::newRow("LIVE in capitals") << " LIVE "
+                                          << "" << true << "" << false;
+        QTest::newRow("empty, no picture") << "  "
+                                           << "" << false << "" << false;
+        QTest::newRow("empty with a picture") << ""
+                                              << "https://cdn.example/c.png" << true << "" << false;
+        QTest::newRow("a name") << "Just Chatting"
+                                << "" << true << "Just Chatting" << true;
+        QTest::newRow("a name with a picture") << "Music"
+                                               << "https://cdn.example/m.png" << true << "" << true;
     }
 
     void categoryRules()

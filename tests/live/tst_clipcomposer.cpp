@@ -15,8 +15,7 @@ namespace {
 
 StreamPreview preview(const QString &title, qint64 streamId)
 {
-    return StreamPreview({.username = QStringLiteral("mina"), .title = title, .category = QStringLiteral("Live"),
-                          .isLive = true, .isZelvane = true, .streamId = streamId});
+    return StreamPreview({.username = QStringLiteral("mina"), .title = title, .category = QStringLiteral("Live"), .isLive = true, .isZelvane = true, .streamId = streamId});
 }
 
 QString field(const RecordedRequest &r, const QString &key)
@@ -102,11 +101,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("streamTitle");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("sent");
-        QTest::newRow("untouched") << "Live Stream" << "Live Stream clip" << "Live Stream clip";
-        QTest::newRow("cleared") << "Live Stream" << "" << "Live Stream clip";
-        QTest::newRow("blanks") << "Live Stream" << "   " << "Live Stream clip";
-        QTest::newRow("no stream title") << "  " << "" << "Live clip";
-        QTest::newRow("typed, trimmed") << "x" << "  Best bit " << "Best bit";
+        QTest::newRow("untouched") << "Live Stream"
+                                   << "Live Stream clip"
+                                   << "Live Stream clip";
+        QTest::newRow("cleared") << "Live Stream"
+                                 << ""
+                                 << "Live Stream clip";
+        QTest::newRow("blanks") << "Live Stream"
+                                << "   "
+                                << "Live Stream clip";
+        QTest::newRow("no stream title") << "  "
+                                         << ""
+                                         << "Live clip";
+        QTest::newRow("typed, trimmed") << "x"
+                                        << "  Best bit "
+                                        << "Best bit";
     }
     void titles()
     {

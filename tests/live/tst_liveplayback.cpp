@@ -76,14 +76,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("current");
         QTest::addColumn<QString>("downgrade");
         QTest::addColumn<QString>("lowest");
-        QTest::newRow("auto → 480") << QStringList{"1080p", "720p", "480p", "Auto"} << "Auto" << "480p" << "480p";
-        QTest::newRow("auto without 480 → below 720") << QStringList{"1080p", "720p", "360p", "Auto"} << "Auto" << "360p" << "360p";
-        QTest::newRow("auto not a key, nothing below 720") << QStringList{"1080p", "720p"} << "Auto" << "720p" << "720p";
-        QTest::newRow("auto → the last 480") << QStringList{"480p", "480p60", "Auto"} << "auto" << "480p60" << "480p";
-        QTest::newRow("720 → 480") << QStringList{"1080p", "720p", "480p"} << "720p" << "480p" << "480p";
-        QTest::newRow("at the lowest") << QStringList{"720p", "480p"} << "480p" << "" << "480p";
-        QTest::newRow("no digits → below the highest") << QStringList{"source", "1080p60", "720p", "480p"} << "source" << "720p" << "480p";
-        QTest::newRow("no heights") << QStringList{"source", "Auto"} << "Auto" << "" << "";
+        QTest::newRow("auto → 480") << QStringList{"1080p", "720p", "480p", "Auto"} << "Auto"
+                                    << "480p"
+                                    << "480p";
+        QTest::newRow("auto without 480 → below 720") << QStringList{"1080p", "720p", "360p", "Auto"} << "Auto"
+                                                      << "360p"
+                                                      << "360p";
+        QTest::newRow("auto not a key, nothing below 720") << QStringList{"1080p", "720p"} << "Auto"
+                                                           << "720p"
+                                                           << "720p";
+        QTest::newRow("auto → the last 480") << QStringList{"480p", "480p60", "Auto"} << "auto"
+                                             << "480p60"
+                                             << "480p";
+        QTest::newRow("720 → 480") << QStringList{"1080p", "720p", "480p"} << "720p"
+                                   << "480p"
+                                   << "480p";
+        QTest::newRow("at the lowest") << QStringList{"720p", "480p"} << "480p"
+                                       << ""
+                                       << "480p";
+        QTest::newRow("no digits → below the highest") << QStringList{"source", "1080p60", "720p", "480p"} << "source"
+                                                       << "720p"
+                                                       << "480p";
+        QTest::newRow("no heights") << QStringList{"source", "Auto"} << "Auto"
+                                    << ""
+                                    << "";
     }
 
     void qualityRules()
@@ -316,8 +332,7 @@ private Q_SLOTS:
     void downgradesAreSpacedAndStopAfterAManualPick()
     {
         LivePlayback playback(deps());
-        playWith(playback, {{"1080p", address("1080")}, {"720p", address("720")}, {"480p", address("480")},
-                            {"360p", address("360")}});
+        playWith(playback, {{"1080p", address("1080")}, {"720p", address("720")}, {"480p", address("480")}, {"360p", address("360")}});
         auto stall = [&](ms length) {
             FakePlayer *player = qobject_cast<FakePlayer *>(playback.player());
             player->setBuffering(true);

@@ -65,7 +65,10 @@ using Labels = QList<std::pair<QString, QString>>;
 class RecordingClipboard : public Clipboard
 {
 public:
-    RecordingClipboard() : Clipboard(nullptr) {}
+    RecordingClipboard()
+        : Clipboard(nullptr)
+    {
+    }
     QStringList texts;
     void setText(const QString &text) override { texts << text; }
 };
@@ -87,7 +90,10 @@ public:
 class CountingKeepAwake : public KeepAwake
 {
 public:
-    CountingKeepAwake() : KeepAwake(nullptr) {}
+    CountingKeepAwake()
+        : KeepAwake(nullptr)
+    {
+    }
     int holders = 0;
     QStringList reasons;
     void acquire(const QString &reason) override
@@ -114,16 +120,39 @@ QString address(const QString &name)
 
 StreamPreview placeholder(const QString &username, qint64 userId = 0, std::optional<QString> hls = std::nullopt)
 {
-    return StreamPreview({.username = username, .title = QStringLiteral("Live"), .category = QStringLiteral("Live"),
-                          .hlsUrl = hls, .isLive = true, .isZelvane = true, .userId = userId});
+    return StreamPreview({.username = username, .title = QStringLiteral("Live"), .category = QStringLiteral("Live"), .hlsUrl = hls, .isLive = true, .isZelvane = true, .userId = userId});
 }
 
 // Where a boot is when its screen goes, and how it goes.
-enum class BootStep { StartTimer, AheadBeforeBoot, Details, CardPlayer, AheadCardPlayer, DetailsPlayer, PauseBeforeSecondTry, SecondTry, AutoFallback, StallLimit };
-enum class Leaving { Close, Back, Destroyed };
+enum class BootStep {
+    StartTimer,
+    AheadBeforeBoot,
+    Details,
+    CardPlayer,
+    AheadCardPlayer,
+    DetailsPlayer,
+    PauseBeforeSecondTry,
+    SecondTry,
+    AutoFallback,
+    StallLimit
+};
+enum class Leaving {
+    Close,
+    Back,
+    Destroyed
+};
 // When another page covers a live screen that reconnects, and what comes of the screen after.
-enum class Covering { DuringAPause, BeforeTheFailure, WhileATryAsks };
-enum class Afterwards { OnTop, OnTopOffline, Closed, Removed };
+enum class Covering {
+    DuringAPause,
+    BeforeTheFailure,
+    WhileATryAsks
+};
+enum class Afterwards {
+    OnTop,
+    OnTopOffline,
+    Closed,
+    Removed
+};
 
 } // namespace
 
@@ -145,7 +174,7 @@ class TestLiveScreen : public QObject
     QHash<QString, FakePlayer::Start> m_starts;
     QList<QPointer<FakePlayer>> m_players;
     QList<std::shared_ptr<int>> m_disposals; // of m_players, by index
-    QStringList m_madeUrls;                  // of m_players, by index
+    QStringList m_madeUrls; // of m_players, by index
     QList<QPointer<FakePushSocket>> m_sockets;
     QHash<QString, QByteArray> m_details; // mobile details by user name
     std::unique_ptr<MiniPlayerState> m_mini;
@@ -204,8 +233,7 @@ class TestLiveScreen : public QObject
         for (const auto &[label, url] : qualities)
             labels += (labels.size() > 1 ? "," : "") + quoted(label) + ":" + quoted(url);
         labels += "}";
-        QJsonObject body{{"success", true}, {"is_live", !hls.isEmpty()}, {"hls_url", hls},
-                         {"stream", stream}, {"user", user}};
+        QJsonObject body{{"success", true}, {"is_live", !hls.isEmpty()}, {"hls_url", hls}, {"stream", stream}, {"user", user}};
         QByteArray bytes = QJsonDocument(body).toJson(QJsonDocument::Compact);
         bytes.chop(1);
         bytes += ",\"qualities\":" + labels + "}";
@@ -279,7 +307,7 @@ private Q_SLOTS:
 
         const StreamPreview shown = model.shownPreview();
         QCOMPARE(shown.title(), QStringLiteral("Live")); // the opening title beats the service's filler
-        QCOMPARE(shown.userId(), qint64(42));              // the chat's channel: the opening id when the detail has none
+        QCOMPARE(shown.userId(), qint64(42)); // the chat's channel: the opening id when the detail has none
         QCOMPARE(shown.viewerCount(), qint64(12));
         QCOMPARE(shown.name(), QStringLiteral("Sara"));
         QCOMPARE(model.qualityLabels(), (QStringList{"720p", "360p", "Auto"}));
@@ -684,11 +712,7 @@ private Q_SLOTS:
         QTest::addColumn<BootStep>("step");
         QTest::addColumn<Leaving>("leaving");
         const std::pair<const char *, BootStep> steps[] = {
-            {"start timer", BootStep::StartTimer}, {"started at the tap, start timer", BootStep::AheadBeforeBoot},
-            {"details", BootStep::Details}, {"card player", BootStep::CardPlayer},
-            {"card player started at the tap", BootStep::AheadCardPlayer},
-            {"details player", BootStep::DetailsPlayer}, {"pause before second try", BootStep::PauseBeforeSecondTry},
-            {"second try", BootStep::SecondTry}, {"auto fallback", BootStep::AutoFallback}, {"stall limit", BootStep::StallLimit}};
+            {"start timer", BootStep::StartTimer}, {"started at the tap, start timer", BootStep::AheadBeforeBoot}, {"details", BootStep::Details}, {"card player", BootStep::CardPlayer}, {"card player started at the tap", BootStep::AheadCardPlayer}, {"details player", BootStep::DetailsPlayer}, {"pause before second try", BootStep::PauseBeforeSecondTry}, {"second try", BootStep::SecondTry}, {"auto fallback", BootStep::AutoFallback}, {"stall limit", BootStep::StallLimit}};
         const std::pair<const char *, Leaving> ways[] = {{"close", Leaving::Close}, {"back", Leaving::Back}, {"destroyed", Leaving::Destroyed}};
         for (const auto &[stepName, step] : steps)
             for (const auto &[wayName, way] : ways)
@@ -755,7 +779,8 @@ private Q_SLOTS:
                 m_starts.insert(address("720"), FakePlayer::Start::Hold);
             if (step != BootStep::PauseBeforeSecondTry)
                 m_clock.advance(LivePlayback::pauseBeforeSecondTry);
-            QTRY_COMPARE(startedUrls().size(), step == BootStep::PauseBeforeSecondTry ? 2 : step == BootStep::SecondTry ? 3 : 4);
+            QTRY_COMPARE(startedUrls().size(), step == BootStep::PauseBeforeSecondTry ? 2 : step == BootStep::SecondTry ? 3
+                                                                                                                        : 4);
             break;
         case BootStep::StallLimit:
             bootAndWait(*model);

@@ -13,7 +13,18 @@ namespace {
 struct Step
 {
     std::chrono::milliseconds after;
-    enum { Play, Pause, Hide, Show, SignOut, SignIn, OtherUser, Drop, Stall, Resume } what;
+    enum {
+        Play,
+        Pause,
+        Hide,
+        Show,
+        SignOut,
+        SignIn,
+        OtherUser,
+        Drop,
+        Stall,
+        Resume
+    } what;
 };
 
 } // namespace
@@ -40,9 +51,7 @@ class TestLiveWatchTick : public QObject
                         throw std::runtime_error("no connection");
                     co_return;
                 },
-                .watchViewer = [this](QObject *context, std::function<void()> changed) {
-                    return connect(this, &TestLiveWatchTick::sessionChanged, context, std::move(changed));
-                }};
+                .watchViewer = [this](QObject *context, std::function<void()> changed) { return connect(this, &TestLiveWatchTick::sessionChanged, context, std::move(changed)); }};
     }
 
     // The session changes as the app's does: the account changes, then AuthState says so.
@@ -56,7 +65,6 @@ Q_SIGNALS:
     void sessionChanged();
 
 private:
-
     static std::unique_ptr<FakePlayer> readyPlayer()
     {
         auto player = std::make_unique<FakePlayer>(QUrl(QStringLiteral("http://127.0.0.1/live.m3u8")), FakePlayer::Start::Ready);

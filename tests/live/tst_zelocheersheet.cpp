@@ -40,7 +40,11 @@ class TestZeloCheerSheet : public QObject
     qint64 m_wallet = 1500;
     int m_charged = 0;
     // How the next cheer's reply goes: answered, lost after the charge, or lost before it.
-    enum class Reply { Answered, LostAfterCharge, LostBeforeCharge } m_nextReply = Reply::Answered;
+    enum class Reply {
+        Answered,
+        LostAfterCharge,
+        LostBeforeCharge
+    } m_nextReply = Reply::Answered;
     // Scripted answers in place of the wallet's, each until scripted again: the balance's in turn
     // (the last one standing), and the cheer's.
     QList<ScriptedReply> m_balances;
@@ -198,7 +202,7 @@ private Q_SLOTS:
     void maxAsksThenReadsTheBalanceAgain_data()
     {
         QTest::addColumn<ScriptedReply>("fresh");
-        QTest::addColumn<qint64>("amount");  // 0: nothing sent
+        QTest::addColumn<qint64>("amount"); // 0: nothing sent
         QTest::addColumn<qint64>("askedAgain"); // 0: not asked again
         QTest::addColumn<QString>("error");
         QTest::newRow("the balance as named") << balanceOf(1500) << qint64(1500) << qint64(0) << "";
@@ -355,10 +359,10 @@ private Q_SLOTS:
     // opening the sheet) only says it may have gone through, with the balance, and the next sends.
     void aLostReplyIsNeverRepeatedUnseen_data()
     {
-        QTest::addColumn<int>("lost");           // Reply
+        QTest::addColumn<int>("lost"); // Reply
         QTest::addColumn<QList<ScriptedReply>>("afterwards"); // the balance's answers after the loss
-        QTest::addColumn<QString>("said");       // the sheet's line after the loss
-        QTest::addColumn<bool>("closed");        // the sheet closed on the evidence
+        QTest::addColumn<QString>("said"); // the sheet's line after the loss
+        QTest::addColumn<bool>("closed"); // the sheet closed on the evidence
         QTest::addColumn<bool>("unknown");
         const int after = int(Reply::LostAfterCharge), before = int(Reply::LostBeforeCharge);
         QTest::newRow("charged: the balance fell by the amount")
@@ -429,13 +433,13 @@ private Q_SLOTS:
         QVERIFY(sheet);
         const QList<QStringList> presses{
             {"pick 250"},
-            {},                       // the same cheer again
-            {"message gg"},           // another message
+            {}, // the same cheer again
+            {"message gg"}, // another message
             {},
-            {"custom", "type 250"},   // the same amount, typed
-            {"pick 500"},             // another amount
+            {"custom", "type 250"}, // the same amount, typed
+            {"pick 500"}, // another amount
             {"max"},
-            {"max"},                  // Max again, the balance read anew
+            {"max"}, // Max again, the balance read anew
         };
         const QList<int> expectedIds{0, 0, 1, 1, 2, 3, 4, 4};
         for (const QStringList &steps : presses) {

@@ -63,13 +63,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("event");
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("failure");
-        QTest::newRow("saved") << "saved" << "/tmp/p.jpg" << "";
-        QTest::newRow("the capture reports an error") << "capture error" << "" << "Out of space";
-        QTest::newRow("an error without a text") << "capture error, no text" << "" << CameraWait::photoFailed;
-        QTest::newRow("the camera reports an error") << "camera error" << "" << "Camera unplugged";
-        QTest::newRow("the camera is closed") << "camera goes" << "" << CameraWait::closed;
-        QTest::newRow("the capture goes") << "capture goes" << "" << CameraWait::closed;
-        QTest::newRow("nothing within the limit") << "limit" << "" << CameraWait::photoFailed;
+        QTest::newRow("saved") << "saved"
+                               << "/tmp/p.jpg"
+                               << "";
+        QTest::newRow("the capture reports an error") << "capture error"
+                                                      << ""
+                                                      << "Out of space";
+        QTest::newRow("an error without a text") << "capture error, no text"
+                                                 << "" << CameraWait::photoFailed;
+        QTest::newRow("the camera reports an error") << "camera error"
+                                                     << ""
+                                                     << "Camera unplugged";
+        QTest::newRow("the camera is closed") << "camera goes"
+                                              << "" << CameraWait::closed;
+        QTest::newRow("the capture goes") << "capture goes"
+                                          << "" << CameraWait::closed;
+        QTest::newRow("nothing within the limit") << "limit"
+                                                  << "" << CameraWait::photoFailed;
     }
 
     void photoEndsWithWhatComesFirst()
@@ -82,7 +92,9 @@ private Q_SLOTS:
         auto capture = std::make_unique<FakeCapture>();
         int shutters = 0;
         Ended ended;
-        track(CameraWait::photo(capture.get(), camera.get(), [&] { ++shutters; }, 10s, clock.factory()), &ended);
+        track(CameraWait::photo(
+                  capture.get(), camera.get(), [&] { ++shutters; }, 10s, clock.factory()),
+              &ended);
         QCOMPARE(shutters, 1);
         QVERIFY(!ended.done);
 
@@ -117,9 +129,10 @@ private Q_SLOTS:
         FakeClock clock;
         FakeCapture capture;
         Ended ended;
-        track(CameraWait::photo(&capture, static_cast<FakeCamera *>(nullptr),
-                                [&] { Q_EMIT capture.errorOccurred(-1, QImageCapture::NotReadyError, "Not ready"); },
-                                10s, clock.factory()),
+        track(CameraWait::photo(
+                  &capture, static_cast<FakeCamera *>(nullptr),
+                  [&] { Q_EMIT capture.errorOccurred(-1, QImageCapture::NotReadyError, "Not ready"); },
+                  10s, clock.factory()),
               &ended);
         QVERIFY(ended.done);
         QCOMPARE(ended.failure, QStringLiteral("Not ready"));
@@ -130,8 +143,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("event");
         QTest::addColumn<QString>("failure");
-        QTest::newRow("the camera runs") << "runs" << "";
-        QTest::newRow("the camera reports an error") << "error" << "Device busy";
+        QTest::newRow("the camera runs") << "runs"
+                                         << "";
+        QTest::newRow("the camera reports an error") << "error"
+                                                     << "Device busy";
         QTest::newRow("the camera is closed") << "goes" << CameraWait::closed;
         QTest::newRow("nothing within the limit") << "limit" << CameraWait::startFailed;
     }

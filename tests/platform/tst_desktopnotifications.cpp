@@ -127,15 +127,31 @@ private Q_SLOTS:
         const QStringList plain{"body", "actions"};
         const QString rlo(QChar(0x202E)), lri(QChar(0x2066)), pdi(QChar(0x2069));
         QTest::newRow("markup characters, markup server")
-            << markup << "<b>Sara</b> & co" << "a < b & c" << "<b>Sara</b> & co" << "a &lt; b &amp; c";
+            << markup << "<b>Sara</b> & co"
+            << "a < b & c"
+            << "<b>Sara</b> & co"
+            << "a &lt; b &amp; c";
         QTest::newRow("markup characters, plain server")
-            << plain << "<b>Sara</b> & co" << "a < b & c" << "<b>Sara</b> & co" << "a < b & c";
-        QTest::newRow("an entity is text too") << markup << "Sara &amp; Mina" << "&lt;" << "Sara &amp; Mina" << "&amp;lt;";
+            << plain << "<b>Sara</b> & co"
+            << "a < b & c"
+            << "<b>Sara</b> & co"
+            << "a < b & c";
+        QTest::newRow("an entity is text too") << markup << "Sara &amp; Mina"
+                                               << "&lt;"
+                                               << "Sara &amp; Mina"
+                                               << "&amp;lt;";
         QTest::newRow("override in the name, markup server")
-            << markup << "Sara" + rlo + "gnp.exe" << rlo + "is live" << "Saragnp.exe" << "is live";
+            << markup << "Sara" + rlo + "gnp.exe" << rlo + "is live"
+            << "Saragnp.exe"
+            << "is live";
         QTest::newRow("isolates in the name, plain server")
-            << plain << lri + "Sara" + pdi + QChar(0x202B) << "on " + pdi + "air" << "Sara" << "on air";
-        QTest::newRow("Persian with its non-joiner") << markup << "سارا‌جان" << "می‌خواند" << "سارا‌جان" << "می‌خواند";
+            << plain << lri + "Sara" + pdi + QChar(0x202B) << "on " + pdi + "air"
+            << "Sara"
+            << "on air";
+        QTest::newRow("Persian with its non-joiner") << markup << "سارا‌جان"
+                                                     << "می‌خواند"
+                                                     << "سارا‌جان"
+                                                     << "می‌خواند";
     }
 
     void outsideTextReadsAsWritten()

@@ -237,8 +237,7 @@ private Q_SLOTS:
         const QString dir = m_diskCache->path() + QStringLiteral("/images");
         if (preexisting) {
             QVERIFY(QDir().mkpath(dir));
-            QVERIFY(QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-                                                   | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+            QVERIFY(QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
         }
         m_provider.reset();
         m_loader.emplace(dir);

@@ -569,7 +569,8 @@ private Q_SLOTS:
             file.close();
             service.on("GET", QStringLiteral("/stream/index.m3u8"),
                        ScriptedReply::text("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=800000,RESOLUTION=640x360\n"
-                                           + localAddress(QStringLiteral("index.m3u8")) + "\n", 200, hlsType));
+                                               + localAddress(QStringLiteral("index.m3u8")) + "\n",
+                                           200, hlsType));
         } else if (names == QLatin1String("segment")) {
             watched = local.filePath(QStringLiteral("seg.ts"));
             QVERIFY(QFile::copy(segment.fileName(), watched));

@@ -12,7 +12,10 @@ namespace {
 class LockingEvent : public QEvent
 {
 public:
-    LockingEvent() : QEvent(QEvent::Type(QEvent::User + 7)) {}
+    LockingEvent()
+        : QEvent(QEvent::Type(QEvent::User + 7))
+    {
+    }
     ~LockingEvent() override { QCoreApplication::removePostedEvents(nullptr, QEvent::User + 8); }
 };
 

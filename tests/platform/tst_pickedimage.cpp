@@ -65,8 +65,7 @@ QByteArray pngWithMetadata()
 {
     QByteArray bytes = encoded(halfClear(), "png");
     const qsizetype afterHeader = 8 + 25;
-    bytes.insert(afterHeader, chunk("tEXt", QByteArray("Comment\0at home", 15), true)
-                                  + chunk("eXIf", QByteArrayLiteral("MM\0*GPS 35.6892N"), true));
+    bytes.insert(afterHeader, chunk("tEXt", QByteArray("Comment\0at home", 15), true) + chunk("eXIf", QByteArrayLiteral("MM\0*GPS 35.6892N"), true));
     return bytes;
 }
 
@@ -101,7 +100,7 @@ QByteArray webpWithMetadata()
     vp8x[4] = char(8 - 1);
     vp8x[7] = char(4 - 1);
     QByteArray body = QByteArray("WEBP") + chunk("VP8X", vp8x, false) + picture
-                      + chunk("EXIF", QByteArrayLiteral("MM\0*GPS 35.6892N"), false) + chunk("XMP ", "<x>at home</x>", false);
+        + chunk("EXIF", QByteArrayLiteral("MM\0*GPS 35.6892N"), false) + chunk("XMP ", "<x>at home</x>", false);
     return chunk("RIFF", body, false).left(8) + body;
 }
 

@@ -60,12 +60,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("lensFacing");
         QTest::addColumn<QString>("direction"); // empty: the listing fails
-        QTest::newRow("front") << "front" << "CameraLensDirection.front";
-        QTest::newRow("back") << "back" << "CameraLensDirection.back";
-        QTest::newRow("external") << "external" << "CameraLensDirection.external";
-        QTest::newRow("unspecified") << "unspecified" << "CameraLensDirection.external";
-        QTest::newRow("unknown") << "sideways" << "";
-        QTest::newRow("wrong case") << "Front" << "";
+        QTest::newRow("front") << "front"
+                               << "CameraLensDirection.front";
+        QTest::newRow("back") << "back"
+                              << "CameraLensDirection.back";
+        QTest::newRow("external") << "external"
+                                  << "CameraLensDirection.external";
+        QTest::newRow("unspecified") << "unspecified"
+                                     << "CameraLensDirection.external";
+        QTest::newRow("unknown") << "sideways"
+                                 << "";
+        QTest::newRow("wrong case") << "Front"
+                                    << "";
     }
 
     void lensDirections()
@@ -169,8 +175,7 @@ private Q_SLOTS:
         CameraController controller;
         runSync(controller.initialize(camera(QStringLiteral("1"))));
         QCOMPARE(publisher.lastArguments(QStringLiteral("initialize")),
-                 (QVariantMap{{"cameraName", "1"}, {"resolutionPreset", "high"}, {"enableAudio", true},
-                              {"enableAndroidOpenGL", false}}));
+                 (QVariantMap{{"cameraName", "1"}, {"resolutionPreset", "high"}, {"enableAudio", true}, {"enableAndroidOpenGL", false}}));
         QVERIFY(controller.value().isInitialized);
         QCOMPARE(controller.textureId(), std::optional<qint64>(3));
         QCOMPARE(controller.eventId(), std::optional<qint64>(FakeRtmpPublisher::eventId));

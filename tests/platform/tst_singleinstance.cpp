@@ -177,8 +177,7 @@ private Q_SLOTS:
         QTRY_COMPARE(links.count(), 1);
         QCOMPARE(links.at(0).at(0).toString(), QStringLiteral("zelvane:sara/live"));
         // Only the user can reach it.
-        QCOMPARE(QFile::permissions(socketPath()) & (QFileDevice::ReadOther | QFileDevice::WriteOther
-                                                     | QFileDevice::ReadGroup | QFileDevice::WriteGroup),
+        QCOMPARE(QFile::permissions(socketPath()) & (QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ReadGroup | QFileDevice::WriteGroup),
                  QFileDevice::Permissions());
         // A start without a link finds it too, and hands nothing.
         QCOMPARE(runSecond({}), 0);
@@ -221,9 +220,11 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("sent");
         QTest::addColumn<QString>("opened");
         const QByteArray tooLong(SingleInstance::maxLink + 100, 'a');
-        QTest::newRow("over-long line, then a link") << tooLong + "zelvane:tail\nzelvane:ok\n" << "zelvane:ok";
+        QTest::newRow("over-long line, then a link") << tooLong + "zelvane:tail\nzelvane:ok\n"
+                                                     << "zelvane:ok";
         QTest::newRow("over-long line sent in one piece with its break")
-            << QByteArray(3 * SingleInstance::maxLink, 'b') + "\nzelvane:ok\n" << "zelvane:ok";
+            << QByteArray(3 * SingleInstance::maxLink, 'b') + "\nzelvane:ok\n"
+            << "zelvane:ok";
         QTest::newRow("longest link") << "zelvane:" + QByteArray(SingleInstance::maxLink - 8, 'c') + "\n"
                                       << "zelvane:" + QString(SingleInstance::maxLink - 8, 'c');
         QByteArray burst;

@@ -143,7 +143,7 @@ private Q_SLOTS:
     void sitePages_data()
     {
         QTest::addColumn<QList<ScriptedReply>>("replies"); // /browse, /, /following, /login
-        QTest::addColumn<QString>("token");                // "" when none is found
+        QTest::addColumn<QString>("token"); // "" when none is found
         QTest::addColumn<int>("requests");
 
         const ScriptedReply none = html(QStringLiteral("<html>nothing here</html>"));
@@ -190,16 +190,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("token"); // "" for none
 
-        QTest::newRow("double quotes") << "var c = {csrfToken: \"abc123\"};" << "abc123";
-        QTest::newRow("line breaks and tabs around the colon") << "csrfToken\n\t :\r\n \"x y\"" << "x y";
-        QTest::newRow("single quotes") << "csrfToken:'single'" << "single";
-        QTest::newRow("global") << "window.ZV_CSRF_TOKEN = \"g1\";" << "g1";
-        QTest::newRow("json form") << "{\"csrf_token\" : \"j1\"}" << "j1";
+        QTest::newRow("double quotes") << "var c = {csrfToken: \"abc123\"};"
+                                       << "abc123";
+        QTest::newRow("line breaks and tabs around the colon") << "csrfToken\n\t :\r\n \"x y\""
+                                                               << "x y";
+        QTest::newRow("single quotes") << "csrfToken:'single'"
+                                       << "single";
+        QTest::newRow("global") << "window.ZV_CSRF_TOKEN = \"g1\";"
+                                << "g1";
+        QTest::newRow("json form") << "{\"csrf_token\" : \"j1\"}"
+                                   << "j1";
         QTest::newRow("order of forms beats position")
-            << "{\"csrf_token\": \"json-first\"} ... csrfToken: 'single-later'" << "single-later";
-        QTest::newRow("case matters") << "CSRFTOKEN: \"no\" csrftoken: \"no\"" << "";
-        QTest::newRow("empty value is no token") << "csrfToken: \"\"" << "";
-        QTest::newRow("nothing") << "<html></html>" << "";
+            << "{\"csrf_token\": \"json-first\"} ... csrfToken: 'single-later'"
+            << "single-later";
+        QTest::newRow("case matters") << "CSRFTOKEN: \"no\" csrftoken: \"no\""
+                                      << "";
+        QTest::newRow("empty value is no token") << "csrfToken: \"\""
+                                                 << "";
+        QTest::newRow("nothing") << "<html></html>"
+                                 << "";
     }
 
     void extractCsrf()
@@ -442,8 +451,8 @@ private Q_SLOTS:
                ScriptedReply::json(testJson("{'success': true, 'user': {'id': 9, 'username': 'neda kh', 'display_name': 'Neda',"
                                             " 'email': 'old@example.com', 'bio': 'own bio'}}")));
         siteService().on("GET", "/api/user.php",
-                   ScriptedReply::json(testJson("{'success': true, 'user': {'username': 'neda kh', 'display_name': 'ندا',"
-                                                " 'avatar': 'neda.png', 'email': 'new@example.com', 'is_admin': true}}")));
+                         ScriptedReply::json(testJson("{'success': true, 'user': {'username': 'neda kh', 'display_name': 'ندا',"
+                                                      " 'avatar': 'neda.png', 'email': 'new@example.com', 'is_admin': true}}")));
 
         const ZvUser user = *runSync(auth().me());
 
@@ -452,7 +461,7 @@ private Q_SLOTS:
         QCOMPARE(user.email(), std::optional<QString>(QStringLiteral("new@example.com")));
         QCOMPARE(user.avatarUrl(), std::optional<QString>(siteService().baseUrl() + "/uploads/avatars/neda.png"));
         QCOMPARE(user.bio(), std::optional<QString>(QStringLiteral("own bio"))); // the profile has none
-        QVERIFY(!user.isAdmin());                                                 // only the named fields
+        QVERIFY(!user.isAdmin()); // only the named fields
         const RecordedRequest sent = siteService().requestsTo(QStringLiteral("/api/user.php")).first();
         QCOMPARE(sent.rawQuery, QStringLiteral("action=profile&username=neda%20kh"));
         QCOMPARE(sent.header("Accept"), QByteArray("application/json"));
@@ -545,9 +554,9 @@ private Q_SLOTS:
     {
         m_fx->freshTokenPerBootstrap();
         siteService().on("POST", "/api/auth.php",
-                   ScriptedReply::json(testJson("{'success': true, 'access_token': 'bearer-new', 'user': {'id': 21, 'username': 'reza'}}")));
+                         ScriptedReply::json(testJson("{'success': true, 'access_token': 'bearer-new', 'user': {'id': 21, 'username': 'reza'}}")));
         siteService().on("GET", "/api/user.php",
-                   ScriptedReply::json(testJson("{'user': {'username': 'reza', 'display_name': 'Reza R', 'phone': '0912'}}")));
+                         ScriptedReply::json(testJson("{'user': {'username': 'reza', 'display_name': 'Reza R', 'phone': '0912'}}")));
 
         const ZvUser user = runSync(auth().registerComplete(QStringLiteral(" 0912 "), QStringLiteral(" 12345 ")));
 

@@ -24,7 +24,12 @@
 namespace {
 
 // What the service knows about the session at start.
-enum class Service { knowsUser, knowsNobody, refusesTheSession, unreachable };
+enum class Service {
+    knowsUser,
+    knowsNobody,
+    refusesTheSession,
+    unreachable
+};
 
 ScriptedReply userReply(const QString &name, qint64 id)
 {
@@ -34,7 +39,16 @@ ScriptedReply userReply(const QString &name, qint64 id)
 }
 
 // Session steps that may overlap.
-enum class Step { bootstrap, loginSara, loginMina, loginFails, registerComplete, sendOtpFails, applyGol, logout };
+enum class Step {
+    bootstrap,
+    loginSara,
+    loginMina,
+    loginFails,
+    registerComplete,
+    sendOtpFails,
+    applyGol,
+    logout
+};
 
 // The request whose reply decides the step.
 QString actionOf(Step step)
@@ -179,8 +193,7 @@ private Q_SLOTS:
         m_toHold = 0;
         m_site->on("*", "/api/mobile.php", [this](const RecordedRequest &r) {
             const auto handler = m_mobile.value(r.queryValue(QStringLiteral("action")));
-            return maybeHeld(r, handler ? handler(r)
-                                        : ScriptedReply::json({{"success", false}, {"error", "Unknown action"}}, 400));
+            return maybeHeld(r, handler ? handler(r) : ScriptedReply::json({{"success", false}, {"error", "Unknown action"}}, 400));
         });
         mobile(QStringLiteral("bootstrap"), ScriptedReply::json({{"success", true}, {"csrf_token", "tok"}}));
         m_site->on("GET", "/browse", ScriptedReply::text("<script>csrfToken: \"page-token\"</script>", 200, "text/html"));
@@ -211,26 +224,34 @@ private Q_SLOTS:
         QTest::addColumn<bool>("token");
         QTest::addColumn<Service>("service");
         QTest::addColumn<bool>("shownAtOnce"); // signed in while the service is asked
-        QTest::addColumn<QString>("user");     // "" for signed out
+        QTest::addColumn<QString>("user"); // "" for signed out
         QTest::addColumn<QString>("cachedAfter");
 
         QTest::newRow("cached user and token, service unreachable: stays signed in")
-            << true << true << Service::unreachable << true << "sara" << "sara";
+            << true << true << Service::unreachable << true << "sara"
+            << "sara";
         QTest::newRow("cached user and token, service knows nobody: stays signed in")
-            << true << true << Service::knowsNobody << true << "sara" << "sara";
+            << true << true << Service::knowsNobody << true << "sara"
+            << "sara";
         QTest::newRow("cached user without token, service knows nobody: never shown, cache removed")
-            << true << false << Service::knowsNobody << false << "" << "";
+            << true << false << Service::knowsNobody << false << ""
+            << "";
         QTest::newRow("cached user without token, service unreachable: not shown, cache kept")
-            << true << false << Service::unreachable << false << "" << "sara";
+            << true << false << Service::unreachable << false << ""
+            << "sara";
         // The saved session refused (401): it ends, token and cookies included; nobody stays signed in.
         QTest::newRow("cached user and token, service refuses the session: signed out, cache removed")
-            << true << true << Service::refusesTheSession << true << "" << "";
+            << true << true << Service::refusesTheSession << true << ""
+            << "";
         QTest::newRow("cached user without token, service refuses: never shown, cache removed")
-            << true << false << Service::refusesTheSession << false << "" << "";
+            << true << false << Service::refusesTheSession << false << ""
+            << "";
         QTest::newRow("service's user replaces the cached one and is cached")
-            << true << true << Service::knowsUser << true << "neda" << "neda";
+            << true << true << Service::knowsUser << true << "neda"
+            << "neda";
         QTest::newRow("nothing cached, cookie session known to the service")
-            << false << false << Service::knowsUser << false << "neda" << "neda";
+            << false << false << Service::knowsUser << false << "neda"
+            << "neda";
     }
 
     void bootstrap()
@@ -259,9 +280,9 @@ private Q_SLOTS:
             }
             return ScriptedReply::json({}, 503);
         };
-        const ScriptedReply older = service == Service::unreachable       ? ScriptedReply::json({}, 503)
-                                    : service == Service::refusesTheSession ? ScriptedReply::json({{"success", false}}, 401)
-                                                                            : ScriptedReply::json({{"success", false}});
+        const ScriptedReply older = service == Service::unreachable ? ScriptedReply::json({}, 503)
+            : service == Service::refusesTheSession                 ? ScriptedReply::json({{"success", false}}, 401)
+                                                                    : ScriptedReply::json({{"success", false}});
         m_site->on("GET", "/api/auth.php", older);
         QSignalSpy changed(&state(), &AuthState::changed);
 
@@ -472,8 +493,7 @@ private Q_SLOTS:
         const QString password = QStringLiteral("pw-3f1a0");
         mobile(QStringLiteral("bootstrap"), ScriptedReply::json({{"success", true}, {"csrf_token", csrf}}));
         mobile(QStringLiteral("login"),
-               ScriptedReply::json({{"success", true}, {"access_token", bearer},
-                                    {"user", QJsonObject{{"id", 5}, {"username", "sara"}}}}));
+               ScriptedReply::json({{"success", true}, {"access_token", bearer}, {"user", QJsonObject{{"id", 5}, {"username", "sara"}}}}));
         mobile(QStringLiteral("logout"), ScriptedReply::json({{"success", false}, {"error", "down"}}, 503));
         m_site->on("POST", "/api/auth.php", ScriptedReply::json({{"success", false}, {"error", "down"}}, 503));
 
@@ -535,16 +555,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("user"); // signed in and cached; "" for signed out
         QTest::addColumn<QString>("error");
 
-        QTest::newRow("start-up user after sign-out") << Step::bootstrap << Step::logout << "" << "";
-        QTest::newRow("sign-in after sign-out") << Step::loginSara << Step::logout << "" << "";
-        QTest::newRow("registration after sign-out") << Step::registerComplete << Step::logout << "" << "";
-        QTest::newRow("sign-out after sign-in") << Step::logout << Step::loginSara << "sara" << "";
-        QTest::newRow("start-up user after sign-in") << Step::bootstrap << Step::loginMina << "mina" << "";
+        QTest::newRow("start-up user after sign-out") << Step::bootstrap << Step::logout << ""
+                                                      << "";
+        QTest::newRow("sign-in after sign-out") << Step::loginSara << Step::logout << ""
+                                                << "";
+        QTest::newRow("registration after sign-out") << Step::registerComplete << Step::logout << ""
+                                                     << "";
+        QTest::newRow("sign-out after sign-in") << Step::logout << Step::loginSara << "sara"
+                                                << "";
+        QTest::newRow("start-up user after sign-in") << Step::bootstrap << Step::loginMina << "mina"
+                                                     << "";
         QTest::newRow("sign-in after a failed sign-in")
-            << Step::loginSara << Step::loginFails << "" << "Wrong password";
-        QTest::newRow("failed sign-in after sign-in") << Step::loginFails << Step::loginMina << "mina" << "";
-        QTest::newRow("failed code after sign-in") << Step::sendOtpFails << Step::loginSara << "sara" << "";
-        QTest::newRow("sign-in after a user taken over") << Step::loginSara << Step::applyGol << "gol" << "";
+            << Step::loginSara << Step::loginFails << ""
+            << "Wrong password";
+        QTest::newRow("failed sign-in after sign-in") << Step::loginFails << Step::loginMina << "mina"
+                                                      << "";
+        QTest::newRow("failed code after sign-in") << Step::sendOtpFails << Step::loginSara << "sara"
+                                                   << "";
+        QTest::newRow("sign-in after a user taken over") << Step::loginSara << Step::applyGol << "gol"
+                                                         << "";
     }
 
     void olderAnswerLandsAfterNewerStep()

@@ -138,8 +138,8 @@ private Q_SLOTS:
         using Step = ExternalSignIn::Navigation::Step;
         const ExternalSignIn::Navigation navigation = ExternalSignIn::navigation(QUrl(address), mainFrame, m_site);
         const QString got = navigation.step == Step::Load ? QStringLiteral("load")
-            : navigation.step == Step::Finish           ? QStringLiteral("finish")
-                                                        : QStringLiteral("refuse");
+            : navigation.step == Step::Finish             ? QStringLiteral("finish")
+                                                          : QStringLiteral("refuse");
         QCOMPARE(got, step);
         QCOMPARE(navigation.token, token);
         // The page follows the rule: only what loads is let through, and the finish page is claimed.
@@ -154,12 +154,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("place");
-        QTest::newRow("the site") << "https://zelvane.example/api/google-auth.php?action=start" << "zelvane.example";
-        QTest::newRow("the provider") << "https://Accounts.Google.com/o/oauth2/auth" << "accounts.google.com";
-        QTest::newRow("another port") << "https://zelvane.example:8443/x" << "zelvane.example:8443";
-        QTest::newRow("not secure") << "http://127.0.0.1:8080/login" << "http://127.0.0.1:8080";
-        QTest::newRow("a look-alike name in its ASCII form") << "https://zelv\u0430ne.example/" << "xn--zelvne-6nf.example";
-        QTest::newRow("nothing for the rest") << "about:blank" << "";
+        QTest::newRow("the site") << "https://zelvane.example/api/google-auth.php?action=start"
+                                  << "zelvane.example";
+        QTest::newRow("the provider") << "https://Accounts.Google.com/o/oauth2/auth"
+                                      << "accounts.google.com";
+        QTest::newRow("another port") << "https://zelvane.example:8443/x"
+                                      << "zelvane.example:8443";
+        QTest::newRow("not secure") << "http://127.0.0.1:8080/login"
+                                    << "http://127.0.0.1:8080";
+        QTest::newRow("a look-alike name in its ASCII form") << "https://zelv\u0430ne.example/"
+                                                             << "xn--zelvne-6nf.example";
+        QTest::newRow("nothing for the rest") << "about:blank"
+                                              << "";
     }
     void placeShown()
     {

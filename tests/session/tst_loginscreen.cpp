@@ -50,9 +50,8 @@ private Q_SLOTS:
                 return ScriptedReply::json({{"success", true}, {"csrf_token", "tok"}});
             if (r.queryValue(QStringLiteral("action")) == QLatin1String("login"))
                 return step(r.json().value("password").toString() == QLatin1String("secret")
-                    ? ScriptedReply::json({{"success", true}, {"csrf_token", "m"},
-                                           {"user", QJsonObject{{"id", 5}, {"username", "sara"}}}})
-                    : ScriptedReply::json({{"success", false}, {"error", m_refusal}}, 401));
+                                ? ScriptedReply::json({{"success", true}, {"csrf_token", "m"}, {"user", QJsonObject{{"id", 5}, {"username", "sara"}}}})
+                                : ScriptedReply::json({{"success", false}, {"error", m_refusal}}, 401));
             return ScriptedReply::json({{"success", false}, {"error", "Unknown action"}}, 400);
         });
         // The code is used once: the account it made is there, a second use is refused.
@@ -89,14 +88,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("confirmation");
         QTest::addColumn<QString>("message");
         const QString ok = QStringLiteral("09121234567");
-        QTest::newRow("two letters inside spaces") << "  ab  " << ok << "secret" << "secret" << S::registerUsernameInvalid();
-        QTest::newRow("three letters inside spaces") << "  abc  " << ok << "secret" << "secret" << QString();
-        QTest::newRow("number in groups") << "reza" << "0912 123 4567" << "secret" << "secret" << QString();
-        QTest::newRow("international form") << "reza" << "+989121234567" << "secret" << "secret" << S::registerPhoneInvalid();
-        QTest::newRow("without the leading 0") << "reza" << "9121234567" << "secret" << "secret" << S::registerPhoneInvalid();
-        QTest::newRow("ten digits") << "reza" << "0912123456" << "secret" << "secret" << S::registerPhoneInvalid();
-        QTest::newRow("short password before mismatch") << "reza" << ok << "12345" << "other" << S::registerPasswordShort();
-        QTest::newRow("six characters, other confirmation") << "reza" << ok << "123456" << "123457" << S::passwordsMismatch();
+        QTest::newRow("two letters inside spaces") << "  ab  " << ok << "secret"
+                                                   << "secret" << S::registerUsernameInvalid();
+        QTest::newRow("three letters inside spaces") << "  abc  " << ok << "secret"
+                                                     << "secret" << QString();
+        QTest::newRow("number in groups") << "reza"
+                                          << "0912 123 4567"
+                                          << "secret"
+                                          << "secret" << QString();
+        QTest::newRow("international form") << "reza"
+                                            << "+989121234567"
+                                            << "secret"
+                                            << "secret" << S::registerPhoneInvalid();
+        QTest::newRow("without the leading 0") << "reza"
+                                               << "9121234567"
+                                               << "secret"
+                                               << "secret" << S::registerPhoneInvalid();
+        QTest::newRow("ten digits") << "reza"
+                                    << "0912123456"
+                                    << "secret"
+                                    << "secret" << S::registerPhoneInvalid();
+        QTest::newRow("short password before mismatch") << "reza" << ok << "12345"
+                                                        << "other" << S::registerPasswordShort();
+        QTest::newRow("six characters, other confirmation") << "reza" << ok << "123456"
+                                                            << "123457" << S::passwordsMismatch();
     }
 
     void registrationChecks()

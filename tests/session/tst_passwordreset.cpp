@@ -106,7 +106,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("read");
-        QTest::newRow("latin") << "123456" << "123456";
+        QTest::newRow("latin") << "123456"
+                               << "123456";
         QTest::newRow("persian") << QStringLiteral("۰۹۸۷۶۵") << "098765";
         QTest::newRow("arabic-indic") << QStringLiteral("١٢٣") << "123";
         QTest::newRow("mixed, other characters kept") << QStringLiteral("1۲a ٣") << "12a 3";

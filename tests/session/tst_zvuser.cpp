@@ -30,10 +30,10 @@ private Q_SLOTS:
         QTest::newRow("id and padded user name only")
             << QByteArray("{'id': 7, 'username': '  nika  '}")
             << QByteArray("{'id': 7, 'username': 'nika', 'display_name': 'nika', 'avatar_url': null,"
-                             "'banner_url': null, 'email': null, 'created_at': null, 'follower_count': 0,"
-                             "'is_admin': false, 'show_admin_badge': false, 'is_live': false,"
-                             "'is_verified': false, 'is_partner': false, 'is_streamer': false,"
-                             "'is_following': false, 'sub_enabled': false}");
+                          "'banner_url': null, 'email': null, 'created_at': null, 'follower_count': 0,"
+                          "'is_admin': false, 'show_admin_badge': false, 'is_live': false,"
+                          "'is_verified': false, 'is_partner': false, 'is_streamer': false,"
+                          "'is_following': false, 'sub_enabled': false}");
         QTest::newRow("nothing at all") << QByteArray("{}")
                                         << QByteArray("{'id': 0, 'username': '', 'display_name': ''}");
         QTest::newRow("blank display name stays empty")
@@ -160,11 +160,11 @@ private Q_SLOTS:
     {
         const ZvUser user = ZvUser::fromJson(fixtureJson("user_full.json"));
         compareJsonFields(user.toCacheJson(), testJson("{'id': 4242, 'username': 'golnar_art', 'display_name': 'Golnar',"
-            "'avatar_url': 'https://zv.example/uploads/avatars/golnar.png',"
-            "'banner_url': 'https://cdn.zv.example/banners/golnar.jpg', 'email': 'golnar@example.com',"
-            "'phone': '', 'show_admin_badge': true, 'is_live': false, 'is_verified': true, 'is_partner': true,"
-            "'is_streamer': true, 'sub_enabled': true, 'total_views': 982113,"
-            "'created_at': '2023-04-01 10:22:00'}"));
+                                                       "'avatar_url': 'https://zv.example/uploads/avatars/golnar.png',"
+                                                       "'banner_url': 'https://cdn.zv.example/banners/golnar.jpg', 'email': 'golnar@example.com',"
+                                                       "'phone': '', 'show_admin_badge': true, 'is_live': false, 'is_verified': true, 'is_partner': true,"
+                                                       "'is_streamer': true, 'sub_enabled': true, 'total_views': 982113,"
+                                                       "'created_at': '2023-04-01 10:22:00'}"));
 
         const QJsonObject cache = user.toCacheJson();
         QCOMPARE(cache.size(), 21 + 3); // the fixed keys and one per social link
@@ -191,9 +191,9 @@ private Q_SLOTS:
             .isFollowing = false,
         });
         compareJsonFields(changed.toCacheJson(), testJson("{'avatar_url': 'https://a/new.png', 'bio': '', 'follower_count': 0,"
-                                          "'is_following': false, 'display_name': 'Golnar', 'is_live': false,"
-                                          "'banner_url': 'https://cdn.zv.example/banners/golnar.jpg',"
-                                          "'email': 'golnar@example.com', 'is_partner': true}"));
+                                                          "'is_following': false, 'display_name': 'Golnar', 'is_live': false,"
+                                                          "'banner_url': 'https://cdn.zv.example/banners/golnar.jpg',"
+                                                          "'email': 'golnar@example.com', 'is_partner': true}"));
         QCOMPARE(changed.socials(), user.socials());
         QCOMPARE(changed.id(), user.id());
     }
@@ -202,8 +202,8 @@ private Q_SLOTS:
     {
         const ZvUser user(3, QStringLiteral("ali"), QStringLiteral("Ali"), {.avatarUrl = QStringLiteral("https://a/1.png")});
         compareJsonFields(user.toCacheJson(), testJson("{'id': 3, 'username': 'ali', 'display_name': 'Ali',"
-                                       "'avatar_url': 'https://a/1.png', 'banner_url': null, 'bio': null,"
-                                       "'follower_count': 0, 'is_live': false, 'is_streamer': false}"));
+                                                       "'avatar_url': 'https://a/1.png', 'banner_url': null, 'bio': null,"
+                                                       "'follower_count': 0, 'is_live': false, 'is_streamer': false}"));
         QVERIFY(user.socials().isEmpty());
     }
 
@@ -225,7 +225,8 @@ private Q_SLOTS:
         // None reads as an empty text.
         const ZvUser bare(1, QStringLiteral("a"), QStringLiteral("A"));
         QCOMPARE(ZvUser::staticMetaObject.property(ZvUser::staticMetaObject.indexOfProperty("avatarUrl"))
-                     .readOnGadget(&bare).toString(),
+                     .readOnGadget(&bare)
+                     .toString(),
                  QString());
     }
 };

@@ -146,8 +146,7 @@ private Q_SLOTS:
         m_links->setInitialLink(QStringLiteral("zelvane:sara/live"));
         // A second start hands its link over while the boot still runs.
         m_links->deliver(QStringLiteral("zelvane:clips"));
-        bootWith({load("session"), load("theme", true), load("locale"),
-                  {"notifications", [this] { return m_notifs->init(); }}});
+        bootWith({load("session"), load("theme", true), load("locale"), {"notifications", [this] { return m_notifs->init(); }}});
         m_life->shellShown();
         QCOMPARE(m_loadsRun, (QStringList{"session", "theme", "locale"}));
         QCOMPARE(m_life->failedLoads(), QStringList{"theme"});

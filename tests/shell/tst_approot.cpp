@@ -109,7 +109,8 @@ private Q_SLOTS:
         auto *locale = Providers::get<LocaleState>();
         locale->setPersianNow(false);
         ZelvaneApp::instance()->banner()->show(
-            ZvBannerData(QStringLiteral("sara is live"), {}, [] { return S::watchLive(); }, [] {}));
+            ZvBannerData(
+                QStringLiteral("sara is live"), {}, [] { return S::watchLive(); }, [] {}));
         // The loader's card of now (the one of the banner before waits for its deletion).
         auto *shown = card->property("item").value<QQuickItem *>();
         QVERIFY(shown);

@@ -72,12 +72,26 @@ inline QString describe(const ChatEventReader::Event &e)
     auto text = [](const QString &t) { return QLatin1Char('"') + t + QLatin1Char('"'); };
     auto opt = [&text](const std::optional<QString> &t) { return t ? text(*t) : QStringLiteral("none"); };
     const QStringList fields{
-        QString::number(m.id()), text(m.message()), text(m.username()), text(m.displayName()),
-        QString::number(m.userId()), opt(m.avatar()), QString::number(m.isStreamer()), QString::number(m.isMod()),
-        QString::number(m.showAdminBadge()), QString::number(m.isVip()), QString::number(m.isSubscriber()),
-        opt(m.subBadgeFilename()), opt(m.channelSubBadge()), opt(m.siteBadges()), opt(m.createdAt()),
-        QString::number(m.replyToId()), opt(m.replyMessage()), opt(m.replyUsername()),
-        opt(m.replyDisplayName()), text(m.type()),
+        QString::number(m.id()),
+        text(m.message()),
+        text(m.username()),
+        text(m.displayName()),
+        QString::number(m.userId()),
+        opt(m.avatar()),
+        QString::number(m.isStreamer()),
+        QString::number(m.isMod()),
+        QString::number(m.showAdminBadge()),
+        QString::number(m.isVip()),
+        QString::number(m.isSubscriber()),
+        opt(m.subBadgeFilename()),
+        opt(m.channelSubBadge()),
+        opt(m.siteBadges()),
+        opt(m.createdAt()),
+        QString::number(m.replyToId()),
+        opt(m.replyMessage()),
+        opt(m.replyUsername()),
+        opt(m.replyDisplayName()),
+        text(m.type()),
     };
     return out + QLatin1Char(' ') + fields.join(QLatin1Char('|'));
 }

@@ -152,7 +152,8 @@ QQuickItem *E2eApp::waitForItem(const QString &name, int timeoutMs) const
     const bool ready = QTest::qWaitFor([&] {
         found = QuickItems::lastItem(root(), name);
         return found && QuickItems::stacksAboveAtRest(found);
-    }, timeoutMs);
+    },
+                                       timeoutMs);
     return ready ? found : nullptr;
 }
 

@@ -13,9 +13,14 @@ struct Look
 };
 
 inline constexpr Look all[] = {
-    {"dark-en", false, true, 1280},   {"light-en", false, false, 1280},  {"dark-fa", true, true, 1280},
-    {"light-fa", true, false, 1280},  {"dark-en-480", false, true, 480}, {"light-en-480", false, false, 480},
-    {"dark-fa-480", true, true, 480}, {"light-fa-480", true, false, 480},
+    {"dark-en", false, true, 1280},
+    {"light-en", false, false, 1280},
+    {"dark-fa", true, true, 1280},
+    {"light-fa", true, false, 1280},
+    {"dark-en-480", false, true, 480},
+    {"light-en-480", false, false, 480},
+    {"dark-fa-480", true, true, 480},
+    {"light-fa-480", true, false, 480},
 };
 
 } // namespace E2eLooks

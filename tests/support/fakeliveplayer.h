@@ -24,7 +24,11 @@ class FakePlayer : public LivePlayer
 {
     Q_OBJECT
 public:
-    enum class Start { Ready, Fail, Hold };
+    enum class Start {
+        Ready,
+        Fail,
+        Hold
+    };
 
     FakePlayer(QUrl url, Start start)
         : m_url(std::move(url))
@@ -67,7 +71,7 @@ public:
     void pause() override { setPlaying(false); }
     void setVolume(double volume) override { m_volume = volume; }
     void setLooping(bool looping) override { this->looping = looping; }
-    void setVideoOutput(QObject *) override {}
+    void setVideoOutput(QObject *) override { }
     void dispose() override
     {
         disposed = true;

@@ -28,8 +28,7 @@ public:
 
     QVariantList cameras{QVariantMap{{"name", "0"}, {"lensFacing", "back"}, {"sensorOrientation", 90}},
                          QVariantMap{{"name", "1"}, {"lensFacing", "front"}, {"sensorOrientation", 270}}};
-    QVariantMap initializeReply{{"textureId", 3},        {"eventId", eventId},  {"previewWidth", 720},
-                                {"previewHeight", 1280}, {"previewQuarterTurns", 1}};
+    QVariantMap initializeReply{{"textureId", 3}, {"eventId", eventId}, {"previewWidth", 720}, {"previewHeight", 1280}, {"previewQuarterTurns", 1}};
     QVariantMap statistics;
     // method -> {code, message} it answers with.
     QHash<QString, QPair<QString, QString>> refusals;

@@ -19,10 +19,10 @@ class QHttpServerResponder;
 struct RecordedRequest
 {
     QByteArray method;
-    QString path;         // decoded
-    QString rawPath;      // as sent, still percent-encoded
-    QString rawQuery;     // as sent, still percent-encoded
-    QueryParams query;    // decoded, in order
+    QString path; // decoded
+    QString rawPath; // as sent, still percent-encoded
+    QString rawQuery; // as sent, still percent-encoded
+    QueryParams query; // decoded, in order
     HttpHeaders headers;
     QByteArray body;
 
@@ -37,11 +37,11 @@ struct ScriptedReply
 {
     enum class Mode {
         Normal,
-        Stall,    // never answers (until the service goes)
+        Stall, // never answers (until the service goes)
         CutShort, // announces more body than it sends, then closes
-        Drop,     // closes the connection without a byte of reply
-        Hold,     // answers as Normal, but only when the test releases it
-        Trickle,  // sends the status and headers, then one byte of the body every `trickleEvery`
+        Drop, // closes the connection without a byte of reply
+        Hold, // answers as Normal, but only when the test releases it
+        Trickle, // sends the status and headers, then one byte of the body every `trickleEvery`
     };
 
     int status = 200;

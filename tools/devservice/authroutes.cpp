@@ -208,8 +208,7 @@ QHttpServerResponse AuthRoutes::reply(const QJsonObject &body, int status, const
     QHttpServerResponse r(QByteArray(HttpKit::jsonType), HttpKit::jsonBytes(body), QHttpServerResponder::StatusCode(status));
     r.addHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));
     if (setCookie && !sid.isEmpty())
-        r.addHeader(QByteArrayLiteral("Set-Cookie"), (sessionCookie + QLatin1Char('=') + sid).toLatin1()
-                                                        + "; Path=/; HttpOnly; SameSite=Lax");
+        r.addHeader(QByteArrayLiteral("Set-Cookie"), (sessionCookie + QLatin1Char('=') + sid).toLatin1() + "; Path=/; HttpOnly; SameSite=Lax");
     return r;
 }
 
@@ -245,12 +244,12 @@ QHttpServerResponse AuthRoutes::page(const QHttpServerRequest &req, const QStrin
     const QByteArray csrf = m_sessions.value(sid).csrf.toLatin1();
     const QByteArray html = "<!doctype html><html><head><meta charset=\"utf-8\"><title>" + title.toHtmlEscaped().toUtf8()
         + " - Zelvane (dev)</title><script>window.ZV = { csrfToken: \"" + csrf + "\" };</script></head>"
-          "<body><h1>" + title.toHtmlEscaped().toUtf8() + "</h1></body></html>\n";
+                                                                                 "<body><h1>"
+        + title.toHtmlEscaped().toUtf8() + "</h1></body></html>\n";
     QHttpServerResponse r(QByteArrayLiteral("text/html; charset=utf-8"), html);
     r.addHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));
     if (created)
-        r.addHeader(QByteArrayLiteral("Set-Cookie"), (sessionCookie + QLatin1Char('=') + sid).toLatin1()
-                                                        + "; Path=/; HttpOnly; SameSite=Lax");
+        r.addHeader(QByteArrayLiteral("Set-Cookie"), (sessionCookie + QLatin1Char('=') + sid).toLatin1() + "; Path=/; HttpOnly; SameSite=Lax");
     return r;
 }
 
@@ -397,7 +396,7 @@ QHttpServerResponse AuthRoutes::providerAuthorize(const QHttpServerRequest &req)
         QUrl link(QStringLiteral("/o/choose"));
         link.setQuery(query);
         body += "<a id=\"account-" + html(name) + "\" href=\"" + html(QString::fromLatin1(link.toEncoded())) + "\">"
-              + html(text(account.profile, "display_name")) + "<br><small>" + html(name) + "@example.test</small></a>";
+            + html(text(account.profile, "display_name")) + "<br><small>" + html(name) + "@example.test</small></a>";
     }
     body += "</main></body></html>\n";
     QHttpServerResponse r(QByteArrayLiteral("text/html; charset=utf-8"), body);

@@ -101,13 +101,13 @@ private:
 
     QHash<QString, Account> m_accounts; // by user name in lower case
     QHash<QString, Session> m_sessions; // by session id
-    QHash<QString, QString> m_bearers;  // token to user name
-    QHash<QString, Pending> m_pending;  // registrations by phone
+    QHash<QString, QString> m_bearers; // token to user name
+    QHash<QString, Pending> m_pending; // registrations by phone
     QHash<QString, QString> m_resetCodesSent; // phone to user name
-    QHash<QString, QString> m_resetTokens;    // token to user name
-    QHash<QString, QString> m_oauthTokens;    // one-time token to user name
-    QHash<QString, QString> m_oauthStates;    // state of a started sign-in to the site address it returns to
-    QHash<QString, QString> m_oauthCodes;     // provider's one-time code to user name
+    QHash<QString, QString> m_resetTokens; // token to user name
+    QHash<QString, QString> m_oauthTokens; // one-time token to user name
+    QHash<QString, QString> m_oauthStates; // state of a started sign-in to the site address it returns to
+    QHash<QString, QString> m_oauthCodes; // provider's one-time code to user name
     QHttpServer *m_provider = nullptr; // made with its first listen, owned by the application
     quint16 m_providerPort = 0;
     QString m_smsCode;

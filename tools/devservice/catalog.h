@@ -7,30 +7,32 @@
 
 // The sample directory: categories and channels from data/catalog.json, with viewer counts drawn
 // from a seed so a run with --seed shows the same numbers every time.
-struct Category {
+struct Category
+{
     QString slug;
-    QString name;    // as the site spells it, in either language
+    QString name; // as the site spells it, in either language
     QString nameEn;
     QString nameFa;
 };
 
-struct Channel {
+struct Channel
+{
     QString username;
     QString displayName;
     QString title;
     QString categorySlug;
-    QString platform;      // "zelo" for our own channels
-    QString externalUrl;   // watch address on another platform
+    QString platform; // "zelo" for our own channels
+    QString externalUrl; // watch address on another platform
     qint64 userId = 0;
     qint64 streamId = 0;
     bool live = true;
-    QJsonValue verified;   // kept as written: the service sends both true and 1
+    QJsonValue verified; // kept as written: the service sends both true and 1
     QJsonValue siteVerifiedStreamer;
     QJsonValue partner;
     QString partnerStatus;
     qint64 baseViewers = 0;
     int hue = 0;
-    int poolOffset = 0;    // where this channel starts in the looped segment pool
+    int poolOffset = 0; // where this channel starts in the looped segment pool
 
     bool isZelvane() const { return platform == QLatin1String("zelo"); }
     bool isPartner() const;
@@ -38,14 +40,16 @@ struct Channel {
 };
 
 // A viewer account that streams nothing: found by the user search only.
-struct SampleUser {
+struct SampleUser
+{
     qint64 id = 0;
     QString username;
     QString displayName;
     bool verified = false;
 };
 
-class Catalog {
+class Catalog
+{
 public:
     // seeded: counts stay fixed; otherwise they drift a little from minute to minute.
     bool load(const QString &path, quint64 seed, bool seeded, QString *error);
@@ -58,7 +62,8 @@ public:
     // The user search: streamers and viewers whose user name, display name or (for channels)
     // stream title holds the query, in lower case and with Persian digits read as Latin; at most
     // `limit`, channels first.
-    struct Hit {
+    struct Hit
+    {
         const Channel *channel = nullptr;
         const SampleUser *user = nullptr;
     };
@@ -67,7 +72,7 @@ public:
 
     const QList<Category> &categories() const { return m_categories; }
     const QList<Channel> &channels() const { return m_channels; }
-    const Channel *find(const QString &username) const;   // trimmed, any letter case
+    const Channel *find(const QString &username) const; // trimmed, any letter case
     const Category *category(const QString &slug) const;
     // The mod tools change what a channel's stream says it is.
     bool setStreamTitle(qint64 userId, const QString &title);

@@ -134,8 +134,7 @@ void ChatServer::accept()
                 m_clients.erase(it);
             }
         });
-        const QJsonObject open{{"sid", client.sid}, {"upgrades", QJsonArray()}, {"pingInterval", pingIntervalMs},
-                               {"pingTimeout", pingTimeoutMs}, {"maxPayload", 1000000}};
+        const QJsonObject open{{"sid", client.sid}, {"upgrades", QJsonArray()}, {"pingInterval", pingIntervalMs}, {"pingTimeout", pingTimeoutMs}, {"maxPayload", 1000000}};
         raw->sendTextMessage(QStringLiteral("0") + QString::fromUtf8(QJsonDocument(open).toJson(QJsonDocument::Compact)));
         m_clients.emplace(raw, std::move(client));
     }

@@ -14,14 +14,15 @@ class QWebSocket;
 // each channel's new lines (event "zv") to the sockets that asked for it in their "channel" query,
 // with a heartbeat; its bots keep the sample channels talking. GET /__sockets answers {joined, accepted}
 // (sockets in the main namespace now, sockets ever accepted); any other plain request answers "ok".
-class ChatServer {
+class ChatServer
+{
 public:
     // Seeded: the bots say the same lines in the same order every run.
     // `rate` above 0: every channel gets that many lines a second (a busy chat), instead of the
     // readable pace.
     ChatServer(const Catalog &catalog, quint64 seed, bool seeded, double rate = 0);
     ~ChatServer();
-    quint16 listen(quint16 port);   // 0 picks a free port; returns the port, 0 on failure
+    quint16 listen(quint16 port); // 0 picks a free port; returns the port, 0 on failure
 
     // The fault switch of the chat socket: "drop" closes every socket now (as a restart would),
     // "refuse" does and also turns new ones away, "none" serves again.
@@ -31,10 +32,11 @@ public:
     static constexpr int pingTimeoutMs = 20000;
 
 private:
-    struct Client {
+    struct Client
+    {
         std::unique_ptr<QWebSocket> socket;
         qint64 channelId = 0;
-        bool joined = false;   // the namespace connect is done
+        bool joined = false; // the namespace connect is done
         QString sid;
     };
 

@@ -9,7 +9,8 @@
 
 namespace {
 
-struct Bot {
+struct Bot
+{
     const char *username;
     const char *displayName;
     qint64 userId;
@@ -85,8 +86,7 @@ void ChatStore::configure(const QList<std::pair<qint64, QString>> &channels, qui
     for (const auto &[id, username] : channels) {
         m_channelIds << id;
         Room &room = m_rooms[id];
-        room.pin = QJsonObject{{"id", 1}, {"message", QStringLiteral("به چت خوش اومدید! لطفاً محترمانه صحبت کنید 🙏")},
-                               {"username", username}, {"user_id", id}, {"is_streamer", 1}};
+        room.pin = QJsonObject{{"id", 1}, {"message", QStringLiteral("به چت خوش اومدید! لطفاً محترمانه صحبت کنید 🙏")}, {"username", username}, {"user_id", id}, {"is_streamer", 1}};
         for (int i = 0; i < 12; ++i)
             append(id, botLine(id), false);
     }
@@ -104,9 +104,9 @@ QJsonObject ChatStore::botLine(qint64 channelId)
     const Bot &bot = bots[m_random.bounded(int(std::size(bots)))];
     const bool cheer = m_random.bounded(12) == 0;
     const bool rich = !cheer && m_random.bounded(2) == 0;
-    const QString text = QString::fromUtf8(cheer ? cheers[m_random.bounded(int(std::size(cheers)))]
-                                           : rich ? richLines[m_random.bounded(int(std::size(richLines)))]
-                                                  : lines[m_random.bounded(int(std::size(lines)))]);
+    const QString text = QString::fromUtf8(cheer      ? cheers[m_random.bounded(int(std::size(cheers)))]
+                                               : rich ? richLines[m_random.bounded(int(std::size(richLines)))]
+                                                      : lines[m_random.bounded(int(std::size(lines)))]);
     QJsonObject row{{"user_id", bot.userId},
                     {"username", QString::fromLatin1(bot.username)},
                     {"display_name", QString::fromUtf8(bot.displayName)},

@@ -14,7 +14,8 @@ class QHttpServerRequest;
 // The chat of every sample channel: its lines, its pin, and a few talkative bots. One per process,
 // shared by the site's chat endpoint and the push server. With a seed the bots say the same lines
 // in the same order on every run (only the moments depend on the clock).
-class ChatStore {
+class ChatStore
+{
 public:
     static ChatStore &shared();
 
@@ -62,7 +63,8 @@ public:
     static constexpr int pageSize = 50;
 
 private:
-    struct Room {
+    struct Room
+    {
         QList<QJsonObject> rows;
         QJsonValue pin;
     };

@@ -108,12 +108,8 @@ ClipRoutes::ClipRoutes(const Catalog &catalog, const HlsPool &hls, quint64 seed)
         clip.baseLikes = s.likes;
         clip.order = random.bounded(1000);
         if (n % 2 == 0) {
-            clip.comments.append(QJsonObject{{"id", m_nextCommentId++}, {"user_id", 1002}, {"username", "amir_dev"},
-                                             {"display_name", QStringLiteral("امیر")}, {"message", QStringLiteral("عالی بود 🔥")},
-                                             {"avatar_url", QJsonValue::Null}, {"created_at", "2026-12-01 20:10:00"}});
-            clip.comments.append(QJsonObject{{"id", m_nextCommentId++}, {"user_id", 1001}, {"username", "sara_dev"},
-                                             {"display_name", "Sara"}, {"message", "Best moment of the week"},
-                                             {"avatar_url", QJsonValue::Null}, {"created_at", "2026-12-01 20:12:00"}});
+            clip.comments.append(QJsonObject{{"id", m_nextCommentId++}, {"user_id", 1002}, {"username", "amir_dev"}, {"display_name", QStringLiteral("امیر")}, {"message", QStringLiteral("عالی بود 🔥")}, {"avatar_url", QJsonValue::Null}, {"created_at", "2026-12-01 20:10:00"}});
+            clip.comments.append(QJsonObject{{"id", m_nextCommentId++}, {"user_id", 1001}, {"username", "sara_dev"}, {"display_name", "Sara"}, {"message", "Best moment of the week"}, {"avatar_url", QJsonValue::Null}, {"created_at", "2026-12-01 20:12:00"}});
         }
         m_clips.append(clip);
         ++n;
@@ -202,8 +198,7 @@ QHttpServerResponse ClipRoutes::api(const QHttpServerRequest &req)
             return failure(QStringLiteral("Clip not found"), 404);
         if (!clip->likedBy.remove(viewer))
             clip->likedBy.insert(viewer);
-        return json({{"success", true}, {"liked", clip->likedBy.contains(viewer)},
-                     {"like_count", clip->baseLikes + clip->likedBy.size()}});
+        return json({{"success", true}, {"liked", clip->likedBy.contains(viewer)}, {"like_count", clip->baseLikes + clip->likedBy.size()}});
     }
     if (action == QLatin1String("comment")) {
         Clip *clip = find(fields.value("clip_id").toString().toLongLong());
@@ -305,10 +300,10 @@ QHttpServerResponse ClipRoutes::playlist(qint64 id, const QString &file, const Q
           << qint64(std::ceil(target)) << "\n#EXT-X-MEDIA-SEQUENCE:0\n";
         for (int i = 0; i < clip->segments; ++i) {
             // Time stamps start again where the pool loops.
-            if (i > 0 && m_hls.segmentPath(*q, clip->firstSeq + i, clip->channel->poolOffset)
-                             < m_hls.segmentPath(*q, clip->firstSeq + i - 1, clip->channel->poolOffset))
+            if (i > 0 && m_hls.segmentPath(*q, clip->firstSeq + i, clip->channel->poolOffset) < m_hls.segmentPath(*q, clip->firstSeq + i - 1, clip->channel->poolOffset))
                 s << "#EXT-X-DISCONTINUITY\n";
-            s << "#EXTINF:2.000000,\n" << base << '/' << q->label << '/' << i << ".ts\n";
+            s << "#EXTINF:2.000000,\n"
+              << base << '/' << q->label << '/' << i << ".ts\n";
         }
         s << "#EXT-X-ENDLIST\n";
     }

@@ -51,8 +51,12 @@ std::optional<qint64> categoryOf(const QJsonValue &v)
 }
 
 const QLatin1String creatorActions[] = {
-    QLatin1String("creator_dashboard"),   QLatin1String("creator_end_live"),      QLatin1String("creator_goal_update"),
-    QLatin1String("creator_schedule_create"), QLatin1String("creator_save_settings"), QLatin1String("creator_publish_session"),
+    QLatin1String("creator_dashboard"),
+    QLatin1String("creator_end_live"),
+    QLatin1String("creator_goal_update"),
+    QLatin1String("creator_schedule_create"),
+    QLatin1String("creator_save_settings"),
+    QLatin1String("creator_publish_session"),
 };
 
 } // namespace
@@ -243,11 +247,7 @@ QHttpServerResponse CreatorRoutes::dashboard(const QString &username)
         {"live", liveObject},
         {"user", user},
         {"wallet", QJsonObject{{"balance", s.balance}, {"total_earned", s.totalEarned}, {"total_paid", s.totalPaid}}},
-        {"goal", QJsonObject{{"enabled", s.goalEnabled},
-                             {"title", s.goalTitle},
-                             {"follow_target", s.followTarget},
-                             {"sub_target", s.subTarget},
-                             {"zelo_target", s.zeloTarget}}},
+        {"goal", QJsonObject{{"enabled", s.goalEnabled}, {"title", s.goalTitle}, {"follow_target", s.followTarget}, {"sub_target", s.subTarget}, {"zelo_target", s.zeloTarget}}},
         {"subscribers", s.subscribers},
         {"categories", categoryList()},
         {"schedules", s.schedules},
@@ -369,7 +369,8 @@ QHttpServerResponse CreatorRoutes::olderGoal(const QString &username, const QJso
         s.goalTitle = body.value("title").toString().trimmed().left(100);
         return json({{"success", true}});
     }
-    const struct {
+    const struct
+    {
         const char *kind;
         const char *key;
         qint64 Studio::*field;

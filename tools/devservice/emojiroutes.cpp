@@ -23,7 +23,8 @@ QString url(const QString &base, const QString &file)
     return base + QStringLiteral("/uploads/emojis/") + file;
 }
 
-struct Drawn {
+struct Drawn
+{
     const char *name;
     QRgb colour;
     const char *glyph; // drawn in the middle
@@ -227,7 +228,10 @@ QByteArray EmojiRoutes::encodeGif(const QList<QImage> &frames, int delayCs)
                         for (int i = 0; i < palette.size(); ++i) {
                             const QRgb p = palette.at(i);
                             const int d = std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
-                            if (d < bestD) { bestD = d; best = i; }
+                            if (d < bestD) {
+                                bestD = d;
+                                best = i;
+                            }
                         }
                         at = best;
                     }

@@ -14,7 +14,8 @@ struct Channel;
 // Custom chat emoji: the public name map, the approved site and GIF lists, the subscriber packs of a
 // signed-in viewer (401 signed out) and the pictures themselves (PNGs drawn on first use, one
 // animated GIF). The membership status the GIF rule reads is MembershipRoutes'.
-class EmojiRoutes {
+class EmojiRoutes
+{
 public:
     explicit EmojiRoutes(QList<Channel> channels);
 

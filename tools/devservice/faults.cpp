@@ -83,9 +83,9 @@ private:
 
 const QStringList &Faults::kinds()
 {
-    static const QStringList all{QStringLiteral("html"),    QStringLiteral("truncated"), QStringLiteral("wrongtype"),
-                                 QStringLiteral("slow"),    QStringLiteral("hang"),      QStringLiteral("drop"),
-                                 QStringLiteral("stuck"),   QStringLiteral("restart"),   QStringLiteral("ended")};
+    static const QStringList all{QStringLiteral("html"), QStringLiteral("truncated"), QStringLiteral("wrongtype"),
+                                 QStringLiteral("slow"), QStringLiteral("hang"), QStringLiteral("drop"),
+                                 QStringLiteral("stuck"), QStringLiteral("restart"), QStringLiteral("ended")};
     return all;
 }
 

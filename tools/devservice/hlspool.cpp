@@ -8,11 +8,12 @@
 
 namespace {
 
-struct KnownQuality {
+struct KnownQuality
+{
     const char *label;
     int width;
     int height;
-    const char *codecs;   // constrained baseline, AAC-LC: what encode-hls.sh writes
+    const char *codecs; // constrained baseline, AAC-LC: what encode-hls.sh writes
 };
 
 constexpr KnownQuality kKnown[] = {

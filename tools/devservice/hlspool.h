@@ -6,19 +6,22 @@
 // The pre-encoded segments (encode-hls.sh) and the live playlists made from them. Every channel
 // plays the same pool from its own offset; the window slides with the wall clock, so a player that
 // reloads the playlist sees new segments every two seconds, and all qualities stay aligned.
-class HlsPool {
+class HlsPool
+{
 public:
-    struct Segment {
+    struct Segment
+    {
         QString file;
         double duration = 0;
         qint64 bytes = 0;
     };
-    struct Quality {
-        QString label;   // "720p": the app reads the height from the digits
+    struct Quality
+    {
+        QString label; // "720p": the app reads the height from the digits
         int width = 0;
         int height = 0;
         QString codecs;
-        qint64 bandwidth = 0;   // peak bits per second over the pool
+        qint64 bandwidth = 0; // peak bits per second over the pool
         QList<Segment> segments;
     };
 
@@ -41,5 +44,5 @@ private:
 
     QString m_dir;
     QList<Quality> m_qualities;
-    int m_poolSize = 0;   // segments every quality has
+    int m_poolSize = 0; // segments every quality has
 };

@@ -120,8 +120,7 @@ int main(int argc, char *argv[])
             return 2;
         }
     }
-    SiteServer site(catalog, hls, {!parser.isSet(QStringLiteral("without-mobile-api")), parser.isSet(QStringLiteral("verbose")) && !parser.isSet(QStringLiteral("quiet")),
-                                   repo + QStringLiteral("/.cache/stories"), &faults});
+    SiteServer site(catalog, hls, {!parser.isSet(QStringLiteral("without-mobile-api")), parser.isSet(QStringLiteral("verbose")) && !parser.isSet(QStringLiteral("quiet")), repo + QStringLiteral("/.cache/stories"), &faults});
     const quint16 sitePort = site.listen(port);
     if (sitePort == 0) {
         err << "cannot listen on 127.0.0.1:" << port << '\n';
@@ -149,7 +148,8 @@ int main(int argc, char *argv[])
     err.flush();
     // Tests and scripts read these lines to learn the ports.
     QTextStream out(stdout);
-    out << "listening on " << sitePort << '\n' << "chat listening on " << chatListening << '\n';
+    out << "listening on " << sitePort << '\n'
+        << "chat listening on " << chatListening << '\n';
     if (providerPort != 0) {
         out << "sign-in provider on " << AuthRoutes::shared().providerBase() << '\n'
             << "payment gateway on " << AuthRoutes::shared().providerBase() << "/gateway\n";

@@ -69,10 +69,8 @@ const QJsonArray &MembershipRoutes::plans()
     // Highest level first, so a list read in its own order shows them upside down. Plus has no tax
     // line and no gateway amount; Ultra gives no Zelo bonus.
     static const QJsonArray list{
-        QJsonObject{{"slug", "ultra"}, {"name", "Zelo Ultra"}, {"name_fa", "زلو الترا"}, {"price_toman", 249000},
-                    {"vat_toman", 271410}, {"gateway_toman", 272900}, {"level", 2}},
-        QJsonObject{{"slug", "plus"}, {"name", "Zelo Plus"}, {"name_fa", "زلو پلاس"}, {"price_toman", 99000},
-                    {"zelo_bonus", 300}, {"level", 1}},
+        QJsonObject{{"slug", "ultra"}, {"name", "Zelo Ultra"}, {"name_fa", "زلو الترا"}, {"price_toman", 249000}, {"vat_toman", 271410}, {"gateway_toman", 272900}, {"level", 2}},
+        QJsonObject{{"slug", "plus"}, {"name", "Zelo Plus"}, {"name_fa", "زلو پلاس"}, {"price_toman", 99000}, {"zelo_bonus", 300}, {"level", 1}},
     };
     return list;
 }

@@ -29,7 +29,7 @@ private:
     struct Membership
     {
         QString plan; // a slug; empty for none
-        QDate until;  // the last day it holds
+        QDate until; // the last day it holds
     };
 
     MembershipRoutes();

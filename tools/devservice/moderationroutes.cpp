@@ -90,8 +90,7 @@ QJsonObject ModerationRoutes::userOf(qint64 userId) const
                 {"is_admin", account->value("is_admin").toBool()},
                 {"show_admin_badge", account->value("is_admin").toBool() ? 1 : 0}};
     if (const std::optional<QJsonObject> bot = ChatStore::bot(userId))
-        return {{"id", userId}, {"username", bot->value("username")}, {"display_name", bot->value("display_name")},
-                {"avatar", "default.png"}, {"is_mod", bot->value("is_mod")}};
+        return {{"id", userId}, {"username", bot->value("username")}, {"display_name", bot->value("display_name")}, {"avatar", "default.png"}, {"is_mod", bot->value("is_mod")}};
     if (m_catalog) {
         for (const Channel &c : m_catalog->channels()) {
             if (c.userId == userId)

@@ -65,7 +65,8 @@ QJsonValue flagOrFalse(const QJsonValue &v)
 } // namespace
 
 // Addresses as the client reached us, so a player given one of them can fetch it again.
-struct SiteServer::Urls {
+struct SiteServer::Urls
+{
     QString base;
 
     Urls(const QHttpServerRequest &req, quint16 port)
@@ -90,9 +91,13 @@ struct SiteServer::Urls {
 };
 
 SiteServer::SiteServer(const Catalog &catalog, const HlsPool &hls, Options options)
-    : m_catalog(catalog), m_hls(hls), m_options(options), m_care(catalog)
+    : m_catalog(catalog)
+    , m_hls(hls)
+    , m_options(options)
+    , m_care(catalog)
     , m_users(catalog, [this](const QHttpServerRequest &req) { return Urls(req, m_port).base; })
-    , m_stories(catalog, m_images, options.storyVideoDir), m_clips(catalog, hls, 7)
+    , m_stories(catalog, m_images, options.storyVideoDir)
+    , m_clips(catalog, hls, 7)
     , m_emojis(catalog.channels())
     , m_wheel(catalog, [this](const QHttpServerRequest &req) { return Urls(req, m_port).base; })
 {

@@ -17,12 +17,14 @@
 
 // The site on loopback: the JSON endpoints of the directory, the channel live pages, the
 // generated pictures and the HLS playlists.
-class SiteServer {
+class SiteServer
+{
 public:
-    struct Options {
-        bool mobileApi = true;   // false: /api/mobile.php answers 404, so the app takes its older roads
+    struct Options
+    {
+        bool mobileApi = true; // false: /api/mobile.php answers 404, so the app takes its older roads
         bool log = true;
-        QString storyVideoDir;   // the encoded story videos; none there, photo stories only
+        QString storyVideoDir; // the encoded story videos; none there, photo stories only
         Faults *faults = nullptr; // fault switches in front of every route, when given
     };
 
@@ -55,7 +57,8 @@ private:
     // The live lists answered, by host and question, for one revision of the catalog and one period of
     // its viewer counts: with 2,000 channels making a list takes this one thread about 0.1 s, and every
     // other request waits behind it.
-    struct LiveLists {
+    struct LiveLists
+    {
         quint64 revision = 0;
         qint64 period = -1;
         QHash<QString, QByteArray> bodies;

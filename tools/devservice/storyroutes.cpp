@@ -79,12 +79,8 @@ StoryRoutes::StoryRoutes(const Catalog &catalog, ImageMaker &images, QString vid
                 ++photo;
             }
             if (i == 0) {
-                s.comments.append(QJsonObject{{"id", double(m_nextComment++)}, {"story_id", double(s.id)},
-                                              {"user_id", 1002}, {"username", "amir_dev"}, {"display_name", "امیر"},
-                                              {"message", "عالیه! 🔥"}, {"created_at", "2026-01-01 10:00:00"}});
-                s.comments.append(QJsonObject{{"id", double(m_nextComment++)}, {"story_id", double(s.id)},
-                                              {"user_id", 1001}, {"username", "sara_dev"}, {"display_name", "Sara"},
-                                              {"message", "See you tonight!"}, {"created_at", "2026-01-01 10:05:00"}});
+                s.comments.append(QJsonObject{{"id", double(m_nextComment++)}, {"story_id", double(s.id)}, {"user_id", 1002}, {"username", "amir_dev"}, {"display_name", "امیر"}, {"message", "عالیه! 🔥"}, {"created_at", "2026-01-01 10:00:00"}});
+                s.comments.append(QJsonObject{{"id", double(m_nextComment++)}, {"story_id", double(s.id)}, {"user_id", 1001}, {"username", "sara_dev"}, {"display_name", "Sara"}, {"message", "See you tonight!"}, {"created_at", "2026-01-01 10:05:00"}});
             }
             m_stories << s;
         }
@@ -155,9 +151,7 @@ QJsonObject StoryRoutes::feed(const QHttpServerRequest &req)
         users.append(QJsonObject{{"user_id", double(owner.userId)},
                                  {"username", owner.username},
                                  {"display_name", owner.displayName},
-                                 {"avatar_url", owner.avatarUrl.isEmpty()
-                                      ? site + QStringLiteral("/uploads/avatars/") + owner.username + QStringLiteral(".png")
-                                      : owner.avatarUrl},
+                                 {"avatar_url", owner.avatarUrl.isEmpty() ? site + QStringLiteral("/uploads/avatars/") + owner.username + QStringLiteral(".png") : owner.avatarUrl},
                                  {"has_unseen", unseen},
                                  {"stories", items}});
     }
@@ -216,8 +210,7 @@ QHttpServerResponse StoryRoutes::handle(const QHttpServerRequest &req)
             return refuse(QStringLiteral("Only photos can be posted"));
         if (!m_owners.contains(viewer)) {
             const QJsonObject profile = auth.profileOf(viewer);
-            m_owners.insert(viewer, {qint64(profile.value("id").toDouble()), viewer,
-                                     profile.value("display_name").toString(viewer), QString()});
+            m_owners.insert(viewer, {qint64(profile.value("id").toDouble()), viewer, profile.value("display_name").toString(viewer), QString()});
         }
         Story s;
         s.id = m_nextId++;

@@ -20,15 +20,15 @@ private:
     struct Story
     {
         qint64 id = 0;
-        QString owner;      // user name
+        QString owner; // user name
         bool video = false;
-        QString file;       // under /uploads/stories/
+        QString file; // under /uploads/stories/
         qint64 createdAt = 0;
         QSet<QString> likedBy;
         QSet<QString> seenBy;
         int views = 0;
         QJsonArray comments;
-        QByteArray bytes;   // uploads only
+        QByteArray bytes; // uploads only
         int photoIndex = 0;
         QString caption;
     };

@@ -62,7 +62,8 @@ struct Price
 Price priceOf(int tier, int months)
 {
     static const qint64 monthly[] = {49000, 119000, 249000};
-    const int discount = months == 3 ? 5 : months == 6 ? 10 : 0;
+    const int discount = months == 3 ? 5 : months == 6 ? 10
+                                                       : 0;
     const double whole = double(monthly[tier - 1]) * months * (100 - discount) / 100.0;
     Price p;
     p.price = qint64(std::round(whole / 1000.0)) * 1000;

@@ -84,8 +84,7 @@ QList<SupportRoutes::Ticket> &SupportRoutes::ticketsOf(const QString &username)
     auto it = m_tickets.find(key);
     if (it == m_tickets.end()) {
         // Every account starts with one answered ticket, so the list and a thread show at once.
-        Ticket sample{m_nextId++, QStringLiteral("Chat badge not showing / نشان چت نمایش داده نمی‌شود"),
-                      QStringLiteral("account"), QStringLiteral("answered"), {}};
+        Ticket sample{m_nextId++, QStringLiteral("Chat badge not showing / نشان چت نمایش داده نمی‌شود"), QStringLiteral("account"), QStringLiteral("answered"), {}};
         sample.messages << Message{QStringLiteral("My subscriber badge does not show in chat."), false}
                         << Message{QStringLiteral("Thanks! It should show again after you sign out and in. "
                                                   "See https://help.zelvane.test/badges\nممنون! پس از خروج و ورود دوباره نمایش داده می‌شود."),

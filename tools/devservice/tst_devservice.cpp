@@ -20,7 +20,8 @@
 
 namespace {
 
-struct Reply {
+struct Reply
+{
     int status = 0;
     QByteArray type;
     QByteArray body;
@@ -39,7 +40,8 @@ QString enc(const QString &s)
 
 } // namespace
 
-class DevServiceTest : public QObject {
+class DevServiceTest : public QObject
+{
     Q_OBJECT
 
 private:
@@ -138,7 +140,8 @@ private:
     }
 
     // An address fetched without following its redirect: the status, where it points and the body.
-    struct Visit {
+    struct Visit
+    {
         int status = 0;
         QString location;
         QByteArray body;
@@ -159,8 +162,7 @@ private:
     // The wallet's sample accounts: each test signs in on a jar of its own and reads changes, not amounts.
     QString walletSignIn(QNetworkAccessManager &net, const QString &username)
     {
-        static const QHash<QString, QString> passwords{{"sara_dev", "zelvane-sara"}, {"amir_dev", "zelvane-amir"},
-                                                       {"sarasoltani", "zelvane-owner"}, {"admin_dev", "zelvane-admin"}};
+        static const QHash<QString, QString> passwords{{"sara_dev", "zelvane-sara"}, {"amir_dev", "zelvane-amir"}, {"sarasoltani", "zelvane-owner"}, {"admin_dev", "zelvane-admin"}};
         return signIn(net, username, passwords.value(username));
     }
     Reply zelo(QNetworkAccessManager &net, const QString &action, QJsonObject body, const QString &csrf)
@@ -179,7 +181,7 @@ private:
         return call(net, "/api/zelo.php?action=transactions").json().value("transactions").toArray().first().toObject();
     }
 
-    static constexpr int kPoolSize = 4;   // smaller than the live window, so every window wraps
+    static constexpr int kPoolSize = 4; // smaller than the live window, so every window wraps
 
     QNetworkAccessManager m_net;
     QTemporaryDir m_pool;
@@ -219,7 +221,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("query");
         QTest::addColumn<bool>("older");
         QTest::addColumn<bool>("ownOnly");
-        QTest::addColumn<QString>("category");   // every card must be in it; empty: no filter
+        QTest::addColumn<QString>("category"); // every card must be in it; empty: no filter
         QTest::newRow("mobile, own platform") << "/api/mobile.php?action=live&platform=zelo" << false << true << "";
         QTest::newRow("mobile, all platforms") << "/api/mobile.php?action=live&platform=all" << false << false << "";
         QTest::newRow("mobile, category by name") << "/api/mobile.php?action=live&platform=all&category=Minecraft" << false << false << "Minecraft";
@@ -326,7 +328,8 @@ private Q_SLOTS:
         QVERIFY(!csrf.isEmpty());
         const auto changeTitle = [&](const QString &title) {
             return call(net, "/api/moderation.php?action=change_title",
-                        {{"channel_id", 101}, {"title", title}, {"csrf_token", csrf}, {"zelvane_csrf", csrf}}, csrf).status;
+                        {{"channel_id", 101}, {"title", title}, {"csrf_token", csrf}, {"zelvane_csrf", csrf}}, csrf)
+                .status;
         };
         QCOMPARE(changeTitle("Ranked until sunrise"), 200);
         QCOMPARE(cardOf(mobile).value("title").toString(), QStringLiteral("Ranked until sunrise"));
@@ -341,11 +344,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QString>("mustFind");
-        QTest::newRow("user name") << "SARASOLT" << "sarasoltani";
+        QTest::newRow("user name") << "SARASOLT"
+                                   << "sarasoltani";
         QTest::newRow("persian display name") << QString::fromUtf8("سارا سلطانی") << "sarasoltani";
-        QTest::newRow("title") << "qt app" << "techtalk_ali";
-        QTest::newRow("viewer") << "_viewer1" << "";
-        QTest::newRow("nothing") << "zzqqzz" << "";
+        QTest::newRow("title") << "qt app"
+                               << "techtalk_ali";
+        QTest::newRow("viewer") << "_viewer1"
+                                << "";
+        QTest::newRow("nothing") << "zzqqzz"
+                                 << "";
     }
     void userSearch()
     {
@@ -444,7 +451,7 @@ private Q_SLOTS:
         QVERIFY(s.value("id").toInteger() > 0);
         QVERIFY(s.value("user_id").toInteger() > 0);
         QVERIFY(!s.value("title").toString().isEmpty());
-        QCOMPARE(s.value("avatar").toString(), username + ".png");   // a bare name: the app adds the folder
+        QCOMPARE(s.value("avatar").toString(), username + ".png"); // a bare name: the app adds the folder
         QCOMPARE(get(base(m_port) + "/uploads/avatars/" + s.value("avatar").toString()).status, 200);
     }
 
@@ -523,7 +530,7 @@ private Q_SLOTS:
             const QStringList lines = QString::fromUtf8(api("/hls/mina_mc/" + label + ".m3u8").body).split('\n');
             QCOMPARE(lines.first(), QString("#EXTM3U"));
             QVERIFY(lines.contains("#EXT-X-TARGETDURATION:2"));
-            QVERIFY(!lines.contains("#EXT-X-ENDLIST"));   // live
+            QVERIFY(!lines.contains("#EXT-X-ENDLIST")); // live
             const QString sequenceTag = "#EXT-X-MEDIA-SEQUENCE:";
             const auto sequenceLine = std::find_if(lines.begin(), lines.end(),
                                                    [&](const QString &l) { return l.startsWith(sequenceTag); });
@@ -556,7 +563,7 @@ private Q_SLOTS:
             QVERIFY(wraps >= 1);
         }
         QCOMPARE(api("/hls/mina_mc/1080p.m3u8").status, 404);
-        QCOMPARE(api("/hls/kian_aim/master.m3u8").status, 404);   // offline
+        QCOMPARE(api("/hls/kian_aim/master.m3u8").status, 404); // offline
     }
 
     void clips()
@@ -572,12 +579,18 @@ private Q_SLOTS:
         // Most viewed first; an offset past the end gives an empty page.
         qint64 last = std::numeric_limits<qint64>::max();
         for (const QJsonValue &v : QJsonDocument::fromJson(api("/api/clips.php?action=list&limit=10&offset=0&sort=views_desc").body)
-                                       .object().value("clips").toArray()) {
+                                       .object()
+                                       .value("clips")
+                                       .toArray()) {
             QVERIFY(v.toObject().value("view_count").toInteger() <= last);
             last = v.toObject().value("view_count").toInteger();
         }
         QCOMPARE(QJsonDocument::fromJson(api("/api/clips.php?action=list&limit=10&offset=50&sort=views_desc").body)
-                     .object().value("clips").toArray().size(), 0);
+                     .object()
+                     .value("clips")
+                     .toArray()
+                     .size(),
+                 0);
 
         // A finished playlist in two qualities whose segments are served.
         const Reply master = get(clip.value("playback_url").toString());
@@ -604,7 +617,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QByteArray>("format");
-        QTest::addColumn<double>("aspect");   // width / height
+        QTest::addColumn<double>("aspect"); // width / height
         QTest::newRow("avatar") << "/uploads/avatars/sarasoltani.png" << QByteArray("PNG") << 1.0;
         QTest::newRow("thumbnail") << "/thumbs/dariush_fc.jpg" << QByteArray("JPEG") << 16.0 / 9.0;
         QTest::newRow("category cover") << "/uploads/categories/music.png" << QByteArray("PNG") << 0.75;
@@ -631,7 +644,7 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("channel");
         QTest::addColumn<QString>("line");
         QTest::addColumn<int>("status");
-        QTest::addColumn<bool>("shown");    // stored and echoed as a line
+        QTest::addColumn<bool>("shown"); // stored and echoed as a line
         QTest::addColumn<qint64>("target"); // the user whose chat ban is looked at, 0 for none
         QTest::addColumn<bool>("banned");
         // sara_dev moderates channel 102 (arman_cs) and nothing else.
@@ -695,11 +708,14 @@ private Q_SLOTS:
         QNetworkAccessManager net;
         QVERIFY(!signIn(net, "sara_dev", "zelvane-sara").isEmpty());
         const QJsonObject card = call(net, QStringLiteral("/api/moderation.php?action=user_info&channel_id=102&user_id=%1").arg(user))
-                                     .json().value("user").toObject();
+                                     .json()
+                                     .value("user")
+                                     .toObject();
         QCOMPARE(card.value("username").toString(), username);
         const QJsonObject profile = call(net, QStringLiteral("/api/mobile.php?action=profile&username=%1").arg(username)).json();
         const qint64 shown = profile.value("success").toBool()
-                                 ? profile.value("user").toObject().value("follower_count").toInteger() : 0;
+            ? profile.value("user").toObject().value("follower_count").toInteger()
+            : 0;
         QCOMPARE(card.value("follower_count").toInteger(), shown);
     }
 
@@ -727,12 +743,19 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("starts");
         const QString live = "/api/mobile.php?action=live&platform=zelo";
-        QTest::newRow("500") << "/api/mobile.php?action=live" << "500" << live << 500 << QByteArray("{\"error\":\"Internal error\"");
-        QTest::newRow("html") << "/api/mobile.php" << "html" << live << 502 << QByteArray("<!doctype html>");
-        QTest::newRow("truncated") << "/api/mobile.php" << "truncated" << live << 200 << QByteArray("{\"success\":true,\"cards\":[{");
-        QTest::newRow("wrongtype") << "/api/mobile.php" << "wrongtype" << live << 200 << QByteArray("{\"success\":\"perhaps\"");
-        QTest::newRow("drop") << "/api/mobile.php" << "drop" << live << 0 << QByteArray();
-        QTest::newRow("HLS 404") << "/hls/*" << "404" << "/hls/mina_mc/720p.m3u8" << 404 << QByteArray("{");
+        QTest::newRow("500") << "/api/mobile.php?action=live"
+                             << "500" << live << 500 << QByteArray("{\"error\":\"Internal error\"");
+        QTest::newRow("html") << "/api/mobile.php"
+                              << "html" << live << 502 << QByteArray("<!doctype html>");
+        QTest::newRow("truncated") << "/api/mobile.php"
+                                   << "truncated" << live << 200 << QByteArray("{\"success\":true,\"cards\":[{");
+        QTest::newRow("wrongtype") << "/api/mobile.php"
+                                   << "wrongtype" << live << 200 << QByteArray("{\"success\":\"perhaps\"");
+        QTest::newRow("drop") << "/api/mobile.php"
+                              << "drop" << live << 0 << QByteArray();
+        QTest::newRow("HLS 404") << "/hls/*"
+                                 << "404"
+                                 << "/hls/mina_mc/720p.m3u8" << 404 << QByteArray("{");
     }
 
     void faultSwitches()
@@ -820,7 +843,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QJsonObject>("body"); // empty: a GET
-        QTest::addColumn<bool>("signedIn");    // with a wrong token
+        QTest::addColumn<bool>("signedIn"); // with a wrong token
         QTest::addColumn<int>("status");
         const QJsonObject buy{{"package", 2}, {"return_path", "/"}};
         const QJsonObject cheer{{"streamer_id", 101}, {"amount", 100}, {"message", ""}, {"use_max", false}, {"custom", false}};
@@ -908,9 +931,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("choice");
         QTest::addColumn<QString>("back"); // where the gateway sends the browser, after the site's address
-        QTest::newRow("pay") << "pay" << "/payment/verify?order=";
-        QTest::newRow("cancel") << "cancel" << "/?status=cancel";
-        QTest::newRow("fail") << "fail" << "/?status=failed";
+        QTest::newRow("pay") << "pay"
+                             << "/payment/verify?order=";
+        QTest::newRow("cancel") << "cancel"
+                                << "/?status=cancel";
+        QTest::newRow("fail") << "fail"
+                              << "/?status=failed";
     }
 
     void paymentGateway()
@@ -921,7 +947,9 @@ private Q_SLOTS:
         const QString csrf = walletSignIn(net, "sara_dev");
         const qint64 before = balance(net, csrf);
         const QString address = zelo(net, "buy", {{"package", 0}, {"return_path", "/"}}, csrf)
-                                    .json().value("payment_url").toString();
+                                    .json()
+                                    .value("payment_url")
+                                    .toString();
         // On the second loopback origin, or on the site's own /gateway where there is none.
         QVERIFY2(QUrl(address).host() == "127.0.0.2" || address.startsWith(base(m_port) + "/gateway?"), qPrintable(address));
         const QString order = QUrlQuery(QUrl(address)).queryItemValue("order");
@@ -976,8 +1004,7 @@ private Q_SLOTS:
         const qint64 before = balance(viewer, csrf);
         const qint64 streamerBefore = balance(streamer, streamerCsrf);
         QVERIFY(before >= 250);
-        const QJsonObject sent{{"streamer_id", 101}, {"stream_id", 101}, {"amount", 250}, {"message", "  سلام <b>hi</b> "},
-                               {"use_max", false}, {"custom", false}, {"request_id", "cheer-once"}};
+        const QJsonObject sent{{"streamer_id", 101}, {"stream_id", 101}, {"amount", 250}, {"message", "  سلام <b>hi</b> "}, {"use_max", false}, {"custom", false}, {"request_id", "cheer-once"}};
         const Reply first = zelo(viewer, "cheer", sent, csrf);
         QCOMPARE(first.status, 200);
         QCOMPARE(first.json(), QJsonObject({{"balance", before - 250}}));

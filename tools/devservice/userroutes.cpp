@@ -46,19 +46,9 @@ struct Extras
 Extras extrasFor(const QString &username)
 {
     static const QHash<QString, Extras> table{
-        {QStringLiteral("sarasoltani"), {"گپ‌وگوی شبانه، موسیقی و کمی بازی. هر شب ساعت ۲۲ لایو هستم.",
-                                         "Night talks and music — requests open after 23:00.",
-                                         {{"instagram", "https://instagram.com/sarasoltani"}, {"telegram", "https://t.me/sarasoltani"},
-                                          {"youtube", "https://youtube.com/@sarasoltani"}},
-                                         "pay.zelvane.test/donate/sarasoltani", 1240, 58300}},
-        {QStringLiteral("arman_cs"), {"CS2 ranked grind, every day from 18:00. Be nice in chat.", "",
-                                      {{"twitch", "https://twitch.tv/arman_cs"}, {"discord", "https://discord.gg/armancs"},
-                                       {"twitter", "https://x.com/arman_cs"}, {"kick", "https://kick.com/arman_cs"}},
-                                      "", 860, 21000}},
-        {QStringLiteral("chef_nazanin"), {"آشپزی ایرانی با دستورهای ساده؛ هر جمعه یک غذای تازه.", "امروز: قرمه‌سبزی",
-                                          {{"instagram", "https://instagram.com/chef_nazanin"}, {"tiktok", "https://tiktok.com/@chef_nazanin"},
-                                           {"spotify", "https://open.spotify.com/user/nazanin"}},
-                                          "https://pay.zelvane.test/nazanin", 2310, 97000}},
+        {QStringLiteral("sarasoltani"), {"گپ‌وگوی شبانه، موسیقی و کمی بازی. هر شب ساعت ۲۲ لایو هستم.", "Night talks and music — requests open after 23:00.", {{"instagram", "https://instagram.com/sarasoltani"}, {"telegram", "https://t.me/sarasoltani"}, {"youtube", "https://youtube.com/@sarasoltani"}}, "pay.zelvane.test/donate/sarasoltani", 1240, 58300}},
+        {QStringLiteral("arman_cs"), {"CS2 ranked grind, every day from 18:00. Be nice in chat.", "", {{"twitch", "https://twitch.tv/arman_cs"}, {"discord", "https://discord.gg/armancs"}, {"twitter", "https://x.com/arman_cs"}, {"kick", "https://kick.com/arman_cs"}}, "", 860, 21000}},
+        {QStringLiteral("chef_nazanin"), {"آشپزی ایرانی با دستورهای ساده؛ هر جمعه یک غذای تازه.", "امروز: قرمه‌سبزی", {{"instagram", "https://instagram.com/chef_nazanin"}, {"tiktok", "https://tiktok.com/@chef_nazanin"}, {"spotify", "https://open.spotify.com/user/nazanin"}}, "https://pay.zelvane.test/nazanin", 2310, 97000}},
     };
     const auto it = table.constFind(username.toLower());
     if (it != table.cend())
@@ -314,13 +304,12 @@ QHttpServerResponse UserRoutes::followWrite(const QHttpServerRequest &req, bool 
 
 QHttpServerResponse UserRoutes::moderation(const QHttpServerRequest &req)
 {
-    return ModerationRoutes::shared().handle(req, [this](const QString &viewer, qint64 userId) {
+    return ModerationRoutes::shared().handle(
+        req, [this](const QString &viewer, qint64 userId) {
         const Channel *c = channelById(userId);
-        return c && m_follows.value(viewer.toLower()).contains(c->username.toLower());
-    }, [this](const QString &username) {
+        return c && m_follows.value(viewer.toLower()).contains(c->username.toLower()); }, [this](const QString &username) {
         // Only someone with a profile has followers (a chat bot has none).
         const Channel *c = m_catalog.find(username);
         const bool profiled = (c && c->isZelvane()) || AuthRoutes::shared().account(username);
-        return profiled ? followers(username) : qint64(0);
-    });
+        return profiled ? followers(username) : qint64(0); });
 }

@@ -91,8 +91,8 @@ void WheelRoutes::seedWinners()
             win.user = names.at(k % names.size());
             // Channels' pictures by bare file name, some by full address, the others none.
             win.avatar = win.user.isEmpty() || k % 5 == 4 ? QString()
-                : k % 3 == 0                               ? QStringLiteral("@base/uploads/avatars/") + win.user + QStringLiteral(".png")
-                                                           : win.user + QStringLiteral(".png");
+                : k % 3 == 0                              ? QStringLiteral("@base/uploads/avatars/") + win.user + QStringLiteral(".png")
+                                                          : win.user + QStringLiteral(".png");
             win.prize = (k * 5 + 3) % int(prizes().size());
             win.at = now.addSecs(-(span.fromSeconds + i * span.stepSeconds));
             m_wins << win;

@@ -41,7 +41,7 @@ private:
     {
         qint64 watchSeconds = 0;
         std::optional<int> prize; // today's, once spun
-        QString streamer;         // named with the spin or the claim
+        QString streamer; // named with the spin or the claim
         bool pendingSub = false;
     };
     struct Win
@@ -64,5 +64,5 @@ private:
     std::optional<int> m_forcedPrize;
     QDate m_date;
     QHash<QString, Day> m_days; // today's, by user name in lower case
-    QList<Win> m_wins;          // newest first
+    QList<Win> m_wins; // newest first
 };

@@ -47,12 +47,13 @@ QHttpServerResponse recorded(const QString &name, const QJsonObject &fields = {}
 QHttpServerResponse page(const QString &title, const QString &bodyHtml, Status status = Status::Ok)
 {
     const QByteArray html = "<!doctype html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" content=\"width=device-width\">"
-                            "<title>" + title.toHtmlEscaped().toUtf8() + " - Payment gateway (dev)</title>"
-                            "<style>body{font-family:sans-serif;background:#f3f5f9;color:#1d2330;margin:0;padding:32px}"
-                            "main{max-width:420px;margin:auto;background:#fff;border-radius:12px;padding:24px;box-shadow:0 2px 8px #0002}"
-                            "a{display:block;text-align:center;padding:12px;margin:10px 0;border-radius:8px;text-decoration:none;font-weight:bold}"
-                            "#pay{background:#059669;color:#fff}#cancel{border:1px solid #c5cad3;color:#1d2330}#fail{background:#e91916;color:#fff}"
-                            ".price{font-size:28px;font-weight:bold}small{color:#5f6673}</style></head><body><main>"
+                            "<title>"
+        + title.toHtmlEscaped().toUtf8() + " - Payment gateway (dev)</title>"
+                                           "<style>body{font-family:sans-serif;background:#f3f5f9;color:#1d2330;margin:0;padding:32px}"
+                                           "main{max-width:420px;margin:auto;background:#fff;border-radius:12px;padding:24px;box-shadow:0 2px 8px #0002}"
+                                           "a{display:block;text-align:center;padding:12px;margin:10px 0;border-radius:8px;text-decoration:none;font-weight:bold}"
+                                           "#pay{background:#059669;color:#fff}#cancel{border:1px solid #c5cad3;color:#1d2330}#fail{background:#e91916;color:#fff}"
+                                           ".price{font-size:28px;font-weight:bold}small{color:#5f6673}</style></head><body><main>"
         + bodyHtml.toUtf8() + "</main></body></html>\n";
     QHttpServerResponse r(QByteArrayLiteral("text/html; charset=utf-8"), html, status);
     r.addHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));
@@ -360,8 +361,8 @@ QHttpServerResponse ZeloRoutes::cheer(const QString &username, const QJsonObject
     if (strict()) {
         const QJsonValue idValue = body.value(QLatin1String("request_id"));
         const QString requestId = idValue.isString() ? idValue.toString().trimmed()
-            : idValue.isDouble()                    ? QString::number(idValue.toInteger())
-                                                    : QString();
+            : idValue.isDouble()                     ? QString::number(idValue.toInteger())
+                                                     : QString();
         if (requestId.isEmpty() || requestId.size() > 128)
             return failure(QStringLiteral("Missing request_id"), Status::BadRequest);
         key = username.toLower() + QLatin1Char('\n') + requestId;
@@ -461,8 +462,8 @@ QHttpServerResponse ZeloRoutes::gatewayChoice(const QHttpServerRequest &req, con
         return page(QStringLiteral("Not found"), QStringLiteral("<h2>Not found</h2>"), Status::NotFound);
     }
     const QString state = order.state == Order::Paid || order.state == Order::Authorized ? QStringLiteral("paid")
-        : order.state == Order::Canceled             ? QStringLiteral("canceled")
-                                                     : QStringLiteral("failed");
+        : order.state == Order::Canceled                                                 ? QStringLiteral("canceled")
+                                                                                         : QStringLiteral("failed");
     return page(QStringLiteral("Order closed"), QStringLiteral("<h2>This order is already %1</h2>").arg(state), Status::Conflict);
 }
 
@@ -477,8 +478,7 @@ bool ZeloRoutes::apply(const QString &id)
             it->paid();
         } else {
             wallet(it->username).balance += it->amount;
-            record(it->username, {QStringLiteral("purchase"), it->amount, QStringLiteral("%1 Zelo package").arg(it->amount),
-                                  QDateTime::currentDateTime(), {}, {}});
+            record(it->username, {QStringLiteral("purchase"), it->amount, QStringLiteral("%1 Zelo package").arg(it->amount), QDateTime::currentDateTime(), {}, {}});
         }
     }
     return it->state == Order::Paid;
@@ -490,7 +490,8 @@ void ZeloRoutes::verify(const QHttpServerRequest &req, QHttpServerResponder &&re
 {
     const QString id = queryValue(req, "order");
     static const int delayMs = qEnvironmentVariableIsSet("ZELVANE_DEV_VERIFY_DELAY_MS")
-        ? qEnvironmentVariableIntValue("ZELVANE_DEV_VERIFY_DELAY_MS") : 1500;
+        ? qEnvironmentVariableIntValue("ZELVANE_DEV_VERIFY_DELAY_MS")
+        : 1500;
     auto waiting = std::make_shared<QHttpServerResponder>(std::move(responder));
     QTimer::singleShot(std::max(0, delayMs), [this, id, waiting] {
         const bool paid = apply(id);

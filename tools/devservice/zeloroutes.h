@@ -72,11 +72,17 @@ private:
     struct Order
     {
         // Authorized: the gateway took the payment; Paid: the site's verify callback applied it.
-        enum State { Open, Authorized, Paid, Canceled, Failed };
+        enum State {
+            Open,
+            Authorized,
+            Paid,
+            Canceled,
+            Failed
+        };
         QString username;
         qint64 amount = 0;
         qint64 priceToman = 0; // what the gateway charges
-        QString site;          // the site's origin as the buyer reached it
+        QString site; // the site's origin as the buyer reached it
         QString returnPath;
         State state = Open;
         // Set for an order of something other than Zelo: what its page names, and what Pay does.
@@ -108,7 +114,7 @@ private:
 
     const Catalog *m_catalog = nullptr;
     QString m_gatewayBase; // the second origin; empty while the site serves the gateway itself
-    QHash<QString, Wallet> m_wallets;     // by user name in lower case
-    QHash<QString, Order> m_orders;       // by order id
+    QHash<QString, Wallet> m_wallets; // by user name in lower case
+    QHash<QString, Order> m_orders; // by order id
     QHash<QString, QJsonObject> m_cheers; // strict mode: "user\nrequest id" to the cheer's reply
 };

@@ -98,7 +98,7 @@ public:
     QString donateProblem() const { return problemText(ProfileFields::Field::DonateLink); }
     ImagePicker *picker() const { return m_picker; }
 
-    void classBegin() override {}
+    void classBegin() override { }
     void componentComplete() override { start(); }
     // Fills the fields from the cached user, then refreshes it once.
     void start();
@@ -119,7 +119,10 @@ Q_SIGNALS:
     void saved(const QString &message);
 
 private:
-    enum class Picture { Avatar, Banner };
+    enum class Picture {
+        Avatar,
+        Banner
+    };
     QCoro::Task<> pick(Picture which);
     void setField(QString ProfileFields::*field, const QString &value);
     QString problemText(ProfileFields::Field field) const;

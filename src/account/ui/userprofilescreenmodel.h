@@ -90,7 +90,7 @@ public:
     // A change of the session: after a sign-in this page asked for, the page loads again.
     void sessionChanged();
 
-    void classBegin() override {}
+    void classBegin() override { }
     void componentComplete() override { load(); }
 
 Q_SIGNALS:

@@ -27,7 +27,7 @@ qint64 parseAmount(const QString &text);
 enum class Problem {
     None,
     PickAmount, // no preset chosen, or Max with no balance
-    MinCustom,  // a typed amount that is not a whole number of at least minCustom
+    MinCustom, // a typed amount that is not a whole number of at least minCustom
 };
 
 // What one press sends.

@@ -7,7 +7,12 @@
 // What the payment page saw when the browser came back to the site. It never says money moved: the
 // service applies a purchase on its side, and an opener reads the balance or status again before it
 // tells the user a purchase went through.
-enum class PaymentOutcome { Success, Failed, Canceled, Unknown };
+enum class PaymentOutcome {
+    Success,
+    Failed,
+    Canceled,
+    Unknown
+};
 
 namespace PaymentOutcomes {
 // "PaymentOutcome.success", ... (the outcome's text form).
@@ -35,7 +40,11 @@ public:
     static bool mayLoad(const QUrl &target);
 
     // Where in its load a navigation is: asked for (redirects included), started, or loaded.
-    enum class Step { Requested, Started, Finished };
+    enum class Step {
+        Requested,
+        Started,
+        Finished
+    };
 
     // A navigation the page saw: notes a gateway visit, then tests the return rules on a page that
     // has loaded (Finished; a request or a start only notes the gateway). Answers the outcome the

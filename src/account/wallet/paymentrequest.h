@@ -14,7 +14,11 @@ struct PaymentRequestResult
 
     // What the buyer does next. Only the service's own `owner_free` activates without paying; a success
     // that names no page to pay on is an error, never an activation.
-    enum class Next { Activated, Pay, NoPaymentPage };
+    enum class Next {
+        Activated,
+        Pay,
+        NoPaymentPage
+    };
     Next next() const;
 
     // Reads a payment reply: an object whose `success` is the JSON true gives the result; any other

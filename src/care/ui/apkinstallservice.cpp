@@ -3,7 +3,6 @@
 #include "core/config/appconfig.h"
 #include "design/views/zvlinks.h"
 
-
 ApkInstallService::ApkInstallService(QObject *parent)
     : QObject(parent)
 {

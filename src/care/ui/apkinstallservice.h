@@ -22,5 +22,5 @@ public:
     Q_INVOKABLE static QString normalizeApkUrl(const QString &url);
     // "" when the browser took the address, else the failure's text.
     Q_INVOKABLE static QString openWebsiteApk(const QString &url);
-    Q_INVOKABLE static void cancel() {}
+    Q_INVOKABLE static void cancel() { }
 };

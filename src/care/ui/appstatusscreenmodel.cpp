@@ -23,11 +23,11 @@ QVariantMap tile(const char *label, qint64 value, char32_t glyph, const char *ti
 
 AppStatusScreenModel::AppStatusScreenModel(QObject *parent)
     : AppStatusScreenModel(
-          [] {
-              AppPresenceService service(ApiClient::instance());
-              return service.fetchStats();
-          },
-          parent)
+        [] {
+            AppPresenceService service(ApiClient::instance());
+            return service.fetchStats();
+        },
+        parent)
 {
 }
 
@@ -64,9 +64,9 @@ QVariantList AppStatusScreenModel::tiles() const
     if (!m_stats)
         return {};
     const AppPresenceStats &s = *m_stats;
-    return {tile("statusOnlineNow", s.onlineNow, 0xF519, "#22C55E"),       // tower-broadcast
+    return {tile("statusOnlineNow", s.onlineNow, 0xF519, "#22C55E"), // tower-broadcast
             tile("statusOnlineLoggedIn", s.onlineLoggedIn, 0xF007, "#3B82F6"), // user
-            tile("statusTotalInstalls", s.totalInstalls, 0xF019, "#F59E0B"),  // download
+            tile("statusTotalInstalls", s.totalInstalls, 0xF019, "#F59E0B"), // download
             tile("statusInstallsToday", s.installsToday, 0xF783, "#8B5CF6")}; // calendar-day
 }
 

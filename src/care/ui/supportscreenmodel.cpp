@@ -160,8 +160,12 @@ QCoro::Task<> SupportScreenModel::createTicket(QString category, QString subject
 QVariantList SupportScreenModel::categories()
 {
     const std::pair<const char *, QString (*)()> list[] = {
-        {"financial", &S::catFinancial}, {"streamer_support", &S::catStreamer}, {"account", &S::catAccount},
-        {"rules", &S::catRules},         {"feedback", &S::catFeedback},         {"partnership", &S::catPartnership},
+        {"financial", &S::catFinancial},
+        {"streamer_support", &S::catStreamer},
+        {"account", &S::catAccount},
+        {"rules", &S::catRules},
+        {"feedback", &S::catFeedback},
+        {"partnership", &S::catPartnership},
         {"other", &S::catOther},
     };
     QVariantList out;

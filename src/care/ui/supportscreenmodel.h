@@ -76,7 +76,7 @@ public:
     Q_INVOKABLE static QVariantList categories();
     Q_INVOKABLE static QString categoryLabel(const QString &key);
 
-    void classBegin() override {}
+    void classBegin() override { }
     void componentComplete() override { reload(); }
 
 Q_SIGNALS:

@@ -33,7 +33,7 @@ public:
     struct Dependencies
     {
         std::function<std::optional<ZvUser>()> viewer; // the signed-in user, none when signed out
-        std::function<AuthService *()> auth;           // the session's sign-in service
+        std::function<AuthService *()> auth; // the session's sign-in service
     };
 
     explicit ChatModerator(QObject *parent = nullptr);

@@ -260,8 +260,7 @@ QVariant LiveChatList::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> LiveChatList::roleNames() const
 {
-    return {{MessageRole, "message"}, {IdRole, "messageId"}, {AlternateRole, "alternate"},
-            {RichRole, "rich"}, {RepliesToMeRole, "repliesToMe"}, {TimeRole, "timeText"}};
+    return {{MessageRole, "message"}, {IdRole, "messageId"}, {AlternateRole, "alternate"}, {RichRole, "rich"}, {RepliesToMeRole, "repliesToMe"}, {TimeRole, "timeText"}};
 }
 
 void LiveChatList::scrolled(double distanceToEnd)

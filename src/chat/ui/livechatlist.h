@@ -40,7 +40,14 @@ class LiveChatList : public QAbstractListModel
     Q_PROPERTY(ChatRichLine pinnedRich READ pinnedRich NOTIFY stateChanged)
 
 public:
-    enum Role { MessageRole = Qt::UserRole + 1, IdRole, AlternateRole, RichRole, RepliesToMeRole, TimeRole };
+    enum Role {
+        MessageRole = Qt::UserRole + 1,
+        IdRole,
+        AlternateRole,
+        RichRole,
+        RepliesToMeRole,
+        TimeRole
+    };
     static constexpr double atBottomSlack = 80;
     static constexpr std::chrono::milliseconds snackBarFor{4000};
 

@@ -218,7 +218,8 @@ void ModToolsModel::changeTitle(const QString &text)
             Q_EMIT titleChanged(title);
         }
         co_return true;
-    }, S::actionDone());
+    },
+        S::actionDone());
 }
 
 void ModToolsModel::categoryTyped(const QString &text)
@@ -449,7 +450,8 @@ void ModToolsModel::unbanRecent(int row)
         if (guard)
             co_await boot();
         co_return true;
-    }, S::actionDone());
+    },
+        S::actionDone());
 }
 
 void ModToolsModel::setLocked(bool locked)
@@ -463,7 +465,8 @@ void ModToolsModel::setLocked(bool locked)
         if (guard)
             m_chatLocked = locked;
         co_return true;
-    }, S::actionDone());
+    },
+        S::actionDone());
 }
 
 void ModToolsModel::setSubOnly(bool subOnly)
@@ -477,7 +480,8 @@ void ModToolsModel::setSubOnly(bool subOnly)
         if (guard)
             m_chatSubOnly = subOnly;
         co_return true;
-    }, S::actionDone());
+    },
+        S::actionDone());
 }
 
 void ModToolsModel::setFollowOnly(int minutes)
@@ -492,5 +496,6 @@ void ModToolsModel::setFollowOnly(int minutes)
         if (guard)
             m_followOnlyMinutes = minutes;
         co_return true;
-    }, S::actionDone());
+    },
+        S::actionDone());
 }

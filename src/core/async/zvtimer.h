@@ -37,7 +37,7 @@ public:
     {
         m_timer = m_timers(m_delay, [waiting] { waiting.resume(); });
     }
-    void await_resume() const noexcept {}
+    void await_resume() const noexcept { }
 
 private:
     ZvTimerFactory m_timers;

@@ -111,8 +111,7 @@ EventChannel::EventChannel(QString name, ChannelMessenger *messenger)
 
 void EventChannel::setStreamHandler(StreamHandler handler)
 {
-    m_messenger->setStreamHandler(m_name, handler.onListen ? std::make_shared<const StreamHandler>(std::move(handler))
-                                                           : nullptr);
+    m_messenger->setStreamHandler(m_name, handler.onListen ? std::make_shared<const StreamHandler>(std::move(handler)) : nullptr);
 }
 
 EventSubscription EventChannel::listen(OnEvent onEvent, OnError onError, OnDone onDone, QVariant arguments)

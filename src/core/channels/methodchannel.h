@@ -23,7 +23,7 @@ class ChannelException : public std::exception
 {
 public:
     enum class Kind {
-        PlatformError,  // the handler answered with an error (code, message)
+        PlatformError, // the handler answered with an error (code, message)
         NotImplemented, // the handler does not know the method
         MissingHandler, // nobody handles the channel
     };

@@ -14,4 +14,4 @@ void begin(const char *step);
 void mark(const char *step);
 // Printed every time (a request going out, one coming back).
 void note(const QString &what);
-}
+} // namespace StepTrace

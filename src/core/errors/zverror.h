@@ -28,7 +28,7 @@ class ZvError
 
 public:
     enum class Kind {
-        None,            // no error
+        None, // no error
         // the HTTP client's kinds (NetworkError)
         ConnectTimeout,
         ReceiveTimeout,
@@ -36,11 +36,11 @@ public:
         Cancelled,
         ConnectionError,
         BadCertificate,
-        ReplyLost,       // a write went out and its reply did not come: its outcome is unknown
+        ReplyLost, // a write went out and its reply did not come: its outcome is unknown
         NetworkOther,
-        Socket,          // a socket of the platform failed outside the HTTP client
-        Api,             // ApiException: the service refused and said why
-        Other,           // anything else that was thrown
+        Socket, // a socket of the platform failed outside the HTTP client
+        Api, // ApiException: the service refused and said why
+        Other, // anything else that was thrown
     };
     Q_ENUM(Kind)
 

@@ -36,7 +36,7 @@ bool absent(const QJsonValue &v);
 // Optional values: a missing key or JSON null gives nullopt; any other kind than the asked one throws.
 std::optional<QString> optString(const QJsonObject &o, QStringView key);
 std::optional<QString> optText(const QJsonObject &o, QStringView key); // trimmed, neutralised (OutsideText)
-std::optional<qint64> optInt(const QJsonObject &o, QStringView key);   // whole part of any number
+std::optional<qint64> optInt(const QJsonObject &o, QStringView key); // whole part of any number
 std::optional<double> optDouble(const QJsonObject &o, QStringView key);
 std::optional<bool> optBool(const QJsonObject &o, QStringView key);
 std::optional<QJsonObject> optObject(const QJsonObject &o, QStringView key);

@@ -131,7 +131,8 @@ void Navigator::settle(Opening &opening, PageAnswer answer)
     // From the event loop: the awaiting side may open or close pages, which the view must not be
     // asked to do while it is still taking a page down.
     if (QCoreApplication *app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [waiting] { waiting.resume(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [waiting] { waiting.resume(); }, Qt::QueuedConnection);
     else
         waiting.resume();
 }

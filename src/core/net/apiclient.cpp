@@ -525,7 +525,7 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request, QPointer<RequestCancel
         networkRequest.setHeader(QNetworkRequest::ContentLengthHeader, request.body.size());
         auto *body = new OneShotBody(request.body, nullptr);
         started = verb == "POST" ? own->post(networkRequest, body)
-                : verb == "PUT"  ? own->put(networkRequest, body)
+            : verb == "PUT"      ? own->put(networkRequest, body)
                                  : own->sendCustomRequest(networkRequest, verb, body);
         body->setParent(started);
         m_onceReplies << started;

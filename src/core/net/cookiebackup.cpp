@@ -75,12 +75,14 @@ std::optional<QList<QNetworkCookie>> decode(const QByteArray &bytes)
         const QJsonObject o = entry.toObject();
         const QJsonValue nameValue = o.value(QLatin1String("name"));
         const QByteArray name = nameValue.isUndefined() || nameValue.isNull()
-            ? QByteArray() : JsonReader::textForm(nameValue).toUtf8();
+            ? QByteArray()
+            : JsonReader::textForm(nameValue).toUtf8();
         if (name.isEmpty())
             continue;
         const QJsonValue valueValue = o.value(QLatin1String("value"));
         const QByteArray value = valueValue.isUndefined() || valueValue.isNull()
-            ? QByteArray() : JsonReader::textForm(valueValue).toUtf8();
+            ? QByteArray()
+            : JsonReader::textForm(valueValue).toUtf8();
         if (!isValidName(name) || !isValidValue(value))
             return std::nullopt;
         QNetworkCookie cookie(name, value);

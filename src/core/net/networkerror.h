@@ -12,7 +12,7 @@ public:
     enum class Kind {
         ConnectTimeout,
         ReceiveTimeout,
-        BadResponse,   // a reply whose status is 500 or more, or that carries no status
+        BadResponse, // a reply whose status is 500 or more, or that carries no status
         Cancelled,
         ConnectionError,
         BadCertificate,

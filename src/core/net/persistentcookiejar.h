@@ -45,7 +45,8 @@ private:
     void load();
     bool persist();
 
-    struct ReadOnly {};
+    struct ReadOnly
+    { };
     PersistentCookieJar(QString directory, ReadOnly);
 
     QString m_directory;

@@ -14,8 +14,8 @@ class WriteBody
 {
 public:
     enum class Encoding {
-        Json,      // one object, its keys in this order
-        Form,      // application/x-www-form-urlencoded, every name and value fully percent-encoded
+        Json, // one object, its keys in this order
+        Form, // application/x-www-form-urlencoded, every name and value fully percent-encoded
         Multipart, // multipart/form-data, text fields and files
     };
 
@@ -54,7 +54,11 @@ private:
 
     struct Field
     {
-        enum class Kind { Value, File, Token };
+        enum class Kind {
+            Value,
+            File,
+            Token
+        };
         Kind kind = Kind::Value;
         QString name;
         QJsonValue value;

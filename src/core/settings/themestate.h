@@ -16,7 +16,11 @@ class ThemeState : public QObject, public ProvidedSingleton<ThemeState>
     Q_PROPERTY(bool isDark READ isDark NOTIFY changed)
 
 public:
-    enum class Mode { System, Light, Dark };
+    enum class Mode {
+        System,
+        Light,
+        Dark
+    };
     Q_ENUM(Mode)
 
     static constexpr const char *key = "zv_theme_mode";

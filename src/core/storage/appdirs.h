@@ -7,7 +7,7 @@
 struct AppDirs
 {
     QString privateData{}; // the application's own data directory
-    QString documents{};   // read only, for migration
+    QString documents{}; // read only, for migration
     QString temp{};
     QString cache{}; // the application's own cache directory; files on their way up live there
 

@@ -51,7 +51,13 @@ public:
     QStringList keys() const { return m_values.keys(); }
 
 private:
-    enum class Type { Bool, Int, Double, String, StringList };
+    enum class Type {
+        Bool,
+        Int,
+        Double,
+        String,
+        StringList
+    };
     struct Entry
     {
         Type type;

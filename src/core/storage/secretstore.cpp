@@ -114,7 +114,7 @@ void SecretStore::giveUpKeychain(Operation operation, const QString &key, const 
 {
     // The key names the entry; its value never reaches the log.
     qCWarning(lcStorage).nospace().noquote() << "keychain " << operationName(operation) << " of " << key << ' ' << why
-                                   << ": keeping secrets in the private file for the rest of the run";
+                                             << ": keeping secrets in the private file for the rest of the run";
     m_backend = Backend::File;
     m_fellBack = true;
 }

@@ -14,11 +14,19 @@
 class SecretStore
 {
 public:
-    enum class Backend { Auto, Keychain, File };
+    enum class Backend {
+        Auto,
+        Keychain,
+        File
+    };
 
     // One keychain request and its answer. `failed` means the keychain could not be reached or
     // refused; `missing` that it answered without such an entry.
-    enum class Operation { Read, Write, Remove };
+    enum class Operation {
+        Read,
+        Write,
+        Remove
+    };
     struct Answer
     {
         bool ok = false;

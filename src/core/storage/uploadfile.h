@@ -21,7 +21,10 @@ void discard(const QString &path);
 class Held
 {
 public:
-    explicit Held(QString path) : m_path(std::move(path)) {}
+    explicit Held(QString path)
+        : m_path(std::move(path))
+    {
+    }
     ~Held() { discard(m_path); }
     Held(const Held &) = delete;
     Held &operator=(const Held &) = delete;

@@ -155,7 +155,7 @@ public:
     Q_INVOKABLE void startEndLive() { endLive(); }
     Q_INVOKABLE void startGoLive() { openGoLive(); }
 
-    void classBegin() override {}
+    void classBegin() override { }
     void componentComplete() override { load(); }
 
 Q_SIGNALS:

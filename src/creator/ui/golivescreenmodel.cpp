@@ -20,7 +20,10 @@ namespace {
 // What start-up can fail with on its own account.
 struct GoLiveRefusal : std::exception
 {
-    enum Kind { Permissions, NoCamera } kind;
+    enum Kind {
+        Permissions,
+        NoCamera
+    } kind;
     explicit GoLiveRefusal(Kind kind)
         : kind(kind)
     {

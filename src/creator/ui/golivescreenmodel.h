@@ -104,7 +104,11 @@ Q_SIGNALS:
     void changed();
 
 private:
-    enum class Status { None, Connected, Stats };
+    enum class Status {
+        None,
+        Connected,
+        Stats
+    };
 
     // A camera button's call: `apply` runs once the publisher took it; a failure changes nothing.
     QCoro::Task<> applyWhenTaken(QCoro::Task<> call, const char *what, std::function<void()> apply);

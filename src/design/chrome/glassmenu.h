@@ -11,7 +11,20 @@ class GlassMenu : public QObject
     QML_SINGLETON
 
 public:
-    enum class Section { None, Login, Profile, Home, Explore, Clips, Following, Search, Support, About, Settings, Quit };
+    enum class Section {
+        None,
+        Login,
+        Profile,
+        Home,
+        Explore,
+        Clips,
+        Following,
+        Search,
+        Support,
+        About,
+        Settings,
+        Quit
+    };
     Q_ENUM(Section)
 
     using QObject::QObject;
@@ -22,5 +35,4 @@ public:
     Q_INVOKABLE static qreal panelHeight(qreal screenHeight);
     // The shell tab an entry switches to, or -1 for an entry that opens a page.
     Q_INVOKABLE static int tabOf(Section section);
-
 };

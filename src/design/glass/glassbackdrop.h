@@ -71,11 +71,11 @@ public:
 
     struct Capture
     {
-        QRectF rect;       // in backdrop coordinates
-        QSize size;        // texels of the capture: blurSize · level / step
-        QSize blurSize;    // texels of the coarse level, one per `level` logical pixels
+        QRectF rect; // in backdrop coordinates
+        QSize size; // texels of the capture: blurSize · level / step
+        QSize blurSize; // texels of the coarse level, one per `level` logical pixels
         int level = 1;
-        int step = 1;      // logical pixels per texel of the capture
+        int step = 1; // logical pixels per texel of the capture
         bool operator==(const Capture &) const = default;
         bool isEmpty() const { return size.isEmpty(); }
     };

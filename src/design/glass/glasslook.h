@@ -21,9 +21,9 @@ struct GlassLook
     Q_PROPERTY(qreal shadowSigma READ shadowSigma CONSTANT)
 
 public:
-    qreal blurSigma = 0;   // Gaussian sigma of the backdrop blur, logical pixels, both axes
+    qreal blurSigma = 0; // Gaussian sigma of the backdrop blur, logical pixels, both axes
     qreal fillOpacity = 0; // A: multiplies the gradient's own opacities
-    QColor border;         // 1 px, inside the rounded edge
+    QColor border; // 1 px, inside the rounded edge
     QList<QColor> gradient; // top-left to bottom-right, stops spread evenly
     bool hasShadow = false;
     QColor shadow;

@@ -17,9 +17,9 @@ bool s_loaded = false;
 
 QStringList AppFonts::fallbacks()
 {
-    return {QStringLiteral("Inter"),           QStringLiteral("Noto Color Emoji"),
-            QStringLiteral("NotoColorEmoji"),  QStringLiteral("Apple Color Emoji"),
-            QStringLiteral("Segoe UI Emoji"),  QStringLiteral("Android Emoji")};
+    return {QStringLiteral("Inter"), QStringLiteral("Noto Color Emoji"),
+            QStringLiteral("NotoColorEmoji"), QStringLiteral("Apple Color Emoji"),
+            QStringLiteral("Segoe UI Emoji"), QStringLiteral("Android Emoji")};
 }
 
 bool AppFonts::loaded()

@@ -7,11 +7,11 @@
 namespace {
 // Values of Flickable's enums (its header is private).
 constexpr int dragAndOvershootBounds = 3; // Flickable.DragAndOvershootBounds
-constexpr int followBoundsBehavior = 1;   // Flickable.FollowBoundsBehavior
-constexpr int autoFlickDirection = 0x0;   // Flickable.AutoFlickDirection
-constexpr int autoFlickIfNeeded = 0xc;    // Flickable.AutoFlickIfNeeded
-constexpr int verticalFlick = 0x2;        // Flickable.VerticalFlick
-constexpr int horizontalFlick = 0x1;      // Flickable.HorizontalFlick
+constexpr int followBoundsBehavior = 1; // Flickable.FollowBoundsBehavior
+constexpr int autoFlickDirection = 0x0; // Flickable.AutoFlickDirection
+constexpr int autoFlickIfNeeded = 0xc; // Flickable.AutoFlickIfNeeded
+constexpr int verticalFlick = 0x2; // Flickable.VerticalFlick
+constexpr int horizontalFlick = 0x1; // Flickable.HorizontalFlick
 
 bool isFlickable(const QObject *object)
 {
@@ -40,7 +40,7 @@ void ZvScrollBehaviorAttached::setEnabled(bool enabled)
 QInputDevice::DeviceTypes ZvScrollBehaviorAttached::dragDevices()
 {
     return QInputDevice::DeviceType::TouchScreen | QInputDevice::DeviceType::Stylus
-         | QInputDevice::DeviceType::TouchPad | QInputDevice::DeviceType::Mouse;
+        | QInputDevice::DeviceType::TouchPad | QInputDevice::DeviceType::Mouse;
 }
 
 qreal ZvScrollBehaviorAttached::flickDeceleration()

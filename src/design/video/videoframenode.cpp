@@ -61,7 +61,8 @@ public:
                 return;
             }
         }
-        const int texel = m_format == QRhiTexture::R8 ? 1 : m_format == QRhiTexture::RG8 ? 2 : 4;
+        const int texel = m_format == QRhiTexture::R8 ? 1 : m_format == QRhiTexture::RG8 ? 2
+                                                                                         : 4;
         const int row = m_size.width() * texel;
         QRhiTextureSubresourceUploadDescription plane;
         if (m_stride == row) {
@@ -98,9 +99,9 @@ public:
     {
         const QString dir = QStringLiteral(":/qt/qml/Zelvane/Design/video/shaders/");
         setShaderFileName(VertexStage, dir + QStringLiteral("video.vert.qsb"));
-        const char *fragment = layout == Layout::Planar       ? "videoplanar.frag.qsb"
-                               : layout == Layout::SemiPlanar ? "videosemiplanar.frag.qsb"
-                                                              : "videopacked.frag.qsb";
+        const char *fragment = layout == Layout::Planar ? "videoplanar.frag.qsb"
+            : layout == Layout::SemiPlanar              ? "videosemiplanar.frag.qsb"
+                                                        : "videopacked.frag.qsb";
         setShaderFileName(FragmentStage, dir + QLatin1String(fragment));
     }
 

@@ -108,8 +108,7 @@ ZvVideoSurface::Placement ZvVideoSurface::place(QSizeF frame, const QRectF &boun
     const QRectF whole(0, 0, 1, 1);
     if (frame.isEmpty() || bounds.isEmpty() || mode == Stretch)
         return {bounds, whole};
-    const QSizeF scaled = frame.scaled(bounds.size(), mode == PreserveAspectFit ? Qt::KeepAspectRatio
-                                                                               : Qt::KeepAspectRatioByExpanding);
+    const QSizeF scaled = frame.scaled(bounds.size(), mode == PreserveAspectFit ? Qt::KeepAspectRatio : Qt::KeepAspectRatioByExpanding);
     if (mode == PreserveAspectFit) {
         QRectF target(QPointF(), scaled);
         target.moveCenter(bounds.center());

@@ -21,7 +21,11 @@ class ZvVideoSurface : public QQuickItem
     Q_PROPERTY(QSize frameSize READ frameSize NOTIFY frameSizeChanged)
 
 public:
-    enum FillMode { Stretch, PreserveAspectFit, PreserveAspectCrop };
+    enum FillMode {
+        Stretch,
+        PreserveAspectFit,
+        PreserveAspectCrop
+    };
     Q_ENUM(FillMode)
 
     explicit ZvVideoSurface(QQuickItem *parent = nullptr);

@@ -23,14 +23,14 @@ class ChatBadge
 
 public:
     enum class Look {
-        StreamerPill,      // the gold pill
-        ModeratorTile,     // role tile, shield
-        VipTile,           // role tile, diamond
-        SubscriberTile,    // role tile, star
+        StreamerPill, // the gold pill
+        ModeratorTile, // role tile, shield
+        VipTile, // role tile, diamond
+        SubscriberTile, // role tile, star
         SubscriberPicture, // the channel's subscriber badge picture; a star when it fails
-        SitePicture,       // a site badge's picture; the verified seal in its colour when it fails
-        PartnerSeal,       // the blue verified seal
-        SiteStar,          // star in a circle, in the badge's colour
+        SitePicture, // a site badge's picture; the verified seal in its colour when it fails
+        PartnerSeal, // the blue verified seal
+        SiteStar, // star in a circle, in the badge's colour
     };
     Q_ENUM(Look)
 

@@ -20,9 +20,9 @@ QObject *popupOf(QQuickItem *item)
 {
     QObject *owner = item->parent();
     return owner && owner->metaObject()->indexOfProperty("modal") >= 0
-                   && owner->metaObject()->indexOfProperty("opened") >= 0
-               ? owner
-               : nullptr;
+            && owner->metaObject()->indexOfProperty("opened") >= 0
+        ? owner
+        : nullptr;
 }
 } // namespace
 

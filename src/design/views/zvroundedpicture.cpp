@@ -113,17 +113,19 @@ void ZvRoundedPicture::request()
     if (auto *async = dynamic_cast<QQuickAsyncImageProvider *>(base)) {
         QQuickImageResponse *response = async->requestImageResponse(id, requested);
         m_response = response;
-        connect(response, &QQuickImageResponse::finished, this, [this, response] {
-            if (response != m_response)
-                return;
-            m_response = nullptr;
-            response->deleteLater();
-            if (!response->errorString().isEmpty())
-                return;
-            const std::unique_ptr<QQuickTextureFactory> factory(response->textureFactory());
-            if (factory)
-                take(factory->image());
-        }, Qt::QueuedConnection);
+        connect(
+            response, &QQuickImageResponse::finished, this, [this, response] {
+                if (response != m_response)
+                    return;
+                m_response = nullptr;
+                response->deleteLater();
+                if (!response->errorString().isEmpty())
+                    return;
+                const std::unique_ptr<QQuickTextureFactory> factory(response->textureFactory());
+                if (factory)
+                    take(factory->image());
+            },
+            Qt::QueuedConnection);
     } else if (auto *plain = dynamic_cast<QQuickImageProvider *>(base);
                plain && plain->imageType() == QQmlImageProviderBase::Image) {
         QSize size;

@@ -47,7 +47,7 @@ public:
         const QString mark = rtl ? QStringLiteral("\u200F") : QStringLiteral("\u200E");
         const QString isolate = rtl ? QStringLiteral("\u2067") : QStringLiteral("\u2066");
         return mark + OutsideText::isolated(nameMarkup) + mark + QStringLiteral(": ")
-             + isolate + OutsideText::neutralised(message).toHtmlEscaped() + QStringLiteral("\u2069");
+            + isolate + OutsideText::neutralised(message).toHtmlEscaped() + QStringLiteral("\u2069");
     }
     // The image loader's source for a network picture (ImageAddress::of), or "" when it would not follow `url`.
     Q_INVOKABLE static QString imageSource(const QString &url);

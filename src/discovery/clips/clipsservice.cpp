@@ -148,7 +148,7 @@ QCoro::Task<ClipLikeResult> ClipsService::toggleLike(qint64 clipId)
     const QueryParams fields{{QStringLiteral("clip_id"), QString::number(clipId)}};
     const ApiReply reply =
         co_await postClips(m_client, m_auth->tokenSource(), QStringLiteral("like"), fields, ServiceWrite::Token::Fresh,
-                      ServiceWrite::Repeat::ErrorNamingToken);
+                           ServiceWrite::Repeat::ErrorNamingToken);
     const std::optional<QJsonObject> body = ReplyReader::object(reply);
     if (!succeeded(body))
         throw ApiException(errorOf(body, QStringLiteral("Like failed")), reply.status);
@@ -180,7 +180,7 @@ QCoro::Task<std::optional<ClipComment>> ClipsService::postComment(qint64 clipId,
     const QueryParams fields{{QStringLiteral("clip_id"), QString::number(clipId)}, {QStringLiteral("message"), message}};
     const ApiReply reply =
         co_await postClips(m_client, m_auth->tokenSource(), QStringLiteral("comment"), fields, ServiceWrite::Token::Fresh,
-                      ServiceWrite::Repeat::ErrorNamingToken);
+                           ServiceWrite::Repeat::ErrorNamingToken);
     const std::optional<QJsonObject> body = ReplyReader::object(reply);
     if (!succeeded(body))
         throw ApiException(errorOf(body, QStringLiteral("Comment failed")), reply.status);
@@ -198,7 +198,7 @@ QCoro::Task<qint64> ClipsService::createClip(int duration, int endOffset, qint64
                              {QStringLiteral("end_offset"), QString::number(endOffset)}};
     const ApiReply reply =
         co_await postClips(m_client, m_auth->tokenSource(), QStringLiteral("create"), fields, ServiceWrite::Token::Site,
-                      ServiceWrite::Repeat::Forbidden);
+                           ServiceWrite::Repeat::Forbidden);
     const std::optional<QJsonObject> body = ReplyReader::object(reply);
     if (!succeeded(body)) {
         QString message = QStringLiteral("Clip request failed");

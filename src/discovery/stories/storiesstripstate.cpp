@@ -11,8 +11,9 @@
 #include <QVariantMap>
 
 StoriesStripState::StoriesStripState(QObject *parent)
-    : StoriesStripState(StoryBackend::live(), Preferences::instance(),
-                        [] { return QDateTime::currentMSecsSinceEpoch(); }, zvQtTimerFactory(), parent)
+    : StoriesStripState(
+        StoryBackend::live(), Preferences::instance(),
+        [] { return QDateTime::currentMSecsSinceEpoch(); }, zvQtTimerFactory(), parent)
 {
 }
 

@@ -53,7 +53,7 @@ public:
     // Someone signed in or out: the row is the new session's (its own bubble among all), loaded anew.
     void sessionChanged();
 
-    void classBegin() override {}
+    void classBegin() override { }
     void componentComplete() override;
     // What componentComplete starts: the seen cache, then the feed.
     void boot();

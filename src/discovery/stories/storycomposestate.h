@@ -39,7 +39,12 @@ class StoryComposeState : public QObject, public QQmlParserStatus
 
 public:
     // What `error` says, so that the screen can put it in the user's language.
-    enum class ErrorKind { None, PermissionDenied, NoCamera, Other };
+    enum class ErrorKind {
+        None,
+        PermissionDenied,
+        NoCamera,
+        Other
+    };
     Q_ENUM(ErrorKind)
 
     // Turns the chosen picture into the file that goes up; none when it is not a picture.
@@ -65,7 +70,7 @@ public:
     StoryCamera *camera() const { return m_camera; }
     ImagePicker *picker() const { return m_picker; }
 
-    void classBegin() override {}
+    void classBegin() override { }
     void componentComplete() override { start(); }
     void start();
 

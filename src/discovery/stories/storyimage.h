@@ -11,4 +11,4 @@ constexpr int maxWidth = 1440;
 constexpr int quality = 85;
 // Writes the photo into a new file of the app's own and answers its path.
 std::optional<QString> prepare(const QString &sourcePath);
-}
+} // namespace StoryImage

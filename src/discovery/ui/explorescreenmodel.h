@@ -39,9 +39,18 @@ class ExploreScreenModel : public QObject, public QQmlParserStatus
 
 public:
     // Empty: neither a card nor a category came. Loaded: the strip, the header and the cards (maybe none).
-    enum class State { Loading, Failed, Empty, Loaded };
+    enum class State {
+        Loading,
+        Failed,
+        Empty,
+        Loaded
+    };
     Q_ENUM(State)
-    enum class SortMode { Random, Low, High };
+    enum class SortMode {
+        Random,
+        Low,
+        High
+    };
     Q_ENUM(SortMode)
 
     using RandomSource = std::function<quint64()>;
@@ -81,7 +90,7 @@ public:
     Q_INVOKABLE void prefetch(const QString &username);
     Q_INVOKABLE void open(int row);
 
-    void classBegin() override {}
+    void classBegin() override { }
     void componentComplete() override { start(); }
 
     static StreamSortMode toStreamSortMode(SortMode mode);
@@ -106,7 +115,7 @@ private:
     ZvError m_error;
     QList<StreamCategory> m_categories;
     QList<StreamPreview> m_loaded; // in the service's order
-    quint64 m_seed = 0;            // of the random order of this load
+    quint64 m_seed = 0; // of the random order of this load
     StreamPreviewListModel m_cards;
     SortMode m_sort = SortMode::Random;
     RandomSource m_random;

@@ -31,7 +31,13 @@ class FollowingScreenModel : public QObject, public QQmlParserStatus
     Q_PROPERTY(ZvError error READ error NOTIFY stateChanged)
 
 public:
-    enum class State { SignedOut, Loading, Failed, Empty, Loaded };
+    enum class State {
+        SignedOut,
+        Loading,
+        Failed,
+        Empty,
+        Loaded
+    };
     Q_ENUM(State)
 
     // The shell's tab of this page.
@@ -70,8 +76,7 @@ public Q_SLOTS:
     void checkTriggers();
 
 public:
-
-    void classBegin() override {}
+    void classBegin() override { }
     void componentComplete() override;
 
 Q_SIGNALS:

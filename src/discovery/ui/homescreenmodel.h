@@ -20,7 +20,12 @@ class HomeScreenModel : public QObject, public QQmlParserStatus
     Q_PROPERTY(ZvError error READ error NOTIFY stateChanged)
 
 public:
-    enum class State { Loading, Failed, Empty, Loaded };
+    enum class State {
+        Loading,
+        Failed,
+        Empty,
+        Loaded
+    };
     Q_ENUM(State)
 
     explicit HomeScreenModel(QObject *parent = nullptr);
@@ -38,7 +43,7 @@ public:
     // A completed tap: prefetch, then the page opens the live screen with the card's preview.
     Q_INVOKABLE void open(int row);
 
-    void classBegin() override {}
+    void classBegin() override { }
     void componentComplete() override { reload(); }
 
 Q_SIGNALS:

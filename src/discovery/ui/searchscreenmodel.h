@@ -106,7 +106,7 @@ public:
     // The placeholder the live screen opens with for a user found live.
     static StreamPreview placeholderFor(const ZvUser &user);
 
-    void classBegin() override {}
+    void classBegin() override { }
     void componentComplete() override;
 
 Q_SIGNALS:

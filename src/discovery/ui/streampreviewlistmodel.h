@@ -14,7 +14,10 @@ class StreamPreviewListModel : public QAbstractListModel
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
-    enum Role { PreviewRole = Qt::UserRole + 1, UsernameRole };
+    enum Role {
+        PreviewRole = Qt::UserRole + 1,
+        UsernameRole
+    };
 
     using QAbstractListModel::QAbstractListModel;
 

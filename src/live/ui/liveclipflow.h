@@ -13,7 +13,6 @@
 
 class ClipsService;
 
-
 // Cutting a clip from the running live: a signed-in viewer gets the composer for the live stream,
 // and the choice goes to the clips service, which queues the clip. The live screen's scissors button
 // starts it; the page shows the composer and the notices this asks for.

@@ -174,7 +174,7 @@ public:
     // The close button: the player stops for good, the mini player empties, then the page leaves.
     Q_INVOKABLE void closeLive();
 
-    void classBegin() override {}
+    void classBegin() override { }
     // The start step: the boot runs once the page is complete.
     void componentComplete() override;
 

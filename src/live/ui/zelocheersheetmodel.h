@@ -144,7 +144,12 @@ private:
         qint64 amount = 0;
         std::optional<qint64> balanceBefore;
     };
-    enum class Settled { Unknown, Unread, WentThrough, DidNotGo };
+    enum class Settled {
+        Unknown,
+        Unread,
+        WentThrough,
+        DidNotGo
+    };
 
     QString requestIdFor(const Choice &choice);
     void fail(const QString &text);

@@ -105,8 +105,9 @@ QCoro::Task<QString> QtStoryCamera::capture()
     const LateGuard guard(this);
     QString saved;
     try {
-        saved = co_await CameraWait::photo(capture, m_camera, [capture, path] { capture->captureToFile(path); },
-                                           photoLimit, zvQtTimerFactory());
+        saved = co_await CameraWait::photo(
+            capture, m_camera, [capture, path] { capture->captureToFile(path); },
+            photoLimit, zvQtTimerFactory());
     } catch (...) {
         UploadFile::discard(path);
         throw;

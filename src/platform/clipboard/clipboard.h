@@ -15,7 +15,10 @@ public:
     static inline const QString key = QStringLiteral("clipboard");
 
     // No default constructor: QML takes the registered layer through create(), never one of its own.
-    explicit Clipboard(QObject *parent) : QObject(parent) {}
+    explicit Clipboard(QObject *parent)
+        : QObject(parent)
+    {
+    }
     // The registered layer, or the system clipboard's made on first use.
     static Clipboard *current();
     static Clipboard *create(QQmlEngine *, QJSEngine *);

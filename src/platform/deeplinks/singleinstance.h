@@ -49,7 +49,7 @@ public:
     // How a start's claim to be the program ended.
     enum class Claim {
         HandedOver, // a program answered and has the links: this start ends
-        Listening,  // this start is the program: the socket is bound, `listen` serves it
+        Listening, // this start is the program: the socket is bound, `listen` serves it
         Unavailable, // no socket could be had (no runtime directory): this start runs on its own
     };
     // A start's claim, made under a lock beside the socket so that starts at the same instant take
@@ -61,7 +61,7 @@ public:
     // For tests: told each step of a claim as it is made, on the claiming thread.
     enum class ClaimStep {
         WaitingForLock, // another start is claiming: this one waits for it
-        FoundNobody,    // no program answered: this start binds the socket next
+        FoundNobody, // no program answered: this start binds the socket next
     };
     void setClaimSteps(std::function<void(ClaimStep)> steps) { m_claimSteps = std::move(steps); }
 

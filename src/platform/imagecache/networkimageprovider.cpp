@@ -152,7 +152,8 @@ void NetworkImageResponse::cancel()
     // The engine deletes a response only after it finished, cancelled or not. The response lives
     // on the loader's thread; finish it there.
     m_cancelled = true;
-    QMetaObject::invokeMethod(this, [this] { failWith(QStringLiteral("cancelled")); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { failWith(QStringLiteral("cancelled")); }, Qt::QueuedConnection);
 }
 
 void NetworkImageResponse::finishWith(const QImage &image)

@@ -70,9 +70,7 @@ QCoro::Task<> FreedesktopNotifications::show(DesktopNotification notice)
     // "default" is what a click on the notice runs; a server that has no click shows it as a button.
     const QStringList actions{QStringLiteral("default"), openLabel()};
     QVariantMap hints;
-    hints.insert(QStringLiteral("category"), notice.channel == QLatin1String("zelvane_updates")
-                                                 ? QStringLiteral("x-zelvane.update")
-                                                 : QStringLiteral("x-zelvane.live"));
+    hints.insert(QStringLiteral("category"), notice.channel == QLatin1String("zelvane_updates") ? QStringLiteral("x-zelvane.update") : QStringLiteral("x-zelvane.live"));
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("zelvane"));
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue<uchar>(notice.urgent ? 2 : 1));
     const QDBusMessage call = notificationsCall(

@@ -128,7 +128,7 @@ QByteArray PickedImage::strippedGif(const QByteArray &bytes)
             if (label == 0xff) {
                 const QByteArray app = bytes.mid(at + 3, 11);
                 keep = quint8(bytes.at(at + 2)) == 11
-                       && (app == "NETSCAPE2.0" || app == "ANIMEXTS1.0" || app == "ICCRGBG1012");
+                    && (app == "NETSCAPE2.0" || app == "ANIMEXTS1.0" || app == "ICCRGBG1012");
             }
             if (keep)
                 out += bytes.mid(at, end - at);

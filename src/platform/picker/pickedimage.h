@@ -20,4 +20,4 @@ std::optional<QString> prepare(const QString &sourcePath, int maxWidth, int qual
 QByteArray strippedPng(const QByteArray &bytes);
 QByteArray strippedGif(const QByteArray &bytes);
 QByteArray strippedWebp(const QByteArray &bytes);
-}
+} // namespace PickedImage

@@ -41,7 +41,7 @@ public:
     // paused, so its first picture is at hand when its screen takes it. Until `play()` it makes no
     // sound and reads as not playing. Only for live streams: what runs unseen moves on, and a clip
     // would be past its start by the time it shows. A player that cannot run ahead just waits paused.
-    virtual void playAhead() {}
+    virtual void playAhead() { }
 
     virtual bool isInitialized() const = 0;
     virtual bool isPlaying() const = 0;

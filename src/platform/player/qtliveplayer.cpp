@@ -102,7 +102,6 @@ void keepFrameBuffersOffTheHeap()
 }
 [[maybe_unused]] const bool tunedAtLoad = (keepFrameBuffersOffTheHeap(), true);
 
-
 // The newest source id of the main context: the id the next source made there will follow.
 guint newestSourceId()
 {

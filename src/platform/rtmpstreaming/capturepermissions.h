@@ -12,7 +12,10 @@ class CapturePermissions : public QObject
     Q_OBJECT
 
 public:
-    enum class Kind { Camera, Microphone };
+    enum class Kind {
+        Camera,
+        Microphone
+    };
 
     using QObject::QObject;
 

@@ -19,9 +19,17 @@ inline const QString methodChannel = QStringLiteral("com.rtmp_streaming");
 // The event channel of the camera that "initialize" answered with `eventId`.
 QString eventChannel(qint64 eventId);
 
-enum class CameraLensDirection { front, back, external };
-enum class ResolutionPreset { high };
-enum class StreamingProtocol { rtmp };
+enum class CameraLensDirection {
+    front,
+    back,
+    external
+};
+enum class ResolutionPreset {
+    high
+};
+enum class StreamingProtocol {
+    rtmp
+};
 
 QString toString(CameraLensDirection direction);
 QString toString(ResolutionPreset preset);

@@ -16,7 +16,10 @@ public:
     static inline const QString key = QStringLiteral("share");
 
     // No default constructor: QML takes the registered layer through create(), never one of its own.
-    explicit ShareSheet(QObject *parent) : QObject(parent) {}
+    explicit ShareSheet(QObject *parent)
+        : QObject(parent)
+    {
+    }
     // The registered layer, or the app's own one made on first use.
     static ShareSheet *current();
     static ShareSheet *create(QQmlEngine *, QJSEngine *);

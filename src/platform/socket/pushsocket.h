@@ -11,12 +11,12 @@
 // How a push socket connects and reconnects.
 struct PushSocketOptions
 {
-    QString url;                        // the server origin
+    QString url; // the server origin
     QString path = QStringLiteral("/socket.io");
     QString nsp = QStringLiteral("/");
     QList<std::pair<QString, QString>> query; // added to the handshake's query string
     bool reconnection = true;
-    int reconnectionAttempts = -1;      // below 0: unlimited
+    int reconnectionAttempts = -1; // below 0: unlimited
     std::chrono::milliseconds reconnectionDelay{1000};
     std::chrono::milliseconds reconnectionDelayMax{5000};
     double randomizationFactor = 0.5;

@@ -23,7 +23,7 @@ class SocketIoClient : public PushSocket
 public:
     struct Dependencies
     {
-        ZvTimerFactory timers;          // the real timers when empty
+        ZvTimerFactory timers; // the real timers when empty
         std::function<double()> random; // in [0, 1); the global generator when empty
     };
 
@@ -66,7 +66,13 @@ private:
     // Hands frames to the packet reader without a socket (the packet fuzz target).
     friend struct SocketIoFrameFeed;
 
-    enum class State { Closed, Opening, Handshaken, Connected, Waiting };
+    enum class State {
+        Closed,
+        Opening,
+        Handshaken,
+        Connected,
+        Waiting
+    };
 
     void startAttempt();
     void onText(const QString &text);

@@ -16,7 +16,8 @@ bool hasRoom(const QString &folder, qint64 minimumFree)
     const QByteArray block(4096, '\0');
     if (!probe.open() || probe.write(block) != block.size() || !probe.flush())
         return false;
-    struct statvfs room {};
+    struct statvfs room
+    { };
     if (::statvfs(QFile::encodeName(folder).constData(), &room) != 0)
         return false;
     return qint64(room.f_bavail) * qint64(room.f_frsize) >= minimumFree;

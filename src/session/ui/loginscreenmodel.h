@@ -30,7 +30,10 @@ class LoginScreenModel : public QObject
     Q_PROPERTY(QString codePhone READ codePhone NOTIFY changed)
 
 public:
-    enum class Tab { Login, Register };
+    enum class Tab {
+        Login,
+        Register
+    };
     Q_ENUM(Tab)
 
     explicit LoginScreenModel(QObject *parent = nullptr);

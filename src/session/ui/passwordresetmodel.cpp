@@ -9,9 +9,10 @@
 
 PasswordResetModel::PasswordResetModel(QObject *parent)
     : PasswordResetModel([]() -> AuthService * {
-          AuthState *auth = Providers::get<AuthState>();
-          return auth ? &auth->authService() : nullptr;
-      }, parent)
+        AuthState *auth = Providers::get<AuthState>();
+        return auth ? &auth->authService() : nullptr;
+    },
+                         parent)
 {
 }
 

@@ -6,7 +6,8 @@
 namespace {
 
 // The refusals of the sign-in service and its client that the app words itself.
-struct KnownRefusal {
+struct KnownRefusal
+{
     QStringView message;
     S::Text text;
 };

@@ -46,22 +46,18 @@ void serveWallet(FakeService &site)
         if (action == QLatin1String("packages"))
             return ScriptedReply::json(
                 {{"success", true},
-                 {"packages", QJsonArray{QJsonObject{{"amount", 100}, {"price_toman", 10000}},
-                                         QJsonObject{{"amount", 500}, {"price_toman", 45000}, {"vat_toman", 49050}, {"discount_pct", 10}},
-                                         QJsonObject{{"amount", 1000}, {"price_toman", 80000}, {"gateway_toman", 82000}}}}});
+                 {"packages", QJsonArray{QJsonObject{{"amount", 100}, {"price_toman", 10000}}, QJsonObject{{"amount", 500}, {"price_toman", 45000}, {"vat_toman", 49050}, {"discount_pct", 10}}, QJsonObject{{"amount", 1000}, {"price_toman", 80000}, {"gateway_toman", 82000}}}}});
         if (action == QLatin1String("balance"))
             return ScriptedReply::json({{"success", true}, {"balance", 1200}, {"lifetime_spent", 3400}});
         if (action == QLatin1String("transactions"))
             return ScriptedReply::json(
                 {{"success", true},
-                 {"transactions", QJsonArray{QJsonObject{{"type", "purchase"}, {"amount", 500}, {"created_at", "2025-03-07 09:05"}},
-                                             QJsonObject{{"type", "cheer"}, {"amount", -250}, {"related_display_name", "Sara"}}}}});
+                 {"transactions", QJsonArray{QJsonObject{{"type", "purchase"}, {"amount", 500}, {"created_at", "2025-03-07 09:05"}}, QJsonObject{{"type", "cheer"}, {"amount", -250}, {"related_display_name", "Sara"}}}}});
         return ScriptedReply::json({{"success", false}}, 404);
     });
     site.on("GET", QStringLiteral("/api/subscriptions.php"),
             ScriptedReply::json({{"success", true},
-                                 {"subscriptions", QJsonArray{QJsonObject{{"streamer_name", "Sara"}, {"streamer_username", "sara"}},
-                                                              QJsonObject{{"streamer_name", "Nobody"}}}}}));
+                                 {"subscriptions", QJsonArray{QJsonObject{{"streamer_name", "Sara"}, {"streamer_username", "sara"}}, QJsonObject{{"streamer_name", "Nobody"}}}}}));
 }
 
 class AccountTestSetup : public QObject

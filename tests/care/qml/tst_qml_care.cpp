@@ -51,8 +51,7 @@ void serveSupport(FakeService &site, CareFixture &fixture)
         return ScriptedReply::json({{"success", false}}, 404);
     });
     site.on("GET", QStringLiteral("/api/support.php"),
-            ScriptedReply::json({{"tickets", QJsonArray{QJsonObject{{"id", 5}, {"subject", "بنر پروفایل عوض نمی‌شود"},
-                                                                     {"category", "account"}, {"status", "open"}}}}}));
+            ScriptedReply::json({{"tickets", QJsonArray{QJsonObject{{"id", 5}, {"subject", "بنر پروفایل عوض نمی‌شود"}, {"category", "account"}, {"status", "open"}}}}}));
     site.on("POST", QStringLiteral("/api/support.php"), [&fixture](const RecordedRequest &) {
         return fixture.refuseTickets ? ScriptedReply::json({{"success", false}, {"error", "Subject required"}}, 422)
                                      : ScriptedReply::json({{"success", true}});

@@ -58,10 +58,7 @@ public:
         // Custom emoji, still ones and a moving one, drawn here; "sun" only one test shows.
         m_site.on("GET", "/api/emojis.php", [this](const RecordedRequest &r) {
             if (r.queryValue("action") == "public_map")
-                return ScriptedReply::json({{"emojis", QJsonObject{
-                    {"wave", QJsonObject{{"url", m_site.baseUrl() + "/e/wave.png"}}},
-                    {"sun", QJsonObject{{"url", m_site.baseUrl() + "/e/sun.png"}}},
-                    {"party", QJsonObject{{"url", m_site.baseUrl() + "/e/party.gif"}}}}}});
+                return ScriptedReply::json({{"emojis", QJsonObject{{"wave", QJsonObject{{"url", m_site.baseUrl() + "/e/wave.png"}}}, {"sun", QJsonObject{{"url", m_site.baseUrl() + "/e/sun.png"}}}, {"party", QJsonObject{{"url", m_site.baseUrl() + "/e/party.gif"}}}}}});
             return ScriptedReply::json({{"emojis", QJsonArray{}}});
         });
         const auto square = [](const char *colour) {
@@ -99,9 +96,9 @@ public:
     {
         QJsonArray history;
         for (int i = 1; i <= rows; ++i)
-            history.append(row(i, i % 3 ? QStringLiteral("line %1 of the history").arg(i)
-                                        : QStringLiteral("a longer line %1 that wraps onto a second row in a narrow column, "
-                                                         "as chat lines often do").arg(i)));
+            history.append(row(i, i % 3 ? QStringLiteral("line %1 of the history").arg(i) : QStringLiteral("a longer line %1 that wraps onto a second row in a narrow column, "
+                                                                                                           "as chat lines often do")
+                                                                                                .arg(i)));
         m_lastId = rows;
         const QJsonValue pin = pinned.isEmpty() ? QJsonValue() : QJsonValue(row(500, pinned, 4, pinnedBy));
         m_site.on("GET", "/api/chat.php", ScriptedReply::json({{"messages", history}, {"pinned", pin}}));

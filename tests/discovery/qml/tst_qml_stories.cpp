@@ -73,8 +73,7 @@ public:
         m_site.on("*", "/api/mobile.php", [](const RecordedRequest &r) {
             const QString action = r.queryValue("action");
             if (action == QLatin1String("login"))
-                return ScriptedReply::json({{"success", true}, {"csrf_token", "t"},
-                                            {"user", QJsonObject{{"id", 7}, {"username", "mina"}, {"display_name", "Mina"}}}});
+                return ScriptedReply::json({{"success", true}, {"csrf_token", "t"}, {"user", QJsonObject{{"id", 7}, {"username", "mina"}, {"display_name", "Mina"}}}});
             return ScriptedReply::json({{"success", true}, {"csrf_token", "t"}});
         });
         m_site.on("GET", "/browse", ScriptedReply::text("<script>window.app = { csrfToken: \"t\" };</script>", 200, "text/html"));
@@ -87,10 +86,8 @@ public:
         const QString a = m_site.baseUrl() + "/img/a.png";
         const QString b = m_site.baseUrl() + "/img/b.png";
         const QJsonArray users{
-            QJsonObject{{"user_id", 4}, {"username", "sara"}, {"display_name", QString::fromUtf8("سارا")}, {"has_unseen", true},
-                        {"stories", QJsonArray{story(10, a), story(11, b), story(12, a)}}},
-            QJsonObject{{"user_id", 5}, {"username", "reza"}, {"display_name", "Reza"}, {"has_unseen", true},
-                        {"stories", QJsonArray{story(20, b), story(21, a)}}}};
+            QJsonObject{{"user_id", 4}, {"username", "sara"}, {"display_name", QString::fromUtf8("سارا")}, {"has_unseen", true}, {"stories", QJsonArray{story(10, a), story(11, b), story(12, a)}}},
+            QJsonObject{{"user_id", 5}, {"username", "reza"}, {"display_name", "Reza"}, {"has_unseen", true}, {"stories", QJsonArray{story(20, b), story(21, a)}}}};
         QList<StoryUserFeed> feeds;
         for (const QJsonValue &user : users)
             feeds << StoryUserFeed::fromJson(user.toObject());
@@ -123,8 +120,7 @@ public:
     {
         m_comments = QJsonArray{
             QJsonObject{{"id", 1}, {"message", "What a view!"}, {"username", "reza"}, {"display_name", "Reza"}},
-            QJsonObject{{"id", 2}, {"message", QString::fromUtf8("چه منظره‌ای! کجاست؟")}, {"username", "sara"},
-                        {"display_name", QString::fromUtf8("سارا")}}};
+            QJsonObject{{"id", 2}, {"message", QString::fromUtf8("چه منظره‌ای! کجاست؟")}, {"username", "sara"}, {"display_name", QString::fromUtf8("سارا")}}};
     }
     // A photo on disk, as the file picker would hand it over.
     Q_INVOKABLE QString pictureFile(const QString &dir) const

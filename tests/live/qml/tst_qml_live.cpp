@@ -45,13 +45,9 @@ void serveStreams(FakeService &site)
         const QString name = r.queryValue("username");
         if (r.queryValue("action") != "stream" || name == "gone")
             return ScriptedReply::json({{"success", false}}, 404);
-        QJsonObject body{{"success", true}, {"is_live", true}, {"hls_url", "https://cdn.zv.example/hls/master.m3u8"},
-                         {"stream", QJsonObject{{"title", "Late night chat and lo-fi"}, {"category_name", "Just Chatting"},
-                                                {"viewer_count", 12}}},
-                         {"user", QJsonObject{{"id", 7}, {"display_name", "Sara Soltani"}, {"is_partner", true}}}};
+        QJsonObject body{{"success", true}, {"is_live", true}, {"hls_url", "https://cdn.zv.example/hls/master.m3u8"}, {"stream", QJsonObject{{"title", "Late night chat and lo-fi"}, {"category_name", "Just Chatting"}, {"viewer_count", 12}}}, {"user", QJsonObject{{"id", 7}, {"display_name", "Sara Soltani"}, {"is_partner", true}}}};
         if (name == "sara")
-            body.insert("qualities", QJsonObject{{"720p", "https://cdn.zv.example/hls/720.m3u8"},
-                                                 {"480p", "https://cdn.zv.example/hls/480.m3u8"}});
+            body.insert("qualities", QJsonObject{{"720p", "https://cdn.zv.example/hls/720.m3u8"}, {"480p", "https://cdn.zv.example/hls/480.m3u8"}});
         return ScriptedReply::json(body);
     });
     site.on("GET", "/gone/live", ScriptedReply::text("<html></html>", 200, "text/html"));

@@ -88,7 +88,7 @@ QCoro::Task<> ZeloMembershipScreenModel::load()
 }
 
 ZeloMembershipScreenModel::Verdict ZeloMembershipScreenModel::verdictOf(const SiteMembershipStatus &before,
-                                                                       const SiteMembershipStatus &after, const QString &slug)
+                                                                        const SiteMembershipStatus &after, const QString &slug)
 {
     const bool heldAfter = after.plan.compare(slug, Qt::CaseInsensitive) == 0;
     const bool heldBefore = before.plan.compare(slug, Qt::CaseInsensitive) == 0;
@@ -220,7 +220,8 @@ QList<ZeloMembershipScreenModel::Perk> ZeloMembershipScreenModel::perksOf(const 
     else
         perks << Perk{S::memFeatAdsFree()} << Perk{S::memFeatNameColor()} << Perk{S::memFeatChatTheme()};
     // A plan that names no bonus lists the site's own: 1000 on Ultra, 500 on the others.
-    perks << Perk{S::memFeatZeloBonus(plan.zeloBonus >= 1 ? plan.zeloBonus : ultra ? 1000 : 500)};
+    perks << Perk{S::memFeatZeloBonus(plan.zeloBonus >= 1 ? plan.zeloBonus : ultra ? 1000
+                                                                                   : 500)};
     if (ultra)
         perks << Perk{S::memFeatFreeSub()} << Perk{S::memFeatAvatarRing()};
     else

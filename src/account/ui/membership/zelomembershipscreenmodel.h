@@ -88,7 +88,7 @@ public:
     Q_INVOKABLE void startLoad() { load(); }
     Q_INVOKABLE void startBuy() { buy(); }
 
-    void classBegin() override {}
+    void classBegin() override { }
     void componentComplete() override { load(); }
 
 Q_SIGNALS:

@@ -65,7 +65,7 @@ SubscribeScreenModel::Verdict SubscribeScreenModel::verdictOf(const Reading &bef
 }
 
 QCoro::Task<SubscribeScreenModel::Reading> SubscribeScreenModel::read(ApiClient *client, AuthService *auth, qint64 streamerId,
-                                                                     QString name)
+                                                                      QString name)
 {
     // A status that cannot be read raises: it is never "not subscribed" said as a fact.
     UserService service(*client, *auth);

@@ -140,7 +140,7 @@ public:
     Q_INVOKABLE void selectTier(int tier);
     Q_INVOKABLE void selectMonths(int months);
 
-    void classBegin() override {}
+    void classBegin() override { }
     void componentComplete() override { load(); }
 
 Q_SIGNALS:

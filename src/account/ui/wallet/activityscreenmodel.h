@@ -85,7 +85,7 @@ public:
     Q_INVOKABLE void startRefresh() { load(true); }
     Q_INVOKABLE void startSignIn() { signIn(); }
 
-    void classBegin() override {}
+    void classBegin() override { }
     void componentComplete() override { load(); }
 
 Q_SIGNALS:

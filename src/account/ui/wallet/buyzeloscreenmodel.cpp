@@ -97,7 +97,8 @@ QCoro::Task<> BuyZeloScreenModel::load()
         }
         m_packages = std::move(packages);
         m_balance = balance.value_or(0);
-        m_balanceState = !viewer ? BalanceState::NotAsked : balance ? BalanceState::Known : BalanceState::Failed;
+        m_balanceState = !viewer ? BalanceState::NotAsked : balance ? BalanceState::Known
+                                                                    : BalanceState::Failed;
         // A payment held: the balance read now decides it.
         if (m_pending && balance)
             settle(*balance);

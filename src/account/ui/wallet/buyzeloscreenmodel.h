@@ -54,7 +54,11 @@ public:
     static Dependencies defaultDependencies() { return PurchasePage::ofApp(QStringLiteral("buyZelo")); }
 
     // The balance as the page knows it: not asked (signed out), read, or failed to read.
-    enum class BalanceState { NotAsked, Known, Failed };
+    enum class BalanceState {
+        NotAsked,
+        Known,
+        Failed
+    };
 
     explicit BuyZeloScreenModel(QObject *parent = nullptr);
     explicit BuyZeloScreenModel(Dependencies dependencies, QObject *parent = nullptr);
@@ -87,7 +91,7 @@ public:
     Q_INVOKABLE void startLoad() { load(); }
     Q_INVOKABLE void startBuy(int cardIndex) { buy(cardIndex); }
 
-    void classBegin() override {}
+    void classBegin() override { }
     void componentComplete() override { load(); }
 
 Q_SIGNALS:

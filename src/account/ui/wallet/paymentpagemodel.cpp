@@ -21,7 +21,7 @@ namespace {
 void setEngineCookie(QObject *profile, const QNetworkCookie &cookie, const QUrl &origin)
 {
     using CookieStoreOf = QObject *(*)(const QObject *profile);
-    using SetCookie = void (*)(QObject *store, const QNetworkCookie &cookie, const QUrl &origin);
+    using SetCookie = void (*)(QObject * store, const QNetworkCookie &cookie, const QUrl &origin);
     static const auto cookieStoreOf = reinterpret_cast<CookieStoreOf>(QLibrary::resolve(
         QStringLiteral("Qt6WebEngineQuick"), 6, "_ZNK22QQuickWebEngineProfile11cookieStoreEv"));
     static const auto setCookie = reinterpret_cast<SetCookie>(QLibrary::resolve(

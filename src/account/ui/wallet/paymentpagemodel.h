@@ -111,7 +111,7 @@ public:
     // one); the page stays open.
     Q_INVOKABLE void openExternally();
 
-    void classBegin() override {}
+    void classBegin() override { }
     void componentComplete() override;
 
 Q_SIGNALS:

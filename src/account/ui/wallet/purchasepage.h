@@ -15,7 +15,11 @@ class AuthService;
 // subscription) compares with the one before: this payment shows (Applied), nothing moved (NotApplied:
 // it did not go through, and may be offered again), or something else moved (Unclear: it may have gone
 // through, and nothing is offered until a later read decides).
-enum class PurchaseVerdict { Applied, NotApplied, Unclear };
+enum class PurchaseVerdict {
+    Applied,
+    NotApplied,
+    Unclear
+};
 
 // What a page that sells something (Zelo, a membership, a subscription) takes from the app; tests
 // give their own.

@@ -128,7 +128,7 @@ public:
     Q_INVOKABLE void startClaim() { claim(); }
     Q_INVOKABLE void startSignIn() { signIn(); }
 
-    void classBegin() override {}
+    void classBegin() override { }
     void componentComplete() override;
 
 Q_SIGNALS:

@@ -40,7 +40,7 @@ public:
     QCoro::Task<> send(QString text);
     Q_INVOKABLE void submit(const QString &text) { send(text); }
 
-    void classBegin() override {}
+    void classBegin() override { }
     void componentComplete() override;
 
 Q_SIGNALS:

@@ -54,7 +54,7 @@ public:
     Q_INVOKABLE void retry() { open(); }
     Q_INVOKABLE void togglePause();
 
-    void classBegin() override {}
+    void classBegin() override { }
     void componentComplete() override;
 
 Q_SIGNALS:

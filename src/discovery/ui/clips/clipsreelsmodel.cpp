@@ -9,7 +9,6 @@
 
 #include <QSet>
 
-
 ClipsReelsModel::ClipsReelsModel(QObject *parent)
     : ClipsReelsModel(ClipsScreenDeps::forQml(), parent)
 {

@@ -40,7 +40,10 @@ class ClipsReelsModel : public QAbstractListModel, public QQmlParserStatus
     Q_PROPERTY(ClipPageModel *preparedPage READ preparedPage NOTIFY pagesChanged)
 
 public:
-    enum Role { ClipRole = Qt::UserRole + 1, ClipIdRole };
+    enum Role {
+        ClipRole = Qt::UserRole + 1,
+        ClipIdRole
+    };
 
     explicit ClipsReelsModel(QObject *parent = nullptr);
     ClipsReelsModel(ClipsScreenDeps deps, QObject *parent = nullptr);
@@ -82,7 +85,7 @@ public:
     void replaceClip(const ClipItem &clip);
     void openProfile(const ClipItem &clip);
 
-    void classBegin() override {}
+    void classBegin() override { }
     void componentComplete() override;
 
 Q_SIGNALS:

@@ -30,7 +30,7 @@ public:
     // The timers and the clock viewers made from here run on; the app's when not set (a test sets its own).
     static void setClockForQml(ZvTimerFactory timers, std::function<qint64()> clock);
 
-    void classBegin() override {}
+    void classBegin() override { }
     void componentComplete() override;
 
 Q_SIGNALS:
