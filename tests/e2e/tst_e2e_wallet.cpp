@@ -19,6 +19,7 @@
 #include "live/ui/livechannelheadermodel.h"
 #include "session/authstate.h"
 #include "support/e2eapp.h"
+#include "support/e2elooks.h"
 
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -33,23 +34,8 @@ using QuickItems::findItems;
 
 namespace {
 
-struct Look
-{
-    const char *tag;
-    bool persian;
-    bool dark;
-    int width;
-};
-constexpr Look looks[] = {
-    {"dark-en", false, true, 1280},
-    {"light-en", false, false, 1280},
-    {"dark-fa", true, true, 1280},
-    {"light-fa", true, false, 1280},
-    {"dark-en-480", false, true, 480},
-    {"light-en-480", false, false, 480},
-    {"dark-fa-480", true, true, 480},
-    {"light-fa-480", true, false, 480},
-};
+using E2eLooks::Look;
+constexpr const auto &looks = E2eLooks::all;
 
 // What the dev service starts the first sample account with.
 constexpr qint64 startingBalance = 4200;

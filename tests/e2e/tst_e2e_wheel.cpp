@@ -14,6 +14,7 @@
 #include "live/livewatchtick.h"
 #include "session/authstate.h"
 #include "support/e2eapp.h"
+#include "support/e2elooks.h"
 
 #include <QQuickItem>
 #include <QQuickView>
@@ -38,23 +39,8 @@ constexpr int prizeCount = 8;
 // is not needed to see the road; what they report is still what the player played.
 qint64 reportedSeconds = 0;
 
-struct Look
-{
-    const char *tag;
-    bool persian;
-    bool dark;
-    int width;
-};
-constexpr Look looks[] = {
-    {"dark-en", false, true, 1280},
-    {"light-en", false, false, 1280},
-    {"dark-fa", true, true, 1280},
-    {"light-fa", true, false, 1280},
-    {"dark-en-480", false, true, 480},
-    {"light-en-480", false, false, 480},
-    {"dark-fa-480", true, true, 480},
-    {"light-fa-480", true, false, 480},
-};
+using E2eLooks::Look;
+constexpr const auto &looks = E2eLooks::all;
 
 } // namespace
 
