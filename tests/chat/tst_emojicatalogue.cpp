@@ -42,30 +42,40 @@ private Q_SLOTS:
 
     // The emoji button waits while the picker's catalogues load (the site's emoji, the GIFs of a member
     // with access, the channel's packs); then the sheet is asked for once, and the button works again
-    // when it closes.
+    // when it closes. Pressed before the live's chat has started, it waits for the chat.
     void thePickerWaitsForItsCatalogues_data()
     {
         QTest::addColumn<QString>("plan");
         QTest::addColumn<bool>("gifTab");
-        QTest::newRow("plus member") << "plus" << true;
-        QTest::newRow("no plan") << "none" << false;
+        QTest::addColumn<bool>("beforeTheChat");
+        QTest::newRow("plus member") << "plus" << true << false;
+        QTest::newRow("no plan") << "none" << false << false;
+        QTest::newRow("plus member, pressed before the chat started") << "plus" << true << true;
+        QTest::newRow("no plan, pressed before the chat started") << "none" << false << true;
     }
 
     void thePickerWaitsForItsCatalogues()
     {
         QFETCH(QString, plan);
         QFETCH(bool, gifTab);
+        QFETCH(bool, beforeTheChat);
         w().site->on("GET", "/api/site-membership.php", ScriptedReply::json({{"active_plan", plan}}));
         w().viewer = ZvUser::fromJson(QJsonObject{{"id", 7}, {"username", "mina"}});
         w().start({LiveChatWorld::row(1, "one")});
         LiveChatWorld::Column column = w().column();
         EmojiCatalogue &catalogue = *column.emojis;
-        column.bind(w().chat.get());
+        if (!beforeTheChat)
+            column.bind(w().chat.get());
         QSignalSpy ready(&catalogue, &EmojiCatalogue::pickerReady);
 
         catalogue.openPicker();
         QVERIFY(catalogue.loading());
         catalogue.openPicker(); // nothing while it loads
+        if (beforeTheChat) {
+            QCoreApplication::processEvents();
+            QCOMPARE(ready.count(), 0);
+            column.bind(w().chat.get());
+        }
         QTRY_COMPARE(ready.count(), 1);
         QVERIFY(catalogue.loading()); // until the sheet closes
         QCOMPARE(names(catalogue.siteEmojis()), QStringList{"wave"});

@@ -35,6 +35,11 @@ void EmojiCatalogue::bind(ChatService *chat)
             m_emoji->ensureLoaded();
         }
     }
+    // The button was pressed before the chat started: its picker loads now.
+    if (m_openWaitsForChat) {
+        m_openWaitsForChat = false;
+        loadPicker();
+    }
     // The channel's subscriber emoji, once its chat is known to run.
     connect(chat, &ChatService::updated, this, [this] {
         if (!m_packsAsked && m_emoji && m_chat && m_chat->channelId() > 0) {
@@ -129,6 +134,12 @@ void EmojiCatalogue::openPicker()
         return;
     m_loading = true;
     Q_EMIT changed();
+    // Before the chat runs there is no catalogue to read: the button waits for it (at most the
+    // moments the live's first picture takes), so the picker opens with the site's emoji and GIFs.
+    if (!m_emoji && !m_chat) {
+        m_openWaitsForChat = true;
+        return;
+    }
     loadPicker();
 }
 
@@ -165,6 +176,7 @@ QCoro::Task<> EmojiCatalogue::loadPicker()
 
 void EmojiCatalogue::pickerClosed()
 {
+    m_openWaitsForChat = false;
     m_loading = false;
     Q_EMIT changed();
 }

@@ -58,8 +58,8 @@ public:
     QVariantList streamerPackList() const;
     // The picker's first tab, in order.
     static QStringList unicodeEmojis();
-    // The emoji button: loads what the picker needs, then asks the screen to show it (pickerReady).
-    // Nothing while a picker is loading or open.
+    // The emoji button: loads what the picker needs, then asks the screen to show it (pickerReady);
+    // before a chat is bound, once it is. Nothing while a picker is loading or open.
     Q_INVOKABLE void openPicker();
     // The picker closed (with a pick or without): the button works again.
     Q_INVOKABLE void pickerClosed();
@@ -83,5 +83,7 @@ private:
     QPointer<ChatService> m_chat;
     QPointer<EmojiService> m_emoji;
     bool m_loading = false;
+    // Asked for before a chat was bound: bind() loads it.
+    bool m_openWaitsForChat = false;
     bool m_packsAsked = false;
 };
