@@ -28,6 +28,15 @@ wait_for_line() {
 }
 playlist=$site/hls/nightowl/master.m3u8
 
+# notes_seen <home>: this build's notes already seen in the app's settings under <home> (its XDG data
+# directory is <home>/data), as on every start after the first: no What's new over the home.
+notes_seen() {
+  mkdir -p -m 700 "$1" "$1/data/zelvane"
+  printf '{"format":1,"values":{"zv_changelog_seen_code":{"type":"int","value":"1000000"}}}' \
+    >"$1/data/zelvane/preferences.json"
+  chmod 600 "$1/data/zelvane/preferences.json"
+}
+
 # seen_first_start <app command...>: the screen-read benches' start before their rounds. A first start
 # shows What's new over the home, which would take their clicks: this one closes it, and each round
 # starts from its settings, copied from $work/seen. The app's probe must say "card at"

@@ -43,7 +43,9 @@ tree_pss() {
 run() {
   local label=$1 wait_for=$2; shift 2
   local home=$work/home.$label
-  rm -rf "$home"; mkdir -p "$home"
+  rm -rf "$home"
+  # A start after the first: no What's new over the home or the live (its glass would blur the video).
+  notes_seen "$home"
   XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache XDG_CONFIG_HOME=$home/config \
     "$@" >"$work/out.$label" 2>&1 &
   local pid=$! ms=-

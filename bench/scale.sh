@@ -57,11 +57,8 @@ home() {
   local n=$1 label=c$1 site chat
   eval "site=\$site_$n chat=\$chat_$n"
   local home=$work/home.$label out=$work/out.$label
-  rm -rf "$home"; mkdir -p -m 700 "$home" "$home/data/zelvane"
-  # This build's notes already seen, as on every start after the first: no changelog over the home.
-  printf '{"format":1,"values":{"zv_changelog_seen_code":{"type":"int","value":"1000000"}}}' \
-    >"$home/data/zelvane/preferences.json"
-  chmod 600 "$home/data/zelvane/preferences.json"
+  rm -rf "$home"
+  notes_seen "$home"
   # Every frame's line from the render loop, with the time since the program started.
   XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache XDG_CONFIG_HOME=$home/config \
     QT_LOGGING_RULES="qt.scenegraph.time.renderloop.debug=true" \
