@@ -40,7 +40,8 @@ program() {
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
 home=$work/home
-mkdir -p "$home"
+# A start after the first: no What's new over the live.
+notes_seen "$home"
 XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache XDG_CONFIG_HOME=$home/config ZELVANE_BENCH_OPEN_LIVE=1 \
   "${app_tool[@]}" "$build/bin/zelvane" --site-url "$site" ${chat:+--chat-url "http://127.0.0.1:$chat"} \
   >"$out/app.log" 2>&1 &
