@@ -547,8 +547,23 @@ Item {
             tryCompare(card, "visible", false)
 
             var tools = createTemporaryObject(modToolsComponent, scene, { parent: scene })
-            tools.open()
+            tools.openFor(7, "Valorant", "Night talks", true)
             tryCompare(tools, "opened", true)
+            // A Latin category stands on the reading side under its label, and its search field
+            // keeps its text clear of the magnifier, on whichever side that is.
+            var current = findChild(tools.contentItem, "modToolsCurrentCategory")
+            var ink = xIn(current, scene) + (current.effectiveHorizontalAlignment === Text.AlignRight ? current.width - current.contentWidth : 0)
+            var column = xIn(current.parent, scene)
+            if (data.persian)
+                fuzzyCompare(ink + current.contentWidth, column + current.parent.width, 1)
+            else
+                fuzzyCompare(ink, column, 1)
+            var field = findChild(tools.contentItem, "modToolsCategoryField")
+            var glyph = findChild(tools.contentItem, "modToolsCategoryGlyph")
+            if (data.persian)
+                verify(xIn(glyph, field) + glyph.width <= field.leftPadding, "the text starts past the magnifier")
+            else
+                verify(xIn(glyph, field) >= field.width - field.rightPadding, "the text ends before the magnifier")
             compare(xIn(findChild(tools.contentItem, "modToolsClose"), scene)
                     < xIn(findChild(tools.contentItem, "modToolsTitle"), scene), data.persian, "the tools' close")
             compare(xIn(findChild(tools.contentItem, "modToolsTab1"), scene)
