@@ -495,6 +495,11 @@ Item {
                     > xIn(preview, scene) + preview.width / 2, rtl, "the preview's name")
             var timestamps = findChild(dialog.contentItem, "chatPrefsTimestampsSwitch")
             compare(xIn(timestamps, scene) < xIn(preview, scene) + preview.width / 2, rtl, "the switches")
+            // The text size's track is filled from the reading side's start, as the settings' one.
+            var size = findChild(dialog.contentItem, "chatPrefsSize")
+            var sizeFill = findChild(size, "sliderFill")
+            verify(sizeFill, "the size slider fills its track")
+            compare(xIn(sizeFill, scene) > xIn(size.background, scene) + 1, rtl, "the size slider's fill")
             waitForRendering(scene)
             grabImage(scene).save(screenshotDir + "/chat_prefs_" + data.tag + ".png")
             dialog.close()
