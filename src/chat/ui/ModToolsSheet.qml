@@ -389,9 +389,17 @@ Controls.Popup {
                 Item {
                     width: parent.width
                     height: 52
+                    // The name and its value from the reading side's start up to the drop-down (in
+                    // Persian they lay under it).
                     Column {
+                        objectName: "modToolsFollowOnlyName"
+                        anchors.left: parent.left
+                        anchors.right: followOnly.left
+                        anchors.rightMargin: 8
                         anchors.verticalCenter: parent.verticalCenter
                         Text {
+                            width: parent.width
+                            horizontalAlignment: Text.AlignLeft
                             text: S.followOnlyChat
                             textFormat: Text.PlainText
                             color: AppTheme.text
@@ -400,6 +408,8 @@ Controls.Popup {
                         }
                         Text {
                             objectName: "modToolsFollowOnlyText"
+                            width: parent.width
+                            horizontalAlignment: Text.AlignLeft
                             text: vm.followOnlyText
                             textFormat: Text.PlainText
                             color: "#ADADB8"

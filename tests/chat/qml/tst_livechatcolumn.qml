@@ -569,6 +569,14 @@ Item {
                 verify(xIn(glyph, field) + glyph.width <= field.leftPadding, "the text starts past the magnifier")
             else
                 verify(xIn(glyph, field) >= field.width - field.rightPadding, "the text ends before the magnifier")
+            // The followers-only setting's name stands clear of its drop-down, on the reading side.
+            mouseClick(findChild(tools.contentItem, "modToolsTab2"))
+            tryVerify(function() { return findChild(tools.contentItem, "modToolsFollowOnly").width > 0 && shownIn(findChild(tools.contentItem, "modToolsFollowOnly"), tools.contentItem) })
+            var followName = findChild(tools.contentItem, "modToolsFollowOnlyName")
+            var followBox = findChild(tools.contentItem, "modToolsFollowOnly")
+            var nameLeft = xIn(followName, scene), boxLeft = xIn(followBox, scene)
+            verify(data.persian ? boxLeft + followBox.width <= nameLeft : nameLeft + followName.width <= boxLeft,
+                   "the followers-only name beside its drop-down")
             compare(xIn(findChild(tools.contentItem, "modToolsClose"), scene)
                     < xIn(findChild(tools.contentItem, "modToolsTitle"), scene), data.persian, "the tools' close")
             compare(xIn(findChild(tools.contentItem, "modToolsTab1"), scene)
