@@ -330,6 +330,27 @@ private Q_SLOTS:
         QCOMPARE(ChatModerator::minutesLabel(minutes), label);
         locale->setPersianNow(false);
     }
+    // The followers-only drop-down speaks as the time-outs do.
+    void followOnlyLabels_data()
+    {
+        QTest::addColumn<bool>("persian");
+        QTest::addColumn<QString>("labels");
+        QTest::newRow("en") << false << QStringLiteral("Off,10m,30m,1h,24h");
+        QTest::newRow("fa") << true << QString::fromUtf8("خاموش,10 دقیقه,30 دقیقه,1 ساعت,24 ساعت");
+    }
+    void followOnlyLabels()
+    {
+        QFETCH(bool, persian);
+        QFETCH(QString, labels);
+        Provided<LocaleState> locale{nullptr};
+        S::instance();
+        locale->setPersianNow(persian);
+        QStringList shown;
+        for (const QVariant &choice : ModToolsModel::followOnlyChoices())
+            shown << choice.toMap().value(QStringLiteral("label")).toString();
+        QCOMPARE(shown.join(QLatin1Char(',')), labels);
+        locale->setPersianNow(false);
+    }
 
     // ---- the user card -----------------------------------------------------------------------------
 

@@ -7,9 +7,11 @@
 #include "support/e2eapp.h"
 #include "support/e2elooks.h"
 
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
+#include <QWheelEvent>
 #include <QtTest>
 
 using QuickItems::findItem;
@@ -130,6 +132,13 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(hours->hasActiveFocus(), E2eApp::patience);
         shootAll(QStringLiteral("time_picker"));
         QTRY_VERIFY_WITH_TIMEOUT(hours->hasActiveFocus(), E2eApp::patience);
+        // The mouse wheel turns the hours a notch, the schedule sheet under the picker as it is.
+        const int hour = hours->property("currentIndex").toInt();
+        const QPointF at = hours->mapToScene(QPointF(hours->width() / 2, hours->height() / 2));
+        QWheelEvent notch(at, m_view->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(m_view.get(), &notch);
+        QTRY_COMPARE_WITH_TIMEOUT(hours->property("currentIndex").toInt(), (hour + 1) % 24, E2eApp::patience);
         QTest::keyClick(m_view.get(), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(m_notices.contains(S::scheduledLive()), E2eApp::patience);
         const QString tomorrow = QDate::currentDate().addDays(1).toString(Qt::ISODate);

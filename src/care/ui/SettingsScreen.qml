@@ -321,29 +321,13 @@ Item {
                                 title: S.glassIntensity
                                 subtitle: S.glassIntensitySub + "\n" + vm.percent(page.glass)
                             }
-                            Controls.Slider {
+                            ZvSlider {
                                 id: glassSlider
                                 objectName: "settingsGlassSlider"
                                 width: parent.width
                                 from: 0; to: 1
                                 value: page.glass
                                 onMoved: vm.setGlassIntensity(value)
-                                background: Rectangle {
-                                    x: glassSlider.leftPadding
-                                    y: glassSlider.topPadding + glassSlider.availableHeight / 2 - height / 2
-                                    width: glassSlider.availableWidth
-                                    height: 4; radius: 2
-                                    color: Qt.rgba(0.5, 0.5, 0.55, 0.3)
-                                    // From the start of the reading direction to the handle.
-                                    Rectangle {
-                                        objectName: "settingsGlassFill"
-                                        x: glassSlider.mirrored ? glassSlider.visualPosition * parent.width : 0
-                                        width: glassSlider.position * parent.width
-                                        height: parent.height; radius: 2
-                                        color: AppTheme.accent
-                                    }
-                                }
-                                ZvFocusRing { objectName: "settingsGlassSliderRing"; shown: glassSlider.visualFocus; radius: 10 }
                             }
                             Rectangle {
                                 objectName: "settingsGlassPreview"

@@ -34,7 +34,7 @@ Column {
             font.pixelSize: 14
             font.weight: Font.ExtraBold
         }
-        Controls.Slider {
+        ZvSlider {
             objectName: "chatPrefsSize"
             width: parent.width - 32
             from: 11

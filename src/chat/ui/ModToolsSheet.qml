@@ -179,6 +179,9 @@ Controls.Popup {
                     Label { text: S.currentCategory }
                     Text {
                         objectName: "modToolsCurrentCategory"
+                        // Under its label on the reading side, whatever script the name is in.
+                        width: parent.width
+                        horizontalAlignment: Text.AlignLeft
                         text: vm.openingCategory
                         textFormat: Text.PlainText
                         color: AppTheme.text
@@ -207,7 +210,9 @@ Controls.Popup {
                     objectName: "modToolsCategoryField"
                     property bool following: true
                     width: parent.width
-                    rightPadding: 36
+                    // Room for the magnifier, on the side it is mirrored to.
+                    leftPadding: S.isPersian ? 36 : 12
+                    rightPadding: S.isPersian ? 12 : 36
                     placeholderText: S.searchCategoryHint
                     onTextChanged: if (following) vm.categoryTyped(text)
                     Controls.BusyIndicator {
@@ -220,6 +225,7 @@ Controls.Popup {
                         running: visible
                     }
                     Text {
+                        objectName: "modToolsCategoryGlyph"
                         anchors.right: parent.right
                         anchors.rightMargin: 12
                         anchors.verticalCenter: parent.verticalCenter
@@ -383,9 +389,17 @@ Controls.Popup {
                 Item {
                     width: parent.width
                     height: 52
+                    // The name and its value from the reading side's start up to the drop-down (in
+                    // Persian they lay under it).
                     Column {
+                        objectName: "modToolsFollowOnlyName"
+                        anchors.left: parent.left
+                        anchors.right: followOnly.left
+                        anchors.rightMargin: 8
                         anchors.verticalCenter: parent.verticalCenter
                         Text {
+                            width: parent.width
+                            horizontalAlignment: Text.AlignLeft
                             text: S.followOnlyChat
                             textFormat: Text.PlainText
                             color: AppTheme.text
@@ -394,6 +408,8 @@ Controls.Popup {
                         }
                         Text {
                             objectName: "modToolsFollowOnlyText"
+                            width: parent.width
+                            horizontalAlignment: Text.AlignLeft
                             text: vm.followOnlyText
                             textFormat: Text.PlainText
                             color: "#ADADB8"

@@ -1,5 +1,6 @@
 #include "modtoolsmodel.h"
 
+#include "chatmoderator.h"
 #include "design/views/zvfriendlynetworkerror.h"
 #include "chat/moderationservice.h"
 #include "core/async/lateguard.h"
@@ -138,10 +139,10 @@ int ModToolsModel::normalizeFollowMins(qint64 minutes)
 
 QVariantList ModToolsModel::followOnlyChoices()
 {
-    static const char *const labels[] = {"Off", "10m", "30m", "1h", "24h"};
+    // Labelled as the time-outs are: "10m" in English, in words in Persian.
     QVariantList out;
-    for (int i = 0; i < 5; ++i)
-        out << QVariantMap{{QStringLiteral("label"), QString::fromLatin1(labels[i])}, {QStringLiteral("value"), followChoices[i]}};
+    for (const int minutes : followChoices)
+        out << QVariantMap{{QStringLiteral("label"), minutes > 0 ? ChatModerator::minutesLabel(minutes) : S::off()}, {QStringLiteral("value"), minutes}};
     return out;
 }
 

@@ -378,7 +378,10 @@ Item {
     Controls.Popup {
         id: sheet
         objectName: "creatorSheet"
-        modal: true
+        // Not modal while a picker stands over it: Qt gives no wheel event to a popup over another
+        // modal one, and the picker's hours would not turn. The picker, modal itself, keeps the
+        // page and the sheet out of reach meanwhile.
+        modal: !datePicker.visible && !timePicker.visible
         dim: true
         focus: true
         padding: 16

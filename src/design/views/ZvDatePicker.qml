@@ -111,6 +111,8 @@ Controls.Popup {
                 // Back in time points to where the text starts.
                 glyph: String.fromCodePoint(S.isPersian ? 0xF054 : 0xF053)
                 glyphSize: 14
+                // A click leaves the focus on the days, where Enter picks; Tab still reaches it.
+                focusPolicy: Qt.TabFocus
                 enabled: picker.earliest === "" || picker.dayText(picker.year, picker.month, 1) > picker.earliest
                 onClicked: picker.moveMonths(-1)
                 Accessible.name: S.previousMonth
@@ -130,6 +132,7 @@ Controls.Popup {
                 anchors.verticalCenter: parent.verticalCenter
                 glyph: String.fromCodePoint(S.isPersian ? 0xF053 : 0xF054)
                 glyphSize: 14
+                focusPolicy: Qt.TabFocus
                 enabled: picker.latest === "" || picker.dayText(picker.year, picker.month, 31) < picker.latest
                 onClicked: picker.moveMonths(1)
                 Accessible.name: S.nextMonth
@@ -176,6 +179,7 @@ Controls.Popup {
             Keys.onEnterPressed: picker.accept()
             onClicked: (date) => {
                 const text = picker.dayText(date.getFullYear(), date.getMonth() + 1, date.getDate())
+                grid.forceActiveFocus()
                 if (date.getMonth() !== grid.month || !picker.allowed(text))
                     return
                 picker.mark(date.getFullYear(), date.getMonth() + 1, date.getDate())

@@ -495,6 +495,11 @@ Item {
                     > xIn(preview, scene) + preview.width / 2, rtl, "the preview's name")
             var timestamps = findChild(dialog.contentItem, "chatPrefsTimestampsSwitch")
             compare(xIn(timestamps, scene) < xIn(preview, scene) + preview.width / 2, rtl, "the switches")
+            // The text size's track is filled from the reading side's start, as the settings' one.
+            var size = findChild(dialog.contentItem, "chatPrefsSize")
+            var sizeFill = findChild(size, "sliderFill")
+            verify(sizeFill, "the size slider fills its track")
+            compare(xIn(sizeFill, scene) > xIn(size.background, scene) + 1, rtl, "the size slider's fill")
             waitForRendering(scene)
             grabImage(scene).save(screenshotDir + "/chat_prefs_" + data.tag + ".png")
             dialog.close()
@@ -547,8 +552,31 @@ Item {
             tryCompare(card, "visible", false)
 
             var tools = createTemporaryObject(modToolsComponent, scene, { parent: scene })
-            tools.open()
+            tools.openFor(7, "Valorant", "Night talks", true)
             tryCompare(tools, "opened", true)
+            // A Latin category stands on the reading side under its label, and its search field
+            // keeps its text clear of the magnifier, on whichever side that is.
+            var current = findChild(tools.contentItem, "modToolsCurrentCategory")
+            var ink = xIn(current, scene) + (current.effectiveHorizontalAlignment === Text.AlignRight ? current.width - current.contentWidth : 0)
+            var column = xIn(current.parent, scene)
+            if (data.persian)
+                fuzzyCompare(ink + current.contentWidth, column + current.parent.width, 1)
+            else
+                fuzzyCompare(ink, column, 1)
+            var field = findChild(tools.contentItem, "modToolsCategoryField")
+            var glyph = findChild(tools.contentItem, "modToolsCategoryGlyph")
+            if (data.persian)
+                verify(xIn(glyph, field) + glyph.width <= field.leftPadding, "the text starts past the magnifier")
+            else
+                verify(xIn(glyph, field) >= field.width - field.rightPadding, "the text ends before the magnifier")
+            // The followers-only setting's name stands clear of its drop-down, on the reading side.
+            mouseClick(findChild(tools.contentItem, "modToolsTab2"))
+            tryVerify(function() { return findChild(tools.contentItem, "modToolsFollowOnly").width > 0 && shownIn(findChild(tools.contentItem, "modToolsFollowOnly"), tools.contentItem) })
+            var followName = findChild(tools.contentItem, "modToolsFollowOnlyName")
+            var followBox = findChild(tools.contentItem, "modToolsFollowOnly")
+            var nameLeft = xIn(followName, scene), boxLeft = xIn(followBox, scene)
+            verify(data.persian ? boxLeft + followBox.width <= nameLeft : nameLeft + followName.width <= boxLeft,
+                   "the followers-only name beside its drop-down")
             compare(xIn(findChild(tools.contentItem, "modToolsClose"), scene)
                     < xIn(findChild(tools.contentItem, "modToolsTitle"), scene), data.persian, "the tools' close")
             compare(xIn(findChild(tools.contentItem, "modToolsTab1"), scene)

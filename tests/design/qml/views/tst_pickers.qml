@@ -89,6 +89,28 @@ Item {
             compare(picker.month, 12)
         }
 
+        // A month arrow clicked with the mouse leaves Enter to pick the marked day, not to turn the
+        // month once more.
+        function test_enterAfterArrow_data() {
+            return [ { tag: "next", arrow: "datePickerNext", day: [2027, 1, 15] },
+                     { tag: "previous", arrow: "datePickerPrevious", day: [2026, 11, 15] } ]
+        }
+        function test_enterAfterArrow(data) {
+            const scene = createTemporaryObject(dateComponent, top)
+            const picker = scene.picker
+            let answer = null
+            picker.picked.connect(function(y, m, d) { answer = [y, m, d] })
+            picker.ask("2026-12-15")
+            tryCompare(picker, "opened", true)
+            const grid = findChild(picker.contentItem, "datePickerGrid")
+            tryCompare(grid, "activeFocus", true)
+            mouseClick(findChild(picker.contentItem, data.arrow))
+            verify(grid.activeFocus, "the days keep the focus")
+            keyClick(Qt.Key_Return)
+            compare(answer, data.day)
+            verify(!picker.visible)
+        }
+
         function test_timeWheels() {
             const scene = createTemporaryObject(timeComponent, top)
             const picker = scene.picker
