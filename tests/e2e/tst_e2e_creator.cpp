@@ -10,7 +10,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 using QuickItems::findItem;
 
