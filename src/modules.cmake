@@ -2,6 +2,15 @@
 # on every build, so a new file joins its library without a CMake edit.
 set(ZV_SRC ${CMAKE_CURRENT_LIST_DIR})
 
+# The sanitizer build's tests load no screen: its QML modules leave out the ahead-of-time compiled QML
+# (qmlcachegen's C++, a third of a library's compile time), and a QML file that is loaded compiles when
+# it is. Every qt_add_qml_module with QML files passes ${ZV_QML_CACHEGEN}.
+if(ZELVANE_SANITIZE)
+  set(ZV_QML_CACHEGEN NO_CACHEGEN)
+else()
+  set(ZV_QML_CACHEGEN)
+endif()
+
 # zv_sources(<var> <folder>... [DOMAIN]): the .cpp and .h files under each folder (relative to src/).
 # DOMAIN leaves out the folder's ui/, which belongs to the feature's screen module.
 function(zv_sources var)
@@ -50,6 +59,7 @@ function(zv_screen_module target uri)
     # No plugin: the program links every module's library, whose loading registers its types, and the
     # engine reads the qmldir from the resources (qrc:/qt/qml); a plugin would never be loaded.
     NO_PLUGIN
+    ${ZV_QML_CACHEGEN}
     QML_FILES ${qml}
     DEPENDENCIES Zelvane.Core Zelvane.Design ${ARG_DEPENDS})
   zv_library_includes(${target} ${sources})

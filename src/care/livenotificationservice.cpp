@@ -27,14 +27,9 @@ const char *keyEndM = "zv_quiet_end_m";
 const char *keyUpdateCode = "zv_update_notif_code";
 const char *keyShownIds = "zv_live_shown_ids";
 
-QString key(const char *name)
-{
-    return QString::fromLatin1(name);
-}
-
 int intPref(const char *name, int fallback)
 {
-    return int(Preferences::instance().getInt(key(name)).value_or(fallback));
+    return int(Preferences::instance().getInt(preferenceKey(name)).value_or(fallback));
 }
 
 QString twoDigits(int n)
@@ -72,14 +67,14 @@ QCoro::Task<> LiveNotificationService::init()
     const LateGuard guard(this);
     // The settings first: a desktop without a notification area must not cost the user them.
     const Preferences &prefs = Preferences::instance();
-    m_enabled = prefs.getBool(key(keyEnabled)).value_or(true);
-    m_quietEnabled = prefs.getBool(key(keyQuiet)).value_or(false);
+    m_enabled = prefs.getBool(preferenceKey(keyEnabled)).value_or(true);
+    m_quietEnabled = prefs.getBool(preferenceKey(keyQuiet)).value_or(false);
     m_startH = intPref(keyStartH, 23);
     m_startM = intPref(keyStartM, 0);
     m_endH = intPref(keyEndH, 8);
     m_endM = intPref(keyEndM, 0);
-    m_lastUpdateNotifiedCode = prefs.getInt(key(keyUpdateCode)).value_or(0);
-    for (const QString &text : prefs.getStringList(key(keyShownIds)).value_or(QStringList())) {
+    m_lastUpdateNotifiedCode = prefs.getInt(preferenceKey(keyUpdateCode)).value_or(0);
+    for (const QString &text : prefs.getStringList(preferenceKey(keyShownIds)).value_or(QStringList())) {
         bool ok = false;
         const qint64 id = text.toLongLong(&ok);
         if (ok)
@@ -120,7 +115,7 @@ bool LiveNotificationService::isQuietNow() const
 
 void LiveNotificationService::store(const char *name, qint64 value)
 {
-    if (!Preferences::instance().setInt(key(name), value))
+    if (!Preferences::instance().setInt(preferenceKey(name), value))
         qCWarning(lcNotifications) << "could not store" << name;
 }
 
@@ -128,7 +123,7 @@ void LiveNotificationService::setEnabled(bool on)
 {
     m_enabled = on;
     Q_EMIT changed();
-    if (!Preferences::instance().setBool(key(keyEnabled), on))
+    if (!Preferences::instance().setBool(preferenceKey(keyEnabled), on))
         qCWarning(lcNotifications) << "could not store the live-alert switch";
     if (on)
         startPolling();
@@ -140,7 +135,7 @@ void LiveNotificationService::setQuietHoursEnabled(bool on)
 {
     m_quietEnabled = on;
     Q_EMIT changed();
-    if (!Preferences::instance().setBool(key(keyQuiet), on))
+    if (!Preferences::instance().setBool(preferenceKey(keyQuiet), on))
         qCWarning(lcNotifications) << "could not store quiet hours";
 }
 
@@ -351,7 +346,7 @@ void LiveNotificationService::persistShown()
     QStringList texts;
     for (qint64 id : ids)
         texts << QString::number(id);
-    if (!Preferences::instance().setStringList(key(keyShownIds), texts))
+    if (!Preferences::instance().setStringList(preferenceKey(keyShownIds), texts))
         qCWarning(lcNotifications) << "could not store the shown toasts";
 }
 

@@ -4,11 +4,6 @@
 #include "core/storage/preferences.h"
 
 namespace {
-QString key(const char *name)
-{
-    return QString::fromLatin1(name);
-}
-
 void check(bool stored)
 {
     if (!stored)
@@ -24,23 +19,23 @@ UpdateNoticeState::UpdateNoticeState(QObject *parent)
 void UpdateNoticeState::load()
 {
     const Preferences &prefs = Preferences::instance();
-    m_you = prefs.getBool(key(youKey)).value_or(false);
-    m_settings = prefs.getBool(key(settingsKey)).value_or(false);
+    m_you = prefs.getBool(preferenceKey(youKey)).value_or(false);
+    m_settings = prefs.getBool(preferenceKey(settingsKey)).value_or(false);
     Q_EMIT changed();
 }
 
 void UpdateNoticeState::storeBadges()
 {
     Preferences &prefs = Preferences::instance();
-    check(prefs.setBool(key(youKey), m_you));
-    check(prefs.setBool(key(settingsKey), m_settings));
+    check(prefs.setBool(preferenceKey(youKey), m_you));
+    check(prefs.setBool(preferenceKey(settingsKey), m_settings));
 }
 
 void UpdateNoticeState::markUpdateAvailable(int versionCode)
 {
     Preferences &prefs = Preferences::instance();
-    const qint64 previous = prefs.getInt(key(codeKey)).value_or(0);
-    check(prefs.setInt(key(codeKey), versionCode));
+    const qint64 previous = prefs.getInt(preferenceKey(codeKey)).value_or(0);
+    check(prefs.setInt(preferenceKey(codeKey), versionCode));
     if (versionCode > previous || (!m_you && !m_settings)) {
         m_you = true;
         m_settings = false;
@@ -57,7 +52,7 @@ void UpdateNoticeState::clearAll()
     m_settings = false;
     Q_EMIT changed();
     storeBadges();
-    Preferences::instance().remove(key(codeKey));
+    Preferences::instance().remove(preferenceKey(codeKey));
 }
 
 void UpdateNoticeState::clearSettingsBadge()
@@ -66,5 +61,5 @@ void UpdateNoticeState::clearSettingsBadge()
         return;
     m_settings = false;
     Q_EMIT changed();
-    check(Preferences::instance().setBool(key(settingsKey), false));
+    check(Preferences::instance().setBool(preferenceKey(settingsKey), false));
 }

@@ -5,7 +5,9 @@
 #include "support/testenv.h"
 
 #include <QJsonArray>
-#include <QtTest>
+#include <QJsonObject>
+#include <QTest>
+#include <QVariantList>
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 Q_DECLARE_METATYPE(ScriptedReply)
 

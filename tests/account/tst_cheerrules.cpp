@@ -1,6 +1,6 @@
 #include "account/wallet/cheerrules.h"
 
-#include <QtTest>
+#include <QTest>
 
 using CheerRules::Problem;
 

@@ -6,9 +6,10 @@
 #include "support/testenv.h"
 
 #include <QImage>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

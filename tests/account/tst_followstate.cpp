@@ -7,8 +7,10 @@
 #include "session/authservice.h"
 
 #include <QCoroSignal>
+#include <QJsonObject>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 

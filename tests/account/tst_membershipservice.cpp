@@ -6,7 +6,8 @@
 #include "support/testenv.h"
 
 #include <QJsonDocument>
-#include <QtTest>
+#include <QJsonObject>
+#include <QTest>
 
 Q_DECLARE_METATYPE(ScriptedReply)
 

@@ -12,7 +12,7 @@
 #include <QQuickWindow>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QtTest>
+#include <QTest>
 #include <unistd.h>
 
 namespace {

@@ -5,7 +5,7 @@
 #include "design/s.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 #include <stdexcept>
 
 namespace {

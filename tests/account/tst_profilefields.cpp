@@ -1,6 +1,7 @@
 #include "account/profilefields.h"
 
-#include <QtTest>
+#include <QJsonObject>
+#include <QTest>
 
 using Field = ProfileFields::Field;
 using Fault = ProfileFields::Fault;

@@ -7,8 +7,9 @@
 #include "support/testenv.h"
 
 #include <QSignalSpy>
+#include <QTest>
 #include <QTextLayout>
-#include <QtTest>
+#include <QVariantList>
 
 namespace {
 

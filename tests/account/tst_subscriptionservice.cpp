@@ -7,7 +7,8 @@
 #include "support/testenv.h"
 
 #include <QJsonDocument>
-#include <QtTest>
+#include <QJsonValue>
+#include <QTest>
 
 Q_DECLARE_METATYPE(std::optional<QString>)
 

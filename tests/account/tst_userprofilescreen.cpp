@@ -5,7 +5,9 @@
 #include "session/authservice.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
+#include <QVariantList>
+#include <QVariantMap>
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "account/wheel/wheelrules.h"
 #include "account/wheel/wheelservice.h"
 
-#include <QtTest>
+#include <QTest>
 #include <cmath>
 #include <numbers>
 

@@ -8,8 +8,10 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
+#include <QVariantList>
 #include <cmath>
 #include <numbers>
 

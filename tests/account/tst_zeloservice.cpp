@@ -8,7 +8,9 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QtTest>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QTest>
 
 Q_DECLARE_METATYPE(ScriptedReply)
 Q_DECLARE_METATYPE(CheerRequest)

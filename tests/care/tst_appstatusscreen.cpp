@@ -5,7 +5,9 @@
 #include "support/testenv.h"
 
 #include <QJsonDocument>
-#include <QtTest>
+#include <QJsonObject>
+#include <QTest>
+#include <QVariantList>
 #include <variant>
 
 namespace {

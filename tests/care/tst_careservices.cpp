@@ -11,8 +11,10 @@
 #include "support/servicefixture.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 QJsonObject object(const char *json)

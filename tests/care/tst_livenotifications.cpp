@@ -8,7 +8,10 @@
 #include "support/servicefixture.h"
 
 #include <QJsonArray>
-#include <QtTest>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace std::chrono_literals;
 

@@ -18,8 +18,11 @@
 #include "support/fakeservice.h"
 #include "support/testenv.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
+#include <QVariantMap>
 
 Q_DECLARE_METATYPE(ScriptedReply)
 

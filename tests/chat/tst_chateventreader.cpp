@@ -2,7 +2,7 @@
 #include "support/chateventreference.h"
 
 #include <QRandomGenerator>
-#include <QtTest>
+#include <QTest>
 
 using ChatEventReader::Kind;
 

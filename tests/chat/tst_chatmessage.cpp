@@ -4,7 +4,9 @@
 #include "session/zvuser.h"
 #include "support/testjson.h"
 
-#include <QtTest>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QTest>
 
 namespace {
 

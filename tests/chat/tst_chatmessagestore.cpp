@@ -2,7 +2,8 @@
 #include "chat/chatmessagestore.h"
 #include "session/zvuser.h"
 
-#include <QtTest>
+#include <QJsonObject>
+#include <QTest>
 
 namespace {
 

@@ -3,7 +3,8 @@
 #include "core/net/imageaddress.h"
 
 #include <QRegularExpression>
-#include <QtTest>
+#include <QTest>
+#include <QVariantMap>
 
 namespace {
 

@@ -15,8 +15,10 @@
 
 #include <QCoroSignal>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QPointer>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace std::chrono_literals;
 

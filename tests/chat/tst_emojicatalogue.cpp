@@ -1,7 +1,10 @@
 #include "chat/emojiinfo.h"
 #include "livechatworld.h"
 
-#include <QtTest>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 

@@ -4,8 +4,9 @@
 #include "support/testenv.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

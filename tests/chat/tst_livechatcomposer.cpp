@@ -3,8 +3,10 @@
 #include "livechatworld.h"
 #include "shell/ui/zelvaneapp.h"
 
+#include <QJsonObject>
 #include <QScopeGuard>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 class TestLiveChatComposer : public QObject
 {

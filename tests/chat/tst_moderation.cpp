@@ -10,7 +10,8 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QtTest>
+#include <QJsonObject>
+#include <QTest>
 #include <functional>
 
 using Call = std::function<QCoro::Task<>(ModerationService &)>;

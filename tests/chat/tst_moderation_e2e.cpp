@@ -12,7 +12,8 @@
 #include "support/devserviceprocess.h"
 #include "support/testenv.h"
 
-#include <QtTest>
+#include <QJsonObject>
+#include <QTest>
 #include <algorithm>
 
 namespace {

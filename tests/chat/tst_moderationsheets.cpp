@@ -19,7 +19,11 @@
 #include <QAbstractItemModelTester>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QtTest>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVariantMap>
 
 using namespace std::chrono_literals;
 

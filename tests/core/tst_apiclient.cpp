@@ -8,8 +8,11 @@
 #include "support/fakeservice.h"
 #include "support/testenv.h"
 
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QSignalSpy>
 #include <QTcpServer>
-#include <QtTest>
+#include <QTest>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>

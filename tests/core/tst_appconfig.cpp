@@ -2,7 +2,7 @@
 #include "core/net/apiexception.h"
 
 #include <QProcessEnvironment>
-#include <QtTest>
+#include <QTest>
 
 class TestAppConfig : public QObject
 {

@@ -9,13 +9,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
-#include <QScopeGuard>
-#include <QStandardPaths>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkCookie>
-#include <QtTest>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTest>
 #include <memory>
 
 namespace {

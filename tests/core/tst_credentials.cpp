@@ -13,10 +13,11 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QJsonObject>
 #include <QQuickTextureFactory>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

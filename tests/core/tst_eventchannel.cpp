@@ -1,7 +1,9 @@
 #include "core/channels/eventchannel.h"
 
 #include <QCoreApplication>
-#include <QtTest>
+#include <QTest>
+#include <QVariantList>
+#include <QVariantMap>
 #include <optional>
 
 namespace {

@@ -1,7 +1,11 @@
 #include "core/json/jsonreader.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
-#include <QtTest>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QJsonValue>
+#include <QTest>
 #include <cmath>
 #include <limits>
 

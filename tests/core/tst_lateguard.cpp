@@ -2,7 +2,7 @@
 
 #include <QCoroSignal>
 #include <QCoroTask>
-#include <QtTest>
+#include <QTest>
 #include <new>
 #include <sys/mman.h>
 #include <unistd.h>

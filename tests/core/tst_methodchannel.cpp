@@ -1,7 +1,9 @@
 #include "core/channels/methodchannel.h"
 
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
+#include <QVariantList>
+#include <QVariantMap>
 #include <optional>
 #include <vector>
 

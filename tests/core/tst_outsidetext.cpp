@@ -7,7 +7,7 @@
 #include "session/zvuser.h"
 
 #include <QJsonObject>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 const QString rlo = QStringLiteral("\u202E");

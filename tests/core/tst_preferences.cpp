@@ -7,8 +7,9 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonParseError>
 #include <QProcess>
-#include <QtTest>
+#include <QTest>
 #include <cstdlib>
 #include <limits>
 

@@ -2,7 +2,7 @@
 
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QtTest>
+#include <QTest>
 #include <memory>
 
 // Stands in for an app-wide state object that QML reaches as a singleton.

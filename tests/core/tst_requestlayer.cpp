@@ -5,8 +5,12 @@
 #include "core/net/webaddress.h"
 #include "support/testenv.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
-#include <QtTest>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QJsonValue>
+#include <QTest>
 
 namespace {
 // A reply body as ApiClient hands it over: decoded JSON, a text for anything else, null when empty.

@@ -5,7 +5,7 @@
 #include "support/testenv.h"
 
 #include <QCoroSignal>
-#include <QtTest>
+#include <QTest>
 
 // Holds a keychain request open, as a password dialog of a locked keyring does, until release().
 class Gate : public QObject

@@ -7,7 +7,9 @@
 #include "support/testenv.h"
 #include "support/testjson.h"
 
-#include <QtTest>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QTest>
 
 namespace {
 

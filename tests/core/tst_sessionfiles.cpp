@@ -9,12 +9,12 @@
 #include "support/testenv.h"
 
 #include <QDir>
-#include <QMap>
 #include <QFile>
+#include <QMap>
 #include <QNetworkCookie>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 #include <cstdlib>
 
 // The session's files (the cookie jar, its backup, the secret file) are changed without waiting for

@@ -6,7 +6,9 @@
 #include "core/settings/themestate.h"
 #include "support/testenv.h"
 
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 const QString networkChannel = QStringLiteral("zelvane/network");

@@ -4,8 +4,9 @@
 #include "core/net/networkerror.h"
 #include "support/logcapture.h"
 
+#include <QLoggingCategory>
 #include <QRegularExpression>
-#include <QtTest>
+#include <QTest>
 #include <stdexcept>
 
 Q_DECLARE_METATYPE(std::exception_ptr)

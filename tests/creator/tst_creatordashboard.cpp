@@ -5,9 +5,12 @@
 #include "support/testenv.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QTest>
 #include <QTimeZone>
 #include <QUrlQuery>
-#include <QtTest>
+#include <QVariantMap>
 
 namespace {
 

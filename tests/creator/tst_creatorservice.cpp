@@ -7,9 +7,11 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QTest>
 #include <QTimeZone>
 #include <QUrlQuery>
-#include <QtTest>
 
 Q_DECLARE_METATYPE(std::optional<bool>)
 

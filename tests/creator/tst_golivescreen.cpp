@@ -8,7 +8,8 @@
 #include "support/fakertmppublisher.h"
 #include "support/testenv.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QVariantMap>
 
 using namespace RtmpStreaming;
 using namespace std::chrono_literals;

@@ -5,15 +5,18 @@
 #include "design/theme/desktopanimations.h"
 #include "design/theme/zvfx.h"
 
+#include <QAbstractAnimation>
+#include <QDirIterator>
 #include <QFontDatabase>
 #include <QGlyphRun>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QRawFont>
-#include <QTextLayout>
-#include <QDirIterator>
 #include <QResource>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextLayout>
+#include <QVariantAnimation>
 
 namespace {
 QColor argb(QRgb value)

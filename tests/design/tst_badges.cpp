@@ -2,7 +2,7 @@
 #include "design/views/chatbadge.h"
 #include "design/views/sitebadge.h"
 
-#include <QtTest>
+#include <QTest>
 
 using Look = ChatBadge::Look;
 

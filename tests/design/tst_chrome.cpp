@@ -1,7 +1,7 @@
 #include "design/chrome/chromelooks.h"
 #include "design/chrome/glassmenu.h"
 
-#include <QtTest>
+#include <QTest>
 
 using Section = GlassMenu::Section;
 

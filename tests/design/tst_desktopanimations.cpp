@@ -5,7 +5,8 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 // Stands in for xdg-desktop-portal's settings: answers Read for one setting and can announce changes.
 class FakeSettingsPortal : public QObject

@@ -10,7 +10,7 @@
 #include "design/views/zvfriendlynetworkerror.h"
 
 #include <QJSEngine>
-#include <QtTest>
+#include <QTest>
 
 using Kind = ZvError::Kind;
 

@@ -6,7 +6,8 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 const char *scene = R"(

@@ -1,7 +1,7 @@
 #include "design/glass/glassbackdrop.h"
 #include "design/glass/glasslook.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 constexpr double eps = 1e-4;

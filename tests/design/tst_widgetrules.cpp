@@ -4,7 +4,7 @@
 #include "core/config/appconfig.h"
 #include "core/net/imageaddress.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TestWidgetRules : public QObject
 {

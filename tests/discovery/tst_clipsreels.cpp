@@ -16,8 +16,10 @@
 #include <QAbstractItemModelTester>
 #include <QCoroSignal>
 #include <QJsonArray>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
 #include <QUrlQuery>
-#include <QtTest>
 
 using namespace std::chrono_literals;
 

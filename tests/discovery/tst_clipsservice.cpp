@@ -10,8 +10,9 @@
 #include "support/testjson.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
 #include <QUrlQuery>
-#include <QtTest>
 
 namespace {
 

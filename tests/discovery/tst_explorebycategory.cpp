@@ -3,7 +3,10 @@
 #include "support/testenv.h"
 
 #include <QAbstractItemModelTester>
-#include <QtTest>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 

@@ -7,8 +7,10 @@
 #include "shell/shelltabcontroller.h"
 #include "support/provided.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -4,7 +4,10 @@
 #include "support/testenv.h"
 
 #include <QAbstractItemModelTester>
-#include <QtTest>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 QJsonObject card(const QString &username)

@@ -9,8 +9,9 @@
 #include "support/provided.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 using namespace std::chrono_literals;
 

@@ -12,8 +12,9 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QJsonObject>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

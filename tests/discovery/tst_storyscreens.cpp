@@ -14,13 +14,16 @@
 #include "session/authservice.h"
 #include "session/authstate.h"
 
-#include <QCoroSignal>
 #include <QBuffer>
+#include <QCoroSignal>
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
+#include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
+#include <QVariantList>
+#include <QVariantMap>
 
 using namespace std::chrono_literals;
 

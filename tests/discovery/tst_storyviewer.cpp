@@ -2,7 +2,8 @@
 #include "support/fakeclock.h"
 
 #include <QCoroSignal>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace std::chrono_literals;
 

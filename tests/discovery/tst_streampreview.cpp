@@ -8,8 +8,11 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QMetaProperty>
-#include <QtTest>
+#include <QTest>
+#include <QVariantList>
 #include "support/testjson.h"
 #include <limits>
 

@@ -23,11 +23,13 @@
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QDir>
+#include <QProcessEnvironment>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
-#include <QQmlComponent>
-#include <QtTest>
+#include <QTest>
+#include <QVariantMap>
 
 class NotificationServer : public QObject, protected QDBusContext
 {

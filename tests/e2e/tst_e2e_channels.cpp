@@ -13,7 +13,7 @@
 
 #include <QQuickItem>
 #include <QQuickView>
-#include <QtTest>
+#include <QTest>
 
 using QuickItems::findItem;
 using QuickItems::findItems;

@@ -12,7 +12,7 @@
 
 #include <QQuickItem>
 #include <QQuickView>
-#include <QtTest>
+#include <QTest>
 
 using QuickItems::findItem;
 

@@ -15,7 +15,7 @@
 
 #include <QQuickItem>
 #include <QQuickView>
-#include <QtTest>
+#include <QTest>
 
 class TestE2eClips : public QObject
 {

@@ -7,11 +7,12 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <functional>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QScopeGuard>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
+#include <functional>
 
 class TestE2eClose : public QObject
 {

@@ -15,7 +15,7 @@
 #include <QKeyEvent>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QtTest>
+#include <QTest>
 
 class TestE2eDiscovery : public QObject
 {

@@ -25,14 +25,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSignalSpy>
+#include <QTest>
 #include <QUrlQuery>
 #include <QVideoFrame>
 #include <QVideoSink>
-#include <QtTest>
 
 using namespace std::chrono_literals;
 

@@ -8,7 +8,7 @@
 #include "support/e2eapp.h"
 
 #include <QQuickItem>
-#include <QtTest>
+#include <QTest>
 
 using QuickItems::findItem;
 

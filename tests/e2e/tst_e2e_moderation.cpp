@@ -19,7 +19,9 @@
 
 #include <QQuickItem>
 #include <QQuickView>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVariantList>
 
 using QuickItems::findItem;
 using QuickItems::findItems;

@@ -20,7 +20,7 @@
 #include <QQuickView>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 using QuickItems::findItem;
 using QuickItems::findItems;

@@ -26,7 +26,9 @@
 #include <QQuickView>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
+#include <QVariantList>
+#include <QVariantMap>
 #include <algorithm>
 
 using QuickItems::findItem;

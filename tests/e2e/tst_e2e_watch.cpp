@@ -20,7 +20,8 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 #include "host/webenginestart.h"
 
 namespace {

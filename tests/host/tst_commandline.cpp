@@ -1,9 +1,10 @@
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // The built program's command line, run as a user would run it. No display is given: everything
 // here must be answered before a window or the web engine would start (the xcb platform without a

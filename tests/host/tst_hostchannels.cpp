@@ -4,7 +4,7 @@
 
 #include <QGuiApplication>
 #include <QQuickWindow>
-#include <QtTest>
+#include <QTest>
 
 #include "support/testenv.h"
 

@@ -1,6 +1,7 @@
 #include "host/rendererchoice.h"
 
-#include <QtTest>
+#include <QProcessEnvironment>
+#include <QTest>
 
 using RendererChoice::Renderer;
 

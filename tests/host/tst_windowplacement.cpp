@@ -6,7 +6,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QtTest>
+#include <QTest>
 
 // Where the main window opens, and that it opens there again after a close.
 class TestWindowPlacement : public QObject

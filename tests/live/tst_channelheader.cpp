@@ -5,8 +5,10 @@
 #include "live/ui/livechannelheadermodel.h"
 #include "session/authservice.h"
 
+#include <QJsonValue>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
+#include <QVariantList>
 
 namespace {
 

@@ -8,8 +8,9 @@
 #include "support/testenv.h"
 
 #include <QCoroSignal>
+#include <QSignalSpy>
+#include <QTest>
 #include <QUrlQuery>
-#include <QtTest>
 
 namespace {
 

@@ -26,7 +26,12 @@
 #include "support/provided.h"
 
 #include <QCoroSignal>
-#include <QtTest>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace std::chrono_literals;
 using ms = std::chrono::milliseconds;

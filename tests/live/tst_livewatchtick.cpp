@@ -2,7 +2,7 @@
 #include "support/fakeclock.h"
 #include "support/fakeliveplayer.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace std::chrono_literals;
 

@@ -6,9 +6,10 @@
 #include "support/servicefixture.h"
 #include "support/testenv.h"
 
+#include <QJsonObject>
 #include <QSignalSpy>
+#include <QTest>
 #include <utility>
-#include <QtTest>
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "platform/camera/camerawait.h"
 #include "support/fakeclock.h"
 
-#include <QtTest>
+#include <QTest>
 #include <memory>
 #include <optional>
 

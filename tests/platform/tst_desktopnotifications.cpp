@@ -4,7 +4,10 @@
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVariantList>
+#include <QVariantMap>
 
 // A notification server of the test's own on the private session bus, on a connection of its own as
 // a real one sits in another process.

@@ -5,8 +5,9 @@
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QQuickTextureFactory>
+#include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 #include <memory>
 #include <optional>
 

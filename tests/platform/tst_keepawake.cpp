@@ -4,7 +4,8 @@
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 // The desktop's screen saver as the test's own service on the private session bus. It sits on a
 // connection of its own, as a real one sits in another process: a blocking call from the app's thread

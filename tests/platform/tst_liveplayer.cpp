@@ -15,10 +15,11 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVideoFrame>
 #include <QVideoSink>
-#include <QtTest>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>

@@ -3,7 +3,9 @@
 #include "support/fakertmppublisher.h"
 #include "support/testenv.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QVariantList>
+#include <QVariantMap>
 #include <cmath>
 #include <functional>
 #include <stdexcept>

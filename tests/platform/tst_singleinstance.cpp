@@ -3,9 +3,10 @@
 
 #include <QLocalSocket>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextStream>
-#include <QtTest>
 #include <array>
 #include <fcntl.h>
 #include <sys/resource.h>

@@ -8,7 +8,8 @@
 #include "support/testenv.h"
 #include "support/testjson.h"
 
-#include <QtTest>
+#include <QJsonObject>
+#include <QTest>
 
 namespace {
 

@@ -15,10 +15,13 @@
 #include "support/testjson.h"
 
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkCookie>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 #include <algorithm>
 
 namespace {

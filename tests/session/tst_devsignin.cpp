@@ -8,10 +8,11 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
-#include <QSignalSpy>
-#include <QUrlQuery>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrlQuery>
 
 // The app's authentication service against the dev service's sign-in side, on both roads.
 class TestDevSignIn : public QObject

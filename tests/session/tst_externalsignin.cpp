@@ -4,8 +4,8 @@
 
 #include <QCoroSignal>
 #include <QSignalSpy>
+#include <QTest>
 #include <QUrlQuery>
-#include <QtTest>
 
 namespace {
 

@@ -6,7 +6,9 @@
 
 #include <QDir>
 #include <QJsonArray>
-#include <QtTest>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
 
 class TestLocalCache : public QObject
 {

@@ -10,8 +10,9 @@
 #include "support/fakeservice.h"
 #include "support/testenv.h"
 
+#include <QJsonObject>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 class TestLoginScreen : public QObject
 {

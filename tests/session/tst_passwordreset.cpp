@@ -4,8 +4,9 @@
 #include "support/fakeservice.h"
 #include "support/testenv.h"
 
+#include <QJsonObject>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 // The reset sheet's steps against a scripted site: what each step sends, how it moves on, and what a
 // failure or a closed sheet leaves.

@@ -4,8 +4,10 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QMetaProperty>
-#include <QtTest>
+#include <QTest>
+#include <QVariantList>
 #include "support/testjson.h"
 #include <limits>
 

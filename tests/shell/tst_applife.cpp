@@ -15,7 +15,10 @@
 #include "support/fakedesktopnotifications.h"
 #include "support/servicefixture.h"
 
-#include <QtTest>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
+#include <QVariantMap>
 #include <stdexcept>
 
 using namespace std::chrono_literals;

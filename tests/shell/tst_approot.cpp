@@ -22,7 +22,8 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 // Stands in for an app-wide state object.
 class ProbeState : public QObject

@@ -1,7 +1,8 @@
 #include "shell/applifecycle.h"
 #include "shell/deeplinkrouter.h"
 
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 Q_DECLARE_METATYPE(DeepLinkAction::Kind)
 

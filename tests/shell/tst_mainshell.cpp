@@ -1,7 +1,8 @@
 #include "shell/ui/mainshellmodel.h"
 #include "shell/shelltabcontroller.h"
 
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 class TestMainShell : public QObject
 {

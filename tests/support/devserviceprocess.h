@@ -3,8 +3,8 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <QUrl>
-#include <QtTest>
 #include <chrono>
 
 // The dev service as a child process on free ports, with a fixed seed; stopped when this goes.

@@ -14,8 +14,9 @@
 #include <QDir>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
 #include <QThread>
-#include <QtTest>
 
 namespace {
 // The code of this build's release notes: counted as read, no changelog over the pages.

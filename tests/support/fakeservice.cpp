@@ -3,6 +3,7 @@
 #include "httpkit.h"
 #include "recordedreplies.h"
 
+#include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QJsonDocument>
@@ -133,12 +134,13 @@ FakeService::FakeService(QObject *parent)
 
 FakeService::FakeService(const QHostAddress &address, QObject *parent)
     : QObject(parent)
+    , m_server(std::make_unique<QHttpServer>())
     , m_host(address.toString())
 {
-    m_server.setMissingHandler([this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+    m_server->setMissingHandler([this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
         handle(request, std::move(responder));
     });
-    m_port = m_server.listen(address, 0);
+    m_port = m_server->listen(address, 0);
 }
 
 FakeService::~FakeService() = default;

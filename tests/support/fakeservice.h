@@ -3,7 +3,6 @@
 #include "core/net/apireply.h"
 
 #include <QHostAddress>
-#include <QHttpServer>
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
@@ -13,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+class QHttpServer;
+class QHttpServerRequest;
 class QHttpServerResponder;
 
 // One request as the fake service received it.
@@ -109,7 +110,7 @@ private:
         QString path;
         Handler handler;
     };
-    QHttpServer m_server;
+    std::unique_ptr<QHttpServer> m_server;
     quint16 m_port = 0;
     QString m_host = QStringLiteral("127.0.0.1");
     std::vector<Route> m_routes;

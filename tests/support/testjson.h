@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QtTest>
+#include <QJsonParseError>
+#include <QJsonValue>
+#include <QTest>
 
 // JSON for tests. Inline JSON is written with single quotes, which keeps it readable inside C++ strings.
 inline QJsonObject testJson(QByteArray json)

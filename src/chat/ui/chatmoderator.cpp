@@ -13,7 +13,7 @@
 
 namespace {
 
-ChatModerator::Dependencies sessionDependencies()
+ChatModerator::Dependencies moderatorSessionDependencies()
 {
     return {
         .viewer = []() -> std::optional<ZvUser> {
@@ -30,7 +30,7 @@ ChatModerator::Dependencies sessionDependencies()
 } // namespace
 
 ChatModerator::ChatModerator(QObject *parent)
-    : ChatModerator(sessionDependencies(), parent)
+    : ChatModerator(moderatorSessionDependencies(), parent)
 {
 }
 

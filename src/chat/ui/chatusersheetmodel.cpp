@@ -14,7 +14,7 @@
 
 namespace {
 
-ChatUserSheetModel::Dependencies sessionDependencies()
+ChatUserSheetModel::Dependencies sheetSessionDependencies()
 {
     ChatUserSheetModel::Dependencies d;
     d.viewer = []() -> std::optional<ZvUser> {
@@ -59,7 +59,7 @@ QVariantMap badge(const QString &label, const char *color)
 } // namespace
 
 ChatUserSheetModel::ChatUserSheetModel(QObject *parent)
-    : ChatUserSheetModel(sessionDependencies(), parent)
+    : ChatUserSheetModel(sheetSessionDependencies(), parent)
 {
 }
 

@@ -6,6 +6,12 @@
 #include <QVariant>
 #include <optional>
 
+// The key of a preference whose name a file keeps as a C string.
+inline QString preferenceKey(const char *name)
+{
+    return QString::fromLatin1(name);
+}
+
 // The key-value preferences store. Values keep their exact type (bool, int, double, string, string
 // list): asking for another type than the one stored answers nothing. Reads answer from memory, so they
 // see every change at once. Every change is written at once to a temporary file only the user can read;

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
+using Tint::black;
+using Tint::white;
+
 namespace {
-QColor white(qreal a) { return QColor::fromRgbF(1, 1, 1, float(a)); }
-QColor black(qreal a) { return QColor::fromRgbF(0, 0, 0, float(a)); }
 QColor rgb(QRgb c, qreal a)
 {
     QColor color = QColor::fromRgb(c);

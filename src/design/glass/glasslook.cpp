@@ -2,17 +2,8 @@
 
 #include <algorithm>
 
-namespace {
-QColor white(qreal opacity)
-{
-    return QColor::fromRgbF(1, 1, 1, float(opacity));
-}
-
-QColor black(qreal opacity)
-{
-    return QColor::fromRgbF(0, 0, 0, float(opacity));
-}
-} // namespace
+using Tint::black;
+using Tint::white;
 
 GlassLook GlassLooks::forPanel(qreal intensity, bool dark, qreal opacity)
 {

@@ -5,6 +5,19 @@
 #include <QObject>
 #include <QQmlEngine>
 
+// White and black at an opacity, the colours the looks are mixed of.
+namespace Tint {
+inline QColor white(qreal opacity)
+{
+    return QColor::fromRgbF(1, 1, 1, float(opacity));
+}
+
+inline QColor black(qreal opacity)
+{
+    return QColor::fromRgbF(0, 0, 0, float(opacity));
+}
+} // namespace Tint
+
 // How one glass surface looks at a given intensity and theme: what GlassPanel and ZvGlassBox draw.
 struct GlassLook
 {
