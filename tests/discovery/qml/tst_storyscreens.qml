@@ -199,6 +199,8 @@ Item {
             }
             const input = findChild(sheet, "commentInput")
             tryVerify(function() { return input.activeFocus })
+            // Empty, its cursor and hint on the reading side too.
+            compare(input.effectiveHorizontalAlignment, side)
             // Typing, spaces and arrows included, moves nothing under the sheet.
             const user = st.userIndex
             for (const c of "so lovely")

@@ -170,7 +170,8 @@ Item {
                     color: "white"
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 14
-                    horizontalAlignment: S.isPersian ? TextInput.AlignRight : TextInput.AlignLeft
+                    // Mirrored with the layout in Persian: the cursor and the hint start on the right.
+                    horizontalAlignment: TextInput.AlignLeft
                     background: Rectangle { radius: 20; color: "#27272A" }
                     leftPadding: 14
                     rightPadding: 14
