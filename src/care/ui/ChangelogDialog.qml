@@ -98,7 +98,7 @@ CareDialogCard {
                             required property string modelData
                             required property int index
                             x: 18
-                            width: parent.width - 36
+                            width: entry.width - 36
                             // A mark of the layout's direction first: every number stands on the
                             // reading side, whatever script its line starts with.
                             text: (S.isPersian ? "\u200F" : "\u200E") + (index + 1) + ". " + modelData

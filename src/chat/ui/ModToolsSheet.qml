@@ -343,7 +343,7 @@ Controls.Popup {
                         id: ban
                         required property var modelData
                         required property int index
-                        width: parent.width
+                        width: parent ? parent.width : 0
                         height: 36
                         Text {
                             anchors.verticalCenter: parent.verticalCenter

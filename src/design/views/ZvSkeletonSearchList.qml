@@ -23,7 +23,7 @@ Column {
 
         Row {
             objectName: "skeletonRow"
-            anchors.left: parent.left
+            anchors.left: parent ? parent.left : undefined
             spacing: 12
 
             ZvSkeletonBox {

@@ -57,8 +57,8 @@ Item {
                     // The theme's muted grey: the light theme's is darker, to stay legible on white.
                     readonly property color tone: active ? "#1E56F5" : AppTheme.muted
                     objectName: "tabButton" + index
-                    width: parent.width / 5
-                    height: parent.height
+                    width: parent ? parent.width / 5 : 0
+                    height: parent ? parent.height : 0
                     hoverEnabled: true
                     onClicked: bar.tabTapped(index)
                     focusPolicy: Qt.StrongFocus
