@@ -579,7 +579,9 @@ constexpr bool sameName(const char *id, const char *name)
 
 // The getters index the table by position, so both lists must name the same texts in the same order.
 #define ZV_S_CHECK(id) static_assert(sameName(#id, table[int(S::Text::id)].name), "text table out of order at " #id);
-ZV_S_TEXTS(ZV_S_CHECK)
+#define ZV_S_KEYWORD_CHECK(id, name) ZV_S_CHECK(id)
+ZV_S_TEXTS(ZV_S_CHECK, ZV_S_KEYWORD_CHECK)
+#undef ZV_S_KEYWORD_CHECK
 #undef ZV_S_CHECK
 static_assert(std::size(table) == std::size_t(S::textCount));
 
@@ -620,10 +622,8 @@ QString choose(bool persian, const QString &english, const QString &persianText)
 } // namespace
 
 S::S(QObject *parent)
-    : QQmlPropertyMap(this, parent)
+    : QObject(parent)
 {
-    publish();
-    freeze();
 }
 
 S *S::instance()
@@ -668,24 +668,7 @@ void S::setPersian(bool persian)
     if (persian == m_persian)
         return;
     m_persian = persian;
-    publish();
     Q_EMIT languageChanged();
-}
-
-// The site address and the support number are set at start-up, so the two texts holding them are
-// taken as they are when the language is chosen.
-void S::publish()
-{
-    QVariantHash texts;
-    texts.reserve(textCount);
-    for (int i = 0; i < textCount; ++i)
-        texts.insert(QString::fromLatin1(table[i].name), text(Text(i), m_persian));
-    insert(texts);
-}
-
-QVariant S::updateValue(const QString &key, const QVariant &)
-{
-    return value(key);
 }
 
 QString S::text(Text id)

@@ -6,22 +6,21 @@
 #include <QList>
 #include <QPointer>
 #include <QQmlEngine>
-#include <QQmlPropertyMap>
 #include <QString>
 
 class LocaleState;
 
 // Every fixed text of the table, in the table's order (s.cpp checks the order when it compiles).
-// A C++ keyword gets a trailing underscore here; QML and the table use the plain name.
+// A C++ keyword is listed with K: its C++ name has a trailing underscore, QML and the table use the plain name.
 // clang-format off
-#define ZV_S_TEXTS(X) \
+#define ZV_S_TEXTS(X, K) \
     /* App root and main shell */ \
     X(watchLive) X(search) X(followed) X(clips) X(explore) X(home) \
     /* Sign-in, registration and password reset */ \
     X(completeRegistration) X(otpCode) X(verifyPhone) X(registerSuccess) X(registerOtpInvalid) X(sendOtp) \
     X(confirmPassword) X(password) X(emailOptional) X(phoneRequired) X(continueWithGoogle) X(passwordsMismatch) \
     X(registerPasswordShort) X(registerPhoneInvalid) X(registerUsernameInvalid) X(forgotPassword) \
-    X(loginIdentifier) X(orContinueWith) X(register_) X(registerSubtitle) X(loginSubtitle) X(createAccount) \
+    X(loginIdentifier) X(orContinueWith) K(register_, register) X(registerSubtitle) X(loginSubtitle) X(createAccount) \
     X(welcomeBack) X(resetPassword) X(newPassword) X(verifyOtp) X(forgotPasswordSms) X(otpSent) \
     /* Shared views */ \
     X(menu) X(connectionProblemTitle) X(somethingWentWrong) X(noInternet) X(requestCancelled) X(outcomeUnknown) \
@@ -129,21 +128,31 @@ class LocaleState;
 // which answers in the language of the moment. The language is the root's `LocaleState`; without one,
 // English. Methods join fixed pieces and their arguments as they are; numbers go in with Latin digits and
 // no grouping in both languages.
-class S : public QQmlPropertyMap, public ProvidedSingleton<S>
+class S : public QObject, public ProvidedSingleton<S>
 {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(bool isPersian READ isPersian NOTIFY languageChanged)
+    // Each text is a read-only property, so that QML tools know the table's names as the engine does.
+#define ZV_S_PROPERTY(name) Q_PROPERTY(QString name READ name NOTIFY languageChanged)
+#define ZV_S_KEYWORD_PROPERTY(id, name) Q_PROPERTY(QString name READ id NOTIFY languageChanged)
+    ZV_S_TEXTS(ZV_S_PROPERTY, ZV_S_KEYWORD_PROPERTY)
+#undef ZV_S_KEYWORD_PROPERTY
+#undef ZV_S_PROPERTY
 
 public:
     enum class Text : int {
 #define ZV_S_ENUM(name) name,
-        ZV_S_TEXTS(ZV_S_ENUM)
+#define ZV_S_KEYWORD_ENUM(id, name) id,
+        ZV_S_TEXTS(ZV_S_ENUM, ZV_S_KEYWORD_ENUM)
+#undef ZV_S_KEYWORD_ENUM
 #undef ZV_S_ENUM
     };
 #define ZV_S_ONE(name) +1
-    static constexpr int textCount = 0 ZV_S_TEXTS(ZV_S_ONE);
+#define ZV_S_KEYWORD_ONE(id, name) +1
+    static constexpr int textCount = 0 ZV_S_TEXTS(ZV_S_ONE, ZV_S_KEYWORD_ONE);
+#undef ZV_S_KEYWORD_ONE
 #undef ZV_S_ONE
 
     // The one app-wide table; every engine and all C++ share it, and C++ owns it.
@@ -163,7 +172,9 @@ public:
 
 #define ZV_S_GETTER(name) \
     static QString name() { return text(Text::name); }
-    ZV_S_TEXTS(ZV_S_GETTER)
+#define ZV_S_KEYWORD_GETTER(id, name) ZV_S_GETTER(id)
+    ZV_S_TEXTS(ZV_S_GETTER, ZV_S_KEYWORD_GETTER)
+#undef ZV_S_KEYWORD_GETTER
 #undef ZV_S_GETTER
 
     // Static, so that C++ calls `S::views(n)` as it calls the getters; QML calls them on the singleton.
@@ -215,16 +226,11 @@ public:
 Q_SIGNALS:
     void languageChanged();
 
-protected:
-    // The table is read-only from QML.
-    QVariant updateValue(const QString &key, const QVariant &input) override;
-
 private:
     explicit S(QObject *parent);
 
     void followLocale();
     void setPersian(bool persian);
-    void publish();
     // A QML binding that calls a method depends on the language too.
     static bool persianForBinding();
 

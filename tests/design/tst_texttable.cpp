@@ -238,13 +238,16 @@ private Q_SLOTS:
             QVERIFY2(!S::text(id, false).trimmed().isEmpty(), qPrintable(name));
             QVERIFY2(!S::text(id, true).trimmed().isEmpty(), qPrintable(name));
         }
-        // QML sees exactly these names.
-        const QStringList keys = S::instance()->keys();
-        QCOMPARE(QSet<QString>(keys.begin(), keys.end()), names);
+        // QML sees exactly these names (and the language).
+        QSet<QString> properties;
+        const QMetaObject &meta = S::staticMetaObject;
+        for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i)
+            properties.insert(QString::fromLatin1(meta.property(i).name()));
+        QVERIFY(properties.remove(QStringLiteral("isPersian")));
+        QCOMPARE(properties, names);
 
         // And the methods with arguments, no more and no fewer.
         QSet<QString> methods;
-        const QMetaObject &meta = S::staticMetaObject;
         for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
             if (meta.method(i).methodType() == QMetaMethod::Method)
                 methods.insert(QString::fromLatin1(meta.method(i).name()));
@@ -600,7 +603,7 @@ private Q_SLOTS:
         for (bool persian : {true, false}) {
             language.set(persian);
             for (int i = 0; i < S::textCount; ++i)
-                QCOMPARE(S::instance()->value(S::name(S::Text(i))).toString(), S::text(S::Text(i)));
+                QCOMPARE(S::instance()->property(qPrintable(S::name(S::Text(i)))).toString(), S::text(S::Text(i)));
         }
     }
 
@@ -613,7 +616,7 @@ private Q_SLOTS:
         // The root and its language are gone.
         QVERIFY(!S::persianNow());
         QCOMPARE(S::watchLive(), QStringLiteral("Watch live"));
-        QCOMPARE(S::instance()->value(QStringLiteral("watchLive")).toString(), QStringLiteral("Watch live"));
+        QCOMPARE(S::instance()->property("watchLive").toString(), QStringLiteral("Watch live"));
         QCOMPARE(S::followers(2), QStringLiteral("2 followers"));
 
         // A later root is followed again.
@@ -634,7 +637,10 @@ private Q_SLOTS:
                           "    property string jump: S.jumpToLatestCount(3)\n"
                           "    property bool persian: S.isPersian\n"
                           "    property QtObject table: S\n"
-                          "    function overwrite() { S.watchLive = 'changed' }\n"
+                          "    function overwrite() {\n"
+                          "        try { S.watchLive = 'changed' } catch (refused) { return refused instanceof TypeError }\n"
+                          "        return false\n"
+                          "    }\n"
                           "}\n",
                           QUrl());
         std::unique_ptr<QObject> object(component.create());
@@ -650,8 +656,10 @@ private Q_SLOTS:
         QCOMPARE(object->property("persian").toBool(), true);
 
         // The table is not QML's to change.
-        QMetaObject::invokeMethod(object.get(), "overwrite");
-        QCOMPARE(S::instance()->value(QStringLiteral("watchLive")).toString(), u8("تماشای لایو"));
+        QVariant refused;
+        QVERIFY(QMetaObject::invokeMethod(object.get(), "overwrite", Q_RETURN_ARG(QVariant, refused)));
+        QVERIFY(refused.toBool());
+        QCOMPARE(S::instance()->property("watchLive").toString(), u8("تماشای لایو"));
         QCOMPARE(object->property("live").toString(), u8("تماشای لایو"));
 
         // QML reads the app's one table and never owns it.

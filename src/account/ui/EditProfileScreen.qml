@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import QtQuick.Dialogs
@@ -42,11 +43,13 @@ Item {
         id: fileDialog
         objectName: "profileFileDialog"
         property bool answeredElsewhere: false
+        // The screen's picker is the one a dialog answers.
+        readonly property DialogImagePicker picker: vm.picker as DialogImagePicker
         currentFolder: vm.picker.startFolder
         nameFilters: ["Images (*.jpg *.jpeg *.png *.webp *.bmp *.gif)"]
         fileMode: FileDialog.OpenFile
-        onAccepted: vm.picker.answer(selectedFile.toString())
-        onRejected: if (!answeredElsewhere) vm.picker.cancel()
+        onAccepted: picker.answer(selectedFile.toString())
+        onRejected: if (!answeredElsewhere) picker.cancel()
     }
 
     function leave() {

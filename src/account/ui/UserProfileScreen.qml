@@ -81,6 +81,7 @@ Item {
 
     // A count with its icon on a dark translucent pill; highlighted ones in blue.
     component StatPill: Rectangle {
+        id: pill
         property string glyph: ""
         property string label: ""
         property bool highlighted: false
@@ -96,8 +97,8 @@ Item {
             spacing: 6
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                text: parent.parent.glyph
-                color: parent.parent.highlighted ? "#5280FF" : AppTheme.muted
+                text: pill.glyph
+                color: pill.highlighted ? "#5280FF" : AppTheme.muted
                 font.family: AppTheme.iconFamily
                 font.weight: AppTheme.iconWeight
                 font.pixelSize: 13
@@ -105,7 +106,7 @@ Item {
             Text {
                 objectName: "pillLabel"
                 anchors.verticalCenter: parent.verticalCenter
-                text: parent.parent.label
+                text: pill.label
                 textFormat: Text.PlainText
                 color: AppTheme.text
                 font.family: AppTheme.fontFamily
@@ -358,16 +359,17 @@ Item {
                 Component {
                     id: watchButton
                     Controls.Button {
+                        id: liveButton
                         objectName: "liveButton"
                         text: S.watchLive
                         hoverEnabled: true
                         background: Rectangle {
                             radius: height / 2
                             color: page.liveRed
-                            Rectangle { anchors.fill: parent; radius: parent.radius; color: "white"; opacity: parent.parent.down ? 0.16 : parent.parent.hovered ? 0.08 : 0 }
+                            Rectangle { anchors.fill: parent; radius: height / 2; color: "white"; opacity: liveButton.down ? 0.16 : liveButton.hovered ? 0.08 : 0 }
                         }
                         contentItem: Text {
-                            text: parent.text
+                            text: liveButton.text
                             textFormat: Text.PlainText
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter

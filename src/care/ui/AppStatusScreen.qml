@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
@@ -95,6 +96,7 @@ Item {
                     Repeater {
                         model: vm.tiles
                         GlassPanel {
+                            id: tile
                             required property var modelData
                             backdrop: null
                             radius: 18
@@ -109,17 +111,17 @@ Item {
                                 Text {
                                     width: parent.width
                                     horizontalAlignment: Text.AlignLeft // mirrored to the right in Persian
-                                    text: modelData.glyph
-                                    color: modelData.tint
+                                    text: tile.modelData.glyph
+                                    color: tile.modelData.tint
                                     font.family: AppTheme.iconFamily
                                     font.weight: AppTheme.iconWeight
                                     font.pixelSize: 20
                                 }
                                 Text {
-                                    objectName: "appStatusValue_" + modelData.label
+                                    objectName: "appStatusValue_" + tile.modelData.label
                                     width: parent.width
                                     horizontalAlignment: Text.AlignLeft // mirrored to the right in Persian
-                                    text: modelData.value
+                                    text: tile.modelData.value
                                     color: AppTheme.text
                                     font.family: AppTheme.fontFamily
                                     font.pixelSize: 28
@@ -127,7 +129,7 @@ Item {
                                 }
                                 Text {
                                     width: parent.width
-                                    text: S[modelData.label]
+                                    text: S[tile.modelData.label]
                                     color: AppTheme.muted
                                     elide: Text.ElideRight
                                     font.family: AppTheme.fontFamily
@@ -163,6 +165,7 @@ Item {
                         Repeater {
                             model: vm.moreRows
                             Item {
+                                id: row
                                 required property var modelData
                                 objectName: "appStatusRow_" + modelData.label
                                 width: more.width
@@ -170,7 +173,7 @@ Item {
                                 Text {
                                     anchors.left: parent.left
                                     anchors.verticalCenter: parent.verticalCenter
-                                    text: S[modelData.label]
+                                    text: S[row.modelData.label]
                                     color: AppTheme.muted
                                     font.family: AppTheme.fontFamily
                                     font.pixelSize: 14
@@ -178,7 +181,7 @@ Item {
                                 Text {
                                     anchors.right: parent.right
                                     anchors.verticalCenter: parent.verticalCenter
-                                    text: modelData.value
+                                    text: row.modelData.value
                                     color: AppTheme.text
                                     font.family: AppTheme.fontFamily
                                     font.pixelSize: 14

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
@@ -66,6 +67,7 @@ CareDialogCard {
             Repeater {
                 model: dialog.entries
                 Column {
+                    id: entry
                     required property var modelData
                     required property int index
                     width: body.width
@@ -73,7 +75,7 @@ CareDialogCard {
                     bottomPadding: 12
                     spacing: 6
                     Rectangle {
-                        visible: index > 0
+                        visible: entry.index > 0
                         x: 18
                         width: parent.width - 36
                         height: 1
@@ -82,7 +84,7 @@ CareDialogCard {
                     Text {
                         x: 18
                         width: parent.width - 36
-                        text: S.changelogVersion + ": " + modelData.version
+                        text: S.changelogVersion + ": " + entry.modelData.version
                         color: AppTheme.text
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 14
@@ -91,12 +93,12 @@ CareDialogCard {
                         horizontalAlignment: Text.AlignLeft
                     }
                     Repeater {
-                        model: modelData.items
+                        model: entry.modelData.items
                         Text {
                             required property string modelData
                             required property int index
                             x: 18
-                            width: parent.width - 36
+                            width: entry.width - 36
                             // A mark of the layout's direction first: every number stands on the
                             // reading side, whatever script its line starts with.
                             text: (S.isPersian ? "\u200F" : "\u200E") + (index + 1) + ". " + modelData

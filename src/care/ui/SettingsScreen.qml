@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
@@ -330,6 +331,7 @@ Item {
                                 onMoved: vm.setGlassIntensity(value)
                             }
                             Rectangle {
+                                id: glassPreview
                                 objectName: "settingsGlassPreview"
                                 width: parent.width
                                 height: 52
@@ -346,7 +348,7 @@ Item {
                                     spacing: 10
                                     Text {
                                         text: String.fromCodePoint(0xF5FD)
-                                        opacity: 0.55 + 0.45 * parent.parent.shown
+                                        opacity: 0.55 + 0.45 * glassPreview.shown
                                         color: AppTheme.accent
                                         font.family: AppTheme.iconFamily
                                         font.weight: AppTheme.iconWeight
@@ -354,7 +356,7 @@ Item {
                                     }
                                     Text {
                                         text: S.glassPreviewLabel
-                                        opacity: 0.65 + 0.35 * parent.parent.shown
+                                        opacity: 0.65 + 0.35 * glassPreview.shown
                                         color: AppTheme.text
                                         font.family: AppTheme.fontFamily
                                         font.pixelSize: 14

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
@@ -314,7 +315,7 @@ Item {
         y: page.height - height
         padding: 0
         // Opaque beneath the glass where it can't blur.
-        background: ZvGlassBacking { surface: sheet.contentItem }
+        background: ZvGlassBacking { surface: sheet.contentItem as GlassSurface }
         enter: Transition { NumberAnimation { property: "y"; from: page.height; to: page.height - sheet.height; duration: 180 } }
         contentItem: GlassPanel {
             padding: 0

@@ -20,7 +20,7 @@ class AppUpdateScreenModel : public QObject
     Q_PROPERTY(QString localVersion READ localVersion NOTIFY changed)
     Q_PROPERTY(QString localBuild READ localBuild NOTIFY changed)
     Q_PROPERTY(bool hasRelease READ hasRelease NOTIFY changed)
-    Q_PROPERTY(QVariantMap release READ releaseForQml NOTIFY changed)
+    Q_PROPERTY(AppReleaseInfo release READ releaseOrEmpty NOTIFY changed)
     Q_PROPERTY(bool isAdmin READ isAdmin NOTIFY changed)
     Q_PROPERTY(bool publishing READ publishing NOTIFY changed)
     // The publish panel's fields, prefilled by each load.
@@ -43,7 +43,6 @@ public:
     QString localBuild() const;
     bool hasRelease() const { return m_service->release().has_value(); }
     AppReleaseInfo releaseOrEmpty() const { return m_service->release().value_or(AppReleaseInfo()); }
-    QVariantMap releaseForQml() const { return releaseOrEmpty().toVariantMap(); }
     bool isAdmin() const;
     bool publishing() const { return m_publishing; }
 

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
@@ -62,6 +63,7 @@ Column {
         Repeater {
             model: ChatPrefsState.swatches
             Controls.AbstractButton {
+                id: swatch
                 required property var modelData
                 required property int index
                 objectName: "chatPrefsSwatch" + index
@@ -72,12 +74,12 @@ Column {
                 onClicked: ChatPrefsState.setFontColor(modelData)
                 background: Rectangle {
                     radius: 16
-                    color: parent.none ? (AppTheme.isDark ? "#2A2F3A" : "white") : parent.modelData
-                    border.width: parent.selected ? 2.4 : 1
-                    border.color: parent.selected ? "#1E56F5" : "#2A2A2E"
+                    color: swatch.none ? (AppTheme.isDark ? "#2A2F3A" : "white") : swatch.modelData
+                    border.width: swatch.selected ? 2.4 : 1
+                    border.color: swatch.selected ? "#1E56F5" : "#2A2A2E"
                 }
                 contentItem: Text {
-                    visible: parent.none
+                    visible: swatch.none
                     text: String.fromCodePoint(0xF042) // circle-half-stroke
                     textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
@@ -22,6 +23,7 @@ Item {
         font.pixelSize: 13
     }
     GridView {
+        id: grid
         objectName: "emojiGrid"
         anchors.fill: parent
         visible: root.items.length > 0
@@ -30,21 +32,22 @@ Item {
         cellHeight: cellWidth
         model: root.items
         delegate: Controls.AbstractButton {
+            id: emoji
             required property var modelData
             objectName: "emoji_" + modelData.name
-            width: GridView.view.cellWidth
-            height: GridView.view.cellHeight
+            width: grid.cellWidth
+            height: grid.cellHeight
             onClicked: root.pick(modelData.name)
             contentItem: Image {
                 anchors.fill: parent
                 anchors.margins: 8
-                source: ZvWidgets.imageSource(parent.modelData.url)
+                source: ZvWidgets.imageSource(emoji.modelData.url)
                 sourceSize.width: 96
                 sourceSize.height: 96
                 fillMode: Image.PreserveAspectFit
                 asynchronous: true
             }
-            background: Rectangle { radius: 8; color: AppTheme.text; opacity: parent.hovered ? 0.08 : 0 }
+            background: Rectangle { radius: 8; color: AppTheme.text; opacity: emoji.hovered ? 0.08 : 0 }
         }
     }
 }

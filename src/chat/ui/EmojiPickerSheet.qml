@@ -96,19 +96,20 @@ Controls.Popup {
             cellHeight: 46
             model: sheet.catalogue ? sheet.catalogue.unicodeEmojis : []
             delegate: Controls.AbstractButton {
+                id: unicodeKey
                 required property string modelData
-                width: GridView.view.cellWidth
+                width: (GridView.view as GridView).cellWidth
                 height: 46
                 onClicked: sheet.choose(modelData)
                 contentItem: Text {
-                    text: parent.modelData
+                    text: unicodeKey.modelData
                     textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     font.family: "Noto Color Emoji"
                     font.pixelSize: 24
                 }
-                background: Rectangle { radius: 8; color: AppTheme.text; opacity: parent.hovered ? 0.08 : 0 }
+                background: Rectangle { radius: 8; color: AppTheme.text; opacity: unicodeKey.hovered ? 0.08 : 0 }
             }
         }
     }
@@ -140,17 +141,18 @@ Controls.Popup {
                 spacing: 14
                 model: sheet.packs
                 delegate: Column {
+                    id: pack
                     required property var modelData
                     width: ListView.view.width
                     spacing: 8
                     Row {
                         width: parent.width
                         spacing: 10
-                        UserAvatar { radius: 14; imageUrl: modelData.avatarUrl; name: modelData.name }
+                        UserAvatar { radius: 14; imageUrl: pack.modelData.avatarUrl; name: pack.modelData.name }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             width: Math.min(implicitWidth, parent.parent.width - 48)
-                            text: modelData.isOwn ? S.yourChannel : modelData.name
+                            text: pack.modelData.isOwn ? S.yourChannel : pack.modelData.name
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             color: AppTheme.text
@@ -172,8 +174,9 @@ Controls.Popup {
                             spacing: 4
                             readonly property real cell: (parent.width - 12 - 5 * spacing) / 6
                             Repeater {
-                                model: modelData.emojis
+                                model: pack.modelData.emojis
                                 Controls.AbstractButton {
+                                    id: packKey
                                     required property var modelData
                                     width: packGrid.cell
                                     height: packGrid.cell
@@ -181,13 +184,13 @@ Controls.Popup {
                                     contentItem: Image {
                                         anchors.fill: parent
                                         anchors.margins: 4
-                                        source: ZvWidgets.imageSource(parent.modelData.url)
+                                        source: ZvWidgets.imageSource(packKey.modelData.url)
                                         sourceSize.width: 64
                                         sourceSize.height: 64
                                         fillMode: Image.PreserveAspectFit
                                         asynchronous: true
                                     }
-                                    background: Rectangle { radius: 8; color: AppTheme.text; opacity: parent.hovered ? 0.08 : 0 }
+                                    background: Rectangle { radius: 8; color: AppTheme.text; opacity: packKey.hovered ? 0.08 : 0 }
                                 }
                             }
                         }

@@ -145,7 +145,7 @@ Column {
                                     objectName: "slashCommand"
                                     width: parent.width
                                     horizontalAlignment: Text.AlignLeft
-                                    text: modelData.command
+                                    text: slashRow.modelData.command
                                     textFormat: Text.PlainText
                                     color: "#5280FF"
                                     font.family: AppTheme.fontFamily
@@ -155,7 +155,7 @@ Column {
                                 Text {
                                     width: parent.width
                                     horizontalAlignment: Text.AlignLeft
-                                    text: modelData.description
+                                    text: slashRow.modelData.description
                                     textFormat: Text.PlainText
                                     color: root.colours.muted
                                     font.family: AppTheme.fontFamily

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls.Basic as Controls
@@ -247,6 +248,7 @@ Controls.Popup {
                     model: vm.categories
                     boundsBehavior: Flickable.StopAtBounds
                     delegate: Controls.ItemDelegate {
+                        id: categoryRow
                         required property var modelData
                         required property int index
                         width: ListView.view.width
@@ -254,23 +256,23 @@ Controls.Popup {
                         onClicked: vm.pickCategory(index)
                         background: Rectangle {
                             color: AppTheme.text
-                            opacity: parent.hovered ? 0.06 : 0
+                            opacity: categoryRow.hovered ? 0.06 : 0
                             Rectangle { width: parent.width; height: 1; anchors.bottom: parent.bottom; color: AppTheme.divider; opacity: 1 }
                         }
                         contentItem: Row {
                             spacing: 8
                             Text {
                                 anchors.verticalCenter: parent.verticalCenter
-                                text: modelData.name
+                                text: categoryRow.modelData.name
                                 textFormat: Text.PlainText
                                 color: AppTheme.text
                                 font.family: AppTheme.fontFamily
                                 font.pixelSize: 13
-                                font.bold: modelData.selected
+                                font.bold: categoryRow.modelData.selected
                             }
                             Text {
                                 anchors.verticalCenter: parent.verticalCenter
-                                visible: modelData.selected
+                                visible: categoryRow.modelData.selected
                                 text: String.fromCodePoint(0xF00C) // check
                                 textFormat: Text.PlainText
                                 color: "#5280FF"
@@ -344,25 +346,26 @@ Controls.Popup {
                 Repeater {
                     model: vm.recentBans
                     Item {
+                        id: ban
                         required property var modelData
                         required property int index
-                        width: parent.width
+                        width: parent ? parent.width : 0
                         height: 36
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
-                            text: modelData.label
+                            text: ban.modelData.label
                             textFormat: Text.PlainText
                             color: AppTheme.text
                             font.family: AppTheme.fontFamily
                             font.pixelSize: 13
                         }
                         ZvTextButton {
-                            objectName: "modToolsUnbanRecent" + index
+                            objectName: "modToolsUnbanRecent" + ban.index
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
                             text: S.unban
                             enabled: !vm.busy
-                            onClicked: vm.unbanRecent(index)
+                            onClicked: vm.unbanRecent(ban.index)
                         }
                     }
                 }

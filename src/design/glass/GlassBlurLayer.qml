@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Zelvane.Core
 import Zelvane.Design
@@ -75,6 +76,7 @@ Item {
         model: shared.branches
 
         Item {
+            id: branch
             required property var modelData
             readonly property real sigma: modelData.sigma
             readonly property Item output: down
@@ -83,7 +85,7 @@ Item {
                 id: across
                 src: shrinkDown
                 texel: Qt.vector2d(1 / Math.max(1, shared.blurSize.width), 0)
-                kernel: modelData.kernel
+                kernel: branch.modelData.kernel
                 outputSize: shared.blurSize
             }
 
@@ -91,7 +93,7 @@ Item {
                 id: down
                 src: across
                 texel: Qt.vector2d(0, 1 / Math.max(1, shared.blurSize.height))
-                kernel: modelData.kernel
+                kernel: branch.modelData.kernel
                 outputSize: shared.blurSize
             }
         }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Zelvane.Core
 import Zelvane.Design
@@ -5,7 +6,7 @@ import Zelvane.Design
 // faint glass fill lets busy pages show through the text on it. Lies exactly under `surface`.
 //   ZvGlassBacking { surface: pill }   // declared before the surface, so it sits beneath it
 Rectangle {
-    required property Item surface
+    required property GlassSurface surface
 
     visible: !surface.blurring
     x: surface.x

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Zelvane.Design
@@ -17,11 +18,11 @@ Controls.Button {
         border.color: AppTheme.outlinedButtonBorder
         opacity: ob.enabled ? 1 : 0.5
     }
+    // Sized by its one row (no id in it: the control defers its content item).
     contentItem: Item {
-        implicitWidth: obRow.implicitWidth
-        implicitHeight: obRow.implicitHeight
+        implicitWidth: children[0].implicitWidth
+        implicitHeight: children[0].implicitHeight
         Row {
-            id: obRow
             anchors.centerIn: parent
             spacing: 8
             Text {

@@ -8,8 +8,8 @@ Item {
     property bool partner: false
     property bool streamer: false
 
-    implicitWidth: mark.item ? mark.item.implicitWidth : 0
-    implicitHeight: mark.item ? mark.item.implicitHeight : 0
+    implicitWidth: mark.item ? (mark.item as Item).implicitWidth : 0
+    implicitHeight: mark.item ? (mark.item as Item).implicitHeight : 0
 
     Loader {
         id: mark

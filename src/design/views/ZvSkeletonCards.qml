@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Zelvane.Core
 import Zelvane.Design
@@ -24,13 +25,15 @@ Flickable {
             model: root.count
 
             Column {
+                id: card
+                required property int index
                 width: column.width
                 spacing: 12
                 bottomPadding: 14
 
                 ZvSkeletonBox {
                     objectName: "skeletonTitleBar"
-                    visible: index === 0
+                    visible: card.index === 0
                     anchors.left: parent.left
                     width: 140
                     height: 16

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Zelvane.Core
 import Zelvane.Design
@@ -15,6 +16,7 @@ Column {
         model: 4
 
         ZvSkeletonBox {
+            required property int index
             anchors.left: parent ? parent.left : undefined
             width: index < 3 ? root.width : ZvWidgets.skeletonFraction(root.screenWidth, 0.45)
             height: 14

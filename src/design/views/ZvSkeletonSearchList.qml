@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Zelvane.Core
 import Zelvane.Design
@@ -22,7 +23,7 @@ Column {
 
         Row {
             objectName: "skeletonRow"
-            anchors.left: parent.left
+            anchors.left: parent ? parent.left : undefined
             spacing: 12
 
             ZvSkeletonBox {

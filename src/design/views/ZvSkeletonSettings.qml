@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Zelvane.Core
 import Zelvane.Design
@@ -23,6 +24,7 @@ Flickable {
             model: 6
 
             ZvSkeletonBox {
+                required property int index
                 readonly property bool header: index % 4 === 0
                 objectName: header ? "skeletonHeader" : "skeletonTile"
                 width: column.width

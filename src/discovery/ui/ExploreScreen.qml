@@ -41,7 +41,7 @@ Item {
             visible: vm.state === ExploreScreenModel.Loading
         }
 
-        PullIndicator { view: list; topOffset: page.barHeight }
+        PullIndicator { view: list; pulled: list.pulled; pullToReload: list.pullToReload; topOffset: page.barHeight }
 
         ZvNetworkErrorView {
             anchors.fill: parent

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
@@ -444,6 +445,7 @@ Item {
                 onClicked: root.channel.subscribe()
             }
             Controls.AbstractButton {
+                id: collapseButton
                 objectName: "collapseHeader"
                 width: 44
                 height: 44
@@ -455,7 +457,7 @@ Item {
                         anchors.fill: parent
                         radius: 22
                         color: "#FFFFFF"
-                        opacity: parent.parent.down ? 0.12 : parent.parent.hovered ? 0.06 : 0
+                        opacity: collapseButton.down ? 0.12 : collapseButton.hovered ? 0.06 : 0
                     }
                 }
                 contentItem: Text {

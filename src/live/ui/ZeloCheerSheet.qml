@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
@@ -272,7 +273,7 @@ Controls.Popup {
                                         required property var modelData
                                         readonly property bool chosen: !vm.customMode && vm.selectedAmount === modelData.amount
                                         objectName: "zeloPreset_" + modelData.amount
-                                        implicitWidth: chipLabel.implicitWidth + 28
+                                        implicitWidth: contentItem.implicitWidth + 28
                                         implicitHeight: 36
                                         hoverEnabled: true
                                         focusPolicy: Qt.StrongFocus
@@ -293,7 +294,6 @@ Controls.Popup {
                                             }
                                         }
                                         contentItem: Text {
-                                            id: chipLabel
                                             text: chip.modelData.label
                                             textFormat: Text.PlainText
                                             horizontalAlignment: Text.AlignHCenter

@@ -282,23 +282,23 @@ Item {
                             { tab: LoginScreenModel.Register, label: S.register, name: "segRegister" }
                         ]
                         delegate: Controls.AbstractButton {
+                            id: seg
                             required property var modelData
                             readonly property bool selected: vm.tab === modelData.tab
                             objectName: modelData.name
                             width: parent.width / 2
-                            implicitHeight: segLabel.implicitHeight + 24
+                            implicitHeight: contentItem.implicitHeight + 24
                             onClicked: vm.switchTab(modelData.tab)
                             background: Rectangle {
                                 radius: 14
-                                color: parent.selected ? "#1E56F5" : "transparent"
+                                color: seg.selected ? "#1E56F5" : "transparent"
                                 Behavior on color { ColorAnimation { duration: 200 } }
                             }
                             contentItem: Text {
-                                id: segLabel
-                                text: parent.modelData.label
+                                text: seg.modelData.label
                                 horizontalAlignment: Text.AlignHCenter
                                 verticalAlignment: Text.AlignVCenter
-                                color: parent.selected ? "white" : page.muted
+                                color: seg.selected ? "white" : page.muted
                                 font.family: AppTheme.fontFamily
                                 font.pixelSize: 15
                                 font.weight: Font.Bold

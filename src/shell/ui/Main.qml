@@ -47,7 +47,7 @@ Item {
         if (!window || (window.activeFocusItem !== null && window.activeFocusItem !== window.contentItem))
             return
         if (appMenu.shown)
-            menuSlot.item.forceActiveFocus()
+            appMenu.panel.forceActiveFocus()
         else if (navigation.currentItem)
             navigation.currentItem.forceActiveFocus()
         else
@@ -99,15 +99,16 @@ Item {
         id: appMenu
         objectName: "glassAppMenu"
         anchors.fill: parent
-        readonly property bool shown: menuSlot.item ? menuSlot.item.shown : false
-        readonly property int section: menuSlot.item ? menuSlot.item.section : GlassMenu.None
+        readonly property GlassAppMenu panel: menuSlot.item as GlassAppMenu
+        readonly property bool shown: panel ? panel.shown : false
+        readonly property int section: panel ? panel.section : GlassMenu.None
         function open(section) {
             menuSlot.active = true
-            menuSlot.item.open(section)
+            panel.open(section)
         }
         function close() {
-            if (menuSlot.item)
-                menuSlot.item.close()
+            if (panel)
+                panel.close()
         }
         Loader {
             id: menuSlot

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
@@ -56,8 +57,8 @@ Item {
                     // The theme's muted grey: the light theme's is darker, to stay legible on white.
                     readonly property color tone: active ? "#1E56F5" : AppTheme.muted
                     objectName: "tabButton" + index
-                    width: parent.width / 5
-                    height: parent.height
+                    width: parent ? parent.width / 5 : 0
+                    height: parent ? parent.height : 0
                     hoverEnabled: true
                     onClicked: bar.tabTapped(index)
                     focusPolicy: Qt.StrongFocus
@@ -77,23 +78,23 @@ Item {
                             width: tab.width
                             height: 24
                             Text {
-                                id: icon
                                 anchors.centerIn: parent
                                 text: String.fromCodePoint(tab.modelData.glyph)
                                 color: tab.tone
                                 font.family: AppTheme.iconFamily
                                 font.weight: AppTheme.iconWeight
                                 font.pixelSize: 20
-                            }
-                            Rectangle {
-                                objectName: "homeBadge" + tab.index
-                                visible: tab.index === 0 && bar.homeBadge
-                                width: 8
-                                height: 8
-                                radius: 4
-                                color: "#E91916"
-                                x: icon.x + icon.width - 6
-                                y: icon.y - 2
+                                // The badge sits on the glyph's top corner.
+                                Rectangle {
+                                    objectName: "homeBadge" + tab.index
+                                    visible: tab.index === 0 && bar.homeBadge
+                                    width: 8
+                                    height: 8
+                                    radius: 4
+                                    color: "#E91916"
+                                    x: parent.width - 6
+                                    y: -2
+                                }
                             }
                         }
                         Text {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Shapes
 import Qt5Compat.GraphicalEffects as GE
@@ -14,8 +15,8 @@ Item {
     signal done()
 
     // Animation phases, each running 0 → 1 and starting over.
-    property real pulse: 0
-    property real spin: 0
+    property real pulse
+    property real spin
 
     NumberAnimation on pulse { from: 0; to: 1; duration: 1600; loops: Animation.Infinite; running: true }
     NumberAnimation on spin { from: 0; to: 1; duration: 9000; loops: Animation.Infinite; running: true }

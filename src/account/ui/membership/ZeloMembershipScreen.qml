@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
@@ -142,7 +143,7 @@ Item {
                             id: perk
                             required property var modelData
                             objectName: "planPerk"
-                            width: parent.width
+                            width: parent ? parent.width : 0
                             spacing: 8
                             opacity: modelData.included ? 1 : 0.55
                             Glyph {

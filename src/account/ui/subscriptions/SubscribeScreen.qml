@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
@@ -113,7 +114,7 @@ Item {
         focusPolicy: Qt.StrongFocus
         Accessible.name: modelData.label
         onClicked: vm.selectMonths(modelData.months)
-        implicitWidth: chipLabel.implicitWidth + 28
+        implicitWidth: contentItem.implicitWidth + 28
         implicitHeight: 36
         background: Rectangle {
             radius: height / 2
@@ -124,7 +125,6 @@ Item {
             ZvFocusRing { shown: chip.visualFocus; radius: height / 2 }
         }
         contentItem: Text {
-            id: chipLabel
             text: chip.modelData.label
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter

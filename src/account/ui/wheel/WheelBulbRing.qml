@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 // The ring of lights around the prize wheel: a dark band and 14 bulbs on it, amber and pale in turn,
 // bulb 0 at the top. It does not animate.

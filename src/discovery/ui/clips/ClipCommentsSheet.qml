@@ -125,6 +125,7 @@ Controls.Drawer {
                     model: sheetModel.comments
                     spacing: 12
                     delegate: Item {
+                        id: comment
                         required property var modelData
                         width: ListView.view.width
                         height: Math.max(avatar.height, texts.height)
@@ -135,8 +136,8 @@ Controls.Drawer {
                             anchors.left: parent.left
                             anchors.leftMargin: 16
                             radius: 16
-                            imageUrl: modelData.avatarUrl
-                            name: modelData.displayName
+                            imageUrl: comment.modelData.avatarUrl
+                            name: comment.modelData.displayName
                         }
                         Column {
                             id: texts
@@ -148,7 +149,7 @@ Controls.Drawer {
                             spacing: 2
                             Text {
                                 width: parent.width
-                                text: modelData.displayName
+                                text: comment.modelData.displayName
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 horizontalAlignment: Text.AlignLeft
@@ -159,7 +160,7 @@ Controls.Drawer {
                             }
                             Text {
                                 width: parent.width
-                                text: modelData.message
+                                text: comment.modelData.message
                                 textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
                                 horizontalAlignment: Text.AlignLeft

@@ -117,10 +117,11 @@ Item {
                     model: cs.comments
                     spacing: 10
                     delegate: Row {
+                        id: comment
                         required property var modelData
                         width: ListView.view.width
                         spacing: 10
-                        UserAvatar { radius: 16; imageUrl: modelData.avatarUrl; name: modelData.name }
+                        UserAvatar { radius: 16; imageUrl: comment.modelData.avatarUrl; name: comment.modelData.name }
                         Column {
                             width: parent.width - 42
                             // Both start beside the avatar, whichever script they are in.
@@ -128,7 +129,7 @@ Item {
                                 objectName: "storyCommentName"
                                 width: parent.width
                                 horizontalAlignment: Text.AlignLeft
-                                text: modelData.name
+                                text: comment.modelData.name
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 color: "white"
@@ -140,7 +141,7 @@ Item {
                                 objectName: "storyCommentMessage"
                                 width: parent.width
                                 horizontalAlignment: Text.AlignLeft
-                                text: modelData.message
+                                text: comment.modelData.message
                                 textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
                                 color: "#E4E4E7"

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import QtQuick.Dialogs
@@ -37,11 +38,13 @@ Rectangle {
     FileDialog {
         id: fileDialog
         objectName: "storyFileDialog"
+        // The screen's picker is the one a dialog answers.
+        readonly property DialogImagePicker picker: cs.picker as DialogImagePicker
         currentFolder: cs.picker.startFolder
         nameFilters: ["Images (*.jpg *.jpeg *.png *.webp *.bmp *.gif)"]
         fileMode: FileDialog.OpenFile
-        onAccepted: cs.picker.answer(selectedFile.toString())
-        onRejected: cs.picker.cancel()
+        onAccepted: picker.answer(selectedFile.toString())
+        onRejected: picker.cancel()
     }
 
     Keys.onEscapePressed: cs.reviewing ? cs.retake() : cs.close()

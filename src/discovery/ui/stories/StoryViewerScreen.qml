@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
@@ -151,6 +152,7 @@ Rectangle {
             Repeater {
                 model: bars.count
                 Item {
+                    id: bar
                     required property int index
                     width: bars.width / bars.count
                     height: 2.5
@@ -167,7 +169,7 @@ Rectangle {
                             color: "white"
                             // The app's mirroring fills it from the right in Persian.
                             anchors.left: parent.left
-                            width: parent.width * (index < page.st.index ? 1 : index > page.st.index ? 0 : page.progress)
+                            width: parent.width * (bar.index < page.st.index ? 1 : bar.index > page.st.index ? 0 : page.progress)
                         }
                     }
                 }
