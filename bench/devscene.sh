@@ -1,5 +1,8 @@
 # Sourced by the running benchmarks: starts the dev service and an Xvfb display of 1280x800, both
 # ended when the script exits, and sets work (a scratch folder), build, site, chat and playlist.
+for tool in xdotool gst-launch-1.0 Xvfb; do
+  command -v "$tool" >/dev/null || { echo "bench: $tool is missing: run scripts/setup --bench" >&2; exit 2; }
+done
 build=$(realpath "${ZELVANE_BUILD_DIR:-build}")
 # The app's trace lines are read in Qt's default message pattern ("zelvane.trace: <step> at <ms> ms").
 unset QT_MESSAGE_PATTERN
