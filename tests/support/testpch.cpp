@@ -1,0 +1,1 @@
+// The precompiled test headers are made from this empty file (tests/CMakeLists.txt).
