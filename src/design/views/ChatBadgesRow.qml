@@ -24,9 +24,7 @@ Row {
     Repeater {
         model: root.badges
 
-        Loader {
-            required property var modelData
-            readonly property var badge: modelData
+        ChatBadgeSlot {
             objectName: "badge" + modelData.lookName
             anchors.verticalCenter: parent.verticalCenter
             sourceComponent: {
@@ -52,7 +50,7 @@ Row {
     Component {
         id: roleTile
         Rectangle {
-            readonly property var badge: parent.badge
+            readonly property var badge: (parent as ChatBadgeSlot).badge
             width: 16
             height: 16
             radius: 5
@@ -74,7 +72,7 @@ Row {
     Component {
         id: subscriberPicture
         Item {
-            readonly property var badge: parent.badge
+            readonly property var badge: (parent as ChatBadgeSlot).badge
             width: 15
             height: 15
 
@@ -101,7 +99,7 @@ Row {
     Component {
         id: sitePicture
         Item {
-            readonly property var badge: parent.badge
+            readonly property var badge: (parent as ChatBadgeSlot).badge
             width: 15
             height: 15
 
@@ -131,7 +129,7 @@ Row {
     Component {
         id: siteStar
         Rectangle {
-            readonly property var badge: parent.badge
+            readonly property var badge: (parent as ChatBadgeSlot).badge
             width: 13
             height: 13
             radius: width / 2
