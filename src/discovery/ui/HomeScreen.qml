@@ -17,10 +17,11 @@ Item {
     // How much of the page's bottom the shell's floating bars (the tab bar, the mini player) cover.
     property real coveredBottom: 110
 
-    // Retry, the pull and the empty state's refresh: the channels and the stories row both come again
-    // (a start that failed left the row empty).
     // The header's stories row hears it (the list makes the header).
     signal storiesReloadRequested()
+
+    // Retry, the pull and the empty state's refresh: the channels and the stories row both come again
+    // (a start that failed left the row empty).
     function refresh() {
         model.refresh()
         storiesReloadRequested()
