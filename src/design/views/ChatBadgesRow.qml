@@ -26,7 +26,8 @@ Row {
 
         ChatBadgeSlot {
             objectName: "badge" + modelData.lookName
-            anchors.verticalCenter: parent.verticalCenter
+            // The Repeater takes a mark out of the row (parent null) before it goes.
+            anchors.verticalCenter: parent ? parent.verticalCenter : undefined
             sourceComponent: {
                 switch (modelData.lookName) {
                 case "StreamerPill": return streamerPill
