@@ -330,6 +330,8 @@ Item {
                     height: 48
                     sourceComponent: vm.isFollowing ? followingButton : followButton
                 }
+                // Made by a Loader: Qt 6.4's Bound breaks that, so this reads the file's ids unbound.
+                // qmllint disable unqualified
                 Component {
                     id: followingButton
                     OutlinedButton {
@@ -340,6 +342,9 @@ Item {
                         onClicked: vm.follow()
                     }
                 }
+                // qmllint enable unqualified
+                // Made by a Loader: Qt 6.4's Bound breaks that, so this reads the file's ids unbound.
+                // qmllint disable unqualified
                 Component {
                     id: followButton
                     ZvFilledButton {
@@ -350,12 +355,15 @@ Item {
                         onClicked: vm.follow()
                     }
                 }
+                // qmllint enable unqualified
                 Loader {
                     x: buttons.half + 12
                     width: buttons.half
                     height: 48
                     sourceComponent: page.user.isLive ? watchButton : channelButton
                 }
+                // Made by a Loader: Qt 6.4's Bound breaks that, so this reads the file's ids unbound.
+                // qmllint disable unqualified
                 Component {
                     id: watchButton
                     Controls.Button {
@@ -381,6 +389,9 @@ Item {
                         onClicked: vm.openLive()
                     }
                 }
+                // qmllint enable unqualified
+                // Made by a Loader: Qt 6.4's Bound breaks that, so this reads the file's ids unbound.
+                // qmllint disable unqualified
                 Component {
                     id: channelButton
                     OutlinedButton {
@@ -389,6 +400,7 @@ Item {
                         onClicked: vm.openLive()
                     }
                 }
+                // qmllint enable unqualified
             }
 
             OutlinedButton {
@@ -411,11 +423,14 @@ Item {
                 spacing: 12
                 Repeater {
                     model: vm.socialLinks
+                    // In a file Qt 6.4 cannot make Bound (its Loader, header or footer): this reads the file's ids.
+                    // qmllint disable unqualified
                     SocialBrandButton {
                         required property var modelData
                         kind: modelData.network
                         onTap: vm.openUrl(modelData.url)
                     }
+                    // qmllint enable unqualified
                 }
             }
         }

@@ -19,22 +19,28 @@ Item {
         // The dialog is laid out in the Loader: it covers the host, so the card centres in the window.
         anchors.fill: parent
         active: CareDialogs.shown === "changelog"
+        // Made by a Loader: Qt 6.4's Bound breaks that, so this reads the file's ids unbound.
+        // qmllint disable unqualified
         sourceComponent: ChangelogDialog {
             backdrop: host.backdrop
             entries: CareDialogs.entries
             Component.onCompleted: open()
             onClosed: host.closeLater()
         }
+        // qmllint enable unqualified
     }
     Loader {
         id: update
         anchors.fill: parent
         active: CareDialogs.shown === "update"
+        // Made by a Loader: Qt 6.4's Bound breaks that, so this reads the file's ids unbound.
+        // qmllint disable unqualified
         sourceComponent: UpdateDialog {
             backdrop: host.backdrop
             release: CareDialogs.release
             Component.onCompleted: open()
             onClosed: host.closeLater()
         }
+        // qmllint enable unqualified
     }
 }

@@ -57,6 +57,8 @@ TextEdit {
     // The text keeps each picture's room; the pictures are laid over it, still and moving alike.
     Repeater {
         model: root.line ? root.line.pictures : []
+        // In a file Qt 6.4 cannot make Bound (its Loader, header or footer): this reads the file's ids.
+        // qmllint disable unqualified
         Loader {
             id: picture
             objectName: "chatTextPicture"
@@ -96,5 +98,6 @@ TextEdit {
                 }
             }
         }
+        // qmllint enable unqualified
     }
 }

@@ -87,6 +87,8 @@ Controls.Popup {
         }
     }
 
+    // Made by a Loader: Qt 6.4's Bound breaks that, so this reads the file's ids unbound.
+    // qmllint disable unqualified
     Component {
         id: unicodePage
         GridView {
@@ -113,8 +115,12 @@ Controls.Popup {
             }
         }
     }
-    Component { id: sitePage; EmojiGrid { items: sheet.siteItems; columns: 6; onPick: (name) => sheet.choose(sheet.catalogue.token(name)) } }
-    Component { id: gifPage; EmojiGrid { items: sheet.gifItems; columns: 4; onPick: (name) => sheet.choose(sheet.catalogue.token(name)) } }
+    // qmllint enable unqualified
+    // Made by a Loader: Qt 6.4's Bound breaks that, so this reads the file's ids unbound.
+    Component { id: sitePage; EmojiGrid { items: sheet.siteItems; columns: 6; onPick: (name) => sheet.choose(sheet.catalogue.token(name)) } } // qmllint disable unqualified
+    Component { id: gifPage; EmojiGrid { items: sheet.gifItems; columns: 4; onPick: (name) => sheet.choose(sheet.catalogue.token(name)) } } // qmllint disable unqualified
+    // Made by a Loader: Qt 6.4's Bound breaks that, so this reads the file's ids unbound.
+    // qmllint disable unqualified
     Component {
         id: subPage
         Item {
@@ -199,4 +205,5 @@ Controls.Popup {
             }
         }
     }
+    // qmllint enable unqualified
 }

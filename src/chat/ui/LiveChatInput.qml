@@ -80,6 +80,8 @@ Column {
         visible: rows.length > 0 && root.composer.paletteLine === field.text
         active: visible || item !== null
         width: parent.width
+        // Made by a Loader: Qt 6.4's Bound breaks that, so this reads the file's ids unbound.
+        // qmllint disable unqualified
         sourceComponent: GlassPanel {
             id: palette
             objectName: "liveSlashPalette"
@@ -167,6 +169,7 @@ Column {
                 }
             }
         }
+        // qmllint enable unqualified
     }
 
     GlassPanel {
@@ -360,6 +363,8 @@ Column {
     Loader {
         id: picker
         active: false
+        // Made by a Loader: Qt 6.4's Bound breaks that, so this reads the file's ids unbound.
+        // qmllint disable unqualified
         sourceComponent: EmojiPickerSheet {
             parent: root.Window.contentItem
             catalogue: root.emojis
@@ -371,14 +376,18 @@ Column {
                 field.forceActiveFocus()
             }
         }
+        // qmllint enable unqualified
     }
     Loader {
         id: prefsDialog
         active: false
+        // Made by a Loader: Qt 6.4's Bound breaks that, so this reads the file's ids unbound.
+        // qmllint disable unqualified
         sourceComponent: ChatPrefsDialog {
             parent: root.Window.contentItem
             backdrop: root.backdrop
         }
+        // qmllint enable unqualified
     }
     function made(slot) {
         slot.active = true

@@ -116,6 +116,8 @@ Item {
             width: visible ? implicitWidth : 0
             sourceComponent: modButtonRow
         }
+        // Made by a Loader: Qt 6.4's Bound breaks that, so this reads the file's ids unbound.
+        // qmllint disable unqualified
         Component {
             id: modButtonRow
 
@@ -167,6 +169,7 @@ Item {
                 }
             }
         }
+        // qmllint enable unqualified
 
         Column {
             id: content
@@ -287,6 +290,8 @@ Item {
     Loader {
         id: menu
         active: false
+        // Made by a Loader: Qt 6.4's Bound breaks that, so this reads the file's ids unbound.
+        // qmllint disable unqualified
         sourceComponent: ZvMenu {
             id: rowMenu
             objectName: "chatRowMenu"
@@ -301,10 +306,13 @@ Item {
                 onTriggered: if (row.list) row.list.copyText(rowMenu.target)
             }
         }
+        // qmllint enable unqualified
     }
     Loader {
         id: timeoutMenu
         active: false
+        // Made by a Loader: Qt 6.4's Bound breaks that, so this reads the file's ids unbound.
+        // qmllint disable unqualified
         sourceComponent: ZvMenu {
             id: timeouts
             objectName: "chatRowTimeoutMenu"
@@ -320,6 +328,7 @@ Item {
                 }
             }
         }
+        // qmllint enable unqualified
     }
     function openMenu(slot, over, x, y) {
         slot.active = true

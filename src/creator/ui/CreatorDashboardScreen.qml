@@ -23,14 +23,18 @@ Item {
 
     Rectangle { anchors.fill: parent; color: AppTheme.background }
 
-    component Card: Rectangle {
+    // The face of the page's cards and counters.
+    component CardFace: Rectangle {
+        radius: 18
+        color: AppTheme.isDark ? "#17171C" : "#FFFFFF"
+        border.width: 1
+        border.color: AppTheme.divider
+    }
+
+    component Card: CardFace {
         default property alias content: inner.data
         width: parent ? parent.width : 0
         height: inner.height + 32
-        radius: 18
-        color: page.cardColor
-        border.width: 1
-        border.color: AppTheme.divider
         Column {
             id: inner
             x: 16
@@ -57,15 +61,11 @@ Item {
 
     component Gap: Item { width: 1; property real size: 8; height: size }
 
-    component Stat: Rectangle {
+    component Stat: CardFace {
         id: stat
         property string value: ""
         property string label: ""
         height: 96
-        radius: 18
-        color: page.cardColor
-        border.width: 1
-        border.color: AppTheme.divider
         Column {
             anchors.centerIn: parent
             width: parent.width - 16
@@ -131,9 +131,8 @@ Item {
     component SheetError: Text {
         objectName: "sheetError"
         width: parent ? parent.width : 0
-        visible: vm.sheetError !== ""
+        visible: text !== ""
         horizontalAlignment: Text.AlignLeft
-        text: vm.sheetError
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: "#EF4444"
@@ -395,7 +394,7 @@ Item {
 
         background: Rectangle {
             radius: 20
-            color: AppTheme.isDark ? "#17171C" : "#FFFFFF"
+            color: page.cardColor
             border.width: 1
             border.color: AppTheme.divider
             Rectangle {
@@ -415,6 +414,8 @@ Item {
         }
     }
 
+    // Made by the sheet's Loader, so unbound (Qt 6.4's Bound breaks Loader components): these ids are the page's.
+    // qmllint disable unqualified
     Component {
         id: setupSheet
         Column {
@@ -505,7 +506,7 @@ Item {
                 checked: vm.setupMature18
                 onToggled: vm.setupMature18 = checked
             }
-            SheetError {}
+            SheetError { text: vm.sheetError }
             Gap { size: 12 }
             ZvFilledButton {
                 objectName: "setupSave"
@@ -516,7 +517,10 @@ Item {
             }
         }
     }
+    // qmllint enable unqualified
 
+    // Made by the sheet's Loader, so unbound (Qt 6.4's Bound breaks Loader components): these ids are the page's.
+    // qmllint disable unqualified
     Component {
         id: goalSheet
         Column {
@@ -561,7 +565,7 @@ Item {
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
                 onTextEdited: vm.zeloField = text
             }
-            SheetError {}
+            SheetError { text: vm.sheetError }
             Gap { size: 12 }
             ZvFilledButton {
                 objectName: "goalSave"
@@ -572,12 +576,14 @@ Item {
             }
         }
     }
+    // qmllint enable unqualified
 
     component PickRow: Item {
         id: pickRow
         property string label: ""
         property string value: ""
         property string glyph: ""
+        property bool busy: false
         signal change()
         width: parent ? parent.width : 0
         height: 48
@@ -596,11 +602,13 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             glyph: pickRow.glyph
             text: pickRow.value
-            enabled: !vm.busy
+            enabled: !pickRow.busy
             onClicked: pickRow.change()
         }
     }
 
+    // Made by the sheet's Loader, so unbound (Qt 6.4's Bound breaks Loader components): these ids are the page's.
+    // qmllint disable unqualified
     Component {
         id: scheduleSheet
         Column {
@@ -613,6 +621,7 @@ Item {
                 label: S.pickDate
                 value: vm.scheduleDay
                 glyph: String.fromCodePoint(0xF133) // calendar
+                busy: vm.busy
                 onChange: datePicker.ask(vm.scheduleDay)
             }
             PickRow {
@@ -620,9 +629,10 @@ Item {
                 label: S.pickTime
                 value: vm.scheduleTimeText
                 glyph: String.fromCodePoint(0xF017) // clock
+                busy: vm.busy
                 onChange: timePicker.ask(vm.scheduleHour, vm.scheduleMinute)
             }
-            SheetError {}
+            SheetError { text: vm.sheetError }
             Gap { size: 12 }
             ZvFilledButton {
                 objectName: "scheduleSave"
@@ -633,6 +643,7 @@ Item {
             }
         }
     }
+    // qmllint enable unqualified
 
     ZvDatePicker {
         id: datePicker

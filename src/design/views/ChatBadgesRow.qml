@@ -24,11 +24,10 @@ Row {
     Repeater {
         model: root.badges
 
-        Loader {
-            required property var modelData
-            readonly property var badge: modelData
+        ChatBadgeSlot {
             objectName: "badge" + modelData.lookName
-            anchors.verticalCenter: parent.verticalCenter
+            // The Repeater takes a mark out of the row (parent null) before it goes.
+            anchors.verticalCenter: parent ? parent.verticalCenter : undefined
             sourceComponent: {
                 switch (modelData.lookName) {
                 case "StreamerPill": return streamerPill
@@ -52,7 +51,7 @@ Row {
     Component {
         id: roleTile
         Rectangle {
-            readonly property var badge: parent.badge
+            readonly property var badge: (parent as ChatBadgeSlot).badge
             width: 16
             height: 16
             radius: 5
@@ -74,7 +73,7 @@ Row {
     Component {
         id: subscriberPicture
         Item {
-            readonly property var badge: parent.badge
+            readonly property var badge: (parent as ChatBadgeSlot).badge
             width: 15
             height: 15
 
@@ -101,7 +100,7 @@ Row {
     Component {
         id: sitePicture
         Item {
-            readonly property var badge: parent.badge
+            readonly property var badge: (parent as ChatBadgeSlot).badge
             width: 15
             height: 15
 
@@ -131,7 +130,7 @@ Row {
     Component {
         id: siteStar
         Rectangle {
-            readonly property var badge: parent.badge
+            readonly property var badge: (parent as ChatBadgeSlot).badge
             width: 13
             height: 13
             radius: width / 2

@@ -144,6 +144,8 @@ Controls.Popup {
             width: parent.width
             locale: picker.calendarLocale
             spacing: 2
+            // A calendar row's delegate: Qt 6.4's Bound breaks those, so this reads the picker's ids unbound.
+            // qmllint disable unqualified
             delegate: Text {
                 required property string narrowName
                 width: (weekDays.availableWidth - 6 * weekDays.spacing) / 7
@@ -154,6 +156,7 @@ Controls.Popup {
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 12
             }
+            // qmllint enable unqualified
         }
 
         Controls.MonthGrid {
@@ -184,6 +187,8 @@ Controls.Popup {
                     return
                 picker.mark(date.getFullYear(), date.getMonth() + 1, date.getDate())
             }
+            // A calendar row's delegate: Qt 6.4's Bound breaks those, so this reads the picker's ids unbound.
+            // qmllint disable unqualified
             delegate: Item {
                 id: cell
                 required property int day
@@ -218,6 +223,7 @@ Controls.Popup {
                     font.weight: cell.isMarked ? Font.Bold : Font.Normal
                 }
             }
+            // qmllint enable unqualified
         }
 
         Row {

@@ -28,6 +28,8 @@ Item {
         y: Math.max(root.topInset, ZvNoticeArea.bottom - root.mapToItem(null, 0, 0).y) + 8
         width: root.width - 24
 
+        // Made by a Loader: Qt 6.4's Bound breaks that, so this reads the file's ids unbound.
+        // qmllint disable unqualified
         sourceComponent: Item {
             width: cardLoader.width
             height: card.height
@@ -46,5 +48,6 @@ Item {
                 onActionRequested: root.controller.tapAction()
             }
         }
+        // qmllint enable unqualified
     }
 }

@@ -44,6 +44,8 @@ Item {
     Loader {
         anchors.fill: parent
         active: root.software
+        // Made by a Loader: Qt 6.4's Bound breaks that, so this reads the file's ids unbound.
+        // qmllint disable unqualified
         sourceComponent: ZvRoundedPicture {
             objectName: "roundedPicture"
             visible: root.ready
@@ -53,5 +55,6 @@ Item {
             fillMode: root.fillMode
             squareBottom: root.squareBottom
         }
+        // qmllint enable unqualified
     }
 }

@@ -75,6 +75,8 @@ Item {
             readonly property real pulled: Math.max(0, originY - topMargin - contentY)
             onDragEnded: if (pulled >= pullToReload) vm.refresh()
 
+            // The list's header or footer: Qt 6.4's Bound breaks those, so this reads the file's ids unbound.
+            // qmllint disable unqualified
             header: Item {
                 width: list.width
                 // The strip arrives with the first list and the view keeps its offset: without this
@@ -211,7 +213,10 @@ Item {
                     }
                 }
             }
+            // qmllint enable unqualified
 
+            // In a file Qt 6.4 cannot make Bound (its Loader, header or footer): this reads the file's ids.
+            // qmllint disable unqualified
             delegate: Item {
                 id: cell
                 required property int index
@@ -227,6 +232,7 @@ Item {
                     onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(cell.index, GridView.Contain)
                 }
             }
+            // qmllint enable unqualified
         }
     }
 

@@ -17,12 +17,14 @@ Item {
     // How much of the page's bottom the shell's floating bars (the tab bar, the mini player) cover.
     property real coveredBottom: 110
 
+    // The header's stories row hears it (the list makes the header).
+    signal storiesReloadRequested()
+
     // Retry, the pull and the empty state's refresh: the channels and the stories row both come again
     // (a start that failed left the row empty).
     function refresh() {
         model.refresh()
-        if (list.headerItem)
-            list.headerItem.reloadStories()
+        storiesReloadRequested()
     }
 
     Item {
@@ -125,12 +127,17 @@ Item {
                     contentY = -height - topMargin
             }
 
+            // The list's header or footer: Qt 6.4's Bound breaks those, so this reads the file's ids unbound.
+            // qmllint disable unqualified
             header: Item {
                 width: list.width
                 height: stories.height + (model.state === HomeScreenModel.Empty ? 280 : headerColumn.height + 16)
                 onHeightChanged: list.headerResized(height)
                 Component.onCompleted: list.headerResized(height)
-                function reloadStories() { stories.model.reload() }
+                Connections {
+                    target: page
+                    function onStoriesReloadRequested() { stories.model.reload() }
+                }
                 // The first row: the stories.
                 StoriesStrip {
                     id: stories
@@ -181,7 +188,10 @@ Item {
                     onSecondary: ShellTabController.go(1)
                 }
             }
+            // qmllint enable unqualified
 
+            // In a file Qt 6.4 cannot make Bound (its Loader, header or footer): this reads the file's ids.
+            // qmllint disable unqualified
             delegate: Item {
                 id: cell
                 required property int index
@@ -197,6 +207,7 @@ Item {
                     onActiveFocusChanged: if (activeFocus) list.reveal(cell)
                 }
             }
+            // qmllint enable unqualified
         }
     }
 

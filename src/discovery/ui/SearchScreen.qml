@@ -75,6 +75,8 @@ Item {
                     contentY = -height - topMargin
             }
 
+            // The list's header or footer: Qt 6.4's Bound breaks those, so this reads the file's ids unbound.
+            // qmllint disable unqualified
             header: Column {
                 width: list.width
                 spacing: 8
@@ -274,7 +276,10 @@ Item {
                     visible: vm.liveMatches.count > 0
                 }
             }
+            // qmllint enable unqualified
 
+            // In a file Qt 6.4 cannot make Bound (its Loader, header or footer): this reads the file's ids.
+            // qmllint disable unqualified
             delegate: SearchUserRow {
                 required property int index
                 required property var preview
@@ -288,7 +293,10 @@ Item {
                 live: true
                 onTapped: vm.openLiveMatch(index)
             }
+            // qmllint enable unqualified
 
+            // The list's header or footer: Qt 6.4's Bound breaks those, so this reads the file's ids unbound.
+            // qmllint disable unqualified
             footer: Column {
                 width: list.width
                 topPadding: 8
@@ -323,6 +331,7 @@ Item {
                     onClicked: Navigator.open(Routes.SignIn, { from: "search" })
                 }
             }
+            // qmllint enable unqualified
         }
     }
 

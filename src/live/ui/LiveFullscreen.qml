@@ -114,6 +114,8 @@ Controls.Popup {
         }
     }
 
+    // Made by a Loader: Qt 6.4's Bound breaks that, so this reads the file's ids unbound.
+    // qmllint disable unqualified
     Component {
         id: bodyParts
 
@@ -328,4 +330,5 @@ Controls.Popup {
             }
         }
     }
+    // qmllint enable unqualified
 }

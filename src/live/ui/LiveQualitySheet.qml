@@ -56,6 +56,8 @@ Controls.Popup {
     property bool made: false
     onAboutToShow: made = true
 
+    // Made by a Loader: Qt 6.4's Bound breaks that, so this reads the file's ids unbound.
+    // qmllint disable unqualified
     Component {
         id: inner
 
@@ -155,4 +157,5 @@ Controls.Popup {
             }
         }
     }
+    // qmllint enable unqualified
 }

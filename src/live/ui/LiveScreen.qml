@@ -63,11 +63,14 @@ Item {
     Loader {
         id: clipComposer
         active: false
+        // Made by a Loader: Qt 6.4's Bound breaks that, so this reads the file's ids unbound.
+        // qmllint disable unqualified
         sourceComponent: LiveClipComposer {
             parent: page
             onSubmitted: (duration, endOffset, title) => clipFlow.submit(duration, endOffset, title)
             onDismissed: clipFlow.dismiss()
         }
+        // qmllint enable unqualified
     }
     function made(slot) {
         slot.active = true
@@ -181,6 +184,8 @@ Item {
     Loader {
         id: userSheet
         active: false
+        // Made by a Loader: Qt 6.4's Bound breaks that, so this reads the file's ids unbound.
+        // qmllint disable unqualified
         sourceComponent: ChatUserSheet {
             parent: page
             backdrop: playerColumn
@@ -196,10 +201,13 @@ Item {
             }
             onClosed: page.takeKeys()
         }
+        // qmllint enable unqualified
     }
     Loader {
         id: modTools
         active: false
+        // Made by a Loader: Qt 6.4's Bound breaks that, so this reads the file's ids unbound.
+        // qmllint disable unqualified
         sourceComponent: ModToolsSheet {
             parent: page
             backdrop: playerColumn
@@ -209,17 +217,21 @@ Item {
             onCategoryChanged: (name) => page.model.showChangedCategory(name)
             onClosed: page.takeKeys()
         }
+        // qmllint enable unqualified
     }
 
     Loader {
         id: cheerSheet
         active: false
+        // Made by a Loader: Qt 6.4's Bound breaks that, so this reads the file's ids unbound.
+        // qmllint disable unqualified
         sourceComponent: ZeloCheerSheet {
             parent: page
             // On a wide screen it rises in the chat column, whose bolt opened it.
             area: page.wide ? chatColumn : null
             onClosed: page.forceActiveFocus()
         }
+        // qmllint enable unqualified
     }
 
     LiveQualitySheet {
@@ -260,12 +272,15 @@ Item {
     Loader {
         id: castSheet
         active: false
+        // Made by a Loader: Qt 6.4's Bound breaks that, so this reads the file's ids unbound.
+        // qmllint disable unqualified
         sourceComponent: LiveCastSheet {
             parent: page
             backdrop: playerColumn
             onNotice: (text) => page.notify(text)
             onClosed: page.forceActiveFocus()
         }
+        // qmllint enable unqualified
     }
     LiveShareDialog {
         id: shareDialog

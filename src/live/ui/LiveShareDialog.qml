@@ -50,6 +50,8 @@ Controls.Popup {
     contentItem: Loader {
         id: body
         active: dialog.made
+        // Made by a Loader: Qt 6.4's Bound breaks that, so this reads the file's ids unbound.
+        // qmllint disable unqualified
         sourceComponent: Item {
             implicitHeight: content.implicitHeight
             LayoutMirroring.enabled: S.isPersian
@@ -133,5 +135,6 @@ Controls.Popup {
                 }
             }
         }
+        // qmllint enable unqualified
     }
 }

@@ -126,18 +126,18 @@ Item {
         property bool hidden: true
         echoMode: hidden ? TextInput.Password : TextInput.Normal
         inputMethodHints: Qt.ImhHiddenText | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
-        rightPadding: page.persian ? 14 : 48
-        leftPadding: page.persian ? 48 : 14
+        rightPadding: S.isPersian ? 14 : 48
+        leftPadding: S.isPersian ? 48 : 14
         ZvIconButton {
             objectName: pw.objectName + "Eye"
             // Out of the Tab chain: Tab goes on to the next field, and a click leaves the keys in this one.
             focusPolicy: Qt.NoFocus
             anchors.verticalCenter: parent.verticalCenter
-            x: page.persian ? 4 : parent.width - width - 4
+            x: S.isPersian ? 4 : parent.width - width - 4
             implicitWidth: 40
             implicitHeight: 40
             glyph: String.fromCodePoint(pw.hidden ? 0xF06E : 0xF070) // eye / eye-slash
-            foreground: page.muted
+            foreground: AppTheme.muted
             onClicked: pw.hidden = !pw.hidden
         }
     }
@@ -147,14 +147,16 @@ Item {
         id: mb
         width: parent.width
         implicitHeight: 52
-        enabled: !vm.busy
-        text: vm.busy ? "" : label
+        enabled: !busy
+        text: busy ? "" : label
         property string label: ""
+        property bool busy: false
         font.family: AppTheme.fontFamily
-        Spinner { anchors.centerIn: parent; visible: vm.busy }
+        Spinner { anchors.centerIn: parent; visible: mb.busy }
     }
 
     component Spinner: Item {
+        id: spinner
         objectName: "busySpinner"
         width: 22
         height: 22
@@ -171,7 +173,7 @@ Item {
             }
             RotationAnimator on rotation {
                 from: 0; to: 360; duration: 900; loops: Animation.Infinite
-                running: parent.visible
+                running: spinner.parent.visible
             }
         }
     }
@@ -182,8 +184,6 @@ Item {
         objectName: "googleButton"
         width: parent.width
         implicitHeight: 50
-        enabled: !vm.busy
-        onClicked: page.openExternalSignIn()
         opacity: enabled ? 1 : 0.55
         background: Rectangle {
             radius: 16
@@ -218,7 +218,6 @@ Item {
     component Message: Text {
         width: parent.width
         visible: text !== ""
-        text: vm.message
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: "#FF6B6B"
@@ -281,6 +280,8 @@ Item {
                             { tab: LoginScreenModel.Login, label: page.persian ? "ورود" : "Sign in", name: "segLogin" },
                             { tab: LoginScreenModel.Register, label: S.register, name: "segRegister" }
                         ]
+                        // In a file Qt 6.4 cannot make Bound (its Loader, header or footer): this reads the file's ids.
+                        // qmllint disable unqualified
                         delegate: Controls.AbstractButton {
                             id: seg
                             required property var modelData
@@ -304,6 +305,7 @@ Item {
                                 font.weight: Font.Bold
                             }
                         }
+                        // qmllint enable unqualified
                     }
                 }
             }
@@ -332,7 +334,10 @@ Item {
                         objectName: "loginForm"
                         width: parent.width
                         visible: vm.tab === LoginScreenModel.Login
-                        GoogleButton {}
+                        GoogleButton {
+                            enabled: !vm.busy
+                            onClicked: page.openExternalSignIn()
+                        }
                         Gap { height: 14 }
                         Row {
                             width: parent.width
@@ -371,10 +376,14 @@ Item {
                                 onClicked: resetSheet.open()
                             }
                         }
-                        Message { objectName: "loginMessage" }
+                        Message {
+                            objectName: "loginMessage"
+                            text: vm.message
+                        }
                         Gap { height: vm.message !== "" ? 16 : 8 }
                         MainButton {
                             objectName: "loginSubmit"
+                            busy: vm.busy
                             label: page.persian ? "ورود" : "Sign in"
                             onClicked: vm.submitLogin(identifierField.text, loginPassword.text)
                         }
@@ -387,7 +396,10 @@ Item {
                         width: parent.width
                         spacing: 0
                         visible: vm.tab === LoginScreenModel.Register && vm.step === 1
-                        GoogleButton {}
+                        GoogleButton {
+                            enabled: !vm.busy
+                            onClicked: page.openExternalSignIn()
+                        }
                         Gap { height: 14 }
                         Field {
                             id: usernameField
@@ -432,10 +444,14 @@ Item {
                             onAccepted: page.sendCode()
                         }
                         Gap { height: vm.message !== "" ? 10 : 0 }
-                        Message { objectName: "step1Message" }
+                        Message {
+                            objectName: "step1Message"
+                            text: vm.message
+                        }
                         Gap { height: 16 }
                         MainButton {
                             objectName: "sendCode"
+                            busy: vm.busy
                             label: S.sendOtp
                             onClicked: page.sendCode()
                         }
@@ -488,10 +504,14 @@ Item {
                             onAccepted: vm.submitRegisterStep2(text)
                         }
                         Gap { height: vm.message !== "" ? 10 : 0 }
-                        Message { objectName: "step2Message" }
+                        Message {
+                            objectName: "step2Message"
+                            text: vm.message
+                        }
                         Gap { height: 16 }
                         MainButton {
                             objectName: "completeRegistration"
+                            busy: vm.busy
                             label: S.completeRegistration
                             onClicked: vm.submitRegisterStep2(codeField.text)
                         }
@@ -546,6 +566,8 @@ Item {
         anchors.fill: parent
         z: 10
         active: false
+        // Made by a Loader: Qt 6.4's Bound breaks that, so this reads the file's ids unbound.
+        // qmllint disable unqualified
         sourceComponent: ExternalSignInPage {
             mode: vm.tab === LoginScreenModel.Register ? "register" : "login"
             onFinished: (signedIn) => {
@@ -556,6 +578,7 @@ Item {
                     page.focusFirst()
             }
         }
+        // qmllint enable unqualified
     }
 
     // The snack bar of this page (the reset sheet's notices).

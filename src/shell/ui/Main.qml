@@ -74,7 +74,7 @@ Item {
 
     // The banner drops over every page of the stack once the splash is gone, below the app bars and
     // the player's top row. It waits while a sheet or dialog is up and over a page that keeps it off
-    // (the payment page: `holdsBanners`).
+    // (the payment page: `holdsBanners`, which pages, plain Items to the stack, declare when they do).
     ZvInAppBannerHost {
         id: bannerHost
         objectName: "bannerHost"
@@ -83,7 +83,7 @@ Item {
         topInset: 64
         readonly property Item topPage: navigation.currentItem
         shownOverPages: ZelvaneApp.splashDone && !navigation.modalOpen
-                        && !(topPage && topPage.holdsBanners === true)
+                        && !(topPage && topPage.holdsBanners === true) // qmllint disable type
 
         NavigatorView {
             id: navigation
@@ -114,11 +114,14 @@ Item {
             id: menuSlot
             anchors.fill: parent
             active: false
+            // Made by a Loader: Qt 6.4's Bound breaks that, so this reads the file's ids unbound.
+            // qmllint disable unqualified
             sourceComponent: GlassAppMenu {
                 objectName: "glassAppMenuPanel"
                 backdrop: navigation
                 onQuitRequested: root.quit()
             }
+            // qmllint enable unqualified
         }
     }
 
@@ -128,6 +131,8 @@ Item {
         backdrop: navigation
     }
 
+    // In a file Qt 6.4 cannot make Bound (its Loader, header or footer): this reads the file's ids.
+    // qmllint disable unqualified
     Component {
         id: splashPage
         SplashScreen {
@@ -139,6 +144,7 @@ Item {
             }
         }
     }
+    // qmllint enable unqualified
 
     Component {
         id: shellPage

@@ -25,12 +25,15 @@ Item {
 
         Repeater {
             model: 5
+            // In a file Qt 6.4 cannot make Bound (its Loader, header or footer): this reads the file's ids.
+            // qmllint disable unqualified
             Loader {
                 required property int index
                 objectName: "tabSlot" + index
                 active: model.visited.indexOf(index) >= 0
                 sourceComponent: index === 0 ? homePage : index === 1 ? explorePage : index === 2 ? clipsPage : index === 3 ? followingPage : searchPage
             }
+            // qmllint enable unqualified
         }
     }
 
@@ -55,10 +58,13 @@ Item {
         onTabTapped: (index) => model.select(index)
     }
 
+    // Made by a Loader: Qt 6.4's Bound breaks that, so this reads the file's ids unbound.
+    // qmllint disable unqualified
     Component {
         id: homePage
         HomeScreen { coveredBottom: tabBar.height + miniBar.height }
     }
+    // qmllint enable unqualified
     Component {
         id: explorePage
         ExploreScreen { pushed: false }
@@ -73,9 +79,12 @@ Item {
         FollowingScreen {}
     }
 
+    // Made by a Loader: Qt 6.4's Bound breaks that, so this reads the file's ids unbound.
+    // qmllint disable unqualified
     Component {
         id: clipsPage
         // The clip's title and rail stay clear of the tab bar and, while it shows, the mini player.
         ClipsReelsScreen { bottomInset: shell.height - miniBar.y + 14 }
     }
+    // qmllint enable unqualified
 }

@@ -84,12 +84,13 @@ StackView {
                 stack.pop(null)
         }
         function onMenuOpenRequested(section) {
+            // The menu is any item with open(section) and close(): QML has no interface type for it.
             if (stack.menu)
-                stack.menu.open(section)
+                stack.menu.open(section) // qmllint disable type
         }
         function onMenuCloseRequested() {
             if (stack.menu)
-                stack.menu.close()
+                stack.menu.close() // qmllint disable type
         }
         function onSheetsCloseRequested() {
             modals.closeAll()

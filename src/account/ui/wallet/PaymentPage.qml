@@ -96,6 +96,8 @@ Item {
         anchors.bottom: parent.bottom
         width: parent.width
         active: vm.webShown
+        // Made by a Loader: Qt 6.4's Bound breaks that, so this reads the file's ids unbound.
+        // qmllint disable unqualified
         sourceComponent: WebEngineView {
             objectName: "paymentWeb"
             profile: privateProfile
@@ -120,6 +122,7 @@ Item {
                     vm.pageFailed(info.status === WebEngineView.LoadFailedStatus ? info.errorString : "")
             }
         }
+        // qmllint enable unqualified
     }
 
     Controls.BusyIndicator {

@@ -44,6 +44,8 @@ Controls.Drawer {
     contentItem: Loader {
         id: loader
         active: false
+        // Made by a Loader: Qt 6.4's Bound breaks that, so this reads the file's ids unbound.
+        // qmllint disable unqualified
         sourceComponent: Item {
             id: content
             LayoutMirroring.enabled: S.isPersian
@@ -227,5 +229,6 @@ Controls.Drawer {
                 anchors.fill: parent
             }
         }
+        // qmllint enable unqualified
     }
 }

@@ -52,6 +52,8 @@ FocusScope {
     Loader {
         anchors.fill: parent
         active: vm.page !== null
+        // Made by a Loader: Qt 6.4's Bound breaks that, so this reads the file's ids unbound.
+        // qmllint disable unqualified
         sourceComponent: ClipPage {
             clipItem: vm.page.clip
             page: vm.page
@@ -59,6 +61,7 @@ FocusScope {
             onCommentsRequested: (page) => comments.openFor(page)
             onShareRequested: (clip) => share.openFor(clip)
         }
+        // qmllint enable unqualified
     }
 
     Controls.BusyIndicator {

@@ -42,6 +42,8 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 12
+        // Made by a Loader: Qt 6.4's Bound breaks that, so this reads the file's ids unbound.
+        // qmllint disable unqualified
         sourceComponent: Rectangle {
             id: panel
             color: "#18181B"
@@ -193,5 +195,6 @@ Item {
             }
             ZvTopSnackBar { id: snack; anchors.fill: parent }
         }
+        // qmllint enable unqualified
     }
 }
