@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
@@ -185,7 +184,9 @@ Rectangle {
             function onFollowEnd() { rows.follow() }
         }
 
-        // A row's menu holds the list while it is open (the row tells the list).
+        // A row's menu holds the list while it is open (the row tells the list). The file stays unbound:
+        // Qt 6.4 takes the parent from a pooled row of a bound delegate, so this reads the file's ids.
+        // qmllint disable unqualified
         delegate: LiveChatRow {
             width: rows.width
             list: root.list
@@ -195,6 +196,7 @@ Rectangle {
             onReplyRequested: (message) => root.composer.setReplyTarget(message)
             onAuthorTapped: (message) => root.authorTapped(message)
         }
+        // qmllint enable unqualified
 
         // The wheel moves the lines by a steady step: one notch up (about three rows) is more than the
         // end's slack, so the viewer is then reading older lines and new ones no longer pull the list back.
