@@ -1,13 +1,13 @@
 #include "authroutes.h"
 
 #include "httpkit.h"
+#include "routekit.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcessEnvironment>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTextStream>
 #include <QUrlQuery>
@@ -17,26 +17,9 @@ namespace {
 
 const QString sessionCookie = QStringLiteral("PHPSESSID");
 
-QString queryValue(const QHttpServerRequest &req, const QString &key)
-{
-    return HttpKit::queryValue(req.url(), key);
-}
-
-QJsonObject jsonBody(const QHttpServerRequest &req)
-{
-    return HttpKit::jsonBody(req.body());
-}
-
 QString text(const QJsonObject &body, const char *key)
 {
     return body.value(QLatin1String(key)).toString();
-}
-
-QString randomToken()
-{
-    quint32 words[6];
-    QRandomGenerator::system()->fillRange(words);
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex());
 }
 
 QString cookieValue(const QHttpServerRequest &req, const QString &name)
@@ -58,7 +41,7 @@ QString bearerOf(const QHttpServerRequest &req)
 
 bool isPost(const QHttpServerRequest &req) { return req.method() == QHttpServerRequest::Method::Post; }
 
-QJsonObject failure(const QString &error, int status)
+QJsonObject failureWithStatus(const QString &error, int status)
 {
     QJsonObject body = HttpKit::failure(error);
     body.insert(QStringLiteral("_status"), status);
@@ -154,8 +137,8 @@ QString AuthRoutes::sessionOf(const QHttpServerRequest &req, bool *created)
     *created = sid.isEmpty() || !m_sessions.contains(sid);
     if (!*created)
         return sid;
-    const QString fresh = randomToken();
-    m_sessions.insert(fresh, Session{randomToken(), QString()});
+    const QString fresh = RouteKit::randomHex(24);
+    m_sessions.insert(fresh, Session{RouteKit::randomHex(24), QString()});
     return fresh;
 }
 
@@ -215,10 +198,10 @@ QHttpServerResponse AuthRoutes::reply(const QJsonObject &body, int status, const
 QHttpServerResponse AuthRoutes::signIn(const QString &username, const QString &oldSid, bool mobile)
 {
     m_sessions.remove(oldSid);
-    const QString sid = randomToken();
-    const Session session{randomToken(), username};
+    const QString sid = RouteKit::randomHex(24);
+    const Session session{RouteKit::randomHex(24), username};
     m_sessions.insert(sid, session);
-    const QString bearer = randomToken();
+    const QString bearer = RouteKit::randomHex(24);
     m_bearers.insert(bearer, username);
     QJsonObject body{{QStringLiteral("success"), true},
                      {QStringLiteral("user"), m_accounts.value(username.toLower()).profile},
@@ -257,14 +240,14 @@ QHttpServerResponse AuthRoutes::login(const QHttpServerRequest &req, bool mobile
 {
     const QString sid = cookieValue(req, sessionCookie);
     if (!isPost(req))
-        return reply(failure(QStringLiteral("Method not allowed"), 405), 405, sid, false);
-    const QJsonObject body = jsonBody(req);
+        return reply(failureWithStatus(QStringLiteral("Method not allowed"), 405), 405, sid, false);
+    const QJsonObject body = HttpKit::jsonBody(req.body());
     if (!csrfValid(req, body))
-        return reply(failure(QStringLiteral("Invalid security token"), 403), 403, sid, false);
+        return reply(failureWithStatus(QStringLiteral("Invalid security token"), 403), 403, sid, false);
     const QString username = text(body, "username").trimmed();
     const auto it = m_accounts.constFind(username.toLower());
     if (it == m_accounts.constEnd() || it->password != text(body, "password"))
-        return reply(failure(QStringLiteral("Invalid username or password"), 401), 401, sid, false);
+        return reply(failureWithStatus(QStringLiteral("Invalid username or password"), 401), 401, sid, false);
     return signIn(text(it->profile, "username"), sid, mobile);
 }
 
@@ -272,9 +255,9 @@ QHttpServerResponse AuthRoutes::logout(const QHttpServerRequest &req)
 {
     const QString sid = cookieValue(req, sessionCookie);
     if (!isPost(req))
-        return reply(failure(QStringLiteral("Method not allowed"), 405), 405, sid, false);
-    if (!csrfValid(req, jsonBody(req)))
-        return reply(failure(QStringLiteral("Invalid security token"), 403), 403, sid, false);
+        return reply(failureWithStatus(QStringLiteral("Method not allowed"), 405), 405, sid, false);
+    if (!csrfValid(req, HttpKit::jsonBody(req.body())))
+        return reply(failureWithStatus(QStringLiteral("Invalid security token"), 403), 403, sid, false);
     m_bearers.remove(bearerOf(req));
     m_sessions.remove(sid);
     return reply({{QStringLiteral("success"), true}}, 200, sid, false);
@@ -284,7 +267,7 @@ QHttpServerResponse AuthRoutes::me(const QHttpServerRequest &req)
 {
     const QString username = signedInUser(req);
     if (username.isEmpty())
-        return reply(failure(QStringLiteral("Not signed in"), 401), 401, QString(), false);
+        return reply(failureWithStatus(QStringLiteral("Not signed in"), 401), 401, QString(), false);
     return reply({{QStringLiteral("success"), true}, {QStringLiteral("user"), m_accounts.value(username.toLower()).profile}},
                  200, QString(), false);
 }
@@ -331,14 +314,6 @@ QString AuthRoutes::providerBase() const
 
 namespace {
 
-QHttpServerResponse redirectTo(const QByteArray &location)
-{
-    QHttpServerResponse r(QByteArrayLiteral("text/html"), QByteArray(), QHttpServerResponder::StatusCode::Found);
-    r.addHeader(QByteArrayLiteral("Location"), location);
-    r.addHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));
-    return r;
-}
-
 QByteArray html(const QString &s)
 {
     return s.toHtmlEscaped().toUtf8();
@@ -349,33 +324,33 @@ QByteArray html(const QString &s)
 // The site's start: off to the provider, remembering where to come back to.
 QHttpServerResponse AuthRoutes::oauthStart(const QHttpServerRequest &req)
 {
-    const QString action = queryValue(req, QStringLiteral("action"));
+    const QString action = HttpKit::queryValue(req.url(), QStringLiteral("action"));
     if (action == QLatin1String("callback"))
         return oauthCallback(req);
     if (action != QLatin1String("start") || m_accounts.isEmpty())
-        return reply(failure(QStringLiteral("Unknown action"), 400), 400, QString(), false);
+        return reply(failureWithStatus(QStringLiteral("Unknown action"), 400), 400, QString(), false);
     const QByteArray host = req.value(QByteArrayLiteral("host"));
     const QString site = QStringLiteral("http://") + QString::fromLatin1(host.isEmpty() ? QByteArrayLiteral("127.0.0.1") : host);
-    const QString state = randomToken();
+    const QString state = RouteKit::randomHex(24);
     m_oauthStates.insert(state, site);
     if (m_providerPort == 0) {
         // No provider running: the first sample account is the one that "signed in".
-        const QString code = randomToken();
+        const QString code = RouteKit::randomHex(24);
         m_oauthCodes.insert(code, text(accountsById().first().profile, "username"));
-        return redirectTo("/api/google-auth.php?action=callback&state=" + state.toLatin1() + "&code=" + code.toLatin1());
+        return RouteKit::redirectTo("/api/google-auth.php?action=callback&state=" + state.toLatin1() + "&code=" + code.toLatin1());
     }
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("state"), state);
-    query.addQueryItem(QStringLiteral("mode"), queryValue(req, QStringLiteral("mode")));
+    query.addQueryItem(QStringLiteral("mode"), HttpKit::queryValue(req.url(), QStringLiteral("mode")));
     QUrl to(providerBase() + QStringLiteral("/o/authorize"));
     to.setQuery(query);
-    return redirectTo(to.toEncoded());
+    return RouteKit::redirectTo(to.toEncoded());
 }
 
 // The provider's account chooser: one link per sample account.
 QHttpServerResponse AuthRoutes::providerAuthorize(const QHttpServerRequest &req)
 {
-    const QString state = queryValue(req, QStringLiteral("state"));
+    const QString state = HttpKit::queryValue(req.url(), QStringLiteral("state"));
     if (!m_oauthStates.contains(state))
         return QHttpServerResponse(QByteArrayLiteral("text/plain"), QByteArrayLiteral("unknown sign-in\n"),
                                    QHttpServerResponder::StatusCode::BadRequest);
@@ -386,7 +361,7 @@ QHttpServerResponse AuthRoutes::providerAuthorize(const QHttpServerRequest &req)
                       "a{display:block;padding:12px 14px;margin:8px 0;border:1px solid #dadce0;border-radius:8px;color:#202124;text-decoration:none}"
                       "a:hover{background:#f1f3f4}small{color:#5f6368}</style></head><body><main>"
                       "<h2>Choose an account</h2><p><small>to continue to Zelvane (";
-    body += html(queryValue(req, QStringLiteral("mode")) == QLatin1String("register") ? QStringLiteral("sign up") : QStringLiteral("sign in"));
+    body += html(HttpKit::queryValue(req.url(), QStringLiteral("mode")) == QLatin1String("register") ? QStringLiteral("sign up") : QStringLiteral("sign in"));
     body += ")</small></p>";
     for (const Account &account : accountsById()) {
         const QString name = text(account.profile, "username");
@@ -407,13 +382,13 @@ QHttpServerResponse AuthRoutes::providerAuthorize(const QHttpServerRequest &req)
 // An account was picked: back to the site with a one-time code.
 QHttpServerResponse AuthRoutes::providerChoose(const QHttpServerRequest &req)
 {
-    const QString state = queryValue(req, QStringLiteral("state"));
-    const QString account = queryValue(req, QStringLiteral("account")).toLower();
+    const QString state = HttpKit::queryValue(req.url(), QStringLiteral("state"));
+    const QString account = HttpKit::queryValue(req.url(), QStringLiteral("account")).toLower();
     const auto site = m_oauthStates.constFind(state);
     if (site == m_oauthStates.constEnd() || !m_accounts.contains(account))
         return QHttpServerResponse(QByteArrayLiteral("text/plain"), QByteArrayLiteral("unknown sign-in\n"),
                                    QHttpServerResponder::StatusCode::BadRequest);
-    const QString code = randomToken();
+    const QString code = RouteKit::randomHex(24);
     m_oauthCodes.insert(code, text(m_accounts.value(account).profile, "username"));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("action"), QStringLiteral("callback"));
@@ -421,30 +396,30 @@ QHttpServerResponse AuthRoutes::providerChoose(const QHttpServerRequest &req)
     query.addQueryItem(QStringLiteral("code"), code);
     QUrl to(*site + QStringLiteral("/api/google-auth.php"));
     to.setQuery(query);
-    return redirectTo(to.toEncoded());
+    return RouteKit::redirectTo(to.toEncoded());
 }
 
 // The provider's way back: the site turns the code into its own one-time token on the finish page.
 QHttpServerResponse AuthRoutes::oauthCallback(const QHttpServerRequest &req)
 {
-    const QString state = queryValue(req, QStringLiteral("state"));
-    const QString username = m_oauthCodes.take(queryValue(req, QStringLiteral("code")));
+    const QString state = HttpKit::queryValue(req.url(), QStringLiteral("state"));
+    const QString username = m_oauthCodes.take(HttpKit::queryValue(req.url(), QStringLiteral("code")));
     if (!m_oauthStates.remove(state) || username.isEmpty())
-        return reply(failure(QStringLiteral("Invalid or expired sign-in"), 400), 400, QString(), false);
-    const QString token = randomToken();
+        return reply(failureWithStatus(QStringLiteral("Invalid or expired sign-in"), 400), 400, QString(), false);
+    const QString token = RouteKit::randomHex(24);
     m_oauthTokens.insert(token, username);
-    return redirectTo("/app-oauth-done.php?token=" + token.toLatin1());
+    return RouteKit::redirectTo("/app-oauth-done.php?token=" + token.toLatin1());
 }
 
 QHttpServerResponse AuthRoutes::oauthClaim(const QHttpServerRequest &req)
 {
     const QString sid = cookieValue(req, sessionCookie);
     if (!isPost(req))
-        return reply(failure(QStringLiteral("Method not allowed"), 405), 405, sid, false);
-    const QString token = text(jsonBody(req), "token").trimmed();
+        return reply(failureWithStatus(QStringLiteral("Method not allowed"), 405), 405, sid, false);
+    const QString token = text(HttpKit::jsonBody(req.body()), "token").trimmed();
     const QString username = m_oauthTokens.take(token); // one time only
     if (token.isEmpty() || username.isEmpty())
-        return reply(failure(QStringLiteral("Invalid or expired sign-in"), 400), 400, sid, false);
+        return reply(failureWithStatus(QStringLiteral("Invalid or expired sign-in"), 400), 400, sid, false);
     return signIn(username, sid, true);
 }
 
@@ -465,7 +440,7 @@ void AuthRoutes::sendSms(const QString &phone, const QString &why) const
 
 QHttpServerResponse AuthRoutes::authApi(const QHttpServerRequest &req)
 {
-    const QString action = queryValue(req, QStringLiteral("action"));
+    const QString action = HttpKit::queryValue(req.url(), QStringLiteral("action"));
     const QString sid = cookieValue(req, sessionCookie);
     if (action == QLatin1String("me"))
         return me(req);
@@ -474,26 +449,26 @@ QHttpServerResponse AuthRoutes::authApi(const QHttpServerRequest &req)
     if (action == QLatin1String("logout"))
         return logout(req);
     if (action != QLatin1String("register_send_otp") && action != QLatin1String("register_complete"))
-        return reply(failure(QStringLiteral("Unknown action"), 400), 400, sid, false);
+        return reply(failureWithStatus(QStringLiteral("Unknown action"), 400), 400, sid, false);
     if (!isPost(req))
-        return reply(failure(QStringLiteral("Method not allowed"), 405), 405, sid, false);
-    const QJsonObject body = jsonBody(req);
+        return reply(failureWithStatus(QStringLiteral("Method not allowed"), 405), 405, sid, false);
+    const QJsonObject body = HttpKit::jsonBody(req.body());
     if (!csrfValid(req, body))
-        return reply(failure(QStringLiteral("Invalid security token"), 403), 403, sid, false);
+        return reply(failureWithStatus(QStringLiteral("Invalid security token"), 403), 403, sid, false);
     const QString phone = normalPhone(text(body, "phone"));
 
     if (action == QLatin1String("register_send_otp")) {
         const Pending pending{text(body, "username").trimmed(), phone, text(body, "password"), text(body, "email").trimmed()};
         if (!validUsername(pending.username))
-            return reply(failure(QStringLiteral("Username must be 3 to 32 letters, digits or _"), 422), 200, sid, false);
+            return reply(failureWithStatus(QStringLiteral("Username must be 3 to 32 letters, digits or _"), 422), 200, sid, false);
         if (m_accounts.contains(pending.username.toLower()))
-            return reply(failure(QStringLiteral("Username is taken"), 409), 200, sid, false);
+            return reply(failureWithStatus(QStringLiteral("Username is taken"), 409), 200, sid, false);
         if (!validPhone(phone))
-            return reply(failure(QStringLiteral("Invalid phone number"), 422), 200, sid, false);
+            return reply(failureWithStatus(QStringLiteral("Invalid phone number"), 422), 200, sid, false);
         if (!accountByPhone(phone).isEmpty())
-            return reply(failure(QStringLiteral("Phone number is already registered"), 409), 200, sid, false);
+            return reply(failureWithStatus(QStringLiteral("Phone number is already registered"), 409), 200, sid, false);
         if (pending.password.size() < 6)
-            return reply(failure(QStringLiteral("Password must be at least 6 characters"), 422), 200, sid, false);
+            return reply(failureWithStatus(QStringLiteral("Password must be at least 6 characters"), 422), 200, sid, false);
         m_pending.insert(phone, pending);
         sendSms(phone, QStringLiteral("registration"));
         return reply({{QStringLiteral("success"), true}}, 200, sid, false);
@@ -501,7 +476,7 @@ QHttpServerResponse AuthRoutes::authApi(const QHttpServerRequest &req)
 
     const auto pending = m_pending.constFind(phone);
     if (pending == m_pending.constEnd() || text(body, "code").trimmed() != m_smsCode)
-        return reply(failure(QStringLiteral("Invalid code"), 422), 200, sid, false);
+        return reply(failureWithStatus(QStringLiteral("Invalid code"), 422), 200, sid, false);
     Account account;
     account.password = pending->password;
     account.profile = {{QStringLiteral("id"), m_nextId++},
@@ -518,13 +493,13 @@ QHttpServerResponse AuthRoutes::authApi(const QHttpServerRequest &req)
 
 QHttpServerResponse AuthRoutes::passwordReset(const QHttpServerRequest &req)
 {
-    const QString action = queryValue(req, QStringLiteral("action"));
+    const QString action = HttpKit::queryValue(req.url(), QStringLiteral("action"));
     const QString sid = cookieValue(req, sessionCookie);
     if (!isPost(req))
-        return reply(failure(QStringLiteral("Method not allowed"), 405), 405, sid, false);
-    const QJsonObject body = jsonBody(req);
+        return reply(failureWithStatus(QStringLiteral("Method not allowed"), 405), 405, sid, false);
+    const QJsonObject body = HttpKit::jsonBody(req.body());
     if (!csrfValid(req, body))
-        return reply(failure(QStringLiteral("Invalid security token"), 403), 403, sid, false);
+        return reply(failureWithStatus(QStringLiteral("Invalid security token"), 403), 403, sid, false);
     const QString phone = normalPhone(text(body, "phone"));
 
     if (action == QLatin1String("sms_request")) {
@@ -538,17 +513,17 @@ QHttpServerResponse AuthRoutes::passwordReset(const QHttpServerRequest &req)
     }
     if (action == QLatin1String("sms_verify")) {
         if (!m_resetCodesSent.contains(phone) || text(body, "code").trimmed() != m_smsCode)
-            return reply(failure(QStringLiteral("Invalid code"), 422), 200, sid, false);
-        const QString token = randomToken();
+            return reply(failureWithStatus(QStringLiteral("Invalid code"), 422), 200, sid, false);
+        const QString token = RouteKit::randomHex(24);
         m_resetTokens.insert(token, m_resetCodesSent.take(phone));
         return reply({{QStringLiteral("success"), true}, {QStringLiteral("token"), token}}, 200, sid, false);
     }
     if (action == QLatin1String("reset")) {
         const QString password = text(body, "password");
         if (!m_resetTokens.contains(text(body, "token")))
-            return reply(failure(QStringLiteral("Reset link expired"), 410), 200, sid, false);
+            return reply(failureWithStatus(QStringLiteral("Reset link expired"), 410), 200, sid, false);
         if (password.size() < 6 || password != text(body, "confirm_password"))
-            return reply(failure(QStringLiteral("Passwords must match and have at least 6 characters"), 422), 200, sid, false);
+            return reply(failureWithStatus(QStringLiteral("Passwords must match and have at least 6 characters"), 422), 200, sid, false);
         const QString username = m_resetTokens.take(text(body, "token"));
         m_accounts[username.toLower()].password = password;
         // Every session of the account ends with the old password.
@@ -556,5 +531,5 @@ QHttpServerResponse AuthRoutes::passwordReset(const QHttpServerRequest &req)
             it = it.value() == username ? m_bearers.erase(it) : std::next(it);
         return reply({{QStringLiteral("success"), true}}, 200, sid, false);
     }
-    return reply(failure(QStringLiteral("Unknown action"), 400), 400, sid, false);
+    return reply(failureWithStatus(QStringLiteral("Unknown action"), 400), 400, sid, false);
 }

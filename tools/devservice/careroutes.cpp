@@ -3,6 +3,7 @@
 #include "authroutes.h"
 #include "catalog.h"
 #include "httpkit.h"
+#include "routekit.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -12,18 +13,6 @@
 using Status = QHttpServerResponder::StatusCode;
 
 namespace {
-QHttpServerResponse json(const QJsonObject &body, Status status = Status::Ok)
-{
-    QHttpServerResponse r(QByteArray(HttpKit::jsonType), HttpKit::jsonBytes(body), status);
-    r.addHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));
-    return r;
-}
-
-QHttpServerResponse failure(const QString &error, Status status)
-{
-    return json(HttpKit::failure(error), status);
-}
-
 QJsonObject bodyOf(const QHttpServerRequest &req)
 {
     return QJsonDocument::fromJson(req.body()).object();
@@ -81,22 +70,22 @@ QJsonObject CareRoutes::release() const
 std::optional<QHttpServerResponse> CareRoutes::mobileAction(const QString &action, const QHttpServerRequest &req)
 {
     if (action == QLatin1String("version"))
-        return json({{QStringLiteral("success"), true}, {QStringLiteral("release"), release()}});
+        return RouteKit::json({{QStringLiteral("success"), true}, {QStringLiteral("release"), release()}});
     if (action == QLatin1String("app_heartbeat")) {
         const QJsonObject beat = bodyOf(req);
         const QString device = beat.value(QLatin1String("device_id")).toString();
         if (device.isEmpty())
-            return failure(QStringLiteral("Missing device_id"), Status::BadRequest);
+            return RouteKit::failure(QStringLiteral("Missing device_id"), Status::BadRequest);
         QJsonObject kept = beat;
         kept.insert(QStringLiteral("at"), QDateTime::currentMSecsSinceEpoch());
         m_beats.insert(device, kept);
-        return json({{QStringLiteral("success"), true}});
+        return RouteKit::json({{QStringLiteral("success"), true}});
     }
     const std::optional<QJsonObject> user = AuthRoutes::shared().viewer(req);
     const bool admin = user && user->value(QLatin1String("id")).toInteger() == 1;
     if (action == QLatin1String("app_stats")) {
         if (!admin)
-            return failure(QStringLiteral("Forbidden"), Status::Forbidden);
+            return RouteKit::failure(QStringLiteral("Forbidden"), Status::Forbidden);
         const qint64 cutoff = QDateTime::currentMSecsSinceEpoch() - 120'000;
         qint64 online = 0, signedIn = 0, onLinux = 0;
         for (const QJsonObject &beat : std::as_const(m_beats)) {
@@ -108,27 +97,27 @@ std::optional<QHttpServerResponse> CareRoutes::mobileAction(const QString &actio
             if (beat.value(QLatin1String("platform")).toString() == QLatin1String("linux"))
                 ++onLinux;
         }
-        return json({{QStringLiteral("success"), true},
-                     {QStringLiteral("stats"),
-                      QJsonObject{{QStringLiteral("online_now"), online + 37},
-                                  {QStringLiteral("online_logged_in"), signedIn + 21},
-                                  {QStringLiteral("total_installs"), 4821},
-                                  {QStringLiteral("installs_today"), 36},
-                                  {QStringLiteral("installs_7d"), 254},
-                                  {QStringLiteral("android"), 3650},
-                                  {QStringLiteral("android_tv"), 212},
-                                  {QStringLiteral("ios"), 0},
-                                  {QStringLiteral("macos"), 141},
-                                  {QStringLiteral("windows"), 96},
-                                  {QStringLiteral("other"), 722 + onLinux},
-                                  {QStringLiteral("latest_release"), QJsonObject{{QStringLiteral("version"), release().value(QLatin1String("version"))}}}}}});
+        return RouteKit::json({{QStringLiteral("success"), true},
+                               {QStringLiteral("stats"),
+                                QJsonObject{{QStringLiteral("online_now"), online + 37},
+                                            {QStringLiteral("online_logged_in"), signedIn + 21},
+                                            {QStringLiteral("total_installs"), 4821},
+                                            {QStringLiteral("installs_today"), 36},
+                                            {QStringLiteral("installs_7d"), 254},
+                                            {QStringLiteral("android"), 3650},
+                                            {QStringLiteral("android_tv"), 212},
+                                            {QStringLiteral("ios"), 0},
+                                            {QStringLiteral("macos"), 141},
+                                            {QStringLiteral("windows"), 96},
+                                            {QStringLiteral("other"), 722 + onLinux},
+                                            {QStringLiteral("latest_release"), QJsonObject{{QStringLiteral("version"), release().value(QLatin1String("version"))}}}}}});
     }
     if (action == QLatin1String("app_update_publish")) {
         if (!admin)
-            return failure(QStringLiteral("Only the site administrator can publish"), Status::Forbidden);
+            return RouteKit::failure(QStringLiteral("Only the site administrator can publish"), Status::Forbidden);
         const QJsonObject body = bodyOf(req);
         if (body.value(QLatin1String("csrf_token")).toString().isEmpty())
-            return failure(QStringLiteral("Invalid security token"), Status::Forbidden);
+            return RouteKit::failure(QStringLiteral("Invalid security token"), Status::Forbidden);
         QJsonObject published{{QStringLiteral("version"), body.value(QLatin1String("version")).toString()},
                               {QStringLiteral("version_code"), body.value(QLatin1String("version_code")).toInteger(1)},
                               {QStringLiteral("min_version_code"), 1},
@@ -138,7 +127,7 @@ std::optional<QHttpServerResponse> CareRoutes::mobileAction(const QString &actio
                               {QStringLiteral("force"), body.value(QLatin1String("force")).toBool()},
                               {QStringLiteral("broadcast_id"), QDateTime::currentSecsSinceEpoch() % 100000}};
         m_published = published;
-        return json({{QStringLiteral("success"), true}, {QStringLiteral("release"), published}});
+        return RouteKit::json({{QStringLiteral("success"), true}, {QStringLiteral("release"), published}});
     }
     return std::nullopt;
 }
@@ -148,7 +137,7 @@ std::optional<QHttpServerResponse> CareRoutes::ownChannel(const QString &usernam
     const QString name = username.toLower();
     if (name != QLatin1String("sara_dev") && name != QLatin1String("admin_dev"))
         return std::nullopt;
-    return json({{QStringLiteral("success"), true}, {QStringLiteral("is_live"), m_selfLive}});
+    return RouteKit::json({{QStringLiteral("success"), true}, {QStringLiteral("is_live"), m_selfLive}});
 }
 
 QHttpServerResponse CareRoutes::notifications(const QHttpServerRequest &req)
@@ -156,17 +145,17 @@ QHttpServerResponse CareRoutes::notifications(const QHttpServerRequest &req)
     const QString action = HttpKit::queryValue(req.url(), QStringLiteral("action"));
     const std::optional<QJsonObject> user = AuthRoutes::shared().viewer(req);
     if (!user)
-        return failure(QStringLiteral("Sign in first"), Status::Unauthorized);
+        return RouteKit::failure(QStringLiteral("Sign in first"), Status::Unauthorized);
     const QString username = user->value(QLatin1String("username")).toString();
     if (action == QLatin1String("mark_read")) {
         const qint64 id = bodyOf(req).value(QLatin1String("id")).toInteger();
         if (id < 1)
-            return failure(QStringLiteral("Missing id"), Status::BadRequest);
+            return RouteKit::failure(QStringLiteral("Missing id"), Status::BadRequest);
         m_read[username].insert(id);
-        return json({{QStringLiteral("success"), true}});
+        return RouteKit::json({{QStringLiteral("success"), true}});
     }
     if (action != QLatin1String("live_toasts"))
-        return failure(QStringLiteral("Unknown action"), Status::BadRequest);
+        return RouteKit::failure(QStringLiteral("Unknown action"), Status::BadRequest);
     // One sample channel goes live every m_toastSeconds; the three latest unread ones are offered.
     const qint64 elapsed = (QDateTime::currentMSecsSinceEpoch() - m_startMs) / 1000;
     const qint64 latest = elapsed / m_toastSeconds + 1;
@@ -188,5 +177,5 @@ QHttpServerResponse CareRoutes::notifications(const QHttpServerRequest &req)
                                   {QStringLiteral("user_username"), c->username},
                                   {QStringLiteral("message"), message.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(message)}});
     }
-    return json({{QStringLiteral("success"), true}, {QStringLiteral("toasts"), toasts}});
+    return RouteKit::json({{QStringLiteral("success"), true}, {QStringLiteral("toasts"), toasts}});
 }

@@ -2,6 +2,7 @@
 
 #include "authroutes.h"
 #include "httpkit/httpkit.h"
+#include "routekit.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -14,26 +15,6 @@
 using Status = QHttpServerResponder::StatusCode;
 
 namespace {
-
-QHttpServerResponse json(const QJsonObject &body, int status = 200)
-{
-    QHttpServerResponse r(QByteArray(HttpKit::jsonType), HttpKit::jsonBytes(body), Status(status));
-    r.addHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));
-    return r;
-}
-
-QHttpServerResponse failure(const QString &error, int status, const QString &errorFa = {})
-{
-    QJsonObject body = HttpKit::failure(error);
-    if (!errorFa.isEmpty())
-        body.insert(QStringLiteral("error_fa"), errorFa);
-    return json(body, status);
-}
-
-QHttpServerResponse notFound()
-{
-    return QHttpServerResponse(QByteArrayLiteral("text/plain"), QByteArrayLiteral("not found\n"), Status::NotFound);
-}
 
 QString baseOf(const QHttpServerRequest &req)
 {
@@ -171,44 +152,44 @@ QHttpServerResponse ClipRoutes::api(const QHttpServerRequest &req)
     if (action == QLatin1String("get")) {
         Clip *clip = find(HttpKit::queryValue(req.url(), QStringLiteral("id")).toLongLong());
         if (!clip)
-            return failure(QStringLiteral("Clip not found"), 404);
+            return RouteKit::failure(QStringLiteral("Clip not found"), Status::NotFound);
         ++clip->views;
-        return json({{"success", true}, {"clip", clipJson(*clip, baseOf(req), viewer)}});
+        return RouteKit::json({{"success", true}, {"clip", clipJson(*clip, baseOf(req), viewer)}});
     }
     if (action == QLatin1String("comments")) {
         Clip *clip = find(HttpKit::queryValue(req.url(), QStringLiteral("clip_id")).toLongLong());
         if (!clip)
-            return failure(QStringLiteral("Clip not found"), 404);
-        return json({{"success", true}, {"comments", clip->comments}});
+            return RouteKit::failure(QStringLiteral("Clip not found"), Status::NotFound);
+        return RouteKit::json({{"success", true}, {"comments", clip->comments}});
     }
     if (action != QLatin1String("like") && action != QLatin1String("comment") && action != QLatin1String("create"))
-        return failure(QStringLiteral("Unknown action"), 400);
+        return RouteKit::failure(QStringLiteral("Unknown action"), Status::BadRequest);
 
     if (req.method() != QHttpServerRequest::Method::Post)
-        return failure(QStringLiteral("Method not allowed"), 405);
+        return RouteKit::failure(QStringLiteral("Method not allowed"), Status::MethodNotAllowed);
     const QJsonObject fields = fieldsOf(req);
     if (viewer.isEmpty())
-        return failure(QStringLiteral("Sign in first"), 401, QStringLiteral("ابتدا وارد شوید"));
+        return RouteKit::failure(QStringLiteral("Sign in first"), Status::Unauthorized, QStringLiteral("ابتدا وارد شوید"));
     if (!auth.csrfValid(req, fields))
-        return failure(QStringLiteral("Invalid security token"), 403, QStringLiteral("توکن امنیتی نامعتبر است"));
+        return RouteKit::failure(QStringLiteral("Invalid security token"), Status::Forbidden, QStringLiteral("توکن امنیتی نامعتبر است"));
 
     if (action == QLatin1String("like")) {
         Clip *clip = find(fields.value("clip_id").toString().toLongLong());
         if (!clip)
-            return failure(QStringLiteral("Clip not found"), 404);
+            return RouteKit::failure(QStringLiteral("Clip not found"), Status::NotFound);
         if (!clip->likedBy.remove(viewer))
             clip->likedBy.insert(viewer);
-        return json({{"success", true}, {"liked", clip->likedBy.contains(viewer)}, {"like_count", clip->baseLikes + clip->likedBy.size()}});
+        return RouteKit::json({{"success", true}, {"liked", clip->likedBy.contains(viewer)}, {"like_count", clip->baseLikes + clip->likedBy.size()}});
     }
     if (action == QLatin1String("comment")) {
         Clip *clip = find(fields.value("clip_id").toString().toLongLong());
         if (!clip)
-            return failure(QStringLiteral("Clip not found"), 404);
+            return RouteKit::failure(QStringLiteral("Clip not found"), Status::NotFound);
         const QString message = fields.value("message").toString().trimmed();
         if (message.isEmpty())
-            return failure(QStringLiteral("Comment is empty"), 400);
+            return RouteKit::failure(QStringLiteral("Comment is empty"), Status::BadRequest);
         if (message.size() > 500)
-            return failure(QStringLiteral("Comment is too long"), 400);
+            return RouteKit::failure(QStringLiteral("Comment is too long"), Status::BadRequest);
         const QJsonObject profile = auth.profileOf(viewer);
         const QJsonObject comment{{"id", m_nextCommentId++},
                                   {"user_id", profile.value("id")},
@@ -218,7 +199,7 @@ QHttpServerResponse ClipRoutes::api(const QHttpServerRequest &req)
                                   {"avatar_url", QJsonValue::Null},
                                   {"created_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}};
         clip->comments.append(comment);
-        return json({{"success", true}, {"comment", comment}});
+        return RouteKit::json({{"success", true}, {"comment", comment}});
     }
 
     // create: a span of the live, ending `end_offset` seconds before the edge.
@@ -229,11 +210,11 @@ QHttpServerResponse ClipRoutes::api(const QHttpServerRequest &req)
             channel = &c;
     }
     if (!channel)
-        return failure(QStringLiteral("Stream is not live"), 404, QStringLiteral("این استریم در حال پخش نیست"));
+        return RouteKit::failure(QStringLiteral("Stream is not live"), Status::NotFound, QStringLiteral("این استریم در حال پخش نیست"));
     const int duration = fields.value("duration").toString().toInt();
     const int endOffset = fields.value("end_offset").toString().toInt();
     if (duration < 5 || duration > 60 || endOffset < 0 || endOffset > 180)
-        return failure(QStringLiteral("Invalid clip span"), 400, QStringLiteral("بازه‌ی کلیپ نامعتبر است"));
+        return RouteKit::failure(QStringLiteral("Invalid clip span"), Status::BadRequest, QStringLiteral("بازه‌ی کلیپ نامعتبر است"));
     QString title = fields.value("title").toString().trimmed().left(100);
     if (title.isEmpty())
         title = QStringLiteral("Live clip");
@@ -249,7 +230,7 @@ QHttpServerResponse ClipRoutes::api(const QHttpServerRequest &req)
     // New clips come first in the feed.
     clip.order = -clip.id;
     m_clips.append(clip);
-    return json({{"success", true}, {"clip_id", clip.id}, {"status", "queued"}});
+    return RouteKit::json({{"success", true}, {"clip_id", clip.id}, {"status", "queued"}});
 }
 
 QHttpServerResponse ClipRoutes::list(const QHttpServerRequest &req)
@@ -267,14 +248,14 @@ QHttpServerResponse ClipRoutes::list(const QHttpServerRequest &req)
     QJsonArray clips;
     for (int i = offset; i < ordered.size() && clips.size() < limit; ++i)
         clips.append(clipJson(*ordered.at(i), baseOf(req), viewer));
-    return json({{"success", true}, {"clips", clips}});
+    return RouteKit::json({{"success", true}, {"clips", clips}});
 }
 
 QHttpServerResponse ClipRoutes::playlist(qint64 id, const QString &file, const QHttpServerRequest &req)
 {
     Clip *clip = find(id);
     if (!clip || m_hls.isEmpty())
-        return notFound();
+        return RouteKit::notFound();
     const QString base = baseOf(req) + QStringLiteral("/clips/%1").arg(id);
     QString out;
     QTextStream s(&out);
@@ -292,7 +273,7 @@ QHttpServerResponse ClipRoutes::playlist(qint64 id, const QString &file, const Q
     } else {
         const HlsPool::Quality *q = file.endsWith(QLatin1String(".m3u8")) ? m_hls.quality(file.chopped(5)) : nullptr;
         if (!q)
-            return notFound();
+            return RouteKit::notFound();
         double target = 0;
         for (int i = 0; i < clip->segments; ++i)
             target = qMax(target, q->segments.at(0).duration);
@@ -319,9 +300,9 @@ QHttpServerResponse ClipRoutes::segment(qint64 id, const QString &label, const Q
     bool ok = false;
     const int index = file.endsWith(QLatin1String(".ts")) ? file.chopped(3).toInt(&ok) : -1;
     if (!clip || !q || !ok || index < 0 || index >= clip->segments)
-        return notFound();
+        return RouteKit::notFound();
     QFile f(m_hls.segmentPath(*q, clip->firstSeq + index, clip->channel->poolOffset));
     if (!f.open(QIODevice::ReadOnly))
-        return notFound();
+        return RouteKit::notFound();
     return QHttpServerResponse(QByteArrayLiteral("video/mp2t"), f.readAll());
 }

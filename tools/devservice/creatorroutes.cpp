@@ -4,6 +4,7 @@
 #include "catalog.h"
 #include "httpkit.h"
 #include "recordedreplies.h"
+#include "routekit.h"
 
 #include <QDateTime>
 #include <QHttpServerRequest>
@@ -13,21 +14,6 @@
 using Status = QHttpServerResponder::StatusCode;
 
 namespace {
-
-QHttpServerResponse json(const QJsonObject &body, int status = 200)
-{
-    QHttpServerResponse r(QByteArray(HttpKit::jsonType), HttpKit::jsonBytes(body), Status(status));
-    r.addHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));
-    return r;
-}
-
-QHttpServerResponse failure(const QString &error, int status, const QString &errorFa = {})
-{
-    QJsonObject body = HttpKit::failure(error);
-    if (!errorFa.isEmpty())
-        body.insert(QStringLiteral("error_fa"), errorFa);
-    return json(body, status);
-}
 
 bool isFlag(const QJsonValue &v)
 {
@@ -87,20 +73,20 @@ std::optional<QString> CreatorRoutes::streamer(const QHttpServerRequest &req, QH
     AuthRoutes &auth = AuthRoutes::shared();
     const std::optional<QJsonObject> viewer = auth.viewer(req);
     if (!viewer) {
-        *refusal = failure(QStringLiteral("Sign in first"), 401, QStringLiteral("ابتدا وارد شوید"));
+        *refusal = RouteKit::failure(QStringLiteral("Sign in first"), Status::Unauthorized, QStringLiteral("ابتدا وارد شوید"));
         return std::nullopt;
     }
     if (!isFlag(viewer->value(QStringLiteral("is_streamer")))) {
-        *refusal = failure(QStringLiteral("Not a streamer"), 403, QStringLiteral("این حساب استریمر نیست"));
+        *refusal = RouteKit::failure(QStringLiteral("Not a streamer"), Status::Forbidden, QStringLiteral("این حساب استریمر نیست"));
         return std::nullopt;
     }
     if (write) {
         if (req.method() != QHttpServerRequest::Method::Post) {
-            *refusal = failure(QStringLiteral("Method not allowed"), 405);
+            *refusal = RouteKit::failure(QStringLiteral("Method not allowed"), Status::MethodNotAllowed);
             return std::nullopt;
         }
         if (!auth.csrfValid(req, HttpKit::jsonBody(req.body()))) {
-            *refusal = failure(QStringLiteral("Invalid security token"), 403, QStringLiteral("توکن امنیتی نامعتبر است"));
+            *refusal = RouteKit::failure(QStringLiteral("Invalid security token"), Status::Forbidden, QStringLiteral("توکن امنیتی نامعتبر است"));
             return std::nullopt;
         }
     }
@@ -179,7 +165,7 @@ std::optional<QHttpServerResponse> CreatorRoutes::mobileAction(const QString &ac
     // An older site: the actions the app has older roads for are unknown; ending a live (which has
     // none) it still knows.
     if (m_olderOnly && action != QLatin1String("creator_end_live"))
-        return json(HttpKit::failure(QStringLiteral("unknown_action")), 400);
+        return RouteKit::failure(QStringLiteral("unknown_action"), Status::BadRequest);
     const bool write = action != QLatin1String("creator_dashboard");
     QHttpServerResponse refusal(Status::InternalServerError);
     const std::optional<QString> user = streamer(req, &refusal, write);
@@ -253,7 +239,7 @@ QHttpServerResponse CreatorRoutes::dashboard(const QString &username)
         {"schedules", s.schedules},
         {"publish_url_base", QStringLiteral("rtmp://127.0.0.1:1935/live")},
     };
-    return json({{"success", true}, {"dashboard", dashboard}});
+    return RouteKit::json({{"success", true}, {"dashboard", dashboard}});
 }
 
 QHttpServerResponse CreatorRoutes::endLive(const QString &username, const QJsonObject &body)
@@ -263,10 +249,10 @@ QHttpServerResponse CreatorRoutes::endLive(const QString &username, const QJsonO
     // 0 names the caller's live on air (an older dashboard knows no stream id).
     if (!onAir(username) || !id.isDouble() || (qint64(id.toDouble()) != c->streamId && qint64(id.toDouble()) != 0)) {
         const RecordedReply notLive = RecordedReply::of(QStringLiteral("mobile"), QStringLiteral("creator_end_live-not-live"));
-        return json(notLive.object(), notLive.status);
+        return RouteKit::json(notLive.object(), Status(notLive.status));
     }
     studio(username).ended = true;
-    return json(RecordedReply::of(QStringLiteral("mobile"), QStringLiteral("creator_end_live")).object());
+    return RouteKit::json(RecordedReply::of(QStringLiteral("mobile"), QStringLiteral("creator_end_live")).object());
 }
 
 QHttpServerResponse CreatorRoutes::goal(const QString &username, const QJsonObject &body)
@@ -275,14 +261,14 @@ QHttpServerResponse CreatorRoutes::goal(const QString &username, const QJsonObje
     const std::optional<qint64> sub = target(body, "sub_target");
     const std::optional<qint64> zelo = target(body, "zelo_target");
     if (!follow || !sub || !zelo || !body.value("enabled").isBool())
-        return failure(QStringLiteral("Invalid goal"), 400, QStringLiteral("هدف نامعتبر است"));
+        return RouteKit::failure(QStringLiteral("Invalid goal"), Status::BadRequest, QStringLiteral("هدف نامعتبر است"));
     Studio &s = studio(username);
     s.goalEnabled = body.value("enabled").toBool();
     s.goalTitle = body.value("title").toString().trimmed().left(100);
     s.followTarget = *follow;
     s.subTarget = *sub;
     s.zeloTarget = *zelo;
-    return json({{"success", true}});
+    return RouteKit::json({{"success", true}});
 }
 
 QHttpServerResponse CreatorRoutes::schedule(const QString &username, const QJsonObject &body)
@@ -290,12 +276,12 @@ QHttpServerResponse CreatorRoutes::schedule(const QString &username, const QJson
     const QString startsAt = body.value("starts_at").toString();
     const QDateTime start = QDateTime::fromString(startsAt, Qt::ISODateWithMs);
     if (!startsAt.endsWith(QLatin1Char('Z')) || !start.isValid())
-        return failure(QStringLiteral("Invalid start time"), 400, QStringLiteral("زمان شروع نامعتبر است"));
+        return RouteKit::failure(QStringLiteral("Invalid start time"), Status::BadRequest, QStringLiteral("زمان شروع نامعتبر است"));
     if (start < QDateTime::currentDateTimeUtc())
-        return failure(QStringLiteral("Start time is in the past"), 400, QStringLiteral("زمان شروع گذشته است"));
+        return RouteKit::failure(QStringLiteral("Start time is in the past"), Status::BadRequest, QStringLiteral("زمان شروع گذشته است"));
     const QString title = body.value("title").toString().trimmed().left(100);
     if (title.isEmpty())
-        return failure(QStringLiteral("Title is required"), 400, QStringLiteral("عنوان لازم است"));
+        return RouteKit::failure(QStringLiteral("Title is required"), Status::BadRequest, QStringLiteral("عنوان لازم است"));
     Studio &s = studio(username);
     const QJsonObject entry{{"id", m_nextScheduleId++},
                             {"title", title},
@@ -307,7 +293,7 @@ QHttpServerResponse CreatorRoutes::schedule(const QString &username, const QJson
         ++at;
     sorted.insert(at, entry);
     s.schedules = sorted;
-    return json({{"success", true}, {"schedule", entry}});
+    return RouteKit::json({{"success", true}, {"schedule", entry}});
 }
 
 QHttpServerResponse CreatorRoutes::settings(const QString &username, const QJsonObject &body, bool older)
@@ -315,7 +301,7 @@ QHttpServerResponse CreatorRoutes::settings(const QString &username, const QJson
     const QString prefix = older ? QStringLiteral("stream_") : QString();
     const QJsonValue title = body.value(prefix + QStringLiteral("title"));
     if (!title.isString())
-        return failure(QStringLiteral("Invalid settings"), 400, QStringLiteral("تنظیمات نامعتبر است"));
+        return RouteKit::failure(QStringLiteral("Invalid settings"), Status::BadRequest, QStringLiteral("تنظیمات نامعتبر است"));
     Studio &s = studio(username);
     s.title = title.toString().trimmed().left(120);
     s.description = body.value(prefix + QStringLiteral("description")).toString().trimmed().left(1000);
@@ -326,7 +312,7 @@ QHttpServerResponse CreatorRoutes::settings(const QString &username, const QJson
     const QJsonValue mature = body.value(prefix + QStringLiteral("mature_18"));
     if (mature.isBool())
         s.mature18 = mature.toBool();
-    return json({{"success", true}});
+    return RouteKit::json({{"success", true}});
 }
 
 QHttpServerResponse CreatorRoutes::publish(const QString &username, const QJsonObject &body)
@@ -335,10 +321,10 @@ QHttpServerResponse CreatorRoutes::publish(const QString &username, const QJsonO
     if (saved.statusCode() != Status::Ok)
         return saved;
     const QString key = QString::number(QRandomGenerator::global()->generate64(), 16);
-    return json({{"success", true},
-                 {"publish_url", QStringLiteral("rtmp://127.0.0.1:1935/live/") + username + QLatin1Char('_') + key},
-                 {"publish_token", key},
-                 {"expires_in", 3600}});
+    return RouteKit::json({{"success", true},
+                           {"publish_url", QStringLiteral("rtmp://127.0.0.1:1935/live/") + username + QLatin1Char('_') + key},
+                           {"publish_token", key},
+                           {"expires_in", 3600}});
 }
 
 QHttpServerResponse CreatorRoutes::partner(const QHttpServerRequest &req)
@@ -350,12 +336,12 @@ QHttpServerResponse CreatorRoutes::partner(const QHttpServerRequest &req)
         return refusal;
     Studio &s = studio(*user);
     if (action == QLatin1String("status"))
-        return json({{"success", true}, {"is_partner", true}, {"follower_count", s.followers}});
+        return RouteKit::json({{"success", true}, {"is_partner", true}, {"follower_count", s.followers}});
     if (action == QLatin1String("sub_stats"))
-        return json({{"success", true}, {"stats", QJsonObject{{"total_active", s.subscribers}}}});
+        return RouteKit::json({{"success", true}, {"stats", QJsonObject{{"total_active", s.subscribers}}}});
     if (action == QLatin1String("wallet"))
-        return json({{"success", true}, {"balance", s.balance}, {"total_earned", s.totalEarned}, {"total_paid", s.totalPaid}});
-    return failure(QStringLiteral("Unknown action"), 400);
+        return RouteKit::json({{"success", true}, {"balance", s.balance}, {"total_earned", s.totalEarned}, {"total_paid", s.totalPaid}});
+    return RouteKit::failure(QStringLiteral("Unknown action"), Status::BadRequest);
 }
 
 QHttpServerResponse CreatorRoutes::olderGoal(const QString &username, const QJsonObject &body)
@@ -364,10 +350,10 @@ QHttpServerResponse CreatorRoutes::olderGoal(const QString &username, const QJso
     const QString kind = body.value("kind").toString();
     if (kind == QLatin1String("settings")) {
         if (!body.value("enabled").isBool())
-            return failure(QStringLiteral("Invalid goal"), 400, QStringLiteral("هدف نامعتبر است"));
+            return RouteKit::failure(QStringLiteral("Invalid goal"), Status::BadRequest, QStringLiteral("هدف نامعتبر است"));
         s.goalEnabled = body.value("enabled").toBool();
         s.goalTitle = body.value("title").toString().trimmed().left(100);
-        return json({{"success", true}});
+        return RouteKit::json({{"success", true}});
     }
     const struct
     {
@@ -382,11 +368,11 @@ QHttpServerResponse CreatorRoutes::olderGoal(const QString &username, const QJso
             continue;
         const std::optional<qint64> value = target(body, t.key);
         if (!value)
-            return failure(QStringLiteral("Invalid goal target"), 400, QStringLiteral("هدف نامعتبر است"));
+            return RouteKit::failure(QStringLiteral("Invalid goal target"), Status::BadRequest, QStringLiteral("هدف نامعتبر است"));
         s.*t.field = *value;
-        return json({{"success", true}});
+        return RouteKit::json({{"success", true}});
     }
-    return failure(QStringLiteral("Unknown goal kind"), 400);
+    return RouteKit::failure(QStringLiteral("Unknown goal kind"), Status::BadRequest);
 }
 
 QHttpServerResponse CreatorRoutes::olderMe(const QString &username)
@@ -398,5 +384,5 @@ QHttpServerResponse CreatorRoutes::olderMe(const QString &username)
     user.insert("stream_description", s.description);
     user.insert("stream_mature_18", s.mature18);
     user.insert("follower_count", s.followers);
-    return json({{"success", true}, {"user", user}});
+    return RouteKit::json({{"success", true}, {"user", user}});
 }

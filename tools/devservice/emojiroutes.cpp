@@ -2,6 +2,7 @@
 
 #include "authroutes.h"
 #include "catalog.h"
+#include "routekit.h"
 #include "subscriptionroutes.h"
 
 #include <QBuffer>
@@ -9,7 +10,6 @@
 #include <QHttpServerRequest>
 #include <QImage>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
 #include <QPainterPath>
@@ -45,12 +45,6 @@ const Drawn packEmoji[] = {
     {"sub_love", 0xFFEF4444, "L"},
     {"sub_win", 0xFF22C55E, "W"},
 };
-
-QHttpServerResponse json(const QJsonObject &body, QHttpServerResponse::StatusCode status = QHttpServerResponse::StatusCode::Ok)
-{
-    return QHttpServerResponse(QByteArrayLiteral("application/json"),
-                               QJsonDocument(body).toJson(QJsonDocument::Compact), status);
-}
 
 QImage disc(QRgb colour, const QString &mark, qreal phase = 0)
 {
@@ -110,7 +104,7 @@ QHttpServerResponse EmojiRoutes::emojis(const QHttpServerRequest &req) const
             map.insert(QLatin1String(d.name), QJsonObject{{"url", url(base, QLatin1String(d.name) + QStringLiteral(".png"))}});
         map.insert(QStringLiteral("zv_party"), QJsonObject{{"url", url(base, QStringLiteral("zv_party.gif"))}});
         map.insert(QStringLiteral("zv_dance"), QJsonObject{{"url", url(base, QStringLiteral("zv_party.gif"))}, {"kind", "gif"}});
-        return json({{"success", true}, {"emojis", map}});
+        return RouteKit::plainJson({{"success", true}, {"emojis", map}});
     }
     if (action == QLatin1String("list")) {
         QJsonArray rows;
@@ -128,19 +122,19 @@ QHttpServerResponse EmojiRoutes::emojis(const QHttpServerRequest &req) const
             }
             rows.append(QJsonObject{{"name", "zv_party"}});
         }
-        return json({{"success", true}, {"emojis", rows}});
+        return RouteKit::plainJson({{"success", true}, {"emojis", rows}});
     }
-    return json({{"success", false}, {"error", "Unknown action"}}, QHttpServerResponse::StatusCode::BadRequest);
+    return RouteKit::plainFailure(QStringLiteral("Unknown action"), QHttpServerResponse::StatusCode::BadRequest);
 }
 
 QHttpServerResponse EmojiRoutes::packs(const QHttpServerRequest &req) const
 {
     const QUrlQuery q(req.url());
     if (q.queryItemValue(QStringLiteral("action")) != QLatin1String("sub_emoji_packs"))
-        return json({{"success", false}, {"error", "Unknown action"}}, QHttpServerResponse::StatusCode::BadRequest);
+        return RouteKit::plainFailure(QStringLiteral("Unknown action"), QHttpServerResponse::StatusCode::BadRequest);
     const QString user = AuthRoutes::shared().currentUser(req);
     if (user.isEmpty())
-        return json({{"success", false}, {"error", "Sign in"}}, QHttpServerResponse::StatusCode::Unauthorized);
+        return RouteKit::plainFailure(QStringLiteral("Sign in"), QHttpServerResponse::StatusCode::Unauthorized);
     const QString base = baseOf(req);
     // Every viewer has the packs of the first three channels, and those of the channels it
     // subscribed to during the run.
@@ -168,7 +162,7 @@ QHttpServerResponse EmojiRoutes::packs(const QHttpServerRequest &req) const
                                  {"is_own", c.username.compare(user, Qt::CaseInsensitive) == 0},
                                  {"emojis", rows}});
     }
-    return json({{"success", true}, {"packs", packs}});
+    return RouteKit::plainJson({{"success", true}, {"packs", packs}});
 }
 
 QHttpServerResponse EmojiRoutes::image(const QString &file)

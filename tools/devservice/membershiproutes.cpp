@@ -3,6 +3,7 @@
 #include "authroutes.h"
 #include "httpkit/httpkit.h"
 #include "httpkit/recordedreplies.h"
+#include "routekit.h"
 #include "zeloroutes.h"
 
 #include <QHttpServerRequest>
@@ -13,18 +14,6 @@ using Status = QHttpServerResponder::StatusCode;
 
 // A month of a plan.
 constexpr int monthDays = 30;
-
-QHttpServerResponse reply(const QJsonObject &body, Status status = Status::Ok)
-{
-    QHttpServerResponse r(QByteArray(HttpKit::jsonType), HttpKit::jsonBytes(body), status);
-    r.addHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));
-    return r;
-}
-
-QHttpServerResponse failure(const QString &error, Status status)
-{
-    return reply(HttpKit::failure(error), status);
-}
 
 QJsonObject planNamed(const QString &slug)
 {
@@ -106,25 +95,25 @@ QHttpServerResponse MembershipRoutes::handle(const QHttpServerRequest &req)
     const QString action = HttpKit::queryValue(req.url(), QStringLiteral("action"));
     const bool post = req.method() == QHttpServerRequest::Method::Post;
     if (action != QLatin1String("plans") && action != QLatin1String("status") && action != QLatin1String("buy"))
-        return failure(QStringLiteral("Unknown action"), Status::BadRequest);
+        return RouteKit::failure(QStringLiteral("Unknown action"), Status::BadRequest);
     if (post != (action == QLatin1String("buy")))
-        return failure(QStringLiteral("Method not allowed"), Status::MethodNotAllowed);
+        return RouteKit::failure(QStringLiteral("Method not allowed"), Status::MethodNotAllowed);
     if (action == QLatin1String("plans")) {
         if (m_listForm)
-            return reply({{"success", true}, {"plans", plans()}});
+            return RouteKit::json({{"success", true}, {"plans", plans()}});
         QJsonObject bySlug;
         for (const QJsonValue &plan : plans())
             bySlug.insert(plan.toObject().value(QLatin1String("slug")).toString(), plan);
-        return reply({{"success", true}, {"plans", bySlug}});
+        return RouteKit::json({{"success", true}, {"plans", bySlug}});
     }
     const QString username = AuthRoutes::shared().signedInUser(req);
     if (username.isEmpty())
-        return failure(QStringLiteral("Sign in"), Status::Unauthorized);
+        return RouteKit::failure(QStringLiteral("Sign in"), Status::Unauthorized);
     if (action == QLatin1String("status"))
-        return reply(status(username));
+        return RouteKit::json(status(username));
     const QJsonObject body = HttpKit::jsonBody(req.body());
     if (!AuthRoutes::shared().writeAllowed(req, body))
-        return failure(QStringLiteral("Invalid security token"), Status::Forbidden);
+        return RouteKit::failure(QStringLiteral("Invalid security token"), Status::Forbidden);
     return buy(username, body, req);
 }
 
@@ -133,7 +122,7 @@ QHttpServerResponse MembershipRoutes::buy(const QString &username, const QJsonOb
     const QString slug = body.value(QLatin1String("plan")).toString();
     const QJsonObject plan = planNamed(slug);
     if (plan.isEmpty())
-        return failure(QStringLiteral("Unknown plan"), Status::NotFound);
+        return RouteKit::failure(QStringLiteral("Unknown plan"), Status::NotFound);
     const QJsonValue path = body.value(QLatin1String("return_path"));
     const QString returnPath = path.isString() ? path.toString() : QStringLiteral("/zelo-membership");
     const QString what = plan.value(QLatin1String("name")).toString() + QStringLiteral(" · 1 month");
@@ -146,5 +135,5 @@ QHttpServerResponse MembershipRoutes::buy(const QString &username, const QJsonOb
     });
     if (opened.refusal)
         return std::move(*opened.refusal);
-    return reply(RecordedReply::of(QStringLiteral("site-membership"), QStringLiteral("buy"), {{"payment_url", opened.paymentUrl}}).object());
+    return RouteKit::json(RecordedReply::of(QStringLiteral("site-membership"), QStringLiteral("buy"), {{"payment_url", opened.paymentUrl}}).object());
 }

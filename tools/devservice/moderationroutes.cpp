@@ -3,31 +3,21 @@
 #include "authroutes.h"
 #include "catalog.h"
 #include "chatstore.h"
+#include "routekit.h"
 
 #include <QHttpServerRequest>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QUrlQuery>
 
 namespace {
 
 using Status = QHttpServerResponder::StatusCode;
 
-QString param(const QHttpServerRequest &req, const QString &name)
-{
-    return QUrlQuery(req.url()).queryItemValue(name, QUrl::FullyDecoded);
-}
-
-QHttpServerResponse answer(const QJsonObject &body, Status status = Status::Ok)
-{
-    return QHttpServerResponse(body, status);
-}
-
 // Refusals carry their text in both languages: the service does not know the viewer's.
 QHttpServerResponse refuse(const char *en, const char *fa, Status status)
 {
-    return answer({{"success", false}, {"error", QString::fromUtf8(en) + QStringLiteral(" · ") + QString::fromUtf8(fa)}}, status);
+    return RouteKit::plainJson({{"success", false}, {"error", QString::fromUtf8(en) + QStringLiteral(" · ") + QString::fromUtf8(fa)}}, status);
 }
 
 qint64 number(const QJsonObject &body, const char *key)
@@ -131,25 +121,25 @@ std::optional<QString> ModerationRoutes::refusal(qint64 channelId, qint64 userId
 QHttpServerResponse ModerationRoutes::handle(const QHttpServerRequest &req, const std::function<bool(const QString &, qint64)> &following,
                                              const std::function<qint64(const QString &)> &followers)
 {
-    const QString action = param(req, QStringLiteral("action"));
+    const QString action = RouteKit::percentDecodedQueryValue(req, QStringLiteral("action"));
     const std::optional<QJsonObject> viewer = AuthRoutes::shared().viewer(req);
     ChatStore &chat = ChatStore::shared();
 
     if (req.method() == QHttpServerRequest::Method::Get) {
-        const qint64 channel = param(req, QStringLiteral("channel_id")).toLongLong();
+        const qint64 channel = RouteKit::percentDecodedQueryValue(req, QStringLiteral("channel_id")).toLongLong();
         if (action == QLatin1String("get_pinned")) {
             const QJsonValue pin = chat.pinned(channel);
-            return answer({{"success", pin.isObject()}, {"pinned", pin}});
+            return RouteKit::plainJson({{"success", pin.isObject()}, {"pinned", pin}});
         }
         if (action == QLatin1String("get_chat_settings")) {
             const Settings s = m_settings.value(channel);
-            return answer({{"success", true},
-                           {"follow_only_minutes", s.followOnlyMinutes ? QJsonValue(*s.followOnlyMinutes) : QJsonValue()},
-                           {"chat_locked", s.locked},
-                           {"chat_sub_only", s.subOnly}});
+            return RouteKit::plainJson({{"success", true},
+                                        {"follow_only_minutes", s.followOnlyMinutes ? QJsonValue(*s.followOnlyMinutes) : QJsonValue()},
+                                        {"chat_locked", s.locked},
+                                        {"chat_sub_only", s.subOnly}});
         }
         if (action == QLatin1String("slash_suggest_categories")) {
-            const QString q = param(req, QStringLiteral("q")).trimmed().toLower();
+            const QString q = RouteKit::percentDecodedQueryValue(req, QStringLiteral("q")).trimmed().toLower();
             QJsonArray list;
             if (m_catalog) {
                 int id = 0;
@@ -159,12 +149,12 @@ QHttpServerResponse ModerationRoutes::handle(const QHttpServerRequest &req, cons
                         list.append(QJsonObject{{"id", id}, {"name", c.nameEn}, {"slug", c.slug}});
                 }
             }
-            return answer({{"success", true}, {"categories", list}});
+            return RouteKit::plainJson({{"success", true}, {"categories", list}});
         }
         if (!viewer)
             return refuse("Sign in first", "اول وارد شوید", Status::Unauthorized);
         if (action == QLatin1String("user_info")) {
-            const qint64 user = param(req, QStringLiteral("user_id")).toLongLong();
+            const qint64 user = RouteKit::percentDecodedQueryValue(req, QStringLiteral("user_id")).toLongLong();
             QJsonObject info = userOf(user);
             if (info.isEmpty())
                 return refuse("User not found", "کاربر پیدا نشد", Status::NotFound);
@@ -178,11 +168,11 @@ QHttpServerResponse ModerationRoutes::handle(const QHttpServerRequest &req, cons
             info.insert("is_site_banned", m_siteBans.contains(user) ? 1 : 0);
             info.insert("is_following", following(viewer->value("username").toString(), user));
             info.insert("follower_count", followers(info.value("username").toString()));
-            return answer({{"success", true},
-                           {"user", info},
-                           {"actor_role", role},
-                           {"is_self", user == viewer->value("id").toInteger()},
-                           {"can_moderate", role != QLatin1String("viewer")}});
+            return RouteKit::plainJson({{"success", true},
+                                        {"user", info},
+                                        {"actor_role", role},
+                                        {"is_self", user == viewer->value("id").toInteger()},
+                                        {"can_moderate", role != QLatin1String("viewer")}});
         }
         const QString role = roleOf(*viewer, channel);
         if (action == QLatin1String("recent_bans")) {
@@ -191,10 +181,10 @@ QHttpServerResponse ModerationRoutes::handle(const QHttpServerRequest &req, cons
             QJsonArray bans;
             for (const Ban &b : m_bans.value(channel))
                 bans.append(QJsonObject{{"target_id", b.userId}, {"target_username", b.username}});
-            return answer({{"success", true}, {"bans", bans}});
+            return RouteKit::plainJson({{"success", true}, {"bans", bans}});
         }
         if (action == QLatin1String("slash_suggest_users")) {
-            const QString q = param(req, QStringLiteral("q")).trimmed().toLower();
+            const QString q = RouteKit::percentDecodedQueryValue(req, QStringLiteral("q")).trimmed().toLower();
             QJsonArray users;
             auto offer = [&](qint64 id, const QString &name) {
                 if (users.size() < 20 && (q.isEmpty() || name.toLower().startsWith(q)))
@@ -206,7 +196,7 @@ QHttpServerResponse ModerationRoutes::handle(const QHttpServerRequest &req, cons
                 if (const std::optional<QJsonObject> a = AuthRoutes::shared().accountById(id))
                     offer(id, a->value("username").toString());
             }
-            return answer({{"success", true}, {"users", users}});
+            return RouteKit::plainJson({{"success", true}, {"users", users}});
         }
         return refuse("Unknown action", "عملیات ناشناخته", Status::BadRequest);
     }
@@ -216,7 +206,7 @@ QHttpServerResponse ModerationRoutes::handle(const QHttpServerRequest &req, cons
         return refuse("Sign in first", "اول وارد شوید", Status::Unauthorized);
     const QJsonObject body = QJsonDocument::fromJson(req.body()).object();
     if (!AuthRoutes::shared().writeAllowed(req, body))
-        return answer({{"success", false}, {"error", "Invalid security token"}, {"csrf_refresh", true}}, Status::Forbidden);
+        return RouteKit::plainJson({{"success", false}, {"error", "Invalid security token"}, {"csrf_refresh", true}}, Status::Forbidden);
     return write(action, *viewer, body);
 }
 
@@ -258,18 +248,18 @@ QHttpServerResponse ModerationRoutes::write(const QString &action, const QJsonOb
             m_timeouts[channel].insert(user, QDateTime::currentDateTimeUtc().addSecs(minutes * 60));
             chat.purge(channel, user);
         }
-        return answer({{"success", true}});
+        return RouteKit::plainJson({{"success", true}});
     }
     if (action == QLatin1String("delete_message") || action == QLatin1String("pin_message")) {
         const qint64 messageId = number(body, "message_id");
         const bool done = action == QLatin1String("pin_message") ? chat.pin(channel, messageId) : chat.remove(channel, messageId);
         if (!done)
             return refuse("Message not found", "پیام پیدا نشد", Status::NotFound);
-        return answer({{"success", true}});
+        return RouteKit::plainJson({{"success", true}});
     }
     if (action == QLatin1String("unpin_message")) {
         chat.unpin(channel);
-        return answer({{"success", true}});
+        return RouteKit::plainJson({{"success", true}});
     }
     if (action == QLatin1String("change_title")) {
         const QString title = body.value("title").toString().trimmed();
@@ -277,7 +267,7 @@ QHttpServerResponse ModerationRoutes::write(const QString &action, const QJsonOb
             return refuse("Enter a title of up to 140 characters", "عنوانی تا ۱۴۰ نویسه بنویسید", Status::BadRequest);
         if (!m_catalog || !m_catalog->setStreamTitle(channel, title))
             return refuse("Channel not found", "کانال پیدا نشد", Status::NotFound);
-        return answer({{"success", true}});
+        return RouteKit::plainJson({{"success", true}});
     }
     if (action == QLatin1String("change_category")) {
         const qint64 id = number(body, "category_id");
@@ -285,7 +275,7 @@ QHttpServerResponse ModerationRoutes::write(const QString &action, const QJsonOb
             return refuse("Category not found", "دسته پیدا نشد", Status::NotFound);
         if (!m_catalog->setStreamCategory(channel, m_catalog->categories().at(id - 1).slug))
             return refuse("Channel not found", "کانال پیدا نشد", Status::NotFound);
-        return answer({{"success", true}});
+        return RouteKit::plainJson({{"success", true}});
     }
     if (action == QLatin1String("update_chat_settings")) {
         if (!ownerOrAdmin)
@@ -299,7 +289,7 @@ QHttpServerResponse ModerationRoutes::write(const QString &action, const QJsonOb
             const QJsonValue m = body.value("follow_only_minutes");
             s.followOnlyMinutes = m.isDouble() && m.toDouble() > 0 ? std::optional<qint64>(qint64(m.toDouble())) : std::nullopt;
         }
-        return answer({{"success", true}});
+        return RouteKit::plainJson({{"success", true}});
     }
     return refuse("Unknown action", "عملیات ناشناخته", Status::BadRequest);
 }
@@ -371,7 +361,7 @@ std::optional<QHttpServerResponse> ModerationRoutes::command(const QJsonObject &
             else
                 m_moderators[channelId].remove(user);
         }
-        return answer({{"success", true}});
+        return RouteKit::plainJson({{"success", true}});
     }
     if (word == QLatin1String("/title")) {
         body.insert("title", rest);

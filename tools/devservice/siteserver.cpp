@@ -6,6 +6,7 @@
 #include "creatorroutes.h"
 #include "httpkit.h"
 #include "membershiproutes.h"
+#include "routekit.h"
 #include "subscriptionroutes.h"
 #include "zeloroutes.h"
 
@@ -22,39 +23,11 @@ using Status = QHttpServerResponder::StatusCode;
 
 namespace {
 
-// Query values as a web server reads them: '+' is a blank, then percent-decoding; trimmed.
-QString param(const QHttpServerRequest &req, const QString &key)
-{
-    return HttpKit::queryValue(req.url(), key);
-}
-
-QHttpServerResponse jsonBody(const QByteArray &bytes, Status status = Status::Ok)
-{
-    QHttpServerResponse r(QByteArray(HttpKit::jsonType), bytes, status);
-    r.addHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));
-    return r;
-}
-
-QHttpServerResponse json(const QJsonObject &body, Status status = Status::Ok)
-{
-    return jsonBody(HttpKit::jsonBytes(body), status);
-}
-
-QHttpServerResponse failure(const QString &error, Status status)
-{
-    return json(HttpKit::failure(error), status);
-}
-
-QHttpServerResponse text(const QByteArray &type, const QByteArray &body, Status status = Status::Ok)
+QHttpServerResponse uncachedText(const QByteArray &type, const QByteArray &body, Status status = Status::Ok)
 {
     QHttpServerResponse r(type, body, status);
     r.addHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-cache"));
     return r;
-}
-
-QHttpServerResponse notFound()
-{
-    return QHttpServerResponse(QByteArrayLiteral("text/plain"), QByteArrayLiteral("not found\n"), Status::NotFound);
 }
 
 QJsonValue flagOrFalse(const QJsonValue &v)
@@ -121,7 +94,7 @@ SiteServer::SiteServer(const Catalog &catalog, const HlsPool &hls, Options optio
             return ZeloRoutes::shared().mySubs(req);
         if (auto subscription = SubscriptionRoutes::shared().handle(action, req))
             return std::move(*subscription);
-        return failure(QStringLiteral("Unknown action"), Status::BadRequest);
+        return RouteKit::failure(QStringLiteral("Unknown action"), Status::BadRequest);
     });
     // ---- end of chat emoji ----
     // ---- App care: heartbeat, live toasts, releases, statistics (mobile actions below) ----
@@ -154,15 +127,15 @@ SiteServer::SiteServer(const Catalog &catalog, const HlsPool &hls, Options optio
     // ---- end of site membership ----
     m_server.route("/api/mobile.php", [this](const QHttpServerRequest &req) { return mobileApi(req); });
     m_server.route("/api/explore.php", [this](const QHttpServerRequest &req) {
-        if (param(req, QStringLiteral("action")) != QLatin1String("live"))
-            return failure(QStringLiteral("Unknown action"), Status::BadRequest);
+        if (HttpKit::queryValue(req.url(), QStringLiteral("action")) != QLatin1String("live"))
+            return RouteKit::failure(QStringLiteral("Unknown action"), Status::BadRequest);
         return liveList(req, true);
     });
     m_server.route("/api/streams.php", [this](const QHttpServerRequest &req) {
-        if (auto creator = CreatorRoutes::shared().streamsAction(param(req, QStringLiteral("action")), req))
+        if (auto creator = CreatorRoutes::shared().streamsAction(HttpKit::queryValue(req.url(), QStringLiteral("action")), req))
             return std::move(*creator);
-        if (param(req, QStringLiteral("action")) != QLatin1String("check_live"))
-            return failure(QStringLiteral("Unknown action"), Status::BadRequest);
+        if (HttpKit::queryValue(req.url(), QStringLiteral("action")) != QLatin1String("check_live"))
+            return RouteKit::failure(QStringLiteral("Unknown action"), Status::BadRequest);
         return liveCheck(req);
     });
     m_server.route("/api/mobile-hls.php", [this](const QHttpServerRequest &req) { return wrappedPlaylist(req); });
@@ -176,8 +149,8 @@ SiteServer::SiteServer(const Catalog &catalog, const HlsPool &hls, Options optio
     m_server.route("/thumbs/<arg>", [this](const QString &file) { return image(QStringLiteral("thumbs"), file); });
     m_server.route("/<arg>/live", [this](const QString &user, const QHttpServerRequest &req) { return livePage(user, req); });
     m_server.route("/", [] {
-        return text(QByteArrayLiteral("text/plain; charset=utf-8"),
-                    QByteArrayLiteral("Zelvane dev service: try /api/mobile.php?action=live&platform=zelo\n"));
+        return uncachedText(QByteArrayLiteral("text/plain; charset=utf-8"),
+                            QByteArrayLiteral("Zelvane dev service: try /api/mobile.php?action=live&platform=zelo\n"));
     });
     if (m_options.log) {
         m_server.afterRequest([](QHttpServerResponse &&resp, const QHttpServerRequest &req) {
@@ -201,12 +174,12 @@ quint16 SiteServer::listen(quint16 port)
 QHttpServerResponse SiteServer::mobileApi(const QHttpServerRequest &req)
 {
     if (!m_options.mobileApi)
-        return failure(QStringLiteral("Not found"), Status::NotFound);
-    const QString action = param(req, QStringLiteral("action"));
+        return RouteKit::failure(QStringLiteral("Not found"), Status::NotFound);
+    const QString action = HttpKit::queryValue(req.url(), QStringLiteral("action"));
     if (action == QLatin1String("live"))
         return liveList(req, false);
     if (action == QLatin1String("stream")) {
-        if (auto own = m_care.ownChannel(param(req, QStringLiteral("username"))))
+        if (auto own = m_care.ownChannel(HttpKit::queryValue(req.url(), QStringLiteral("username"))))
             return std::move(*own);
         return streamDetails(req);
     }
@@ -222,7 +195,7 @@ QHttpServerResponse SiteServer::mobileApi(const QHttpServerRequest &req)
         return std::move(*care);
     if (auto user = m_users.mobileAction(action, req))
         return std::move(*user);
-    return failure(QStringLiteral("Unknown action"), Status::BadRequest);
+    return RouteKit::failure(QStringLiteral("Unknown action"), Status::BadRequest);
 }
 
 QStringList SiteServer::qualityLabels() const
@@ -322,8 +295,8 @@ QJsonArray SiteServer::categoryList(const QString &platform, const Urls &urls, b
 QHttpServerResponse SiteServer::liveList(const QHttpServerRequest &req, bool older)
 {
     const Urls urls(req, m_port);
-    const QString platform = param(req, QStringLiteral("platform"));
-    const QString category = param(req, QStringLiteral("category"));
+    const QString platform = HttpKit::queryValue(req.url(), QStringLiteral("platform"));
+    const QString category = HttpKit::queryValue(req.url(), QStringLiteral("category"));
     const qint64 period = m_catalog.viewersPeriod(QDateTime::currentDateTimeUtc());
     // A list made for the same question stands while the channels and their counts stay as they were;
     // a few hosts and questions a minute at most (the bound keeps odd Host headers from piling up).
@@ -331,7 +304,7 @@ QHttpServerResponse SiteServer::liveList(const QHttpServerRequest &req, bool old
         m_liveLists = {m_catalog.revision(), period, {}};
     const QString key = QStringList{urls.base, platform, category, older ? QStringLiteral("older") : QString()}.join(u'\n');
     if (const auto made = m_liveLists.bodies.constFind(key); made != m_liveLists.bodies.cend())
-        return jsonBody(*made);
+        return RouteKit::jsonBytes(*made);
     QJsonArray cards;
     for (const Channel *c : m_catalog.live(platform, category, QDateTime::currentDateTimeUtc()))
         cards.append(card(*c, urls, older));
@@ -341,14 +314,14 @@ QHttpServerResponse SiteServer::liveList(const QHttpServerRequest &req, bool old
     // Made across the turn of a minute: it holds the new counts, not those of the period it was asked in.
     if (m_catalog.viewersPeriod(QDateTime::currentDateTimeUtc()) == period)
         m_liveLists.bodies.insert(key, body);
-    return jsonBody(body);
+    return RouteKit::jsonBytes(body);
 }
 
 QHttpServerResponse SiteServer::userSearch(const QHttpServerRequest &req)
 {
     const Urls urls(req, m_port);
     QJsonArray users;
-    for (const Catalog::Hit &hit : m_catalog.search(param(req, QStringLiteral("q")), 40)) {
+    for (const Catalog::Hit &hit : m_catalog.search(HttpKit::queryValue(req.url(), QStringLiteral("q")), 40)) {
         if (const Channel *c = hit.channel) {
             users.append(QJsonObject{{QStringLiteral("id"), c->userId},
                                      {QStringLiteral("username"), c->username},
@@ -370,17 +343,17 @@ QHttpServerResponse SiteServer::userSearch(const QHttpServerRequest &req)
                                      {QStringLiteral("is_partner"), false}});
         }
     }
-    return json({{QStringLiteral("success"), true}, {QStringLiteral("users"), users}});
+    return RouteKit::json({{QStringLiteral("success"), true}, {QStringLiteral("users"), users}});
 }
 
 QHttpServerResponse SiteServer::streamDetails(const QHttpServerRequest &req)
 {
-    const QString username = param(req, QStringLiteral("username"));
+    const QString username = HttpKit::queryValue(req.url(), QStringLiteral("username"));
     if (username.isEmpty())
-        return failure(QStringLiteral("Missing username"), Status::BadRequest);
+        return RouteKit::failure(QStringLiteral("Missing username"), Status::BadRequest);
     const Channel *c = m_catalog.find(username);
     if (!c || !c->isZelvane())
-        return failure(QStringLiteral("Channel not found"), Status::NotFound);
+        return RouteKit::failure(QStringLiteral("Channel not found"), Status::NotFound);
 
     const Urls urls(req, m_port);
     const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -413,7 +386,7 @@ QHttpServerResponse SiteServer::streamDetails(const QHttpServerRequest &req)
         body.insert(QStringLiteral("hls_url"), QString());
         body.insert(QStringLiteral("qualities"), QJsonObject());
         body.insert(QStringLiteral("stream"), QJsonValue::Null);
-        return json(body);
+        return RouteKit::json(body);
     }
     QJsonObject qualities;
     for (const QString &label : qualityLabels())
@@ -427,51 +400,51 @@ QHttpServerResponse SiteServer::streamDetails(const QHttpServerRequest &req)
                             {QStringLiteral("viewer_count"), m_catalog.viewers(*c, now)},
                             {QStringLiteral("thumbnail"), urls.thumb(*c)},
                             {QStringLiteral("category_image_url"), catImage}});
-    return json(body);
+    return RouteKit::json(body);
 }
 
 QHttpServerResponse SiteServer::wrapHls(const QHttpServerRequest &req)
 {
-    const QString src = param(req, QStringLiteral("src"));
+    const QString src = HttpKit::queryValue(req.url(), QStringLiteral("src"));
     if (src.isEmpty())
-        return failure(QStringLiteral("Missing src"), Status::BadRequest);
+        return RouteKit::failure(QStringLiteral("Missing src"), Status::BadRequest);
     // Only our own playlists can go through the proxy; the app then plays the address it had.
     if (!QUrl(src).path().startsWith(QLatin1String("/hls/")))
-        return failure(QStringLiteral("Unsupported source"), Status::BadRequest);
-    return json({{QStringLiteral("success"), true}, {QStringLiteral("hls_url"), Urls(req, m_port).wrapped(src)}});
+        return RouteKit::failure(QStringLiteral("Unsupported source"), Status::BadRequest);
+    return RouteKit::json({{QStringLiteral("success"), true}, {QStringLiteral("hls_url"), Urls(req, m_port).wrapped(src)}});
 }
 
 QHttpServerResponse SiteServer::liveCheck(const QHttpServerRequest &req)
 {
-    const Channel *c = m_catalog.find(param(req, QStringLiteral("username")));
+    const Channel *c = m_catalog.find(HttpKit::queryValue(req.url(), QStringLiteral("username")));
     if (!c || !c->isZelvane())
-        return failure(QStringLiteral("User not found"), Status::NotFound);
+        return RouteKit::failure(QStringLiteral("User not found"), Status::NotFound);
     if (!c->live)
-        return json({{QStringLiteral("success"), true}, {QStringLiteral("stream"), QJsonValue::Null}});
+        return RouteKit::json({{QStringLiteral("success"), true}, {QStringLiteral("stream"), QJsonValue::Null}});
     const Urls urls(req, m_port);
     const Category *cat = m_catalog.category(c->categorySlug);
     // This older endpoint sends the live flag as a number and the avatar as a bare file name.
-    return json({{QStringLiteral("success"), true},
-                 {QStringLiteral("stream"),
-                  QJsonObject{{QStringLiteral("is_live"), 1},
-                              {QStringLiteral("id"), c->streamId},
-                              {QStringLiteral("user_id"), c->userId},
-                              {QStringLiteral("username"), c->username},
-                              {QStringLiteral("display_name"), c->displayName},
-                              {QStringLiteral("title"), c->title},
-                              {QStringLiteral("category_name"), cat ? cat->name : QString()},
-                              {QStringLiteral("viewer_count"), m_catalog.viewers(*c, QDateTime::currentDateTimeUtc())},
-                              {QStringLiteral("thumbnail"), urls.thumb(*c)},
-                              {QStringLiteral("avatar"), Urls::avatarFile(*c)}}}});
+    return RouteKit::json({{QStringLiteral("success"), true},
+                           {QStringLiteral("stream"),
+                            QJsonObject{{QStringLiteral("is_live"), 1},
+                                        {QStringLiteral("id"), c->streamId},
+                                        {QStringLiteral("user_id"), c->userId},
+                                        {QStringLiteral("username"), c->username},
+                                        {QStringLiteral("display_name"), c->displayName},
+                                        {QStringLiteral("title"), c->title},
+                                        {QStringLiteral("category_name"), cat ? cat->name : QString()},
+                                        {QStringLiteral("viewer_count"), m_catalog.viewers(*c, QDateTime::currentDateTimeUtc())},
+                                        {QStringLiteral("thumbnail"), urls.thumb(*c)},
+                                        {QStringLiteral("avatar"), Urls::avatarFile(*c)}}}});
 }
 
 QHttpServerResponse SiteServer::livePage(const QString &username, const QHttpServerRequest &req)
 {
     const Channel *c = m_catalog.find(username);
     if (!c || !c->isZelvane()) {
-        return text(QByteArrayLiteral("text/html; charset=utf-8"),
-                    QByteArrayLiteral("<!doctype html><title>Not found</title><h1>Channel not found</h1>\n"),
-                    Status::NotFound);
+        return uncachedText(QByteArrayLiteral("text/html; charset=utf-8"),
+                            QByteArrayLiteral("<!doctype html><title>Not found</title><h1>Channel not found</h1>\n"),
+                            Status::NotFound);
     }
     const Urls urls(req, m_port);
     const QString single = c->live ? urls.media(*c, qualityLabels().first()) : QString();
@@ -497,7 +470,7 @@ QHttpServerResponse SiteServer::livePage(const QString &username, const QHttpSer
       << "</head>\n<body>\n<main id=\"player\"><h1>" << name.toHtmlEscaped() << "</h1></main>\n"
       << "<script>window.__zvPlayerBoot = " << QString::fromUtf8(bootJson) << ";</script>\n"
       << "</body>\n</html>\n";
-    return text(QByteArrayLiteral("text/html; charset=utf-8"), html.toUtf8());
+    return uncachedText(QByteArrayLiteral("text/html; charset=utf-8"), html.toUtf8());
 }
 
 QHttpServerResponse SiteServer::playlist(const QString &username, const QString &file, const QHttpServerRequest &req)
@@ -505,20 +478,20 @@ QHttpServerResponse SiteServer::playlist(const QString &username, const QString 
     const Channel *c = m_catalog.find(username);
     if (!c || !c->live || !c->isZelvane() || m_hls.isEmpty() || !file.endsWith(QLatin1String(".m3u8"))
         || (m_options.faults && m_options.faults->liveEnded(c->username)))
-        return notFound();
+        return RouteKit::notFound();
     const Urls urls(req, m_port);
     const QByteArray type = QByteArrayLiteral("application/vnd.apple.mpegurl");
     const QString name = file.chopped(5);
     if (name == QLatin1String("master"))
-        return text(type, m_hls.masterPlaylist(urls.hlsBase(*c)).toUtf8());
+        return uncachedText(type, m_hls.masterPlaylist(urls.hlsBase(*c)).toUtf8());
     const HlsPool::Quality *q = m_hls.quality(name);
     if (!q)
-        return notFound();
+        return RouteKit::notFound();
     // The encoder's switches: a window that stands still, or one that counts from an encoder's new start.
     Faults::PlaylistClock clock{QDateTime::currentMSecsSinceEpoch(), 0};
     if (m_options.faults)
         clock = m_options.faults->playlistClock(QStringLiteral("/hls/%1/%2").arg(c->username, file), clock.now);
-    return text(type, m_hls.mediaPlaylist(*q, urls.hlsBase(*c), c->poolOffset, clock.now - clock.startedAt).toUtf8());
+    return uncachedText(type, m_hls.mediaPlaylist(*q, urls.hlsBase(*c), c->poolOffset, clock.now - clock.startedAt).toUtf8());
 }
 
 QHttpServerResponse SiteServer::segment(const QString &username, const QString &label, const QString &file)
@@ -528,19 +501,19 @@ QHttpServerResponse SiteServer::segment(const QString &username, const QString &
     bool ok = false;
     const qint64 seq = file.endsWith(QLatin1String(".ts")) ? file.chopped(3).toLongLong(&ok) : -1;
     if (!c || !c->live || !q || !ok || seq < 0)
-        return notFound();
+        return RouteKit::notFound();
     QFile f(m_hls.segmentPath(*q, seq, c->poolOffset));
     if (!f.open(QIODevice::ReadOnly))
-        return notFound();
+        return RouteKit::notFound();
     return QHttpServerResponse(QByteArrayLiteral("video/mp2t"), f.readAll());
 }
 
 QHttpServerResponse SiteServer::wrappedPlaylist(const QHttpServerRequest &req)
 {
     static const QRegularExpression ours(QStringLiteral("^/hls/([^/]+)/([^/]+)$"));
-    const QRegularExpressionMatch m = ours.match(QUrl(param(req, QStringLiteral("src"))).path());
+    const QRegularExpressionMatch m = ours.match(QUrl(HttpKit::queryValue(req.url(), QStringLiteral("src"))).path());
     if (!m.hasMatch())
-        return notFound();
+        return RouteKit::notFound();
     // Playlists carry absolute addresses, so serving them here instead of redirecting is safe.
     return playlist(m.captured(1), m.captured(2), req);
 }
@@ -557,17 +530,17 @@ QHttpServerResponse SiteServer::image(const QString &kind, const QString &file)
     if (kind == QLatin1String("categories")) {
         const Category *cat = m_catalog.category(name);
         if (!cat)
-            return notFound();
+            return RouteKit::notFound();
         return QHttpServerResponse(QByteArrayLiteral("image/png"), m_images.categoryCover(*cat, categoryHue(cat->slug)));
     }
     const Channel *c = m_catalog.find(name);
     if (!c)
-        return notFound();
+        return RouteKit::notFound();
     if (kind == QLatin1String("avatars"))
         return QHttpServerResponse(QByteArrayLiteral("image/png"), m_images.avatar(*c));
     if (kind == QLatin1String("banners"))
         return QHttpServerResponse(QByteArrayLiteral("image/jpeg"), m_images.banner(*c));
     if (kind == QLatin1String("thumbs"))
         return QHttpServerResponse(QByteArrayLiteral("image/jpeg"), m_images.thumbnail(*c, m_catalog.category(c->categorySlug)));
-    return notFound();
+    return RouteKit::notFound();
 }

@@ -2,6 +2,7 @@
 
 #include "authroutes.h"
 #include "httpkit.h"
+#include "routekit.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -16,18 +17,6 @@
 using Status = QHttpServerResponder::StatusCode;
 
 namespace {
-
-QHttpServerResponse json(const QJsonObject &body, Status status = Status::Ok)
-{
-    QHttpServerResponse r(QByteArray(HttpKit::jsonType), HttpKit::jsonBytes(body), status);
-    r.addHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));
-    return r;
-}
-
-QHttpServerResponse refuse(const QString &error, Status status = Status::Ok)
-{
-    return json(HttpKit::failure(error), status);
-}
 
 QString formValue(const QByteArray &body, const QString &key)
 {
@@ -173,15 +162,15 @@ QHttpServerResponse StoryRoutes::handle(const QHttpServerRequest &req)
     const QString viewer = auth.userOf(req);
 
     if (action == QLatin1String("list"))
-        return json(feed(req));
+        return RouteKit::json(feed(req));
     if (action == QLatin1String("comments")) {
         Story *s = find(HttpKit::queryValue(req.url(), QStringLiteral("story_id")).toLongLong());
         if (!s)
-            return refuse(QStringLiteral("Story not found"));
-        return json({{"success", true}, {"comments", s->comments}});
+            return RouteKit::failure(QStringLiteral("Story not found"), Status::Ok);
+        return RouteKit::json({{"success", true}, {"comments", s->comments}});
     }
     if (!post)
-        return refuse(QStringLiteral("Method not allowed"), Status::MethodNotAllowed);
+        return RouteKit::failure(QStringLiteral("Method not allowed"), Status::MethodNotAllowed);
     if (action == QLatin1String("view")) {
         const QJsonObject body = QJsonDocument::fromJson(req.body()).object();
         if (Story *s = find(qint64(body.value("story_id").toDouble()))) {
@@ -189,10 +178,10 @@ QHttpServerResponse StoryRoutes::handle(const QHttpServerRequest &req)
             if (!viewer.isEmpty())
                 s->seenBy.insert(viewer);
         }
-        return json({{"success", true}});
+        return RouteKit::json({{"success", true}});
     }
     if (viewer.isEmpty())
-        return refuse(QStringLiteral("Sign in first"), Status::Unauthorized);
+        return RouteKit::failure(QStringLiteral("Sign in first"), Status::Unauthorized);
 
     if (action == QLatin1String("upload")) {
         const QList<HttpKit::FormPart> parts = HttpKit::multipart(req.value(QByteArrayLiteral("content-type")), req.body());
@@ -205,9 +194,9 @@ QHttpServerResponse StoryRoutes::handle(const QHttpServerRequest &req)
                 media = &p;
         }
         if (!auth.tokenValid(req, token))
-            return refuse(QStringLiteral("Invalid security token"), Status::Forbidden);
+            return RouteKit::failure(QStringLiteral("Invalid security token"), Status::Forbidden);
         if (!media || QImage::fromData(media->bytes).isNull())
-            return refuse(QStringLiteral("Only photos can be posted"));
+            return RouteKit::failure(QStringLiteral("Only photos can be posted"), Status::Ok);
         if (!m_owners.contains(viewer)) {
             const QJsonObject profile = auth.profileOf(viewer);
             m_owners.insert(viewer, {qint64(profile.value("id").toDouble()), viewer, profile.value("display_name").toString(viewer), QString()});
@@ -219,26 +208,26 @@ QHttpServerResponse StoryRoutes::handle(const QHttpServerRequest &req)
         s.bytes = media->bytes;
         s.file = QStringLiteral("up-%1.jpg").arg(s.id);
         m_stories << s;
-        return json({{"success", true}, {"story_id", double(s.id)}});
+        return RouteKit::json({{"success", true}, {"story_id", double(s.id)}});
     }
 
     const QString token = formValue(req.body(), QStringLiteral("csrf_token"));
     if (!auth.tokenValid(req, token))
-        return refuse(QStringLiteral("Invalid security token"), Status::Forbidden);
+        return RouteKit::failure(QStringLiteral("Invalid security token"), Status::Forbidden);
     Story *s = find(formValue(req.body(), QStringLiteral("story_id")).toLongLong());
     if (!s)
-        return refuse(QStringLiteral("Story not found"));
+        return RouteKit::failure(QStringLiteral("Story not found"), Status::Ok);
     if (action == QLatin1String("like")) {
         if (s->likedBy.contains(viewer))
             s->likedBy.remove(viewer);
         else
             s->likedBy.insert(viewer);
-        return json({{"success", true}, {"liked", s->likedBy.contains(viewer)}, {"like_count", int(s->likedBy.size())}});
+        return RouteKit::json({{"success", true}, {"liked", s->likedBy.contains(viewer)}, {"like_count", int(s->likedBy.size())}});
     }
     if (action == QLatin1String("comment")) {
         const QString message = formValue(req.body(), QStringLiteral("message")).trimmed();
         if (message.isEmpty())
-            return refuse(QStringLiteral("Write something first"));
+            return RouteKit::failure(QStringLiteral("Write something first"), Status::Ok);
         const QJsonObject profile = auth.profileOf(viewer);
         const QJsonObject comment{{"id", double(m_nextComment++)},
                                   {"story_id", double(s->id)},
@@ -248,9 +237,9 @@ QHttpServerResponse StoryRoutes::handle(const QHttpServerRequest &req)
                                   {"message", message},
                                   {"created_at", QDateTime::currentDateTime().toString(Qt::ISODate)}};
         s->comments.append(comment);
-        return json({{"success", true}, {"comment", comment}});
+        return RouteKit::json({{"success", true}, {"comment", comment}});
     }
-    return refuse(QStringLiteral("Unknown action"), Status::BadRequest);
+    return RouteKit::failure(QStringLiteral("Unknown action"), Status::BadRequest);
 }
 
 QHttpServerResponse StoryRoutes::media(const QString &file)

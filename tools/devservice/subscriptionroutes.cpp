@@ -4,6 +4,7 @@
 #include "catalog.h"
 #include "httpkit/httpkit.h"
 #include "httpkit/recordedreplies.h"
+#include "routekit.h"
 #include "zeloroutes.h"
 
 #include <QBuffer>
@@ -16,18 +17,6 @@
 namespace {
 
 using Status = QHttpServerResponder::StatusCode;
-
-QHttpServerResponse reply(const QJsonObject &body, Status status = Status::Ok)
-{
-    QHttpServerResponse r(QByteArray(HttpKit::jsonType), HttpKit::jsonBytes(body), status);
-    r.addHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));
-    return r;
-}
-
-QHttpServerResponse failure(const QString &error, Status status)
-{
-    return reply(HttpKit::failure(error), status);
-}
 
 QString siteBase(const QHttpServerRequest &req)
 {
@@ -167,14 +156,14 @@ QJsonArray SubscriptionRoutes::rowsOf(const QString &username) const
 QHttpServerResponse SubscriptionRoutes::tiers(const QHttpServerRequest &req) const
 {
     if (req.method() != QHttpServerRequest::Method::Get)
-        return failure(QStringLiteral("Method not allowed"), Status::MethodNotAllowed);
+        return RouteKit::failure(QStringLiteral("Method not allowed"), Status::MethodNotAllowed);
     bool ok = false;
     const qint64 id = HttpKit::queryValue(req.url(), QStringLiteral("streamer_id")).toLongLong(&ok);
     const Channel *c = ok ? channelById(id) : nullptr;
     if (!c)
-        return failure(QStringLiteral("Streamer not found"), Status::NotFound);
+        return RouteKit::failure(QStringLiteral("Streamer not found"), Status::NotFound);
     if (subscriptionsOff(*c))
-        return reply({{"success", true}, {"sub_enabled", false}, {"streamer_name", c->displayName}});
+        return RouteKit::json({{"success", true}, {"sub_enabled", false}, {"streamer_name", c->displayName}});
 
     // Written the way the service writes them: members named by number, one label left out (the
     // six months), tier 3 without a name, the single month of tier 1 without a gateway price.
@@ -203,34 +192,34 @@ QHttpServerResponse SubscriptionRoutes::tiers(const QHttpServerRequest &req) con
     // A bare name, one with a leading slash, and a full address; the base lacks its trailing slash.
     const QString base = siteBase(req) + QStringLiteral("/uploads/sub_badges");
     const QJsonObject badges{{"1", "month1.png"}, {"3", "/month3.png"}, {"6", base + QStringLiteral("/month6.png")}};
-    return reply({{"success", true},
-                  {"sub_enabled", true},
-                  {"streamer_name", c->displayName},
-                  {"tiers", tiers},
-                  {"tier_badges", badges},
-                  {"badge_url_base", base}});
+    return RouteKit::json({{"success", true},
+                           {"sub_enabled", true},
+                           {"streamer_name", c->displayName},
+                           {"tiers", tiers},
+                           {"tier_badges", badges},
+                           {"badge_url_base", base}});
 }
 
 QHttpServerResponse SubscriptionRoutes::request(const QHttpServerRequest &req)
 {
     if (req.method() != QHttpServerRequest::Method::Post)
-        return failure(QStringLiteral("Method not allowed"), Status::MethodNotAllowed);
+        return RouteKit::failure(QStringLiteral("Method not allowed"), Status::MethodNotAllowed);
     const QString username = AuthRoutes::shared().signedInUser(req);
     if (username.isEmpty())
-        return failure(QStringLiteral("Sign in to subscribe"), Status::Unauthorized);
+        return RouteKit::failure(QStringLiteral("Sign in to subscribe"), Status::Unauthorized);
     const QJsonObject body = HttpKit::jsonBody(req.body());
     if (!AuthRoutes::shared().writeAllowed(req, body))
-        return failure(QStringLiteral("Invalid security token"), Status::Forbidden);
+        return RouteKit::failure(QStringLiteral("Invalid security token"), Status::Forbidden);
     const std::optional<qint64> streamerId = positive(body.value(QLatin1String("streamer_id")));
     const std::optional<qint64> tier = positive(body.value(QLatin1String("tier")));
     const std::optional<qint64> months = positive(body.value(QLatin1String("months")));
     const Channel *c = streamerId ? channelById(*streamerId) : nullptr;
     if (!c)
-        return failure(QStringLiteral("Streamer not found"), Status::NotFound);
+        return RouteKit::failure(QStringLiteral("Streamer not found"), Status::NotFound);
     if (subscriptionsOff(*c))
-        return failure(QStringLiteral("This channel has no active subscriptions"), Status::BadRequest);
+        return RouteKit::failure(QStringLiteral("This channel has no active subscriptions"), Status::BadRequest);
     if (!tier || !months || !offers(*c, int(*tier), int(*months)))
-        return failure(QStringLiteral("Unknown tier or duration"), Status::BadRequest);
+        return RouteKit::failure(QStringLiteral("Unknown tier or duration"), Status::BadRequest);
 
     const QString key = username.toLower();
     const qint64 channelId = c->userId;
@@ -238,7 +227,7 @@ QHttpServerResponse SubscriptionRoutes::request(const QHttpServerRequest &req)
     // The owner subscribes to their own channel without paying.
     if (c->username.compare(username, Qt::CaseInsensitive) == 0) {
         hold(key, channelId, boughtTier, int(*months));
-        return reply(RecordedReply::of(QStringLiteral("subscriptions"), QStringLiteral("request-owner-free")).object());
+        return RouteKit::json(RecordedReply::of(QStringLiteral("subscriptions"), QStringLiteral("request-owner-free")).object());
     }
     const QJsonValue path = body.value(QLatin1String("return_path"));
     const QString returnPath = path.isUndefined() || path.isNull() ? QStringLiteral("/") : path.toString();
@@ -250,7 +239,7 @@ QHttpServerResponse SubscriptionRoutes::request(const QHttpServerRequest &req)
                                                                     });
     if (opened.refusal)
         return std::move(*opened.refusal);
-    return reply(RecordedReply::of(QStringLiteral("subscriptions"), QStringLiteral("request"), {{"payment_url", opened.paymentUrl}}).object());
+    return RouteKit::json(RecordedReply::of(QStringLiteral("subscriptions"), QStringLiteral("request"), {{"payment_url", opened.paymentUrl}}).object());
 }
 
 QHttpServerResponse SubscriptionRoutes::status(const QHttpServerRequest &req) const
@@ -261,8 +250,8 @@ QHttpServerResponse SubscriptionRoutes::status(const QHttpServerRequest &req) co
     const int tier = ok && !username.isEmpty() ? m_subs.value(username).value(id).tier : 0;
     // The recorded status, with this account's tier written over it.
     if (tier <= 0)
-        return reply(RecordedReply::of(QStringLiteral("subscriptions"), QStringLiteral("status-none")).object());
-    return reply(RecordedReply::of(QStringLiteral("subscriptions"), QStringLiteral("status"), {{"tier", tier}}).object());
+        return RouteKit::json(RecordedReply::of(QStringLiteral("subscriptions"), QStringLiteral("status-none")).object());
+    return RouteKit::json(RecordedReply::of(QStringLiteral("subscriptions"), QStringLiteral("status"), {{"tier", tier}}).object());
 }
 
 QHttpServerResponse SubscriptionRoutes::badge(const QString &file)

@@ -2,6 +2,7 @@
 
 #include "authroutes.h"
 #include "httpkit/httpkit.h"
+#include "routekit.h"
 
 #include <QHttpServerRequest>
 #include <QJsonArray>
@@ -10,11 +11,6 @@
 namespace {
 
 using Status = QHttpServerResponder::StatusCode;
-
-QHttpServerResponse failure(const QString &error, Status status)
-{
-    return QHttpServerResponse(HttpKit::failure(error), status);
-}
 
 bool persianText(const QString &text)
 {
@@ -109,7 +105,7 @@ QHttpServerResponse SupportRoutes::handle(const QHttpServerRequest &req)
     const bool post = req.method() == QHttpServerRequest::Method::Post;
     const QString username = AuthRoutes::shared().signedInUser(req);
     if (username.isEmpty())
-        return failure(QStringLiteral("Sign in required"), Status::Unauthorized);
+        return RouteKit::plainFailure(QStringLiteral("Sign in required"), Status::Unauthorized);
 
     if (!post && action == QLatin1String("my_tickets")) {
         QJsonArray list;
@@ -120,18 +116,18 @@ QHttpServerResponse SupportRoutes::handle(const QHttpServerRequest &req)
     if (!post && action == QLatin1String("thread")) {
         const Ticket *t = find(username, QUrlQuery(req.url()).queryItemValue(QStringLiteral("id")).toLongLong());
         if (!t)
-            return failure(QStringLiteral("Ticket not found"), Status::NotFound);
+            return RouteKit::plainFailure(QStringLiteral("Ticket not found"), Status::NotFound);
         QJsonArray messages;
         for (const Message &m : t->messages)
             messages.append(QJsonObject{{"message", m.text}, {"is_staff", m.staff ? 1 : 0}});
         return QHttpServerResponse(QJsonObject{{"success", true}, {"messages", messages}});
     }
     if (!post)
-        return failure(QStringLiteral("Unknown action"), Status::BadRequest);
+        return RouteKit::plainFailure(QStringLiteral("Unknown action"), Status::BadRequest);
 
     const QJsonObject body = HttpKit::jsonBody(req.body());
     if (!AuthRoutes::shared().writeAllowed(req, body))
-        return failure(QStringLiteral("Invalid security token"), Status::Forbidden);
+        return RouteKit::plainFailure(QStringLiteral("Invalid security token"), Status::Forbidden);
     if (action == QLatin1String("assistant_ask")) {
         const QString question = body.value(QLatin1String("question")).toString().trimmed();
         if (question.isEmpty())
@@ -142,7 +138,7 @@ QHttpServerResponse SupportRoutes::handle(const QHttpServerRequest &req)
         const QString subject = body.value(QLatin1String("subject")).toString().trimmed();
         const QString message = body.value(QLatin1String("message")).toString().trimmed();
         if (subject.isEmpty() || message.isEmpty())
-            return failure(QStringLiteral("Subject and message are required"), Status::UnprocessableEntity);
+            return RouteKit::plainFailure(QStringLiteral("Subject and message are required"), Status::UnprocessableEntity);
         QString category = body.value(QLatin1String("category")).toString();
         static const QStringList known{"financial", "streamer_support", "account", "rules", "feedback", "partnership", "other"};
         if (!known.contains(category))
@@ -159,12 +155,12 @@ QHttpServerResponse SupportRoutes::handle(const QHttpServerRequest &req)
         const QString message = body.value(QLatin1String("message")).toString().trimmed();
         Ticket *t = find(username, id);
         if (!t)
-            return failure(QStringLiteral("Ticket not found"), Status::NotFound);
+            return RouteKit::plainFailure(QStringLiteral("Ticket not found"), Status::NotFound);
         if (message.isEmpty())
-            return failure(QStringLiteral("Message is required"), Status::UnprocessableEntity);
+            return RouteKit::plainFailure(QStringLiteral("Message is required"), Status::UnprocessableEntity);
         t->messages << Message{message, false};
         t->status = QStringLiteral("open");
         return QHttpServerResponse(QJsonObject{{"success", true}});
     }
-    return failure(QStringLiteral("Unknown action"), Status::BadRequest);
+    return RouteKit::plainFailure(QStringLiteral("Unknown action"), Status::BadRequest);
 }

@@ -5,32 +5,17 @@
 #include "creatorroutes.h"
 #include "moderationroutes.h"
 #include "httpkit/httpkit.h"
+#include "routekit.h"
 
 #include <QDateTime>
 #include <QHttpServerRequest>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QUrlQuery>
 
 namespace {
 
 using Status = QHttpServerResponder::StatusCode;
-
-QString param(const QHttpServerRequest &req, const QString &name)
-{
-    return QUrlQuery(req.url()).queryItemValue(name, QUrl::FullyDecoded);
-}
-
-QHttpServerResponse answer(const QJsonObject &body, Status status = Status::Ok)
-{
-    return QHttpServerResponse(body, status);
-}
-
-QHttpServerResponse failure(const QString &error, Status status)
-{
-    return answer({{"success", false}, {"error", error}}, status);
-}
 
 // Sample texts of the channels' pages, in both languages.
 struct Extras
@@ -85,8 +70,8 @@ std::optional<QHttpServerResponse> UserRoutes::mobileAction(const QString &actio
         return profile(req, true);
     if (action == QLatin1String("enable_follow_live_alerts")) {
         if (!AuthRoutes::shared().viewer(req))
-            return failure(QStringLiteral("Sign in first"), Status::Unauthorized);
-        return answer({{"success", true}, {"enabled", true}});
+            return RouteKit::plainFailure(QStringLiteral("Sign in first"), Status::Unauthorized);
+        return RouteKit::plainJson({{"success", true}, {"enabled", true}});
     }
     return std::nullopt;
 }
@@ -147,15 +132,15 @@ QJsonObject UserRoutes::profileOf(const QString &username, const QHttpServerRequ
 
 QHttpServerResponse UserRoutes::profile(const QHttpServerRequest &req, bool mobile)
 {
-    const QJsonObject user = profileOf(param(req, QStringLiteral("username")), req);
+    const QJsonObject user = profileOf(RouteKit::percentDecodedQueryValue(req, QStringLiteral("username")), req);
     if (user.isEmpty())
-        return failure(QStringLiteral("User not found"), mobile ? Status::Ok : Status::NotFound);
-    return answer({{"success", true}, {"user", user}});
+        return RouteKit::plainFailure(QStringLiteral("User not found"), mobile ? Status::Ok : Status::NotFound);
+    return RouteKit::plainJson({{"success", true}, {"user", user}});
 }
 
 QHttpServerResponse UserRoutes::userApi(const QHttpServerRequest &req)
 {
-    const QString action = param(req, QStringLiteral("action"));
+    const QString action = RouteKit::percentDecodedQueryValue(req, QStringLiteral("action"));
     const bool post = req.method() == QHttpServerRequest::Method::Post;
     if (!post && action == QLatin1String("profile"))
         return profile(req, false);
@@ -169,17 +154,17 @@ QHttpServerResponse UserRoutes::userApi(const QHttpServerRequest &req)
         return uploadOwn(req, action == QLatin1String("upload-avatar"));
     if (auto creator = CreatorRoutes::shared().userAction(action, req))
         return std::move(*creator);
-    return failure(QStringLiteral("Unknown action"), Status::BadRequest);
+    return RouteKit::plainFailure(QStringLiteral("Unknown action"), Status::BadRequest);
 }
 
 QHttpServerResponse UserRoutes::updateOwn(const QHttpServerRequest &req)
 {
     const QString username = AuthRoutes::shared().signedInUser(req);
     if (username.isEmpty())
-        return failure(QStringLiteral("Not signed in"), Status::Unauthorized);
+        return RouteKit::plainFailure(QStringLiteral("Not signed in"), Status::Unauthorized);
     const QJsonObject body = HttpKit::jsonBody(req.body());
     if (!AuthRoutes::shared().writeAllowed(req, body))
-        return failure(QStringLiteral("Invalid security token"), Status::Forbidden);
+        return RouteKit::plainFailure(QStringLiteral("Invalid security token"), Status::Forbidden);
     QJsonObject fields;
     for (const char *key : {"display_name", "email", "phone", "bio", "donate_link"}) {
         const QJsonValue value = body.value(QLatin1String(key));
@@ -188,19 +173,19 @@ QHttpServerResponse UserRoutes::updateOwn(const QHttpServerRequest &req)
     }
     // A few of the site's own rules, so the app's refusal path can be seen.
     if (fields.value("display_name").toString().size() > 50)
-        return failure(QStringLiteral("Display name is too long"), Status::UnprocessableEntity);
+        return RouteKit::plainFailure(QStringLiteral("Display name is too long"), Status::UnprocessableEntity);
     const QString link = fields.value("donate_link").toString();
     if (!link.isEmpty() && !link.startsWith(QLatin1String("http://")) && !link.startsWith(QLatin1String("https://")))
-        return failure(QStringLiteral("Donate link must be an http or https address"), Status::UnprocessableEntity);
+        return RouteKit::plainFailure(QStringLiteral("Donate link must be an http or https address"), Status::UnprocessableEntity);
     AuthRoutes::shared().updateAccount(username, fields);
-    return answer({{"success", true}});
+    return RouteKit::plainJson({{"success", true}});
 }
 
 QHttpServerResponse UserRoutes::uploadOwn(const QHttpServerRequest &req, bool avatar)
 {
     const QString username = AuthRoutes::shared().signedInUser(req);
     if (username.isEmpty())
-        return failure(QStringLiteral("Not signed in"), Status::Unauthorized);
+        return RouteKit::plainFailure(QStringLiteral("Not signed in"), Status::Unauthorized);
     const QString field = avatar ? QStringLiteral("avatar") : QStringLiteral("banner");
     const QList<HttpKit::FormPart> parts = HttpKit::multipart(req.value(QByteArrayLiteral("content-type")), req.body());
     QString token;
@@ -212,22 +197,22 @@ QHttpServerResponse UserRoutes::uploadOwn(const QHttpServerRequest &req, bool av
             file = &part;
     }
     if (!AuthRoutes::shared().tokenValid(req, token))
-        return failure(QStringLiteral("Invalid security token"), Status::Forbidden);
+        return RouteKit::plainFailure(QStringLiteral("Invalid security token"), Status::Forbidden);
     if (!file)
-        return failure(avatar ? QStringLiteral("Avatar upload failed") : QStringLiteral("Banner upload failed"), Status::BadRequest);
+        return RouteKit::plainFailure(avatar ? QStringLiteral("Avatar upload failed") : QStringLiteral("Banner upload failed"), Status::BadRequest);
     constexpr qsizetype limit = 5 * 1024 * 1024;
     if (file->bytes.size() > limit)
-        return failure(QStringLiteral("The picture is too large (5 MB at most)"), Status::PayloadTooLarge);
+        return RouteKit::plainFailure(QStringLiteral("The picture is too large (5 MB at most)"), Status::PayloadTooLarge);
     const QImage image = QImage::fromData(file->bytes);
     if (image.isNull())
-        return failure(QStringLiteral("Only JPEG, PNG or WebP pictures can be uploaded"), Status::UnprocessableEntity);
+        return RouteKit::plainFailure(QStringLiteral("Only JPEG, PNG or WebP pictures can be uploaded"), Status::UnprocessableEntity);
     const bool png = file->bytes.startsWith("\x89PNG");
     const QString name = QStringLiteral("up-%1-%2.%3").arg(username.toLower()).arg(++m_uploadCount).arg(png ? "png" : "jpg");
     const QString kind = avatar ? QStringLiteral("avatars") : QStringLiteral("banners");
     m_uploads.insert(kind + QLatin1Char('/') + name, {png ? QByteArray("image/png") : QByteArray("image/jpeg"), file->bytes});
     const QString address = m_base(req) + QStringLiteral("/uploads/") + kind + QLatin1Char('/') + name;
     AuthRoutes::shared().updateAccount(username, {{avatar ? QStringLiteral("avatar_url") : QStringLiteral("banner_url"), address}});
-    return answer({{"success", true}, {"url", address}});
+    return RouteKit::plainJson({{"success", true}, {"url", address}});
 }
 
 std::optional<QHttpServerResponse> UserRoutes::uploaded(const QString &kind, const QString &file) const
@@ -242,8 +227,8 @@ QHttpServerResponse UserRoutes::following(const QHttpServerRequest &req)
 {
     const std::optional<QJsonObject> viewer = AuthRoutes::shared().viewer(req);
     if (!viewer)
-        return failure(QStringLiteral("Not signed in"), Status::Unauthorized);
-    const int limit = std::clamp(param(req, QStringLiteral("limit")).toInt(), 1, 200);
+        return RouteKit::plainFailure(QStringLiteral("Not signed in"), Status::Unauthorized);
+    const int limit = std::clamp(RouteKit::percentDecodedQueryValue(req, QStringLiteral("limit")).toInt(), 1, 200);
     const QString base = m_base(req);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QJsonArray rows;
@@ -270,7 +255,7 @@ QHttpServerResponse UserRoutes::following(const QHttpServerRequest &req)
         }
         rows.append(row);
     }
-    return answer({{"success", true}, {"following", rows}});
+    return RouteKit::plainJson({{"success", true}, {"following", rows}});
 }
 
 QHttpServerResponse UserRoutes::followWrite(const QHttpServerRequest &req, bool follow)
@@ -278,28 +263,28 @@ QHttpServerResponse UserRoutes::followWrite(const QHttpServerRequest &req, bool 
     const QJsonObject body = QJsonDocument::fromJson(req.body()).object();
     const std::optional<QJsonObject> viewer = AuthRoutes::shared().viewer(req);
     if (!viewer)
-        return failure(QStringLiteral("Sign in to follow"), Status::Unauthorized);
+        return RouteKit::plainFailure(QStringLiteral("Sign in to follow"), Status::Unauthorized);
     if (!AuthRoutes::shared().writeAllowed(req, body))
-        return failure(QStringLiteral("Invalid security token"), Status::Forbidden);
+        return RouteKit::plainFailure(QStringLiteral("Invalid security token"), Status::Forbidden);
     const qint64 id = body.value("user_id").toInteger();
     QString target;
     if (const Channel *c = channelById(id))
         target = c->username;
     if (target.isEmpty())
-        return failure(QStringLiteral("User not found"), Status::NotFound);
+        return RouteKit::plainFailure(QStringLiteral("User not found"), Status::NotFound);
     const QString me = viewer->value("username").toString().toLower();
     if (viewer->value("id").toInteger() == id)
-        return failure(QStringLiteral("You can't follow yourself"), Status::BadRequest);
+        return RouteKit::plainFailure(QStringLiteral("You can't follow yourself"), Status::BadRequest);
     QSet<QString> &followed = m_follows[me];
     if (follow) {
         // A cap like the real service's, so the limit path can be seen.
         if (followed.size() >= 120 && !followed.contains(target.toLower()))
-            return failure(QStringLiteral("You follow too many channels"), Status::Forbidden);
+            return RouteKit::plainFailure(QStringLiteral("You follow too many channels"), Status::Forbidden);
         followed.insert(target.toLower());
     } else {
         followed.remove(target.toLower());
     }
-    return answer({{"success", true}, {"following", follow}, {"follower_count", followers(target)}});
+    return RouteKit::plainJson({{"success", true}, {"following", follow}, {"follower_count", followers(target)}});
 }
 
 QHttpServerResponse UserRoutes::moderation(const QHttpServerRequest &req)

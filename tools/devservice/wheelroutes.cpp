@@ -3,6 +3,7 @@
 #include "authroutes.h"
 #include "httpkit/httpkit.h"
 #include "httpkit/recordedreplies.h"
+#include "routekit.h"
 
 #include <QHttpServerRequest>
 #include <QJsonArray>
@@ -13,21 +14,16 @@ namespace {
 
 using Status = QHttpServerResponder::StatusCode;
 
-// One of the service's recorded replies to /api/wheel.php, with `fields` written over its body.
-QHttpServerResponse recorded(const QString &name, const QJsonObject &fields = {})
+// One of the service's recorded replies to /api/wheel.php, with `fields` written over its body, sent as
+// RouteKit::plainJson().
+QHttpServerResponse wheelReply(const QString &name, const QJsonObject &fields = {})
 {
     const RecordedReply r = RecordedReply::of(QStringLiteral("wheel"), name, fields);
-    return QHttpServerResponse(r.object(), Status(r.status));
+    return RouteKit::plainJson(r.object(), Status(r.status));
 }
 
 // A watch tick counts at most this much, as the app reports at most one interval at a time.
 constexpr qint64 longestTick = 90;
-
-QString written(const QDateTime &at)
-{
-    // As the service writes a moment: local time without a zone, a space between day and time.
-    return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
 
 } // namespace
 
@@ -155,7 +151,7 @@ QHttpServerResponse WheelRoutes::winners(const QHttpServerRequest &req)
         QJsonObject row{{"user", win.user},
                         {"prize_label", p.label},
                         {"prize_key", p.key},
-                        {"created_at", written(win.at)}};
+                        {"created_at", RouteKit::moment(win.at)}};
         if (win.avatar.startsWith(QLatin1String("@base")))
             row.insert("avatar_url", base + win.avatar.mid(5));
         else if (win.avatar.startsWith(QLatin1String("http")))
@@ -175,27 +171,27 @@ QHttpServerResponse WheelRoutes::handle(const QHttpServerRequest &req)
         return winners(req);
     const QString username = AuthRoutes::shared().signedInUser(req);
     if (username.isEmpty())
-        return recorded(QStringLiteral("status-signed-out"));
+        return wheelReply(QStringLiteral("status-signed-out"));
     if (!post && action == QLatin1String("status"))
         return QHttpServerResponse(status(username));
     if (!post)
-        return recorded(QStringLiteral("unknown-action"));
+        return wheelReply(QStringLiteral("unknown-action"));
 
     const QJsonObject body = HttpKit::jsonBody(req.body());
     if (!AuthRoutes::shared().writeAllowed(req, body))
-        return recorded(QStringLiteral("bad-token"));
+        return wheelReply(QStringLiteral("bad-token"));
     Day &day = today(username);
 
     if (action == QLatin1String("watch_tick")) {
         const qint64 seconds = std::clamp<qint64>(body.value(QLatin1String("seconds")).toInteger(), 0, longestTick);
         day.watchSeconds += seconds;
-        return recorded(QStringLiteral("watch_tick"), {{"watch_seconds", day.watchSeconds}});
+        return wheelReply(QStringLiteral("watch_tick"), {{"watch_seconds", day.watchSeconds}});
     }
     if (action == QLatin1String("spin")) {
         if (day.prize)
-            return recorded(QStringLiteral("spin-already"));
+            return wheelReply(QStringLiteral("spin-already"));
         if (day.watchSeconds < m_required)
-            return recorded(QStringLiteral("spin-locked"));
+            return wheelReply(QStringLiteral("spin-locked"));
         const int index = m_forcedPrize.value_or(int(QRandomGenerator::global()->bounded(int(prizes().size()))));
         const Prize &p = prizes().at(index);
         day.prize = index;
@@ -205,23 +201,23 @@ QHttpServerResponse WheelRoutes::handle(const QHttpServerRequest &req)
         const std::optional<QJsonObject> account = AuthRoutes::shared().account(username);
         const QString picture = account ? account->value(QLatin1String("avatar_url")).toString() : QString();
         m_wins.prepend(Win{username, picture, index, QDateTime::currentDateTime()});
-        return recorded(QStringLiteral("spin"),
-                        {{"prize_index", index}, {"prize_key", p.key}, {"prize_label", p.label}, {"needs_streamer", p.sub}});
+        return wheelReply(QStringLiteral("spin"),
+                          {{"prize_index", index}, {"prize_key", p.key}, {"prize_label", p.label}, {"needs_streamer", p.sub}});
     }
     if (action == QLatin1String("claim_sub")) {
         if (!day.pendingSub)
-            return recorded(QStringLiteral("claim_sub-nothing"));
+            return wheelReply(QStringLiteral("claim_sub-nothing"));
         const QString streamer = body.value(QLatin1String("streamer_username")).toString().trimmed();
         const auto &channels = m_catalog.channels();
         const bool known = std::any_of(channels.cbegin(), channels.cend(), [&](const Channel &c) {
             return c.isZelvane() && c.username.compare(streamer, Qt::CaseInsensitive) == 0;
         });
         if (!known)
-            return recorded(QStringLiteral("claim_sub-not-found"));
+            return wheelReply(QStringLiteral("claim_sub-not-found"));
         // The real service grants it as a free subscription; here it is only marked as taken.
         day.pendingSub = false;
         day.streamer = streamer;
-        return recorded(QStringLiteral("claim_sub"));
+        return wheelReply(QStringLiteral("claim_sub"));
     }
-    return recorded(QStringLiteral("unknown-action"));
+    return wheelReply(QStringLiteral("unknown-action"));
 }

@@ -5,13 +5,13 @@
 #include "chatstore.h"
 #include "httpkit/httpkit.h"
 #include "httpkit/recordedreplies.h"
+#include "routekit.h"
 #include "subscriptionroutes.h"
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QTimer>
 #include <QLocale>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <cmath>
 #include <optional>
@@ -25,23 +25,12 @@ constexpr qsizetype longestMessage = 200;
 // Far above any balance, so an amount can't overflow the sums.
 constexpr double largestAmount = 1e12;
 
-QHttpServerResponse reply(const QJsonObject &body, Status status = Status::Ok)
-{
-    QHttpServerResponse r(QByteArray(HttpKit::jsonType), HttpKit::jsonBytes(body), status);
-    r.addHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));
-    return r;
-}
-
-QHttpServerResponse failure(const QString &error, Status status)
-{
-    return reply(HttpKit::failure(error), status);
-}
-
-// One of the service's recorded replies to /api/zelo.php, with `fields` written over its body.
-QHttpServerResponse recorded(const QString &name, const QJsonObject &fields = {})
+// One of the service's recorded replies to /api/zelo.php, with `fields` written over its body, sent as
+// RouteKit::json().
+QHttpServerResponse zeloReply(const QString &name, const QJsonObject &fields = {})
 {
     const RecordedReply r = RecordedReply::of(QStringLiteral("zelo"), name, fields);
-    return reply(r.object(), Status(r.status));
+    return RouteKit::json(r.object(), Status(r.status));
 }
 
 QHttpServerResponse page(const QString &title, const QString &bodyHtml, Status status = Status::Ok)
@@ -58,27 +47,6 @@ QHttpServerResponse page(const QString &title, const QString &bodyHtml, Status s
     QHttpServerResponse r(QByteArrayLiteral("text/html; charset=utf-8"), html, status);
     r.addHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));
     return r;
-}
-
-QHttpServerResponse redirectTo(const QString &location)
-{
-    QHttpServerResponse r(QByteArrayLiteral("text/html"), QByteArray(), Status::Found);
-    r.addHeader(QByteArrayLiteral("Location"), QUrl(location).toEncoded());
-    r.addHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));
-    return r;
-}
-
-QString randomToken()
-{
-    quint32 words[4];
-    QRandomGenerator::system()->fillRange(words);
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex());
-}
-
-QString written(const QDateTime &at)
-{
-    // As the service writes a moment: local time without a zone, a space between day and time.
-    return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 QString toman(qint64 amount)
@@ -130,11 +98,6 @@ QString withMarkers(const QString &path, const QString &markers)
     return path + (path.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + markers;
 }
 
-QString queryValue(const QHttpServerRequest &req, const char *key)
-{
-    return HttpKit::queryValue(req.url(), QLatin1String(key));
-}
-
 } // namespace
 
 ZeloRoutes &ZeloRoutes::shared()
@@ -156,10 +119,10 @@ void ZeloRoutes::install(QHttpServer &server)
     });
     // The same-origin gateway, only while no second origin serves it.
     server.route("/gateway", [this](const QHttpServerRequest &req) {
-        return m_gatewayBase.isEmpty() ? gatewayPage(req) : failure(QStringLiteral("Not found"), Status::NotFound);
+        return m_gatewayBase.isEmpty() ? gatewayPage(req) : RouteKit::failure(QStringLiteral("Not found"), Status::NotFound);
     });
     server.route("/gateway/<arg>", [this](const QString &choice, const QHttpServerRequest &req) {
-        return m_gatewayBase.isEmpty() ? gatewayChoice(req, choice) : failure(QStringLiteral("Not found"), Status::NotFound);
+        return m_gatewayBase.isEmpty() ? gatewayChoice(req, choice) : RouteKit::failure(QStringLiteral("Not found"), Status::NotFound);
     });
 }
 
@@ -233,31 +196,31 @@ void ZeloRoutes::record(const QString &username, Transaction transaction)
 
 QHttpServerResponse ZeloRoutes::handle(const QHttpServerRequest &req)
 {
-    const QString action = queryValue(req, "action");
+    const QString action = HttpKit::queryValue(req.url(), QLatin1String("action"));
     const bool post = req.method() == QHttpServerRequest::Method::Post;
     if (action == QLatin1String("packages")) {
         if (post)
-            return failure(QStringLiteral("Method not allowed"), Status::MethodNotAllowed);
-        return recorded(QStringLiteral("packages"));
+            return RouteKit::failure(QStringLiteral("Method not allowed"), Status::MethodNotAllowed);
+        return zeloReply(QStringLiteral("packages"));
     }
     static const QStringList writes{QStringLiteral("balance"), QStringLiteral("buy"), QStringLiteral("cheer")};
     const bool write = writes.contains(action);
     if (!write && action != QLatin1String("transactions"))
-        return recorded(QStringLiteral("unknown-action"));
+        return zeloReply(QStringLiteral("unknown-action"));
     if (post != write)
-        return failure(QStringLiteral("Method not allowed"), Status::MethodNotAllowed);
+        return RouteKit::failure(QStringLiteral("Method not allowed"), Status::MethodNotAllowed);
     const QString username = AuthRoutes::shared().signedInUser(req);
     if (username.isEmpty())
-        return recorded(QStringLiteral("signed-out"));
+        return zeloReply(QStringLiteral("signed-out"));
     if (!write)
-        return reply(transactions(username));
+        return RouteKit::json(transactions(username));
 
     const QJsonObject body = HttpKit::jsonBody(req.body());
     if (!AuthRoutes::shared().writeAllowed(req, body))
-        return recorded(QStringLiteral("bad-token"));
+        return zeloReply(QStringLiteral("bad-token"));
     if (action == QLatin1String("balance")) {
         const Wallet &w = wallet(username);
-        return recorded(QStringLiteral("balance"), {{"balance", w.balance}, {"lifetime_spent", w.lifetimeSpent}});
+        return zeloReply(QStringLiteral("balance"), {{"balance", w.balance}, {"lifetime_spent", w.lifetimeSpent}});
     }
     if (action == QLatin1String("buy"))
         return buy(username, body, req);
@@ -268,7 +231,7 @@ QJsonObject ZeloRoutes::transactions(const QString &username)
 {
     QJsonArray list;
     for (const Transaction &t : std::as_const(wallet(username).transactions)) {
-        QJsonObject row{{"type", t.type}, {"amount", t.amount}, {"created_at", written(t.at)}};
+        QJsonObject row{{"type", t.type}, {"amount", t.amount}, {"created_at", RouteKit::moment(t.at)}};
         if (!t.message.isEmpty())
             row.insert("message", t.message);
         if (!t.relatedUsername.isEmpty())
@@ -299,13 +262,13 @@ QHttpServerResponse ZeloRoutes::buy(const QString &username, const QJsonObject &
         }
     }
     if (package.isEmpty())
-        return recorded(QStringLiteral("buy-unknown-package"));
+        return zeloReply(QStringLiteral("buy-unknown-package"));
     if (strict()) {
         // The older, stricter check some tests ask for: the amount and price must be the package's.
         const std::optional<qint64> amount = wholeNumber(body.value(QLatin1String("amount")));
         const std::optional<qint64> price = wholeNumber(body.value(QLatin1String("price_toman")));
         if (!amount || !price || packageField(package, "amount") != *amount || packageField(package, "price_toman") != *price)
-            return failure(QStringLiteral("Package list changed"), Status::Conflict);
+            return RouteKit::failure(QStringLiteral("Package list changed"), Status::Conflict);
     }
 
     const QJsonValue path = body.value(QLatin1String("return_path"));
@@ -318,7 +281,7 @@ QHttpServerResponse ZeloRoutes::buy(const QString &username, const QJsonObject &
     OpenedOrder opened = place(req, std::move(order));
     if (opened.refusal)
         return std::move(*opened.refusal);
-    return recorded(QStringLiteral("buy"), {{"payment_url", opened.paymentUrl}});
+    return zeloReply(QStringLiteral("buy"), {{"payment_url", opened.paymentUrl}});
 }
 
 ZeloRoutes::OpenedOrder ZeloRoutes::openOrder(const QHttpServerRequest &req, const QString &username, const QString &what,
@@ -337,16 +300,16 @@ ZeloRoutes::OpenedOrder ZeloRoutes::place(const QHttpServerRequest &req, Order o
 {
     OpenedOrder opened;
     if (!localPath(order.returnPath)) {
-        opened.refusal = failure(QStringLiteral("Invalid return path"), Status::BadRequest);
+        opened.refusal = RouteKit::failure(QStringLiteral("Invalid return path"), Status::BadRequest);
         return opened;
     }
     const std::optional<QString> site = siteOf(req);
     if (!site) {
-        opened.refusal = failure(QStringLiteral("Unknown site address"), Status::BadRequest);
+        opened.refusal = RouteKit::failure(QStringLiteral("Unknown site address"), Status::BadRequest);
         return opened;
     }
     order.site = *site;
-    const QString id = randomToken();
+    const QString id = RouteKit::randomHex(16);
     m_orders.insert(id, std::move(order));
     const QString base = m_gatewayBase.isEmpty() ? *site : m_gatewayBase;
     opened.paymentUrl = base + QStringLiteral("/gateway?order=") + id;
@@ -364,10 +327,10 @@ QHttpServerResponse ZeloRoutes::cheer(const QString &username, const QJsonObject
             : idValue.isDouble()                     ? QString::number(idValue.toInteger())
                                                      : QString();
         if (requestId.isEmpty() || requestId.size() > 128)
-            return failure(QStringLiteral("Missing request_id"), Status::BadRequest);
+            return RouteKit::failure(QStringLiteral("Missing request_id"), Status::BadRequest);
         key = username.toLower() + QLatin1Char('\n') + requestId;
         if (const auto done = m_cheers.constFind(key); done != m_cheers.constEnd())
-            return reply(*done);
+            return RouteKit::json(*done);
     }
 
     const std::optional<qint64> streamerId = wholeNumber(body.value(QLatin1String("streamer_id")));
@@ -378,22 +341,22 @@ QHttpServerResponse ZeloRoutes::cheer(const QString &username, const QJsonObject
             channel = &c;
     }
     if (!channel)
-        return recorded(QStringLiteral("cheer-refused"));
+        return zeloReply(QStringLiteral("cheer-refused"));
     const QJsonValue messageValue = body.value(QLatin1String("message"));
     if (!messageValue.isUndefined() && !messageValue.isNull() && !messageValue.isString())
-        return failure(QStringLiteral("Invalid message"), Status::BadRequest);
+        return RouteKit::failure(QStringLiteral("Invalid message"), Status::BadRequest);
     const QString message = messageValue.toString().trimmed();
     if (message.size() > longestMessage)
-        return failure(QStringLiteral("Message too long"), Status::UnprocessableEntity);
+        return RouteKit::failure(QStringLiteral("Message too long"), Status::UnprocessableEntity);
 
     const bool useMax = body.value(QLatin1String("use_max")).toBool();
     const std::optional<qint64> sent = wholeNumber(body.value(QLatin1String("amount")));
     if (!useMax && (!sent || *sent < 1))
-        return failure(QStringLiteral("Invalid amount"), Status::BadRequest);
+        return RouteKit::failure(QStringLiteral("Invalid amount"), Status::BadRequest);
     Wallet &mine = wallet(username);
     const qint64 amount = useMax ? mine.balance : *sent;
     if (amount < 1 || amount > mine.balance)
-        return recorded(QStringLiteral("cheer-not-enough"));
+        return zeloReply(QStringLiteral("cheer-not-enough"));
 
     mine.balance -= amount;
     mine.lifetimeSpent += amount;
@@ -417,12 +380,12 @@ QHttpServerResponse ZeloRoutes::cheer(const QString &username, const QJsonObject
     const QJsonObject answer = RecordedReply::of(QStringLiteral("zelo"), QStringLiteral("cheer"), {{"balance", balance}}).object();
     if (!key.isEmpty())
         m_cheers.insert(key, answer);
-    return reply(answer);
+    return RouteKit::json(answer);
 }
 
 QHttpServerResponse ZeloRoutes::gatewayPage(const QHttpServerRequest &req)
 {
-    const QString id = queryValue(req, "order");
+    const QString id = HttpKit::queryValue(req.url(), QLatin1String("order"));
     const auto it = m_orders.constFind(id);
     if (it == m_orders.constEnd())
         return page(QStringLiteral("Unknown order"), QStringLiteral("<h2>Unknown order</h2>"), Status::NotFound);
@@ -440,7 +403,7 @@ QHttpServerResponse ZeloRoutes::gatewayPage(const QHttpServerRequest &req)
 
 QHttpServerResponse ZeloRoutes::gatewayChoice(const QHttpServerRequest &req, const QString &choice)
 {
-    const QString id = queryValue(req, "order");
+    const QString id = HttpKit::queryValue(req.url(), QLatin1String("order"));
     const auto it = m_orders.find(id);
     if (it == m_orders.end())
         return page(QStringLiteral("Unknown order"), QStringLiteral("<h2>Unknown order</h2>"), Status::NotFound);
@@ -450,13 +413,13 @@ QHttpServerResponse ZeloRoutes::gatewayChoice(const QHttpServerRequest &req, con
         if (order.state == Order::Open)
             order.state = Order::Authorized;
         if (order.state == Order::Authorized || order.state == Order::Paid)
-            return redirectTo(order.site + QStringLiteral("/payment/verify?order=") + id);
+            return RouteKit::redirectTo(QUrl(order.site + QStringLiteral("/payment/verify?order=") + id).toEncoded());
     } else if (choice == QLatin1String("cancel") || choice == QLatin1String("fail")) {
         const bool cancel = choice == QLatin1String("cancel");
         if (order.state == Order::Open) {
             order.state = cancel ? Order::Canceled : Order::Failed;
             const QString markers = cancel ? QStringLiteral("status=cancel") : QStringLiteral("status=failed");
-            return redirectTo(order.site + withMarkers(order.returnPath, markers));
+            return RouteKit::redirectTo(QUrl(order.site + withMarkers(order.returnPath, markers)).toEncoded());
         }
     } else {
         return page(QStringLiteral("Not found"), QStringLiteral("<h2>Not found</h2>"), Status::NotFound);
@@ -488,7 +451,7 @@ bool ZeloRoutes::apply(const QString &id)
 // answers with a page of its own (no redirect, no marker in its address).
 void ZeloRoutes::verify(const QHttpServerRequest &req, QHttpServerResponder &&responder)
 {
-    const QString id = queryValue(req, "order");
+    const QString id = HttpKit::queryValue(req.url(), QLatin1String("order"));
     static const int delayMs = qEnvironmentVariableIsSet("ZELVANE_DEV_VERIFY_DELAY_MS")
         ? qEnvironmentVariableIntValue("ZELVANE_DEV_VERIFY_DELAY_MS")
         : 1500;
@@ -505,10 +468,10 @@ void ZeloRoutes::verify(const QHttpServerRequest &req, QHttpServerResponder &&re
 QHttpServerResponse ZeloRoutes::mySubs(const QHttpServerRequest &req)
 {
     if (req.method() != QHttpServerRequest::Method::Get)
-        return failure(QStringLiteral("Method not allowed"), Status::MethodNotAllowed);
+        return RouteKit::failure(QStringLiteral("Method not allowed"), Status::MethodNotAllowed);
     const QString username = AuthRoutes::shared().signedInUser(req).toLower();
     if (username.isEmpty())
-        return failure(QStringLiteral("Sign in to see your subscriptions"), Status::Unauthorized);
+        return RouteKit::failure(QStringLiteral("Sign in to see your subscriptions"), Status::Unauthorized);
     const auto channelName = [this](const QString &name) {
         const Channel *c = m_catalog ? m_catalog->find(name) : nullptr;
         return c ? c->displayName : name;
@@ -527,11 +490,11 @@ QHttpServerResponse ZeloRoutes::mySubs(const QHttpServerRequest &req)
                                 {"streamer_avatar", picture},
                                 {"tier", 1},
                                 {"months", 1},
-                                {"expires_at", written(now.addDays(27))}});
+                                {"expires_at", RouteKit::moment(now.addDays(27))}});
     } else if (username == QLatin1String("sarasoltani")) {
         list.append(QJsonObject{{"streamer_name", channelName(QStringLiteral("mina_mc"))},
                                 {"streamer_username", "mina_mc"},
                                 {"streamer_avatar", "default.png"}});
     }
-    return reply({{"success", true}, {"subscriptions", list}});
+    return RouteKit::json({{"success", true}, {"subscriptions", list}});
 }
