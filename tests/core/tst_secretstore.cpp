@@ -103,6 +103,8 @@ private Q_SLOTS:
         QCOMPARE(runSync(store.read(key)), std::optional<QString>(QStringLiteral("newer")));
         QCOMPARE(asked, 0);
         QVERIFY(runSync(store.write(key, QStringLiteral("newest"))));
+        // The removal waits behind the first write on the queue's thread.
+        QVERIFY(FileCommitQueue::instance().flush());
         QVERIFY(!QFile::exists(SecretStore::filePath(key)));
         QCOMPARE(asked, 1);
     }
