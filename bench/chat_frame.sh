@@ -29,7 +29,8 @@ run() {
   local service=$!
   sleep 1
   echo "== $label"
-  xvfb-run -a -s "-screen 0 1280x800x24" "$build/bin/bench_chat_frame" \
+  # It has printed its figures before it tears its window down; a teardown that hangs is ended.
+  xvfb-run -a -s "-screen 0 1280x800x24" timeout -k 5 $((seconds + 45)) "$build/bin/bench_chat_frame" \
     "http://127.0.0.1:$port" "http://127.0.0.1:$((port + 1))" "$seconds" $mode | tee "$home/out" || true
   # "<label> <key> <ms>" for the medians: the intervals' p50 and p95, the render pass's p95.
   awk -v m="$mode" '/^frames/ { print m, "p50", $5; print m, "p95", $8 } /^render pass/ { print m, "render95", $7 }' \

@@ -11,11 +11,13 @@
 # OpenGL is Mesa's llvmpipe as under Xvfb) and the OpenGL road a machine with a graphics card takes
 # (QSG_RHI_BACKEND=opengl; on llvmpipe its GPU work shows as CPU).
 # usage: bench/running.sh [rounds] [sample seconds]   (after building with -DZELVANE_BUILD_BENCH=ON)
+#   ZELVANE_BENCH_CPUS (0-3) pins the programs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-11}
 sample=${2:-20}
 settle=${ZELVANE_BENCH_SETTLE:-4}
+cpus=${ZELVANE_BENCH_CPUS:-0-3}
 . bench/devscene.sh
 hz=$(getconf CLK_TCK)
 
@@ -47,7 +49,7 @@ run() {
   # A start after the first: no What's new over the home or the live (its glass would blur the video).
   notes_seen "$home"
   XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache XDG_CONFIG_HOME=$home/config \
-    "$@" >"$work/out.$label" 2>&1 &
+    taskset -c "$cpus" "$@" >"$work/out.$label" 2>&1 &
   local pid=$! ms=-
   wait_for_line "$work/out.$label" "$wait_for" 30 $pid || true
   if grep -q "$wait_for" "$work/out.$label"; then
