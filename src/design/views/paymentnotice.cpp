@@ -2,7 +2,7 @@
 // their texts are the text table's, which the core library cannot reach; every screen that opens a
 // payment reaches the design module.
 #include "account/wallet/paymentoutcome.h"
-#include "design/s.h"
+#include "core/text/s.h"
 
 namespace PaymentOutcomes {
 

@@ -3,7 +3,7 @@
 #include "streampreviewlistmodel.h"
 #include "account/followstate.h"
 #include "core/errors/zverror.h"
-#include "session/zvuser.h"
+#include "core/values/zvuser.h"
 
 #include <QCoroTask>
 #include <QObject>
