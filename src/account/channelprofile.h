@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/zvuser.h"
+#include "core/values/zvuser.h"
 
 #include <QString>
 #include <optional>

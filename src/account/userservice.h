@@ -2,7 +2,7 @@
 
 #include "channelprofile.h"
 #include "substatus.h"
-#include "discovery/streampreview.h"
+#include "core/values/streampreview.h"
 
 #include <QCoroTask>
 #include <QJsonObject>

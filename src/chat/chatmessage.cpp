@@ -3,7 +3,7 @@
 #include "core/text/outsidetext.h"
 
 #include "core/json/jsonreader.h"
-#include "session/zvuser.h"
+#include "core/values/zvuser.h"
 #include "core/net/webaddress.h"
 
 #include <QRegularExpression>

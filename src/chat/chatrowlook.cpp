@@ -2,7 +2,7 @@
 
 #include "core/text/outsidetext.h"
 
-#include "session/zvuser.h"
+#include "core/values/zvuser.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

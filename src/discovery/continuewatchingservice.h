@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/registry/providers.h"
-#include "streampreview.h"
+#include "core/values/streampreview.h"
 
 #include <QList>
 #include <QObject>

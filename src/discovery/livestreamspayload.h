@@ -1,7 +1,7 @@
 #pragma once
 
 #include "streamcategory.h"
-#include "streampreview.h"
+#include "core/values/streampreview.h"
 
 #include <QJsonObject>
 #include <QList>

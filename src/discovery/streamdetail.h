@@ -1,6 +1,6 @@
 #pragma once
 
-#include "streampreview.h"
+#include "core/values/streampreview.h"
 
 #include <QList>
 #include <QMetaType>

@@ -2,7 +2,7 @@
 
 #include "livestreamspayload.h"
 #include "streamdetail.h"
-#include "streampreview.h"
+#include "core/values/streampreview.h"
 
 #include <QCoroTask>
 #include <QList>

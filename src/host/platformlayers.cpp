@@ -1,6 +1,6 @@
 #include "platformlayers.h"
 
-#include "platform/imagecache/networkimageprovider.h"
+#include "shell/ui/imagecache/networkimageprovider.h"
 #include "core/registry/platformregistry.h"
 #include "platform/deeplinks/deeplinksource.h"
 #include "platform/keepawake/screensaverkeepawake.h"

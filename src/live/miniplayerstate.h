@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/registry/providers.h"
-#include "discovery/streampreview.h"
+#include "core/values/streampreview.h"
 #include "platform/player/liveplayer.h"
 #include "platform/player/liveplayerhandle.h"
 #include "core/async/zvtimer.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/registry/providers.h"
-#include "zvuser.h"
+#include "core/values/zvuser.h"
 #include "core/async/lateguard.h"
 #include "core/errors/zverror.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "discovery/streampreview.h"
-#include "zvuser.h"
+#include "core/values/streampreview.h"
+#include "core/values/zvuser.h"
 
 #include <QList>
 #include <QObject>

@@ -12,9 +12,9 @@
 #include "core/navigation/navigator.h"
 #include "core/net/apiclient.h"
 #include "creator/selflivestate.h"
-#include "discovery/streampreview.h"
+#include "core/values/streampreview.h"
 #include "platform/deeplinks/deeplinksource.h"
-#include "shell/shelltabcontroller.h"
+#include "core/navigation/shelltabcontroller.h"
 
 #include <memory>
 

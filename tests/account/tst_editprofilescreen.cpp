@@ -1,6 +1,6 @@
 #include "account/ui/editprofilescreenmodel.h"
 #include "core/net/apiclient.h"
-#include "design/s.h"
+#include "core/text/s.h"
 #include "session/authservice.h"
 #include "support/fakeservice.h"
 #include "support/testenv.h"

@@ -2,7 +2,7 @@
 #include "account/followstate.h"
 #include "account/ui/userprofilescreenmodel.h"
 #include "core/net/apiclient.h"
-#include "design/s.h"
+#include "core/text/s.h"
 #include "live/ui/livechannelheadermodel.h"
 #include "session/authservice.h"
 

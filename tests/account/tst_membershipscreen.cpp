@@ -1,6 +1,6 @@
 #include "account/membership/membershipservice.h"
 #include "account/ui/membership/zelomembershipscreenmodel.h"
-#include "design/s.h"
+#include "core/text/s.h"
 #include "session/authservice.h"
 #include "support/servicefixture.h"
 #include "support/testenv.h"

@@ -2,7 +2,7 @@
 // into the page's profile), what the web view may load, and that the page closes once, with the
 // answer its buttons, its keys or the return address give.
 #include "account/ui/wallet/paymentpagemodel.h"
-#include "design/s.h"
+#include "core/text/s.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "account/ui/subscriptions/subscribescreenmodel.h"
 #include "core/settings/localestate.h"
-#include "design/s.h"
+#include "core/text/s.h"
 #include "session/authservice.h"
 #include "support/provided.h"
 #include "support/servicefixture.h"

@@ -1,6 +1,6 @@
 #include "account/ui/wheel/wheelscreenmodel.h"
 #include "account/wheel/wheelrules.h"
-#include "design/s.h"
+#include "core/text/s.h"
 #include "session/authservice.h"
 #include "support/fakeclock.h"
 #include "support/servicefixture.h"

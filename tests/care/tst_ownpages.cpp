@@ -11,7 +11,7 @@
 #include "core/settings/localestate.h"
 #include "core/settings/themestate.h"
 #include "core/storage/preferences.h"
-#include "design/s.h"
+#include "core/text/s.h"
 #include "design/views/zvlinks.h"
 #include "session/authstate.h"
 #include "shell/ui/zelvaneapp.h"

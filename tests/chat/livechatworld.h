@@ -6,7 +6,7 @@
 #include "chat/ui/livechatcomposer.h"
 #include "chat/ui/livechatlist.h"
 #include "core/net/apiclient.h"
-#include "session/zvuser.h"
+#include "core/values/zvuser.h"
 #include "support/fakeclock.h"
 #include "support/fakepushsocket.h"
 #include "support/fakeservice.h"

@@ -1,7 +1,7 @@
 #include "core/config/appconfig.h"
 #include "core/json/jsonreader.h"
 #include "chat/chatmessage.h"
-#include "session/zvuser.h"
+#include "core/values/zvuser.h"
 #include "support/testjson.h"
 
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #include "chat/chatmessage.h"
 #include "chat/chatmessagestore.h"
-#include "session/zvuser.h"
+#include "core/values/zvuser.h"
 
 #include <QJsonObject>
 #include <QTest>

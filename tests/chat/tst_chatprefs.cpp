@@ -1,7 +1,7 @@
 #include "chat/chatprefsstate.h"
 #include "chat/chatrowlook.h"
 #include "core/storage/preferences.h"
-#include "session/zvuser.h"
+#include "core/values/zvuser.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

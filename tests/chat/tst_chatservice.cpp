@@ -2,7 +2,7 @@
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
 #include "core/net/networkerror.h"
-#include "session/zvuser.h"
+#include "core/values/zvuser.h"
 #include "chat/chatservice.h"
 #include "chat/chattokens.h"
 #include "support/devserviceprocess.h"

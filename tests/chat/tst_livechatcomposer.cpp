@@ -1,5 +1,5 @@
 #include "core/settings/localestate.h"
-#include "design/s.h"
+#include "core/text/s.h"
 #include "livechatworld.h"
 #include "shell/ui/zelvaneapp.h"
 

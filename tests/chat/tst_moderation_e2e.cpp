@@ -8,7 +8,7 @@
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
 #include "session/authservice.h"
-#include "session/zvuser.h"
+#include "core/values/zvuser.h"
 #include "support/devserviceprocess.h"
 #include "support/testenv.h"
 

@@ -7,7 +7,7 @@
 #include "core/net/networkerror.h"
 #include "core/net/persistentcookiejar.h"
 #include "discovery/streamsservice.h"
-#include "platform/imagecache/networkimageprovider.h"
+#include "shell/ui/imagecache/networkimageprovider.h"
 #include "support/fakeservice.h"
 #include "support/testenv.h"
 

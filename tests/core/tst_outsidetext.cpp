@@ -4,7 +4,7 @@
 #include "chat/chatrichtext.h"
 #include "core/json/jsonreader.h"
 #include "core/text/outsidetext.h"
-#include "session/zvuser.h"
+#include "core/values/zvuser.h"
 
 #include <QJsonObject>
 #include <QTest>

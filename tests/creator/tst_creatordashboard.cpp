@@ -1,5 +1,5 @@
 #include "creator/ui/creatordashboardmodel.h"
-#include "design/s.h"
+#include "core/text/s.h"
 #include "session/authservice.h"
 #include "support/servicefixture.h"
 #include "support/testenv.h"

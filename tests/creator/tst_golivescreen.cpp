@@ -2,7 +2,7 @@
 
 #include "core/net/apiexception.h"
 #include "core/registry/platformregistry.h"
-#include "design/s.h"
+#include "core/text/s.h"
 #include "platform/rtmpstreaming/capturepermissions.h"
 #include "support/fakeclock.h"
 #include "support/fakertmppublisher.h"

@@ -2,7 +2,7 @@
 #include "core/net/apiexception.h"
 #include "core/json/jsonreader.h"
 #include "core/net/networkerror.h"
-#include "design/s.h"
+#include "core/text/s.h"
 #include "core/settings/localestate.h"
 #include "support/testenv.h"
 #include "core/errors/zverror.h"

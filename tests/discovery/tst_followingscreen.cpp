@@ -4,7 +4,7 @@
 #include "discovery/ui/followingscreenmodel.h"
 #include "session/authservice.h"
 #include "session/localcacheservice.h"
-#include "shell/shelltabcontroller.h"
+#include "core/navigation/shelltabcontroller.h"
 #include "support/provided.h"
 
 #include <QJsonArray>

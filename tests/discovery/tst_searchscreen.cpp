@@ -1,5 +1,5 @@
 #include "discovery/ui/searchscreenmodel.h"
-#include "design/s.h"
+#include "core/text/s.h"
 #include "core/settings/localestate.h"
 #include "session/authservice.h"
 #include "session/authstate.h"

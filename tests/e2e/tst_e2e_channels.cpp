@@ -3,12 +3,12 @@
 // the header follow. Screenshots of the profile and the header go to tests/screenshots/ for review.
 #include "account/followstate.h"
 #include "core/navigation/navigator.h"
-#include "design/s.h"
+#include "core/text/s.h"
 #include "core/settings/localestate.h"
 #include "core/settings/themestate.h"
 #include "live/ui/livechannelheadermodel.h"
 #include "session/authstate.h"
-#include "shell/shelltabcontroller.h"
+#include "core/navigation/shelltabcontroller.h"
 #include "support/e2eapp.h"
 
 #include <QQuickItem>

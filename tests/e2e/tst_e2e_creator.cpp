@@ -3,7 +3,7 @@
 // pickers and listed, and the live ended; built again with ZV_OLDER_ROADS, the same on the older roads. Screenshots of the dashboard, both sheets and both pickers in
 // both languages and themes, 1280 and 480 px wide, go to tests/screenshots/ for review.
 #include "core/navigation/navigator.h"
-#include "design/s.h"
+#include "core/text/s.h"
 #include "support/e2eapp.h"
 #include "support/e2elooks.h"
 

@@ -5,11 +5,11 @@
 #include "core/navigation/navigator.h"
 #include "core/settings/localestate.h"
 #include "core/settings/themestate.h"
-#include "design/s.h"
+#include "core/text/s.h"
 #include "discovery/continuewatchingservice.h"
 #include "discovery/ui/discoveryactions.h"
-#include "shell/shelltabcontroller.h"
-#include "session/zvuser.h"
+#include "core/navigation/shelltabcontroller.h"
+#include "core/values/zvuser.h"
 #include "support/e2eapp.h"
 
 #include <QKeyEvent>

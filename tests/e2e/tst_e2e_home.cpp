@@ -2,7 +2,7 @@
 // languages and both themes. Screenshots go to tests/screenshots/ for review; the checks stand on
 // their own.
 #include "shell/ui/zelvaneapp.h"
-#include "design/s.h"
+#include "core/text/s.h"
 #include "core/settings/localestate.h"
 #include "live/miniplayerstate.h"
 #include "core/settings/themestate.h"

@@ -4,7 +4,7 @@
 #include "core/navigation/navigator.h"
 #include "core/registry/platformregistry.h"
 #include "platform/deeplinks/deeplinksource.h"
-#include "design/s.h"
+#include "core/text/s.h"
 #include "support/e2eapp.h"
 
 #include <QQuickItem>

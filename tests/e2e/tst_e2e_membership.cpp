@@ -4,8 +4,8 @@
 // languages and themes at 1280 and 480 px go to tests/screenshots/.
 #include "chat/ui/emojicatalogue.h"
 #include "core/navigation/navigator.h"
-#include "design/s.h"
-#include "discovery/streampreview.h"
+#include "core/text/s.h"
+#include "core/values/streampreview.h"
 #include "host/webenginestart.h"
 #include "support/e2eapp.h"
 #include "support/e2elooks.h"

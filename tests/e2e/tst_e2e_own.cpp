@@ -5,7 +5,7 @@
 #include "core/navigation/navigator.h"
 #include "core/settings/localestate.h"
 #include "core/settings/themestate.h"
-#include "design/s.h"
+#include "core/text/s.h"
 #include "session/authstate.h"
 #include "support/e2eapp.h"
 

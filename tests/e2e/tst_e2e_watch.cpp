@@ -6,14 +6,14 @@
 #include "core/navigation/navigator.h"
 #include "core/settings/localestate.h"
 #include "core/settings/themestate.h"
-#include "design/s.h"
+#include "core/text/s.h"
 #include "host/hostchannels.h"
 #include "live/ui/castservice.h"
 #include "platform/share/sharesheet.h"
 #include "session/authstate.h"
 #include "shell/ui/zelvaneapp.h"
 #include "core/config/appconfig.h"
-#include "discovery/streampreview.h"
+#include "core/values/streampreview.h"
 #include "support/e2eapp.h"
 
 #include <QClipboard>

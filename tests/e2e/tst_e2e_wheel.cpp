@@ -10,7 +10,7 @@
 #include "core/net/apiexception.h"
 #include "core/settings/localestate.h"
 #include "core/settings/themestate.h"
-#include "design/s.h"
+#include "core/text/s.h"
 #include "live/livewatchtick.h"
 #include "session/authstate.h"
 #include "support/e2eapp.h"

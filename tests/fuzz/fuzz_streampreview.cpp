@@ -1,5 +1,5 @@
 // The stream card readers: explore cards, the cached list, the mobile "stream" reply.
-#include "discovery/streampreview.h"
+#include "core/values/streampreview.h"
 #include "fuzzsupport.h"
 
 ZV_FUZZ_TARGET

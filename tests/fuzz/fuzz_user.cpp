@@ -1,6 +1,6 @@
 // The user reader: the service's user objects and the app's own cached copy.
 #include "fuzzsupport.h"
-#include "session/zvuser.h"
+#include "core/values/zvuser.h"
 
 ZV_FUZZ_TARGET
 {

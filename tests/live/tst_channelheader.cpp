@@ -1,7 +1,7 @@
 #include "account/channelsite.h"
 #include "account/followstate.h"
 #include "core/net/apiclient.h"
-#include "design/s.h"
+#include "core/text/s.h"
 #include "live/ui/livechannelheadermodel.h"
 #include "session/authservice.h"
 

@@ -1,4 +1,4 @@
-#include "design/s.h"
+#include "core/text/s.h"
 #include "live/livereconnect.h"
 #include "live/liveplayback.h"
 #include "live/ui/livescreenmodel.h"

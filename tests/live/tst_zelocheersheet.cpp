@@ -1,5 +1,5 @@
 #include "core/errors/zverror.h"
-#include "design/s.h"
+#include "core/text/s.h"
 #include "design/views/zvfriendlynetworkerror.h"
 #include "live/ui/zelocheersheetmodel.h"
 #include "session/authservice.h"

@@ -1,7 +1,7 @@
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
 #include "core/settings/localestate.h"
-#include "design/s.h"
+#include "core/text/s.h"
 #include "shell/ui/zelvaneapp.h"
 #include "session/ui/loginscreenmodel.h"
 #include "session/ui/signinfailuretext.h"

@@ -1,5 +1,5 @@
 #include "shell/ui/mainshellmodel.h"
-#include "shell/shelltabcontroller.h"
+#include "core/navigation/shelltabcontroller.h"
 
 #include <QSignalSpy>
 #include <QTest>

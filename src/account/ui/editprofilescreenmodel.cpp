@@ -10,7 +10,7 @@
 #include "core/net/webaddress.h"
 #include "core/registry/providers.h"
 #include "core/storage/uploadfile.h"
-#include "design/s.h"
+#include "core/text/s.h"
 #include "platform/picker/pickedimage.h"
 #include "session/authstate.h"
 

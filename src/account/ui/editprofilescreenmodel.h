@@ -2,7 +2,7 @@
 
 #include "account/profilefields.h"
 #include "platform/picker/imagepicker.h"
-#include "session/zvuser.h"
+#include "core/values/zvuser.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -5,7 +5,7 @@
 #include "core/diag/zvlog.h"
 #include "core/net/apiclient.h"
 #include "core/registry/providers.h"
-#include "design/s.h"
+#include "core/text/s.h"
 #include "session/authstate.h"
 
 #include <QRegularExpression>

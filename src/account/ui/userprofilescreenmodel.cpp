@@ -8,7 +8,7 @@
 #include "core/net/webaddress.h"
 #include "core/registry/providers.h"
 #include "account/accountsession.h"
-#include "design/s.h"
+#include "core/text/s.h"
 #include "design/views/zvlinks.h"
 #include "session/authstate.h"
 

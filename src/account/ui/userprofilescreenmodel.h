@@ -2,8 +2,8 @@
 
 #include "account/channelprofile.h"
 #include "account/followstate.h"
-#include "discovery/streampreview.h"
-#include "session/zvuser.h"
+#include "core/values/streampreview.h"
+#include "core/values/zvuser.h"
 
 #include <QCoroTask>
 #include <QObject>

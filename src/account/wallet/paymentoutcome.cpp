@@ -2,6 +2,7 @@
 
 #include "core/net/embeddedpage.h"
 #include "core/net/webaddress.h"
+#include "core/text/s.h"
 
 #include <QUrlQuery>
 
@@ -84,6 +85,24 @@ QString name(PaymentOutcome outcome)
         return QStringLiteral("PaymentOutcome.unknown");
     }
     return QStringLiteral("PaymentOutcome.unknown");
+}
+
+QString noticeText(std::optional<PaymentOutcome> outcome)
+{
+    if (!outcome)
+        return S::paymentCanceledMsg();
+    switch (*outcome) {
+    case PaymentOutcome::Success:
+        return S::paymentSuccessMsg();
+    case PaymentOutcome::Failed:
+        return S::paymentFailedMsg();
+    case PaymentOutcome::Canceled:
+        // "Payment was canceled.", the same words as a page closed without an answer.
+        return S::paymentCanceledMsg();
+    case PaymentOutcome::Unknown:
+        return S::paymentUnknownMsg();
+    }
+    return S::paymentUnknownMsg();
 }
 
 } // namespace PaymentOutcomes

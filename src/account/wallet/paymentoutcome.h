@@ -18,8 +18,6 @@ namespace PaymentOutcomes {
 // "PaymentOutcome.success", ... (the outcome's text form).
 QString name(PaymentOutcome outcome);
 // The notice an opener shows for the page's answer; none is a page closed without one (back, Escape).
-// Its texts are the text table's, so these two are defined by the design module
-// (design/views/paymentnotice.cpp): only a screen calls them.
 QString noticeText(std::optional<PaymentOutcome> outcome);
 } // namespace PaymentOutcomes
 

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic as Controls
+import Zelvane.Core
 import Zelvane.Design
 // The quiet range's picker over the page: hours and minutes on two wheels, each turned by a drag,
 // the mouse wheel or a click on a time, for one end of the range at a time. The two ends under the

@@ -1,6 +1,6 @@
 #include "appstatusscreenmodel.h"
 
-#include "design/s.h"
+#include "core/text/s.h"
 #include "design/views/zvfriendlynetworkerror.h"
 #include "core/async/lateguard.h"
 #include "core/net/apiclient.h"

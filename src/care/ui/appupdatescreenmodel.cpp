@@ -5,7 +5,7 @@
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
 #include "core/registry/providers.h"
-#include "design/s.h"
+#include "core/text/s.h"
 #include "design/views/zvfriendlynetworkerror.h"
 #include "session/authservice.h"
 #include "session/authstate.h"

@@ -13,7 +13,7 @@
 #include "core/settings/glassstylestate.h"
 #include "core/settings/localestate.h"
 #include "core/settings/themestate.h"
-#include "design/s.h"
+#include "core/text/s.h"
 #include "design/views/zvlinks.h"
 #include "session/authstate.h"
 

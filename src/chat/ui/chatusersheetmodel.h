@@ -2,7 +2,7 @@
 
 #include "chat/chatmessage.h"
 #include "chat/moderationservice.h"
-#include "session/zvuser.h"
+#include "core/values/zvuser.h"
 
 #include <QCoroTask>
 #include <QObject>

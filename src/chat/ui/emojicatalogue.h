@@ -2,7 +2,7 @@
 
 #include "chat/emojiinfo.h"
 #include "chat/emojiservice.h"
-#include "session/zvuser.h"
+#include "core/values/zvuser.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -3,7 +3,7 @@
 #include "chat/chatservice.h"
 #include "chat/slashcommands.h"
 #include "core/async/lateguard.h"
-#include "design/s.h"
+#include "core/text/s.h"
 #include "design/views/zvfriendlynetworkerror.h"
 #include "livechatlist.h"
 

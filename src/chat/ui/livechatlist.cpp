@@ -4,7 +4,7 @@
 #include "chat/chatservice.h"
 #include "core/navigation/navigator.h"
 #include "core/registry/providers.h"
-#include "design/s.h"
+#include "core/text/s.h"
 #include "design/views/zvlinks.h"
 #include "emojicatalogue.h"
 

@@ -3,7 +3,7 @@
 #include "chat/chatmessage.h"
 #include "chat/chatrichtext.h"
 #include "chat/chatprefsstate.h"
-#include "session/zvuser.h"
+#include "core/values/zvuser.h"
 
 #include <QAbstractListModel>
 #include <QPointer>

@@ -9,7 +9,7 @@
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
 #include "core/registry/providers.h"
-#include "design/s.h"
+#include "core/text/s.h"
 #include "session/authstate.h"
 
 #include <QRegularExpression>

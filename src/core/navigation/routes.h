@@ -40,4 +40,14 @@ enum Route {
     Membership, // the site membership: the plans, the viewer's active plan, a plan's purchase
 };
 Q_ENUM_NS(Route)
+
+// The shell's tabs in the bar's order: the "index" of Routes::Tab (QML: Routes.ExploreTab).
+enum ShellTab {
+    HomeTab,
+    ExploreTab,
+    ClipsTab,
+    FollowingTab,
+    SearchTab,
+};
+Q_ENUM_NS(ShellTab)
 } // namespace Routes

@@ -7,7 +7,7 @@
 #include "core/navigation/routes.h"
 #include "core/net/apiclient.h"
 #include "core/registry/providers.h"
-#include "design/s.h"
+#include "core/text/s.h"
 #include "design/views/zvfriendlynetworkerror.h"
 
 #include <QRegularExpression>

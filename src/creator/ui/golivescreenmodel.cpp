@@ -5,7 +5,7 @@
 #include "core/diag/zvlog.h"
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
-#include "design/s.h"
+#include "core/text/s.h"
 #include "design/views/zvfriendlynetworkerror.h"
 #include "platform/rtmpstreaming/capturepermissions.h"
 #include "session/authservice.h"

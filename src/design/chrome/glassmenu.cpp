@@ -1,5 +1,7 @@
 #include "glassmenu.h"
 
+#include "core/navigation/routes.h"
+
 #include <algorithm>
 
 GlassMenu::Section GlassMenu::sectionFor(Section given, int shellTab)
@@ -7,10 +9,10 @@ GlassMenu::Section GlassMenu::sectionFor(Section given, int shellTab)
     if (given != Section::None)
         return given;
     switch (shellTab) {
-    case 1: return Section::Explore;
-    case 2: return Section::Clips;
-    case 3: return Section::Following;
-    case 4: return Section::Search;
+    case Routes::ExploreTab: return Section::Explore;
+    case Routes::ClipsTab: return Section::Clips;
+    case Routes::FollowingTab: return Section::Following;
+    case Routes::SearchTab: return Section::Search;
     default: return Section::Home;
     }
 }
@@ -23,11 +25,11 @@ qreal GlassMenu::panelHeight(qreal screenHeight)
 int GlassMenu::tabOf(Section section)
 {
     switch (section) {
-    case Section::Home: return 0;
-    case Section::Explore: return 1;
-    case Section::Clips: return 2;
-    case Section::Following: return 3;
-    case Section::Search: return 4;
+    case Section::Home: return Routes::HomeTab;
+    case Section::Explore: return Routes::ExploreTab;
+    case Section::Clips: return Routes::ClipsTab;
+    case Section::Following: return Routes::FollowingTab;
+    case Section::Search: return Routes::SearchTab;
     default: return -1;
     }
 }

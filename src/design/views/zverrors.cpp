@@ -1,6 +1,6 @@
 #include "zverrors.h"
 
-#include "design/s.h"
+#include "core/text/s.h"
 #include "zvfriendlynetworkerror.h"
 
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "zvfriendlynetworkerror.h"
 
 #include "core/net/apiexception.h"
-#include "design/s.h"
+#include "core/text/s.h"
 #include "core/errors/zverror.h"
 
 #include <QStringView>

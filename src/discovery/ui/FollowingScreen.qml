@@ -146,8 +146,8 @@ Item {
                     subtitle: S.followingEmptyHint
                     primaryLabel: S.exploreSuggested
                     secondaryLabel: S.clips
-                    onPrimary: ShellTabController.go(1)
-                    onSecondary: ShellTabController.go(2)
+                    onPrimary: Navigator.open(Routes.Tab, { index: Routes.ExploreTab })
+                    onSecondary: Navigator.open(Routes.Tab, { index: Routes.ClipsTab })
                 }
 
                 Row {

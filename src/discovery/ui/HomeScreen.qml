@@ -185,7 +185,7 @@ Item {
                     primaryLabel: S.refresh
                     secondaryLabel: S.explore
                     onPrimary: page.refresh()
-                    onSecondary: ShellTabController.go(1)
+                    onSecondary: Navigator.open(Routes.Tab, { index: Routes.ExploreTab })
                 }
             }
             // qmllint enable unqualified

@@ -2,7 +2,7 @@
 
 #include "discoveryactions.h"
 #include "core/async/lateguard.h"
-#include "design/s.h"
+#include "core/text/s.h"
 
 #include <QRandomGenerator>
 

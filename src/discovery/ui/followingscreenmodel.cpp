@@ -8,7 +8,7 @@
 #include "account/accountsession.h"
 #include "discovery/streamsservice.h"
 #include "session/authstate.h"
-#include "shell/shelltabcontroller.h"
+#include "core/navigation/shelltabcontroller.h"
 
 #include <QTimer>
 

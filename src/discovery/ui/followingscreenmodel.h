@@ -3,7 +3,8 @@
 #include "streampreviewlistmodel.h"
 #include "account/followstate.h"
 #include "core/errors/zverror.h"
-#include "session/zvuser.h"
+#include "core/navigation/routes.h"
+#include "core/values/zvuser.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -41,7 +42,7 @@ public:
     Q_ENUM(State)
 
     // The shell's tab of this page.
-    static constexpr int tabIndex = 3;
+    static constexpr int tabIndex = Routes::FollowingTab;
 
     struct Dependencies
     {

@@ -4,7 +4,7 @@
 #include "core/diag/zvlog.h"
 #include "core/errors/zverror.h"
 #include "core/net/apiclient.h"
-#include "design/s.h"
+#include "core/text/s.h"
 #include "discovery/searchtext.h"
 #include "core/registry/providers.h"
 #include "discovery/streamsservice.h"

@@ -2,7 +2,7 @@
 
 #include "streampreviewlistmodel.h"
 #include "core/async/zvtimer.h"
-#include "session/zvuser.h"
+#include "core/values/zvuser.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "discovery/streampreview.h"
+#include "core/values/streampreview.h"
 
 #include <QAbstractListModel>
 #include <QQmlEngine>

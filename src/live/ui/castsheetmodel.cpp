@@ -3,7 +3,7 @@
 #include "castservice.h"
 #include "core/async/lateguard.h"
 #include "core/net/webaddress.h"
-#include "design/s.h"
+#include "core/text/s.h"
 
 bool CastSheetModel::canCopy() const
 {

@@ -2,7 +2,7 @@
 
 #include "livescreenmodel.h"
 
-#include "design/s.h"
+#include "core/text/s.h"
 
 FullscreenLiveModel::FullscreenLiveModel(QObject *parent)
     : FullscreenLiveModel(zvQtTimerFactory(), parent)

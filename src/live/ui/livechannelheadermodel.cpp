@@ -13,7 +13,7 @@
 #include "care/livenotificationalerts.h"
 #include "core/navigation/navigator.h"
 #include "core/net/webaddress.h"
-#include "design/s.h"
+#include "core/text/s.h"
 #include "session/authstate.h"
 
 #include <algorithm>

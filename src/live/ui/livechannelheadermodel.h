@@ -4,8 +4,8 @@
 #include "account/livealertsswitch.h"
 #include "account/wallet/paymentoutcome.h"
 #include "core/navigation/navigator.h"
-#include "discovery/streampreview.h"
-#include "session/zvuser.h"
+#include "core/values/streampreview.h"
+#include "core/values/zvuser.h"
 
 #include <QCoroTask>
 #include <QObject>

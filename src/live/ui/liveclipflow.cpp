@@ -8,7 +8,7 @@
 #include "core/net/apiexception.h"
 #include "livescreenmodel.h"
 #include "session/authstate.h"
-#include "design/s.h"
+#include "core/text/s.h"
 
 #include <QCoroSignal>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "discovery/streampreview.h"
+#include "core/values/streampreview.h"
 #include "discovery/streamdetail.h"
 #include "livescreenmodel.h"
 

@@ -10,7 +10,7 @@
 #include "core/net/apiclient.h"
 #include "core/async/lateguard.h"
 #include "core/diag/steptrace.h"
-#include "design/s.h"
+#include "core/text/s.h"
 #include "core/settings/datasaverstate.h"
 
 #include "platform/player/qtliveplayer.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "discovery/streamdetail.h"
-#include "session/zvuser.h"
-#include "discovery/streampreview.h"
+#include "core/values/zvuser.h"
+#include "core/values/streampreview.h"
 #include "platform/keepawake/keepawake.h"
 #include "platform/player/liveplayer.h"
 #include "chat/ui/emojicatalogue.h"

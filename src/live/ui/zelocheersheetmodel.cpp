@@ -11,7 +11,7 @@
 #include "core/diag/zvlog.h"
 #include "core/registry/fallbacks.h"
 #include "core/registry/providers.h"
-#include "design/s.h"
+#include "core/text/s.h"
 #include "design/views/zvfriendlynetworkerror.h"
 
 ZeloCheerSheetModel::Dependencies ZeloCheerSheetModel::defaultDependencies()

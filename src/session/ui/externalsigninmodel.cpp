@@ -1,6 +1,6 @@
 #include "externalsigninmodel.h"
 
-#include "design/s.h"
+#include "core/text/s.h"
 #include "design/views/zvfriendlynetworkerror.h"
 #include "core/async/lateguard.h"
 #include "core/config/appconfig.h"

@@ -1,7 +1,7 @@
 #include "loginscreenmodel.h"
 
 #include "core/async/lateguard.h"
-#include "design/s.h"
+#include "core/text/s.h"
 #include "session/authstate.h"
 #include "signinfailuretext.h"
 

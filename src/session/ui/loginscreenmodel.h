@@ -7,7 +7,7 @@
 #include <QString>
 
 #include "core/errors/zverror.h"
-#include "design/s.h"
+#include "core/text/s.h"
 #include "session/authstate.h"
 
 // The sign-in page's logic: which form shows, the page's own checks of the registration fields and

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design/s.h"
+#include "core/text/s.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "signinfailuretext.h"
 
-#include "design/s.h"
+#include "core/text/s.h"
 #include "design/views/zvfriendlynetworkerror.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "zelvaneapp.h"
 #include "core/net/apiclient.h"
-#include "platform/imagecache/networkimageprovider.h"
+#include "shell/ui/imagecache/networkimageprovider.h"
 #include "core/registry/platformregistry.h"
 #include "core/settings/themestate.h"
 #include "design/theme/appfonts.h"

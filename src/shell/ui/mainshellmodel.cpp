@@ -1,6 +1,6 @@
 #include "mainshellmodel.h"
 
-#include "shell/shelltabcontroller.h"
+#include "core/navigation/shelltabcontroller.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QQmlEngine>
 
-#include "shell/shelltabcontroller.h"
+#include "core/navigation/shelltabcontroller.h"
 
 // The main shell's logic: which tab shows (the controller's index clamped to the five tabs) and
 // which tab pages exist. A page is made on its tab's first visit and kept for the rest of the run.

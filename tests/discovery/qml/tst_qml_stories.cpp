@@ -4,7 +4,7 @@
 #include "core/net/apiclient.h"
 #include "discovery/stories/storyuserfeed.h"
 #include "discovery/ui/stories/storyviewermodel.h"
-#include "platform/imagecache/networkimageprovider.h"
+#include "shell/ui/imagecache/networkimageprovider.h"
 #include "session/authstate.h"
 #include "support/fakeclock.h"
 #include "support/fakeservice.h"

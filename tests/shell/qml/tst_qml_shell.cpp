@@ -1,6 +1,6 @@
 // Qt Quick Test runner for the app view (Main.qml) with the root's state objects as in the app, over a
 // fake site that has no live channel.
-#include "discovery/streampreview.h"
+#include "core/values/streampreview.h"
 #include "support/fakeservice.h"
 #include "support/quicktestworld.h"
 

@@ -3,7 +3,7 @@
 #include "account/membership/membershipservice.h"
 #include "core/async/lateguard.h"
 #include "core/net/apiclient.h"
-#include "design/s.h"
+#include "core/text/s.h"
 #include "design/views/zvfriendlynetworkerror.h"
 
 ZeloMembershipScreenModel::ZeloMembershipScreenModel(QObject *parent)

@@ -6,7 +6,7 @@
 #include "core/async/lateguard.h"
 #include "core/diag/zvlog.h"
 #include "core/net/apiclient.h"
-#include "design/s.h"
+#include "core/text/s.h"
 #include "design/views/zvfriendlynetworkerror.h"
 
 namespace {

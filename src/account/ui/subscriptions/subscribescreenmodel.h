@@ -5,7 +5,7 @@
 #include "account/ui/wallet/purchasepage.h"
 #include "account/wallet/paymentoutcome.h"
 #include "core/errors/zverror.h"
-#include "session/zvuser.h"
+#include "core/values/zvuser.h"
 
 #include <QCoroTask>
 #include <QDateTime>

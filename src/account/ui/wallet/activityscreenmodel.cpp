@@ -6,7 +6,7 @@
 #include "core/net/apiclient.h"
 #include "core/registry/providers.h"
 #include "core/text/outsidetext.h"
-#include "design/s.h"
+#include "core/text/s.h"
 #include "session/authstate.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "account/wallet/activityservice.h"
 #include "core/errors/zverror.h"
-#include "session/zvuser.h"
+#include "core/values/zvuser.h"
 
 #include <QCoroTask>
 #include <QObject>

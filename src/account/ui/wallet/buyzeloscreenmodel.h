@@ -4,7 +4,7 @@
 #include "account/wallet/paymentoutcome.h"
 #include "account/wallet/zelopackage.h"
 #include "core/errors/zverror.h"
-#include "session/zvuser.h"
+#include "core/values/zvuser.h"
 
 #include <QCoroTask>
 #include <QObject>

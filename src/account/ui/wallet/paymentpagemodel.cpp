@@ -5,7 +5,7 @@
 #include "core/diag/zvlog.h"
 #include "core/net/apiclient.h"
 #include "core/net/embeddedpage.h"
-#include "design/s.h"
+#include "core/text/s.h"
 #include "design/views/zvlinks.h"
 
 #include <QLibrary>

@@ -3,7 +3,7 @@
 #include "account/accountsession.h"
 #include "account/wallet/paymentopener.h"
 #include "core/net/apiclient.h"
-#include "design/s.h"
+#include "core/text/s.h"
 
 PurchasePage PurchasePage::ofApp(const QString &signInReason)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "account/wallet/paymentoutcome.h"
-#include "session/zvuser.h"
+#include "core/values/zvuser.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "account/wheel/wheelservice.h"
 #include "core/async/zvtimer.h"
 #include "core/errors/zverror.h"
-#include "session/zvuser.h"
+#include "core/values/zvuser.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -18,7 +18,7 @@ FocusScope {
     ClipsReelsModel {
         id: reels
         // A page over the shell (the live, a clip's own page, a profile) leaves the tab too.
-        tabActive: screen.shellTab === 2 && !Navigator.pageOverShell
+        tabActive: screen.shellTab === Routes.ClipsTab && !Navigator.pageOverShell
         windowShown: screen.Window.window === null
                      || (screen.Window.window.visibility !== Window.Minimized
                          && screen.Window.window.visibility !== Window.Hidden)
@@ -166,7 +166,7 @@ FocusScope {
             primaryLabel: S.refresh
             secondaryLabel: S.explore
             onPrimary: reels.reload()
-            onSecondary: ShellTabController.go(1)
+            onSecondary: Navigator.open(Routes.Tab, { index: Routes.ExploreTab })
         }
     }
 

@@ -1,7 +1,7 @@
 #include "clipcommentsmodel.h"
 
 #include "core/async/lateguard.h"
-#include "design/s.h"
+#include "core/text/s.h"
 #include "design/views/zvfriendlynetworkerror.h"
 #include "core/net/apiexception.h"
 #include "discovery/clips/clipsservice.h"

@@ -2,7 +2,7 @@
 // avatars, badges, brand buttons). The app root's state objects exist as in the app, in a private
 // test world; network pictures come from an in-process fake site through the app's image provider;
 // the external opener is replaced by a log; screenshots go to tests/screenshots/.
-#include "platform/imagecache/networkimageprovider.h"
+#include "shell/ui/imagecache/networkimageprovider.h"
 #include "support/fakeservice.h"
 #include "support/quicktestworld.h"
 #include "design/views/zvlinks.h"

@@ -1,5 +1,5 @@
-#include "platform/imagecache/decodedimagecache.h"
-#include "platform/imagecache/networkimageprovider.h"
+#include "shell/ui/imagecache/decodedimagecache.h"
+#include "shell/ui/imagecache/networkimageprovider.h"
 #include "core/net/imageaddress.h"
 
 #include <QBuffer>

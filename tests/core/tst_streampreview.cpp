@@ -3,7 +3,7 @@
 #include "discovery/livestreamspayload.h"
 #include "discovery/streamcategory.h"
 #include "discovery/streamdetail.h"
-#include "discovery/streampreview.h"
+#include "core/values/streampreview.h"
 
 #include <QFile>
 #include <QJsonArray>

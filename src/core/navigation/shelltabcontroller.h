@@ -5,8 +5,8 @@
 #include <QObject>
 #include <QQmlEngine>
 
-// The selected tab of the main shell, app-wide so the menu, deep links and discovery screens can
-// switch tabs and the shell follows.
+// The selected tab of the main shell (a Routes::ShellTab), app-wide: the navigator's tab route, the
+// tab bar and links switch it and the shell follows; a screen reads it to know its tab is shown.
 class ShellTabController : public QObject, public ProvidedSingleton<ShellTabController>
 {
     Q_OBJECT

@@ -1,6 +1,6 @@
 #include "shell/ui/zelvaneapp.h"
 #include "core/config/appconfig.h"
-#include "design/s.h"
+#include "core/text/s.h"
 #include "core/settings/localestate.h"
 #include "support/testenv.h"
 
@@ -630,7 +630,7 @@ private Q_SLOTS:
         QQmlEngine engine;
         QQmlComponent component(&engine);
         component.setData("import QtQml\n"
-                          "import Zelvane.Design\n"
+                          "import Zelvane.Core\n"
                           "QtObject {\n"
                           "    property string live: S.watchLive\n"
                           "    property string count: S.followers(7)\n"

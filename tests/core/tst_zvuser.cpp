@@ -1,6 +1,6 @@
 #include "core/config/appconfig.h"
 #include "core/json/jsonreader.h"
-#include "session/zvuser.h"
+#include "core/values/zvuser.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -34,7 +34,7 @@ QJsonValue firstPresent(const QJsonObject &json, std::initializer_list<QLatin1St
     return QJsonValue(QJsonValue::Undefined);
 }
 
-QJsonValue orNull(const std::optional<QString> &text)
+QJsonValue textOrNull(const std::optional<QString> &text)
 {
     return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
 }
@@ -119,13 +119,13 @@ QJsonObject ZvUser::toCacheJson() const
         {QStringLiteral("id"), m_id},
         {QStringLiteral("username"), m_username},
         {QStringLiteral("display_name"), m_displayName},
-        {QStringLiteral("avatar_url"), orNull(m_d.avatarUrl)},
-        {QStringLiteral("banner_url"), orNull(m_d.bannerUrl)},
-        {QStringLiteral("email"), orNull(m_d.email)},
-        {QStringLiteral("phone"), orNull(m_d.phone)},
-        {QStringLiteral("bio"), orNull(m_d.bio)},
-        {QStringLiteral("donate_link"), orNull(m_d.donateLink)},
-        {QStringLiteral("stream_description"), orNull(m_d.streamDescription)},
+        {QStringLiteral("avatar_url"), textOrNull(m_d.avatarUrl)},
+        {QStringLiteral("banner_url"), textOrNull(m_d.bannerUrl)},
+        {QStringLiteral("email"), textOrNull(m_d.email)},
+        {QStringLiteral("phone"), textOrNull(m_d.phone)},
+        {QStringLiteral("bio"), textOrNull(m_d.bio)},
+        {QStringLiteral("donate_link"), textOrNull(m_d.donateLink)},
+        {QStringLiteral("stream_description"), textOrNull(m_d.streamDescription)},
         {QStringLiteral("is_admin"), m_d.isAdmin},
         {QStringLiteral("show_admin_badge"), m_d.showAdminBadge},
         {QStringLiteral("follower_count"), m_d.followerCount},
@@ -136,7 +136,7 @@ QJsonObject ZvUser::toCacheJson() const
         {QStringLiteral("is_streamer"), m_d.isStreamer},
         {QStringLiteral("is_following"), m_d.isFollowing},
         {QStringLiteral("sub_enabled"), m_d.subEnabled},
-        {QStringLiteral("created_at"), orNull(m_d.createdAt)},
+        {QStringLiteral("created_at"), textOrNull(m_d.createdAt)},
     };
     for (const auto &[network, link] : m_d.socials)
         o.insert(QStringLiteral("social_") + network, link);
