@@ -1,6 +1,7 @@
 #include "authstate.h"
 
 #include "core/diag/zvlog.h"
+#include "core/errors/zverror.h"
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
 #include "authservice.h"
@@ -15,7 +16,7 @@ namespace {
 // What a failed step shows.
 QString describe(std::exception_ptr failure)
 {
-    return ApiException::describe(std::move(failure));
+    return ZvError::fromException(failure).shownText(QStringLiteral("Unknown error"), ZvError::NetworkName::KindOnly);
 }
 
 bool hasToken(const ApiClient &client)

@@ -4,6 +4,7 @@
 #include "care/supporttext.h"
 #include "core/async/lateguard.h"
 #include "core/diag/zvlog.h"
+#include "core/errors/zverror.h"
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
 #include "core/registry/providers.h"
@@ -16,7 +17,9 @@ namespace {
 // other language (the service's own English on a Persian screen) it says that something went wrong.
 QString failureText(std::exception_ptr failure)
 {
-    return zvInAppLanguage(ApiException::describe(failure), S::persianNow(), S::somethingWentWrong());
+    const QString text = ZvError::fromException(failure).shownText(QStringLiteral("Unknown error"),
+                                                                   ZvError::NetworkName::KindOnly);
+    return zvInAppLanguage(text, S::persianNow(), S::somethingWentWrong());
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "core/async/lateguard.h"
 #include "core/channels/methodchannel.h"
 #include "core/diag/zvlog.h"
+#include "core/errors/zverror.h"
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
 #include "design/s.h"
@@ -330,7 +331,7 @@ QString GoLiveScreenModel::describe(std::exception_ptr failure)
             return S::noCameraPublishing();
         return e.message();
     } catch (const std::invalid_argument &e) {
-        return QString::fromUtf8(e.what());
+        return ZvError::fromException(e).shownText();
     } catch (...) {
     }
     return zvFriendlyNetworkError(failure, *S::instance());

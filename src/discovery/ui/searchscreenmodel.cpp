@@ -215,9 +215,7 @@ QCoro::Task<> SearchScreenModel::runSearch()
             loadRecents();
         }
     } catch (...) {
-        error = ZvError::fromCurrentException().textForm();
-        if (error.startsWith(QLatin1String("ApiException: ")))
-            error = error.mid(14);
+        error = ZvError::fromCurrentException().shownText();
     }
     if (!newest) {
         qCDebug(lcDiscovery) << "an answer to an older search was dropped";
