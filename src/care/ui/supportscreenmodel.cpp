@@ -83,7 +83,7 @@ bool SupportScreenModel::askAssistant(const QString &question)
         Q_EMIT loginRequired();
         return false;
     }
-    ask(text);
+    zvStart(ask(text), lcCare(), "asking the assistant");
     return true;
 }
 
@@ -148,7 +148,7 @@ QCoro::Task<> SupportScreenModel::createTicket(QString category, QString subject
         Q_EMIT changed();
         Q_EMIT created();
         Q_EMIT snack(S::ticketCreated());
-        reload();
+        zvStart(reload(), lcCare(), "reloading the support tickets");
         co_return;
     } catch (...) {
         if (guard)
@@ -225,7 +225,7 @@ void SupportThreadModel::setTicket(const QVariantMap &ticket)
 {
     m_ticket = ticket;
     Q_EMIT changed();
-    load();
+    zvStart(load(), lcCare(), "loading the support ticket");
 }
 
 QCoro::Task<> SupportThreadModel::load()
@@ -255,7 +255,7 @@ QCoro::Task<> SupportThreadModel::load()
 
 void SupportThreadModel::startSend(const QString &text)
 {
-    send(text);
+    zvStart(send(text), lcCare(), "sending a support message");
 }
 
 QCoro::Task<bool> SupportThreadModel::send(QString text)
