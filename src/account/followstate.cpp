@@ -18,15 +18,10 @@ QCoro::Task<bool> sessionRequest(qint64 userId, bool follow)
     return follow ? service.follow(userId) : service.unfollow(userId);
 }
 
-// What the viewer reads of a failure: the message without the "ApiException: " prefix.
+// What the viewer reads of a failure: its shown text, trimmed.
 QString failureText(std::exception_ptr failure)
 {
-    const ZvError error = ZvError::fromException(failure);
-    QString text = error.textForm();
-    const QLatin1String prefix(ApiException::prefix);
-    if (text.startsWith(prefix))
-        text = text.mid(prefix.size());
-    return text.trimmed();
+    return ZvError::fromException(failure).shownText().trimmed();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "caredialogs.h"
 
 #include "core/async/lateguard.h"
+#include "core/async/zvstart.h"
 
 #include <QCoroSignal>
 
@@ -46,7 +47,7 @@ QCoro::Task<> CareDialogs::showUpdate(AppReleaseInfo release)
 
 void CareDialogs::openChangelog()
 {
-    showChangelog(AppChangelog::entries());
+    zvStart(showChangelog(AppChangelog::entries()), lcCare(), "showing the changelog");
 }
 
 void CareDialogs::close()

@@ -2,6 +2,7 @@
 
 #include "care/appupdateservice.h"
 #include "core/async/lateguard.h"
+#include "core/async/zvstart.h"
 #include "core/diag/zvlog.h"
 #include "core/json/jsonreader.h"
 #include "core/net/apiclient.h"
@@ -160,7 +161,7 @@ void LiveNotificationService::startPolling()
     QPointer<LiveNotificationService> self(this);
     auto run = [self] {
         if (self)
-            self->poll();
+            zvStart(self->poll(), lcNotifications(), "polling for live channels");
     };
     run();
     if (self)
@@ -178,7 +179,7 @@ void LiveNotificationService::startUpdatePolling()
     QPointer<LiveNotificationService> self(this);
     auto run = [self] {
         if (self)
-            self->pollUpdate();
+            zvStart(self->pollUpdate(), lcNotifications(), "polling for updates");
     };
     run();
     if (self)
@@ -294,7 +295,7 @@ QCoro::Task<> LiveNotificationService::poll()
                 co_return;
         }
         for (const Toast &toast : std::as_const(fresh))
-            markRead(toast.id);
+            zvStart(markRead(toast.id), lcNotifications(), "marking a notice read");
         if (complete)
             persistShown();
     } catch (...) {

@@ -1,5 +1,6 @@
 #include "chatservice.h"
 
+#include "core/async/zvstart.h"
 #include "core/config/appconfig.h"
 #include "core/diag/zvlog.h"
 #include "core/net/apiclient.h"
@@ -178,7 +179,7 @@ void ChatService::connectSocket()
         connect(m_socket.get(), &PushSocket::connected, this, [this, g] {
             if (g != m_generation)
                 return;
-            pollOnce(g);
+            zvStart(pollOnce(g), lcChat(), "polling the chat");
             schedulePoll(pollWhileUp);
         });
         auto down = [this, g] {
@@ -215,7 +216,7 @@ void ChatService::armPoll(milliseconds interval, quint64 g)
     // Periodic out of one-shots: each tick arms the next, then polls with the generation of the start.
     m_pollTimer = m_deps.timers(interval, [this, interval, g] {
         armPoll(interval, g);
-        pollOnce(g);
+        zvStart(pollOnce(g), lcChat(), "polling the chat");
     });
 }
 

@@ -1,6 +1,7 @@
 #include "selflivestate.h"
 
 #include "core/async/lateguard.h"
+#include "core/async/zvstart.h"
 #include "core/diag/zvlog.h"
 #include "core/net/apiclient.h"
 #include "discovery/streamsservice.h"
@@ -43,7 +44,7 @@ void SelfLiveState::startPolling(const QString &username)
     QPointer<SelfLiveState> self(this);
     auto run = [self] {
         if (self)
-            self->load();
+            zvStart(self->load(), lcLive(), "reading whether the viewer is live");
     };
     run();
     if (self)

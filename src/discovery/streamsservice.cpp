@@ -1,4 +1,5 @@
 #include "streamsservice.h"
+#include "core/async/zvstart.h"
 #include "core/diag/zvlog.h"
 #include "streamreaders.h"
 
@@ -728,7 +729,7 @@ void StreamsService::prefetchStream(const QString &username)
     else
         entries.append(std::move(entry));
     // Runs on by itself; what it finds waits in the store.
-    runPrefetch(m_client, key, std::move(pending));
+    zvStart(runPrefetch(m_client, key, std::move(pending)), lcDiscovery(), "prefetching a stream");
 }
 
 QCoro::Task<StreamDetail> StreamsService::takePrefetchedOrFetch(const QString &username)

@@ -1,6 +1,7 @@
 #include "liveplayback.h"
 
 #include "core/async/lateguard.h"
+#include "core/async/zvstart.h"
 #include "core/diag/steptrace.h"
 #include "core/diag/zvlog.h"
 
@@ -55,7 +56,7 @@ void LivePlayback::takeStreamAddress(const QString &address)
     // The player already runs (the card's start, or one taken over): the details' labels replaced the
     // stand-in's entry, and the stream's own playlist is the automatic choice again.
     m_qualities.setOwnAuto(address);
-    applyDataSaverQualityIfNeeded();
+    zvStart(applyDataSaverQualityIfNeeded(), lcLive(), "choosing the data saver's quality");
     m_hasQualityChoice = m_qualities.size() > 1;
     Q_EMIT changed();
 }
@@ -269,7 +270,7 @@ void LivePlayback::onPlayerBufferTick()
         return;
     }
     if (m_stallSince && m_deps.now() - *m_stallSince >= threshold)
-        autoDowngradeQuality();
+        zvStart(autoDowngradeQuality(), lcLive(), "lowering the quality");
 }
 
 void LivePlayback::onStallPastLimit()

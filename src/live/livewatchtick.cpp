@@ -2,6 +2,7 @@
 
 #include "account/accountsession.h"
 #include "account/wheel/wheelservice.h"
+#include "core/async/zvstart.h"
 #include "core/diag/zvlog.h"
 #include "core/net/apiclient.h"
 #include "core/registry/fallbacks.h"
@@ -148,5 +149,5 @@ void LiveWatchTick::tick()
     const qint64 seconds = std::min<qint64>(played, std::chrono::seconds(period).count());
     if (seconds < 1 || !m_viewer || !m_deps.report)
         return;
-    reportQuietly(m_deps.report, seconds);
+    zvStart(reportQuietly(m_deps.report, seconds), lcLive(), "reporting the watched time");
 }

@@ -1,6 +1,7 @@
 #include "miniplayerstate.h"
 
 #include "core/async/lateguard.h"
+#include "core/async/zvstart.h"
 #include "core/diag/zvlog.h"
 #include "live/livereconnect.h"
 
@@ -77,7 +78,7 @@ void MiniPlayerState::scheduleTry()
         return;
     m_retry = m_recovery.timers(LiveReconnect::pauseBefore(m_failedTries++), [this] {
         m_retry.reset();
-        tryAgain();
+        zvStart(tryAgain(), lcLive(), "starting the mini player again");
     });
 }
 

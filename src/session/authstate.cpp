@@ -1,6 +1,8 @@
 #include "authstate.h"
 
+#include "core/async/zvstart.h"
 #include "core/diag/zvlog.h"
+#include "core/errors/zverror.h"
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
 #include "authservice.h"
@@ -15,7 +17,7 @@ namespace {
 // What a failed step shows.
 QString describe(std::exception_ptr failure)
 {
-    return ApiException::describe(std::move(failure));
+    return ZvError::fromException(failure).shownText(QStringLiteral("Unknown error"), ZvError::NetworkName::KindOnly);
 }
 
 bool hasToken(const ApiClient &client)
@@ -267,18 +269,21 @@ QCoro::Task<> AuthState::logout()
 
 void AuthState::startLogin(const QString &username, const QString &password)
 {
-    reportWhenDone(this, login(username, password), &AuthState::loginFinished);
+    zvStart(reportWhenDone(this, login(username, password), &AuthState::loginFinished),
+            lcSession(), "signing in");
 }
 
 void AuthState::startRegisterSendOtp(const QString &username, const QString &phone, const QString &password,
                                      const QString &email)
 {
-    reportWhenDone(this, registerSendOtp(username, phone, password, email), &AuthState::registerSendOtpFinished);
+    zvStart(reportWhenDone(this, registerSendOtp(username, phone, password, email), &AuthState::registerSendOtpFinished),
+            lcSession(), "sending the registration code");
 }
 
 void AuthState::startRegisterComplete(const QString &phone, const QString &code)
 {
-    reportWhenDone(this, registerComplete(phone, code), &AuthState::registerCompleteFinished);
+    zvStart(reportWhenDone(this, registerComplete(phone, code), &AuthState::registerCompleteFinished),
+            lcSession(), "completing the registration");
 }
 
 void AuthState::startLogout()

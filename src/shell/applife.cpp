@@ -7,6 +7,7 @@
 #include "care/livenotificationservice.h"
 #include "care/updatenoticestate.h"
 #include "core/async/lateguard.h"
+#include "core/async/zvstart.h"
 #include "core/banner/zvinappbannercontroller.h"
 #include "core/diag/zvlog.h"
 #include "core/navigation/navigator.h"
@@ -85,7 +86,7 @@ QCoro::Task<> AppLife::boot()
         m_parts.notifs->startUpdatePolling();
     startHeartbeat();
     if (m_shellShown)
-        initLinks();
+        zvStart(initLinks(), lcApp(), "starting the link routing");
     Q_EMIT bootFinished();
 }
 
@@ -162,7 +163,7 @@ void AppLife::shellShown()
         return;
     m_shellShown = true;
     if (m_booted)
-        initLinks();
+        zvStart(initLinks(), lcApp(), "starting the link routing");
 }
 
 QCoro::Task<> AppLife::initLinks()

@@ -77,7 +77,7 @@ void EditProfileScreenModel::start()
     }
     m_loaded = m_fields;
     Q_EMIT changed();
-    refreshMe();
+    zvStart(refreshMe(), lcAccount(), "reading the signed-in user");
 }
 
 QCoro::Task<> EditProfileScreenModel::refreshMe()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/profilefields.h"
+#include "core/async/zvstart.h"
 #include "platform/picker/imagepicker.h"
 #include "core/values/zvuser.h"
 
@@ -106,9 +107,9 @@ public:
     QCoro::Task<> pickAvatar();
     QCoro::Task<> pickBanner();
     QCoro::Task<> save();
-    Q_INVOKABLE void startPickAvatar() { pickAvatar(); }
-    Q_INVOKABLE void startPickBanner() { pickBanner(); }
-    Q_INVOKABLE void startSave() { save(); }
+    Q_INVOKABLE void startPickAvatar() { zvStart(pickAvatar(), lcAccount(), "picking an avatar"); }
+    Q_INVOKABLE void startPickBanner() { zvStart(pickBanner(), lcAccount(), "picking a banner"); }
+    Q_INVOKABLE void startSave() { zvStart(save(), lcAccount(), "saving the profile"); }
 
     // The text shown for a rule a field breaks, in the current language.
     static QString problemText(ProfileFields::Problem problem);

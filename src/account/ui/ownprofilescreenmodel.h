@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/async/zvstart.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QQmlEngine>
@@ -24,7 +26,10 @@ public:
     qint64 totalViews() const;
 
     // Reads the counts again (the page does on opening, on a new user and when it is shown again).
-    Q_INVOKABLE void refreshCounts() { readCounts(); }
+    Q_INVOKABLE void refreshCounts()
+    {
+        zvStart(readCounts(), lcAccount(), "reading the own profile's counts");
+    }
     QCoro::Task<> readCounts();
 
     // "followers" for `S.followers(n)`, "views" for `S.views(n)`: the leading digits and the
@@ -34,7 +39,7 @@ public:
     static QString withoutLeadingNumber(const QString &text);
 
     // Ends the session at once, without asking; it ends even when the service can't be reached.
-    Q_INVOKABLE void signOut() { signOutAndWait(); }
+    Q_INVOKABLE void signOut() { zvStart(signOutAndWait(), lcAccount(), "signing out from the profile"); }
     QCoro::Task<> signOutAndWait();
 
 Q_SIGNALS:

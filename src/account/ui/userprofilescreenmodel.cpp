@@ -207,7 +207,7 @@ void UserProfileScreenModel::sessionChanged()
     if (!m_awaitingSignIn || !m_deps.viewer())
         return;
     m_awaitingSignIn = false;
-    load();
+    zvStart(load(), lcAccount(), "loading the profile after signing in");
 }
 
 void UserProfileScreenModel::openLive()

@@ -2,6 +2,7 @@
 
 #include "account/channelprofile.h"
 #include "account/followstate.h"
+#include "core/async/zvstart.h"
 #include "core/values/streampreview.h"
 #include "core/values/zvuser.h"
 
@@ -77,9 +78,9 @@ public:
 
     // Also the retry, the pull to refresh and what follows a sign-in the follow button asked for.
     QCoro::Task<> load();
-    Q_INVOKABLE void reload() { load(); }
+    Q_INVOKABLE void reload() { zvStart(load(), lcAccount(), "loading the profile"); }
     QCoro::Task<> toggleFollow();
-    Q_INVOKABLE void follow() { toggleFollow(); }
+    Q_INVOKABLE void follow() { zvStart(toggleFollow(), lcAccount(), "following from the profile"); }
     // The live screen on the shown channel (its live stream, or its channel page when offline).
     Q_INVOKABLE void openLive();
     // Opens a donation or social link; a link without a scheme is taken as https, one with another
@@ -91,7 +92,7 @@ public:
     void sessionChanged();
 
     void classBegin() override { }
-    void componentComplete() override { load(); }
+    void componentComplete() override { zvStart(load(), lcAccount(), "loading the profile"); }
 
 Q_SIGNALS:
     void changed();

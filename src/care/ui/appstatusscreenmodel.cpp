@@ -35,7 +35,7 @@ AppStatusScreenModel::AppStatusScreenModel(Fetch fetch, QObject *parent)
     : QObject(parent)
     , m_fetch(std::move(fetch))
 {
-    load();
+    zvStart(load(), lcCare(), "loading the app status");
 }
 
 QCoro::Task<> AppStatusScreenModel::load()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "care/apppresenceservice.h"
+#include "core/async/zvstart.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -37,7 +38,7 @@ public:
     QVariantList tiles() const;
     QVariantList moreRows() const;
 
-    Q_INVOKABLE void refresh() { load(); }
+    Q_INVOKABLE void refresh() { zvStart(load(), lcCare(), "loading the app status"); }
     QCoro::Task<> load();
 
 Q_SIGNALS:

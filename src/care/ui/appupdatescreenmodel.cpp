@@ -2,6 +2,7 @@
 
 #include "apkinstallservice.h"
 #include "core/async/lateguard.h"
+#include "core/async/zvstart.h"
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
 #include "core/registry/providers.h"
@@ -38,7 +39,7 @@ bool AppUpdateScreenModel::isAdmin() const
 
 void AppUpdateScreenModel::refresh()
 {
-    load();
+    zvStart(load(), lcCare(), "loading the updates");
 }
 
 QCoro::Task<> AppUpdateScreenModel::load()
@@ -77,7 +78,7 @@ QString AppUpdateScreenModel::downloadFromSite()
 
 void AppUpdateScreenModel::publish()
 {
-    publishRelease();
+    zvStart(publishRelease(), lcCare(), "publishing a release");
 }
 
 QCoro::Task<> AppUpdateScreenModel::publishRelease()

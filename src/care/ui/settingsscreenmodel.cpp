@@ -54,31 +54,32 @@ QString SettingsScreenModel::percent(double intensity)
 void SettingsScreenModel::setDarkMode(bool on)
 {
     if (ThemeState *theme = Providers::get<ThemeState>())
-        theme->setMode(on ? ThemeState::Mode::Dark : ThemeState::Mode::Light);
+        zvStart(theme->setMode(on ? ThemeState::Mode::Dark : ThemeState::Mode::Light),
+                lcCare(), "keeping the theme");
 }
 
 void SettingsScreenModel::setPersian(bool on)
 {
     if (LocaleState *locale = Providers::get<LocaleState>())
-        locale->setPersian(on);
+        zvStart(locale->setPersian(on), lcCare(), "keeping the language");
 }
 
 void SettingsScreenModel::setDataSaver(bool on)
 {
     if (DataSaverState *saver = Providers::get<DataSaverState>())
-        saver->setEnabled(on);
+        zvStart(saver->setEnabled(on), lcCare(), "keeping the data saver switch");
 }
 
 void SettingsScreenModel::setAutoOnCellular(bool on)
 {
     if (DataSaverState *saver = Providers::get<DataSaverState>())
-        saver->setAutoOnCellular(on);
+        zvStart(saver->setAutoOnCellular(on), lcCare(), "keeping the data saver's cellular switch");
 }
 
 void SettingsScreenModel::setGlassIntensity(double value)
 {
     if (GlassStyleState *glass = Providers::get<GlassStyleState>())
-        glass->setIntensity(value);
+        zvStart(glass->setIntensity(value), lcCare(), "keeping the glass intensity");
 }
 
 void SettingsScreenModel::setQuietHours(bool on)

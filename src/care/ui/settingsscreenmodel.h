@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/async/zvstart.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QQmlEngine>
@@ -34,11 +36,14 @@ public:
     Q_INVOKABLE void setGlassIntensity(double value);
     Q_INVOKABLE void setQuietHours(bool on);
     Q_INVOKABLE void setQuietRange(int startHour, int startMinute, int endHour, int endMinute);
-    Q_INVOKABLE void setLiveAlerts(bool on) { liveAlerts(on); }
+    Q_INVOKABLE void setLiveAlerts(bool on)
+    {
+        zvStart(liveAlerts(on), lcCare(), "switching the live alerts");
+    }
     QCoro::Task<> liveAlerts(bool on);
-    Q_INVOKABLE void signOut() { signOutAndWait(); }
+    Q_INVOKABLE void signOut() { zvStart(signOutAndWait(), lcCare(), "signing out from the settings"); }
     QCoro::Task<> signOutAndWait();
-    Q_INVOKABLE void clearSession() { clearSessionAndWait(); }
+    Q_INVOKABLE void clearSession() { zvStart(clearSessionAndWait(), lcCare(), "clearing the session"); }
     QCoro::Task<> clearSessionAndWait();
     Q_INVOKABLE void openSite();
     // Clears the settings badge, then opens the updates page.

@@ -4,6 +4,7 @@
 #include "care/supporttext.h"
 #include "core/async/lateguard.h"
 #include "core/diag/zvlog.h"
+#include "core/errors/zverror.h"
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
 #include "core/registry/providers.h"
@@ -16,7 +17,9 @@ namespace {
 // other language (the service's own English on a Persian screen) it says that something went wrong.
 QString failureText(std::exception_ptr failure)
 {
-    return zvInAppLanguage(ApiException::describe(failure), S::persianNow(), S::somethingWentWrong());
+    const QString text = ZvError::fromException(failure).shownText(QStringLiteral("Unknown error"),
+                                                                   ZvError::NetworkName::KindOnly);
+    return zvInAppLanguage(text, S::persianNow(), S::somethingWentWrong());
 }
 } // namespace
 
@@ -80,7 +83,7 @@ bool SupportScreenModel::askAssistant(const QString &question)
         Q_EMIT loginRequired();
         return false;
     }
-    ask(text);
+    zvStart(ask(text), lcCare(), "asking the assistant");
     return true;
 }
 
@@ -145,7 +148,7 @@ QCoro::Task<> SupportScreenModel::createTicket(QString category, QString subject
         Q_EMIT changed();
         Q_EMIT created();
         Q_EMIT snack(S::ticketCreated());
-        reload();
+        zvStart(reload(), lcCare(), "reloading the support tickets");
         co_return;
     } catch (...) {
         if (guard)
@@ -222,7 +225,7 @@ void SupportThreadModel::setTicket(const QVariantMap &ticket)
 {
     m_ticket = ticket;
     Q_EMIT changed();
-    load();
+    zvStart(load(), lcCare(), "loading the support ticket");
 }
 
 QCoro::Task<> SupportThreadModel::load()
@@ -252,7 +255,7 @@ QCoro::Task<> SupportThreadModel::load()
 
 void SupportThreadModel::startSend(const QString &text)
 {
-    send(text);
+    zvStart(send(text), lcCare(), "sending a support message");
 }
 
 QCoro::Task<bool> SupportThreadModel::send(QString text)

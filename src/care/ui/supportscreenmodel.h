@@ -1,6 +1,7 @@
 #pragma once
 
 #include "care/supportservice.h"
+#include "core/async/zvstart.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -63,11 +64,11 @@ public:
     // took ends in `created`; a failure is a snack and the sheet keeps what was typed.
     QCoro::Task<> createTicket(QString category, QString subject, QString message);
 
-    Q_INVOKABLE void startReload() { reload(); }
+    Q_INVOKABLE void startReload() { zvStart(reload(), lcCare(), "reloading the support tickets"); }
     Q_INVOKABLE bool startAsk(const QString &question) { return askAssistant(question); }
     Q_INVOKABLE void startCreate(const QString &category, const QString &subject, const QString &message)
     {
-        createTicket(category, subject, message);
+        zvStart(createTicket(category, subject, message), lcCare(), "creating a support ticket");
     }
     // Whether the new-ticket sheet may open; signed out, the sign-in is asked for instead.
     Q_INVOKABLE bool mayCreate();
@@ -77,7 +78,7 @@ public:
     Q_INVOKABLE static QString categoryLabel(const QString &key);
 
     void classBegin() override { }
-    void componentComplete() override { reload(); }
+    void componentComplete() override { zvStart(reload(), lcCare(), "loading the support tickets"); }
 
 Q_SIGNALS:
     void changed();
@@ -130,7 +131,7 @@ public:
     QCoro::Task<> load();
     // Answers whether the reply went; on a failure the page keeps the typed text.
     QCoro::Task<bool> send(QString text);
-    Q_INVOKABLE void startLoad() { load(); }
+    Q_INVOKABLE void startLoad() { zvStart(load(), lcCare(), "loading the support ticket"); }
     Q_INVOKABLE void startSend(const QString &text);
 
 Q_SIGNALS:

@@ -1,5 +1,6 @@
 #include "chatmoderator.h"
 
+#include "core/async/zvstart.h"
 #include "design/views/zvfriendlynetworkerror.h"
 #include "chat/chatservice.h"
 #include "chat/moderationservice.h"
@@ -110,7 +111,7 @@ QString ChatModerator::actionLabel(const QString &action, int minutes)
 
 void ChatModerator::modAction(const QString &action, const ChatMessage &message, int minutes)
 {
-    runModAction(action, message, minutes);
+    zvStart(runModAction(action, message, minutes), lcChat(), "a moderator's action");
 }
 
 QCoro::Task<> ChatModerator::runModAction(QString action, ChatMessage message, int minutes)
@@ -152,7 +153,7 @@ void ChatModerator::dismissPinned()
             m_list->dismissPinned();
         return;
     }
-    runUnpin();
+    zvStart(runUnpin(), lcChat(), "unpinning a message");
 }
 
 QCoro::Task<> ChatModerator::runUnpin()

@@ -1,5 +1,6 @@
 #include "chatusersheetmodel.h"
 
+#include "core/async/zvstart.h"
 #include "design/views/zvfriendlynetworkerror.h"
 #include "account/followstate.h"
 #include "account/userservice.h"
@@ -76,7 +77,7 @@ ChatUserSheetModel::ChatUserSheetModel(Dependencies dependencies, QObject *paren
         // Signed in from the card's own button: the author's details load now.
         connect(auth, &AuthState::changed, this, [this] {
             if (showSignIn() && viewer())
-                load();
+                zvStart(load(), lcChat(), "loading the chat user after signing in");
         });
     }
 }
@@ -91,7 +92,7 @@ void ChatUserSheetModel::open(qint64 channelId, const ChatMessage &message)
     m_loading = true;
     m_busy = false;
     Q_EMIT changed();
-    load();
+    zvStart(load(), lcChat(), "loading the chat user");
 }
 
 void ChatUserSheetModel::close()
@@ -209,7 +210,7 @@ bool ChatUserSheetModel::showSiteBan() const
 
 void ChatUserSheetModel::act(const QString &action, int minutes)
 {
-    runAction(action, minutes);
+    zvStart(runAction(action, minutes), lcChat(), "acting on a chat user");
 }
 
 QCoro::Task<> ChatUserSheetModel::runAction(QString action, int minutes)
@@ -247,7 +248,7 @@ QCoro::Task<> ChatUserSheetModel::runAction(QString action, int minutes)
 
 void ChatUserSheetModel::toggleFollow()
 {
-    runFollow();
+    zvStart(runFollow(), lcChat(), "following from the chat");
 }
 
 QCoro::Task<> ChatUserSheetModel::runFollow()

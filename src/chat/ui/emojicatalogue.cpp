@@ -3,6 +3,7 @@
 #include "chat/chatservice.h"
 #include "chat/emojiservice.h"
 #include "core/async/lateguard.h"
+#include "core/async/zvstart.h"
 #include "core/diag/zvlog.h"
 
 EmojiCatalogue::EmojiCatalogue(QObject *parent)
@@ -32,19 +33,20 @@ void EmojiCatalogue::bind(ChatService *chat)
                 Q_EMIT mapChanged();
                 Q_EMIT changed();
             });
-            m_emoji->ensureLoaded();
+            zvStart(m_emoji->ensureLoaded(), lcChat(), "loading the emoji");
         }
     }
     // The button was pressed before the chat started: its picker loads now.
     if (m_openWaitsForChat) {
         m_openWaitsForChat = false;
-        loadPicker();
+        zvStart(loadPicker(), lcChat(), "loading the emoji picker");
     }
     // The channel's subscriber emoji, once its chat is known to run.
     connect(chat, &ChatService::updated, this, [this] {
         if (!m_packsAsked && m_emoji && m_chat && m_chat->channelId() > 0) {
             m_packsAsked = true;
-            m_emoji->loadAllowedStreamerEmojis(m_chat->channelId());
+            zvStart(m_emoji->loadAllowedStreamerEmojis(m_chat->channelId()),
+                    lcChat(), "loading the channel's emoji");
         }
     });
 }
@@ -54,7 +56,7 @@ void EmojiCatalogue::loadSubscriberPacks(qint64 channelId)
     if (!m_emoji || channelId <= 0)
         return;
     m_packsAsked = true;
-    m_emoji->loadAllowedStreamerEmojis(channelId);
+    zvStart(m_emoji->loadAllowedStreamerEmojis(channelId), lcChat(), "loading the channel's emoji");
 }
 
 const EmojiMap &EmojiCatalogue::emojiMap() const
@@ -140,7 +142,7 @@ void EmojiCatalogue::openPicker()
         m_openWaitsForChat = true;
         return;
     }
-    loadPicker();
+    zvStart(loadPicker(), lcChat(), "loading the emoji picker");
 }
 
 QCoro::Task<> EmojiCatalogue::loadPicker()

@@ -3,6 +3,7 @@
 #include "chat/chatservice.h"
 #include "chat/slashcommands.h"
 #include "core/async/lateguard.h"
+#include "core/async/zvstart.h"
 #include "core/text/s.h"
 #include "design/views/zvfriendlynetworkerror.h"
 #include "livechatlist.h"
@@ -57,7 +58,7 @@ bool LiveChatComposer::sendChat(const QString &input)
     ChatMessage optimistic = ChatMessage::optimistic(text, viewer, target ? &*target : nullptr, m_deps.wallClock());
     m_replyTo.reset();
     Q_EMIT sendStateChanged();
-    runSend(text, std::move(optimistic), target);
+    zvStart(runSend(text, std::move(optimistic), target), lcChat(), "sending a chat message");
     return true;
 }
 

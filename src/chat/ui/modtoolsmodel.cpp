@@ -1,6 +1,7 @@
 #include "modtoolsmodel.h"
 
 #include "chatmoderator.h"
+#include "core/async/zvstart.h"
 #include "design/views/zvfriendlynetworkerror.h"
 #include "chat/moderationservice.h"
 #include "core/async/lateguard.h"
@@ -72,7 +73,7 @@ void ModToolsModel::open(qint64 channelId, const QString &categoryName, const QS
     m_suggestions.clear();
     m_selectedCategoryId.reset();
     Q_EMIT changed();
-    boot();
+    zvStart(boot(), lcChat(), "opening the moderator tools");
 }
 
 void ModToolsModel::close()
@@ -208,7 +209,7 @@ QCoro::Task<> ModToolsModel::run(std::function<QCoro::Task<bool>()> job, QString
 void ModToolsModel::changeTitle(const QString &text)
 {
     const QString title = text.trimmed();
-    run([this, title]() -> QCoro::Task<bool> {
+    QCoro::Task<> job = run([this, title]() -> QCoro::Task<bool> {
         AuthService *a = auth();
         if (title.isEmpty() || !a)
             co_return false;
@@ -220,12 +221,15 @@ void ModToolsModel::changeTitle(const QString &text)
         }
         co_return true;
     },
-        S::actionDone());
+                            S::actionDone());
+    zvStart(std::move(job), lcChat(), "changing the stream's title");
 }
 
 void ModToolsModel::categoryTyped(const QString &text)
 {
-    m_searchTimer = m_deps.timers(220ms, [this, text] { suggest(text); });
+    m_searchTimer = m_deps.timers(220ms, [this, text] {
+        zvStart(suggest(text), lcChat(), "suggesting categories");
+    });
 }
 
 QCoro::Task<> ModToolsModel::suggest(QString text)
@@ -271,7 +275,8 @@ void ModToolsModel::pickCategory(int row)
 
 void ModToolsModel::applyCategory(const QString &text)
 {
-    run([this, text]() { return applyCategoryJob(text); }, S::actionDone());
+    zvStart(run([this, text]() { return applyCategoryJob(text); }, S::actionDone()),
+            lcChat(), "changing the stream's category");
 }
 
 QCoro::Task<bool> ModToolsModel::applyCategoryJob(QString text)
@@ -390,17 +395,20 @@ QCoro::Task<bool> ModToolsModel::userAction(QString text, QString action, std::o
 
 void ModToolsModel::timeoutUser(const QString &user, int minutes)
 {
-    run([this, user, minutes]() { return userAction(user, QStringLiteral("timeout"), minutes); }, S::timedOut(minutes));
+    zvStart(run([this, user, minutes]() { return userAction(user, QStringLiteral("timeout"), minutes); }, S::timedOut(minutes)),
+            lcChat(), "timing out a chat user");
 }
 
 void ModToolsModel::banUser(const QString &user)
 {
-    run([this, user]() { return userActionThenBans(user, QStringLiteral("ban")); }, S::bannedFromChat());
+    zvStart(run([this, user]() { return userActionThenBans(user, QStringLiteral("ban")); }, S::bannedFromChat()),
+            lcChat(), "banning a chat user");
 }
 
 void ModToolsModel::unbanUser(const QString &user)
 {
-    run([this, user]() { return userActionThenBans(user, QStringLiteral("unban")); }, S::actionDone());
+    zvStart(run([this, user]() { return userActionThenBans(user, QStringLiteral("unban")); }, S::actionDone()),
+            lcChat(), "unbanning a chat user");
 }
 
 QCoro::Task<bool> ModToolsModel::userActionThenBans(QString user, QString action)
@@ -436,7 +444,7 @@ void ModToolsModel::unbanRecent(int row)
     if (row < 0 || row >= std::min(m_recentBans.size(), shownBans))
         return;
     const QJsonObject ban = m_recentBans.at(row);
-    run([this, ban]() -> QCoro::Task<bool> {
+    QCoro::Task<> job = run([this, ban]() -> QCoro::Task<bool> {
         AuthService *a = auth();
         qint64 userId = idOf(ban, QLatin1String("target_id"));
         if (!ban.contains(QLatin1String("target_id")) || ban.value(QLatin1String("target_id")).isNull())
@@ -452,12 +460,13 @@ void ModToolsModel::unbanRecent(int row)
             co_await boot();
         co_return true;
     },
-        S::actionDone());
+                            S::actionDone());
+    zvStart(std::move(job), lcChat(), "unbanning a recent ban");
 }
 
 void ModToolsModel::setLocked(bool locked)
 {
-    run([this, locked]() -> QCoro::Task<bool> {
+    QCoro::Task<> job = run([this, locked]() -> QCoro::Task<bool> {
         AuthService *a = auth();
         if (!a)
             co_return false;
@@ -467,12 +476,13 @@ void ModToolsModel::setLocked(bool locked)
             m_chatLocked = locked;
         co_return true;
     },
-        S::actionDone());
+                            S::actionDone());
+    zvStart(std::move(job), lcChat(), "locking the chat");
 }
 
 void ModToolsModel::setSubOnly(bool subOnly)
 {
-    run([this, subOnly]() -> QCoro::Task<bool> {
+    QCoro::Task<> job = run([this, subOnly]() -> QCoro::Task<bool> {
         AuthService *a = auth();
         if (!a)
             co_return false;
@@ -482,12 +492,13 @@ void ModToolsModel::setSubOnly(bool subOnly)
             m_chatSubOnly = subOnly;
         co_return true;
     },
-        S::actionDone());
+                            S::actionDone());
+    zvStart(std::move(job), lcChat(), "switching subscriber-only chat");
 }
 
 void ModToolsModel::setFollowOnly(int minutes)
 {
-    run([this, minutes]() -> QCoro::Task<bool> {
+    QCoro::Task<> job = run([this, minutes]() -> QCoro::Task<bool> {
         AuthService *a = auth();
         if (!a)
             co_return false;
@@ -498,5 +509,6 @@ void ModToolsModel::setFollowOnly(int minutes)
             m_followOnlyMinutes = minutes;
         co_return true;
     },
-        S::actionDone());
+                            S::actionDone());
+    zvStart(std::move(job), lcChat(), "switching follower-only chat");
 }

@@ -36,10 +36,12 @@ NetworkError::Kind networkKindOf(ZvError::Kind kind)
     }
 }
 
+constexpr QLatin1String networkTypeName("NetworkError: ");
+
 // The client's error prints as its type name, its kind and its message.
 QString networkTextForm(NetworkError::Kind kind, const QString &message)
 {
-    return QStringLiteral("NetworkError: ") + NetworkError::kindName(kind) + QStringLiteral(": ") + message;
+    return QString(networkTypeName) + NetworkError::kindName(kind) + QStringLiteral(": ") + message;
 }
 
 } // namespace
@@ -122,4 +124,18 @@ ZvError ZvError::fromCurrentException()
         // Something without a text form: it still counts as an error, with an empty message.
         return text(QString());
     }
+}
+
+QString ZvError::shownText(const QString &otherwise, NetworkName name) const
+{
+    if (m_textForm.isEmpty())
+        return otherwise;
+    QString text = m_textForm;
+    if (isNetwork() && name == NetworkName::KindOnly)
+        text.remove(0, networkTypeName.size());
+    const QLatin1String prefix(ApiException::prefix);
+    const qsizetype at = text.indexOf(prefix);
+    if (at >= 0)
+        text.remove(at, prefix.size());
+    return text;
 }

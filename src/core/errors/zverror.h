@@ -74,6 +74,17 @@ public:
     // service's refusals, the exception's what() for others.
     const QString &textForm() const { return m_textForm; }
 
+    // How shownText() names a network failure: as the text form does ("NetworkError: bad response: …"),
+    // or as the exception itself says it, by its kind alone ("bad response: …").
+    enum class NetworkName {
+        Typed,
+        KindOnly
+    };
+    // What a screen shows of the failure when it words nothing itself: the service's message for its
+    // refusals, the text form of anything else with the "ApiException: " of a refusal it wraps left out,
+    // and `otherwise` when there is no text at all (no error, or a thrown thing without a text form).
+    QString shownText(const QString &otherwise = {}, NetworkName name = NetworkName::Typed) const;
+
     bool operator==(const ZvError &) const = default;
 
 private:

@@ -1,5 +1,6 @@
 #include "apiclient.h"
 
+#include "core/async/zvstart.h"
 #include "core/config/appconfig.h"
 #include "core/diag/zvlog.h"
 #include "core/storage/appdirs.h"
@@ -437,7 +438,8 @@ void ApiClient::afterSiteReply(const ApiReply &reply)
         return;
     const QJsonValue token = reply.body.toObject().value(QLatin1String("access_token"));
     if (token.isString() && !usableToken(token.toString()).isEmpty())
-        setAccessToken(token.toString()); // not awaited: the token in memory is already set
+        // Not awaited: the token in memory is already set.
+        zvStart(setAccessToken(token.toString()), lcApi(), "keeping the access token");
 }
 
 QString ApiClient::usableToken(const QString &token)

@@ -11,19 +11,3 @@ QString ApiException::toString() const
 {
     return QString::fromLatin1(prefix) + m_error;
 }
-
-QString ApiException::describe(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException &e) {
-        return e.error();
-    } catch (const std::exception &e) {
-        QString text = QString::fromUtf8(e.what());
-        if (text.startsWith(QLatin1String(prefix)))
-            text.remove(0, int(qstrlen(prefix)));
-        return text;
-    } catch (...) {
-    }
-    return QStringLiteral("Unknown error");
-}

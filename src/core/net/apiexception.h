@@ -27,10 +27,6 @@ public:
 
     static constexpr const char *prefix = "ApiException: ";
 
-    // What a failed step shows: the service's message, or the text of any other failure with a leading
-    // "ApiException: " left out.
-    static QString describe(std::exception_ptr failure);
-
 private:
     QString m_error;
     std::optional<int> m_status;

@@ -25,7 +25,9 @@ QCoro::Task<> DataSaverState::load()
     delete m_probeTimer;
     m_probeTimer = new QTimer(this);
     m_probeTimer->setInterval(probeIntervalMs);
-    connect(m_probeTimer, &QTimer::timeout, this, [this] { refreshConnectivity(true); });
+    connect(m_probeTimer, &QTimer::timeout, this, [this] {
+        zvStart(refreshConnectivity(true), lcCare(), "probing the connection");
+    });
     m_probeTimer->start();
     Q_EMIT changed();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/zvstart.h"
 #include "core/registry/providers.h"
 
 #include <QCoroTask>
@@ -37,8 +38,11 @@ public:
     QCoro::Task<> load();
     QCoro::Task<> setEnabled(bool on);
     QCoro::Task<> setAutoOnCellular(bool on);
-    void setEnabledNow(bool on) { setEnabled(on); }
-    void setAutoOnCellularNow(bool on) { setAutoOnCellular(on); }
+    void setEnabledNow(bool on) { zvStart(setEnabled(on), lcStorage(), "keeping the data saver switch"); }
+    void setAutoOnCellularNow(bool on)
+    {
+        zvStart(setAutoOnCellular(on), lcStorage(), "keeping the data saver's cellular switch");
+    }
 
     // One probe of the host's network channel.
     QCoro::Task<> refreshConnectivity(bool notifyIfChanged = false);

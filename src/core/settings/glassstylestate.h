@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/zvstart.h"
 #include "core/registry/providers.h"
 
 #include <QCoroTask>
@@ -25,7 +26,10 @@ public:
 
     QCoro::Task<> load();
     QCoro::Task<> setIntensity(double value);
-    void setIntensityNow(double value) { setIntensity(value); }
+    void setIntensityNow(double value)
+    {
+        zvStart(setIntensity(value), lcStorage(), "keeping the glass intensity");
+    }
 
 Q_SIGNALS:
     void changed();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/zvstart.h"
 #include "core/registry/providers.h"
 
 #include <QCoroTask>
@@ -27,7 +28,7 @@ public:
 
     QCoro::Task<> load();
     QCoro::Task<> setPersian(bool persian);
-    void setPersianNow(bool persian) { setPersian(persian); }
+    void setPersianNow(bool persian) { zvStart(setPersian(persian), lcStorage(), "keeping the language"); }
 
 Q_SIGNALS:
     void changed();

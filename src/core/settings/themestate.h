@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/zvstart.h"
 #include "core/registry/providers.h"
 
 #include <QCoroTask>
@@ -37,7 +38,7 @@ public:
 
     QCoro::Task<> load();
     QCoro::Task<> setMode(Mode mode);
-    void setModeNow(Mode mode) { setMode(mode); }
+    void setModeNow(Mode mode) { zvStart(setMode(mode), lcStorage(), "keeping the theme"); }
 
     static QString modeName(Mode mode);
 

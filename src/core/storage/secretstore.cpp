@@ -2,6 +2,7 @@
 
 #include "appdirs.h"
 #include "core/async/zvrace.h"
+#include "core/async/zvstart.h"
 #include "core/diag/zvlog.h"
 #include "filecommitqueue.h"
 
@@ -105,7 +106,7 @@ QCoro::Task<std::optional<SecretStore::Answer>> SecretStore::ask(Operation opera
     auto race = std::make_shared<Race>();
     const std::unique_ptr<ZvOneShotTimer> limit = m_timers(m_limit, [race] { race->settle(std::nullopt); });
     QCoro::Task<Answer> request = m_keychain(operation, std::move(key), std::move(value));
-    deliver(race, std::move(request));
+    zvStart(deliver(race, std::move(request)), lcStorage(), "asking the secret store");
     const std::optional<Answer> answer = co_await Race::settled(race);
     co_return answer;
 }

@@ -329,7 +329,7 @@ QCoro::Task<> CreatorDashboardModel::saveSetup()
     m_busy = false;
     openSheet(QString());
     showNotice(S::setupSaved());
-    load();
+    zvStart(load(), lcAccount(), "loading the creator dashboard again");
 }
 
 QCoro::Task<> CreatorDashboardModel::saveGoal()
@@ -363,7 +363,7 @@ QCoro::Task<> CreatorDashboardModel::saveGoal()
     m_busy = false;
     openSheet(QString());
     showNotice(S::goalSaved());
-    load();
+    zvStart(load(), lcAccount(), "loading the creator dashboard again");
 }
 
 QCoro::Task<> CreatorDashboardModel::saveSchedule()
@@ -396,7 +396,7 @@ QCoro::Task<> CreatorDashboardModel::saveSchedule()
     m_busy = false;
     openSheet(QString());
     showNotice(S::scheduledLive());
-    load();
+    zvStart(load(), lcAccount(), "loading the creator dashboard again");
 }
 
 QCoro::Task<> CreatorDashboardModel::createClip()
@@ -437,7 +437,7 @@ QCoro::Task<> CreatorDashboardModel::endLive()
     if (!guard)
         co_return;
     showNotice(S::liveEnded());
-    load();
+    zvStart(load(), lcAccount(), "loading the creator dashboard again");
 }
 
 QCoro::Task<> CreatorDashboardModel::openGoLive()
@@ -452,5 +452,5 @@ QCoro::Task<> CreatorDashboardModel::openGoLive()
         arguments.insert(QStringLiteral("mature18"), *m_dashboard->mature18);
     co_await m_deps.goLivePage(std::move(arguments));
     if (guard)
-        load();
+        zvStart(load(), lcAccount(), "loading the creator dashboard again");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/zvstart.h"
 #include "core/errors/zverror.h"
 #include "creator/creatorservice.h"
 
@@ -141,22 +142,22 @@ public:
     QCoro::Task<> endLive();
     QCoro::Task<> openGoLive();
 
-    Q_INVOKABLE void reload() { load(); }
+    Q_INVOKABLE void reload() { zvStart(load(), lcAccount(), "loading the creator dashboard"); }
     Q_INVOKABLE void openSetup();
     Q_INVOKABLE void openGoal();
     Q_INVOKABLE void openSchedule();
     Q_INVOKABLE void pickDate(int year, int month, int day);
     Q_INVOKABLE void pickTime(int hour, int minute);
     Q_INVOKABLE void closeSheet();
-    Q_INVOKABLE void submitSetup() { saveSetup(); }
-    Q_INVOKABLE void submitGoal() { saveGoal(); }
-    Q_INVOKABLE void submitSchedule() { saveSchedule(); }
-    Q_INVOKABLE void startClip() { createClip(); }
-    Q_INVOKABLE void startEndLive() { endLive(); }
-    Q_INVOKABLE void startGoLive() { openGoLive(); }
+    Q_INVOKABLE void submitSetup() { zvStart(saveSetup(), lcAccount(), "saving the stream setup"); }
+    Q_INVOKABLE void submitGoal() { zvStart(saveGoal(), lcAccount(), "saving the stream goal"); }
+    Q_INVOKABLE void submitSchedule() { zvStart(saveSchedule(), lcAccount(), "saving the stream schedule"); }
+    Q_INVOKABLE void startClip() { zvStart(createClip(), lcAccount(), "making a clip of the own live"); }
+    Q_INVOKABLE void startEndLive() { zvStart(endLive(), lcAccount(), "ending the own live"); }
+    Q_INVOKABLE void startGoLive() { zvStart(openGoLive(), lcAccount(), "opening go live"); }
 
     void classBegin() override { }
-    void componentComplete() override { load(); }
+    void componentComplete() override { zvStart(load(), lcAccount(), "loading the creator dashboard"); }
 
 Q_SIGNALS:
     void changed();

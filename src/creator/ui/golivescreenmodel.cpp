@@ -1,8 +1,10 @@
 #include "golivescreenmodel.h"
 
 #include "core/async/lateguard.h"
+#include "core/async/zvstart.h"
 #include "core/channels/methodchannel.h"
 #include "core/diag/zvlog.h"
+#include "core/errors/zverror.h"
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
 #include "core/text/s.h"
@@ -82,7 +84,7 @@ GoLiveScreenModel::~GoLiveScreenModel()
 void GoLiveScreenModel::open(const QVariantMap &arguments)
 {
     setArguments(arguments);
-    boot();
+    zvStart(boot(), lcPlayer(), "opening go live");
 }
 
 void GoLiveScreenModel::setArguments(const QVariantMap &arguments)
@@ -182,11 +184,11 @@ void GoLiveScreenModel::toggleStream()
     if (!m_controller)
         return;
     if (m_streaming) {
-        stopStreaming();
+        zvStart(stopStreaming(), lcPlayer(), "stopping the own stream");
         return;
     }
     if (!m_busy)
-        start();
+        zvStart(start(), lcPlayer(), "starting the own stream");
 }
 
 QCoro::Task<> GoLiveScreenModel::start()
@@ -215,7 +217,9 @@ QCoro::Task<> GoLiveScreenModel::start()
         co_await std::move(starting);
         if (!guard)
             co_return;
-        m_statsTimer = std::make_unique<ZvRepeatingTimer>(m_timers, statsPeriod, [this] { pullStats(); });
+        m_statsTimer = std::make_unique<ZvRepeatingTimer>(m_timers, statsPeriod, [this] {
+            zvStart(pullStats(), lcPlayer(), "reading the stream's statistics");
+        });
         m_streaming = true;
         m_busy = false;
         m_status = Status::Connected;
@@ -330,7 +334,7 @@ QString GoLiveScreenModel::describe(std::exception_ptr failure)
             return S::noCameraPublishing();
         return e.message();
     } catch (const std::invalid_argument &e) {
-        return QString::fromUtf8(e.what());
+        return ZvError::fromException(e).shownText();
     } catch (...) {
     }
     return zvFriendlyNetworkError(failure, *S::instance());

@@ -79,11 +79,7 @@ QString zvFriendlyNetworkError(const ZvError &error, bool persian)
     if (error.isNetwork() || text.size() > longestShownText)
         return say(S::Text::somethingWentWrong);
 
-    QString shown = text;
-    const QString prefix = QString::fromLatin1(ApiException::prefix);
-    const qsizetype at = shown.indexOf(prefix);
-    if (at >= 0)
-        shown.remove(at, prefix.size());
+    const QString shown = error.shownText();
     // An error that says nothing still gets a sentence rather than an empty line.
     if (shown.trimmed().isEmpty())
         return say(S::Text::somethingWentWrong);

@@ -29,7 +29,7 @@ StoriesStripState::StoriesStripState(StoryBackend backend, Preferences &store, S
         connect(events, &StoryEvents::viewerClosed, this, &StoriesStripState::viewerClosed);
         connect(events, &StoryEvents::storyPosted, this, [this] {
             Q_EMIT storyPosted();
-            load(false);
+            zvStart(load(false), lcDiscovery(), "loading the stories after a post");
         });
     }
     if (AuthState *auth = Providers::get<AuthState>())
@@ -41,7 +41,7 @@ void StoriesStripState::sessionChanged()
     const std::optional<StoryBackend::Me> me = m_backend.me ? m_backend.me() : std::nullopt;
     if (!m_booted || (me ? me->id : 0) == m_loadedFor)
         return;
-    load(false);
+    zvStart(load(false), lcDiscovery(), "loading the new viewer's stories");
 }
 
 void StoriesStripState::componentComplete()
@@ -55,7 +55,7 @@ void StoriesStripState::boot()
         return;
     m_booted = true;
     m_seen.load();
-    load(false);
+    zvStart(load(false), lcDiscovery(), "loading the stories");
 }
 
 bool StoriesStripState::shown() const
@@ -160,7 +160,7 @@ void StoriesStripState::viewerClosed(const QList<qint64> &userIds)
         m_payload = m_seen.apply(*m_payload, own);
         Q_EMIT changed();
     }
-    reloadLater();
+    zvStart(reloadLater(), lcDiscovery(), "reloading the stories");
 }
 
 QCoro::Task<> StoriesStripState::reloadLater()

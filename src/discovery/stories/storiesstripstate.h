@@ -2,6 +2,7 @@
 
 #include "storybackend.h"
 #include "storyseencache.h"
+#include "core/async/zvstart.h"
 #include "core/async/zvtimer.h"
 
 #include <QObject>
@@ -45,7 +46,7 @@ public:
 
     QCoro::Task<> load(bool quiet = false);
     // The page's retry and pull: the feed again, whether the last load came or failed.
-    Q_INVOKABLE void reload() { load(); }
+    Q_INVOKABLE void reload() { zvStart(load(), lcDiscovery(), "reloading the stories"); }
     // A tap on bubble `i` of bubbles().
     Q_INVOKABLE void tap(int i);
     // The viewer closed after showing these users.

@@ -1,8 +1,8 @@
 #include "storybackend.h"
 
 #include "storiesservice.h"
+#include "core/errors/zverror.h"
 #include "core/net/apiclient.h"
-#include "core/net/apiexception.h"
 #include "core/registry/providers.h"
 #include "session/authservice.h"
 #include "session/authstate.h"
@@ -48,18 +48,6 @@ StoryBackend StoryBackend::live()
 
 QString storyFailureText(std::exception_ptr failure)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException &e) {
-        QString text = e.toString();
-        const QString prefix = QStringLiteral("ApiException: ");
-        const qsizetype at = text.indexOf(prefix);
-        if (at >= 0)
-            text.remove(at, prefix.size());
-        return text;
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Something went wrong");
-    }
+    return ZvError::fromException(failure).shownText(QStringLiteral("Something went wrong"),
+                                                     ZvError::NetworkName::KindOnly);
 }

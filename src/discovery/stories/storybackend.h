@@ -34,5 +34,6 @@ struct StoryBackend
     bool signedIn() const { return me && me().has_value(); }
 };
 
-// The text of a failure as a screen shows it: an ApiException's message without its "ApiException: ".
+// The text of a failure as a screen shows it (ZvError::shownText): a network failure by its kind,
+// "Something went wrong" for one without a text.
 QString storyFailureText(std::exception_ptr failure);

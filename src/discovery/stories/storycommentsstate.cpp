@@ -1,6 +1,7 @@
 #include "storycommentsstate.h"
 
 #include "core/async/lateguard.h"
+#include "core/async/zvstart.h"
 
 #include <QVariantMap>
 
@@ -21,7 +22,7 @@ void StoryCommentsState::setStoryId(qint64 id)
         return;
     m_storyId = id;
     Q_EMIT storyIdChanged();
-    load();
+    zvStart(load(), lcDiscovery(), "loading the story's comments");
 }
 
 QVariantList StoryCommentsState::commentRows() const
@@ -56,7 +57,7 @@ QCoro::Task<> StoryCommentsState::load()
 
 void StoryCommentsState::send(const QString &text)
 {
-    sendAndWait(text);
+    zvStart(sendAndWait(text), lcDiscovery(), "sending a story comment");
 }
 
 QCoro::Task<> StoryCommentsState::sendAndWait(QString typed)

@@ -40,7 +40,7 @@ void StoryComposeState::start()
     if (m_started)
         return;
     m_started = true;
-    bootCamera();
+    zvStart(bootCamera(), lcDiscovery(), "starting the story camera");
 }
 
 QCoro::Task<> StoryComposeState::bootCamera()
@@ -103,7 +103,7 @@ void StoryComposeState::flipCamera()
 {
     if (m_cameras.size() < 2 || m_busy || reviewing() || m_uploading)
         return;
-    flipAndWait();
+    zvStart(flipAndWait(), lcDiscovery(), "flipping the story camera");
 }
 
 QCoro::Task<> StoryComposeState::flipAndWait()
@@ -128,7 +128,7 @@ void StoryComposeState::capture()
 {
     if (!m_camera->isOpen() || !m_cameraReady || m_uploading || m_busy)
         return;
-    captureAndWait();
+    zvStart(captureAndWait(), lcDiscovery(), "taking a story picture");
 }
 
 QCoro::Task<> StoryComposeState::captureAndWait()
@@ -157,7 +157,7 @@ void StoryComposeState::fromGallery()
 {
     if (m_uploading)
         return;
-    galleryAndWait();
+    zvStart(galleryAndWait(), lcDiscovery(), "picking a story picture");
 }
 
 QCoro::Task<> StoryComposeState::galleryAndWait()
@@ -179,12 +179,12 @@ void StoryComposeState::retake()
     m_draftPath.clear();
     Q_EMIT changed();
     if (!m_camera->isOpen() || !m_cameraReady)
-        bootCamera();
+        zvStart(bootCamera(), lcDiscovery(), "starting the story camera again");
 }
 
 void StoryComposeState::publish()
 {
-    publishAndWait();
+    zvStart(publishAndWait(), lcDiscovery(), "publishing a story");
 }
 
 QCoro::Task<> StoryComposeState::publishAndWait()
@@ -259,5 +259,5 @@ void StoryComposeState::appResumed()
     if (reviewing() || !m_releasedForPause)
         return;
     m_releasedForPause = false;
-    bootCamera();
+    zvStart(bootCamera(), lcDiscovery(), "starting the story camera on resuming");
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "storybackend.h"
+#include "core/async/zvstart.h"
 #include "core/errors/zverror.h"
 #include "platform/camera/storycamera.h"
 #include "platform/picker/imagepicker.h"
@@ -75,7 +76,7 @@ public:
     void start();
 
     QCoro::Task<> bootCamera();
-    Q_INVOKABLE void retry() { bootCamera(); }
+    Q_INVOKABLE void retry() { zvStart(bootCamera(), lcDiscovery(), "starting the story camera again"); }
     Q_INVOKABLE void flipCamera();
     Q_INVOKABLE void capture();
     Q_INVOKABLE void fromGallery();

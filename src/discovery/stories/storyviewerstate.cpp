@@ -1,6 +1,7 @@
 #include "storyviewerstate.h"
 
 #include "core/async/lateguard.h"
+#include "core/async/zvstart.h"
 #include "core/diag/zvlog.h"
 
 #include <algorithm>
@@ -62,7 +63,7 @@ void StoryViewerState::startStory()
     if (m_deps.markViewed)
         m_deps.markViewed(current().id);
     if (isVideo()) {
-        initVideo(m_gen);
+        zvStart(initVideo(m_gen), lcDiscovery(), "opening a story's video");
     } else {
         m_mediaReady = true;
         Q_EMIT changed();
@@ -285,7 +286,7 @@ void StoryViewerState::toggleLike()
 {
     if (m_liking || m_closed || !m_deps.like || !(m_deps.signedIn && m_deps.signedIn()))
         return;
-    likeStory(m_user, current().id);
+    zvStart(likeStory(m_user, current().id), lcDiscovery(), "liking a story");
 }
 
 QCoro::Task<> StoryViewerState::likeStory(int userIndex, qint64 storyId)

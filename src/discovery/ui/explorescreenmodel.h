@@ -1,6 +1,7 @@
 #pragma once
 
 #include "streampreviewlistmodel.h"
+#include "core/async/zvstart.h"
 #include "core/errors/zverror.h"
 #include "discovery/streamcategory.h"
 #include "discovery/streamsservice.h"
@@ -79,10 +80,13 @@ public:
     QCoro::Task<> start();
     // Pull-to-refresh and the error view's retry.
     QCoro::Task<> reload();
-    Q_INVOKABLE void refresh() { reload(); }
+    Q_INVOKABLE void refresh() { zvStart(reload(), lcDiscovery(), "reloading the explore screen"); }
     // An empty name is "All". The same name as the selection (exactly) changes nothing.
     QCoro::Task<> choose(const QString &name);
-    Q_INVOKABLE void selectCategory(const QString &name) { choose(name); }
+    Q_INVOKABLE void selectCategory(const QString &name)
+    {
+        zvStart(choose(name), lcDiscovery(), "choosing a category");
+    }
     Q_INVOKABLE bool isSelected(const QString &name) const;
     // Random, Low, High, Random: a new order of what is shown, no request.
     Q_INVOKABLE void cycleSort();
@@ -91,7 +95,7 @@ public:
     Q_INVOKABLE void open(int row);
 
     void classBegin() override { }
-    void componentComplete() override { start(); }
+    void componentComplete() override { zvStart(start(), lcDiscovery(), "loading the explore screen"); }
 
     static StreamSortMode toStreamSortMode(SortMode mode);
 

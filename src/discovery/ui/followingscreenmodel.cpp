@@ -58,7 +58,7 @@ void FollowingScreenModel::componentComplete()
         if (!self)
             return;
         self->m_started = true;
-        self->reload();
+        zvStart(self->reload(), lcDiscovery(), "loading the followed channels");
         self->checkTriggers();
     });
 }
@@ -68,7 +68,7 @@ void FollowingScreenModel::later()
     QPointer<FollowingScreenModel> self(this);
     QTimer::singleShot(0, this, [self] {
         if (self)
-            self->reload();
+            zvStart(self->reload(), lcDiscovery(), "reloading the followed channels");
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "streampreviewlistmodel.h"
 #include "account/followstate.h"
+#include "core/async/zvstart.h"
 #include "core/errors/zverror.h"
 #include "core/navigation/routes.h"
 #include "core/values/zvuser.h"
@@ -65,7 +66,7 @@ public:
 
     // Replaces the pending list; completes when the load has ended (its failure shows in the view).
     QCoro::Task<> reload();
-    Q_INVOKABLE void refresh() { reload(); }
+    Q_INVOKABLE void refresh() { zvStart(reload(), lcDiscovery(), "reloading the followed channels"); }
     Q_INVOKABLE void prefetch(const QString &username);
     // A live card's tap: its preview for the live screen.
     Q_INVOKABLE void openLive(int row);

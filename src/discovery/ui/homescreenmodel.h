@@ -1,6 +1,7 @@
 #pragma once
 
 #include "streampreviewlistmodel.h"
+#include "core/async/zvstart.h"
 #include "core/errors/zverror.h"
 
 #include <QCoroTask>
@@ -36,7 +37,7 @@ public:
 
     // Replaces the pending list by a new one; completes when it has arrived or failed.
     QCoro::Task<> reload();
-    Q_INVOKABLE void refresh() { reload(); }
+    Q_INVOKABLE void refresh() { zvStart(reload(), lcDiscovery(), "reloading the home screen"); }
 
     // A touch on a card: start fetching its stream's details.
     Q_INVOKABLE void prefetch(const QString &username);
@@ -44,7 +45,7 @@ public:
     Q_INVOKABLE void open(int row);
 
     void classBegin() override { }
-    void componentComplete() override { reload(); }
+    void componentComplete() override { zvStart(reload(), lcDiscovery(), "loading the home screen"); }
 
 Q_SIGNALS:
     void stateChanged();

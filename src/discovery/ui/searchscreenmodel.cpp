@@ -55,7 +55,7 @@ SearchScreenModel::SearchScreenModel(Dependencies dependencies, QObject *parent)
                 return;
             m_signedIn = auth->signedIn();
             if (m_searched)
-                runSearch();
+                zvStart(runSearch(), lcDiscovery(), "searching again after signing in");
         });
     }
 }
@@ -86,7 +86,7 @@ void SearchScreenModel::prepare()
         Q_EMIT textChanged();
         updateLiveMatches();
     }
-    reloadLive();
+    zvStart(reloadLive(), lcDiscovery(), "loading the live channels");
     loadRecents();
 }
 
@@ -94,7 +94,9 @@ void SearchScreenModel::componentComplete()
 {
     prepare();
     // The first search right after the page's first frame.
-    m_startTimer = m_deps.timers(std::chrono::milliseconds(0), [this] { runSearch(); });
+    m_startTimer = m_deps.timers(std::chrono::milliseconds(0), [this] {
+        zvStart(runSearch(), lcDiscovery(), "searching");
+    });
 }
 
 QCoro::Task<> SearchScreenModel::start()
@@ -114,7 +116,7 @@ void SearchScreenModel::setText(const QString &text)
     m_debounce = m_deps.timers(pause, [this] {
         // Drop the timer before it runs the search: the search may start a new one.
         auto fired = std::move(m_debounce);
-        runSearch();
+        zvStart(runSearch(), lcDiscovery(), "searching");
     });
 }
 
@@ -184,7 +186,7 @@ QCoro::Task<> SearchScreenModel::runSearch()
     m_error.clear();
     m_needsSignIn = false;
     Q_EMIT changed();
-    reloadLive();
+    zvStart(reloadLive(), lcDiscovery(), "loading the live channels");
 
     ApiClient &client = m_deps.client ? *m_deps.client : ApiClient::instance();
     QList<ZvUser> users;
@@ -215,9 +217,7 @@ QCoro::Task<> SearchScreenModel::runSearch()
             loadRecents();
         }
     } catch (...) {
-        error = ZvError::fromCurrentException().textForm();
-        if (error.startsWith(QLatin1String("ApiException: ")))
-            error = error.mid(14);
+        error = ZvError::fromCurrentException().shownText();
     }
     if (!newest) {
         qCDebug(lcDiscovery) << "an answer to an older search was dropped";
@@ -237,7 +237,7 @@ void SearchScreenModel::clear()
     m_error.clear();
     updateLiveMatches();
     Q_EMIT changed();
-    runSearch();
+    zvStart(runSearch(), lcDiscovery(), "searching");
 }
 
 QCoro::Task<> SearchScreenModel::reloadLive()
@@ -276,7 +276,7 @@ void SearchScreenModel::chooseRecent(const QString &query)
     m_text = query;
     Q_EMIT textChanged();
     updateLiveMatches();
-    runSearch();
+    zvStart(runSearch(), lcDiscovery(), "searching");
 }
 
 void SearchScreenModel::removeRecent(const QString &query)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "streampreviewlistmodel.h"
+#include "core/async/zvstart.h"
 #include "core/async/zvtimer.h"
 #include "core/values/zvuser.h"
 
@@ -89,7 +90,7 @@ public:
     QCoro::Task<> start();
     // Searches the field's text now; a delayed search still waiting stays.
     QCoro::Task<> runSearch();
-    Q_INVOKABLE void submit() { runSearch(); }
+    Q_INVOKABLE void submit() { zvStart(runSearch(), lcDiscovery(), "searching"); }
     // The field's clear button (and Escape): empty field, no results, a search of the empty query.
     Q_INVOKABLE void clear();
     QCoro::Task<> reloadLive();

@@ -19,7 +19,7 @@ void CastSheetModel::setShown(bool shown)
     m_airPlaySupported = false;
     Q_EMIT changed();
     if (shown)
-        askAirPlay();
+        zvStart(askAirPlay(), lcLive(), "asking for AirPlay");
 }
 
 QCoro::Task<> CastSheetModel::askAirPlay()

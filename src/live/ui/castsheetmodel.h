@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/async/zvstart.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QQmlEngine>
@@ -31,9 +33,12 @@ public:
     QCoro::Task<> airPlay();
     QCoro::Task<> share();
     QCoro::Task<> openInBrowser();
-    Q_INVOKABLE void chooseAirPlay() { airPlay(); }
-    Q_INVOKABLE void chooseShare() { share(); }
-    Q_INVOKABLE void chooseBrowser() { openInBrowser(); }
+    Q_INVOKABLE void chooseAirPlay() { zvStart(airPlay(), lcLive(), "casting with AirPlay"); }
+    Q_INVOKABLE void chooseShare() { zvStart(share(), lcLive(), "sharing the stream"); }
+    Q_INVOKABLE void chooseBrowser()
+    {
+        zvStart(openInBrowser(), lcLive(), "opening the stream in the browser");
+    }
     Q_INVOKABLE void chooseCopy();
 
 Q_SIGNALS:

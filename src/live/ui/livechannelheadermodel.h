@@ -3,6 +3,7 @@
 #include "account/followstate.h"
 #include "account/livealertsswitch.h"
 #include "account/wallet/paymentoutcome.h"
+#include "core/async/zvstart.h"
 #include "core/navigation/navigator.h"
 #include "core/values/streampreview.h"
 #include "core/values/zvuser.h"
@@ -105,10 +106,13 @@ public:
     // on, the status is read again and the channel's subscriber emoji are loaded.
     QCoro::Task<> openSub();
 
-    Q_INVOKABLE void follow() { toggleFollow(); }
-    Q_INVOKABLE void notifyMe() { toggleLiveNotify(); }
-    Q_INVOKABLE void donate() { openDonate(); }
-    Q_INVOKABLE void subscribe() { openSub(); }
+    Q_INVOKABLE void follow() { zvStart(toggleFollow(), lcLive(), "following from the live screen"); }
+    Q_INVOKABLE void notifyMe()
+    {
+        zvStart(toggleLiveNotify(), lcLive(), "switching the channel's live alerts");
+    }
+    Q_INVOKABLE void donate() { zvStart(openDonate(), lcLive(), "opening the donation page"); }
+    Q_INVOKABLE void subscribe() { zvStart(openSub(), lcLive(), "opening the subscribe page"); }
     // The chat input's bolt: the cheer sheet for this channel, after the sign-in gate.
     Q_INVOKABLE void openZeloCheer();
     Q_INVOKABLE void expand();

@@ -5,7 +5,7 @@
 #include "discovery/clips/clipsservice.h"
 #include "discovery/streamsservice.h"
 #include "core/async/lateguard.h"
-#include "core/net/apiexception.h"
+#include "core/errors/zverror.h"
 #include "livescreenmodel.h"
 #include "session/authstate.h"
 #include "core/text/s.h"
@@ -118,10 +118,8 @@ QCoro::Task<> LiveClipFlow::start()
     try {
         const qint64 id = co_await clips->createClip(answer.duration, answer.endOffset, streamId, answer.title);
         notice = S::clipQueued() + QStringLiteral(" #") + QString::number(id);
-    } catch (const ApiException &e) {
-        notice = e.error();
     } catch (const std::exception &e) {
-        notice = QString::fromUtf8(e.what());
+        notice = ZvError::fromException(e).shownText({}, ZvError::NetworkName::KindOnly);
     }
     if (!guard || !m_screen)
         co_return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/zvstart.h"
 #include "core/values/streampreview.h"
 #include "discovery/streamdetail.h"
 #include "livescreenmodel.h"
@@ -40,7 +41,7 @@ public:
 
     // The scissors button.
     QCoro::Task<> start();
-    Q_INVOKABLE void clip() { start(); }
+    Q_INVOKABLE void clip() { zvStart(start(), lcLive(), "making a clip"); }
     // The composer's answer: its button, or dismissed.
     Q_INVOKABLE void submit(int duration, int endOffset, const QString &title);
     Q_INVOKABLE void dismiss();

@@ -224,7 +224,7 @@ LiveScreenModel::~LiveScreenModel()
     m_chatGate.reset();
     disconnect(m_chatGatePicture);
     if (m_chat)
-        m_chat->stop();
+        zvStart(m_chat->stop(), lcLive(), "stopping the chat");
     // Still here when it was not parked: the screen disposes it.
     m_playback.end();
 }
@@ -250,7 +250,7 @@ void LiveScreenModel::startChatOncePictureShows(qint64 channelId)
             return;
         StepTrace::mark("chat start");
         if (ChatService *chat = ensureChat())
-            chat->start(channelId);
+            zvStart(chat->start(channelId), lcLive(), "starting the chat");
     };
     LivePlayer *player = m_playback.player();
     if (!player || player->aspectRatio() > 0) {
@@ -326,7 +326,7 @@ void LiveScreenModel::componentComplete()
         // Every opening counts as watched, before anything loads.
         if (auto *recent = Providers::get<ContinueWatchingService>())
             recent->remember(m_opening);
-        boot();
+        zvStart(boot(), lcLive(), "starting the live screen");
     });
 }
 
@@ -503,7 +503,7 @@ void LiveScreenModel::scheduleReconnect()
     const std::chrono::milliseconds pause = LiveReconnect::pauseBefore(m_reconnectTries++);
     m_reconnectTimer = m_deps.timers(pause, [this] {
         m_reconnectTimer.reset();
-        reconnect();
+        zvStart(reconnect(), lcLive(), "reconnecting the live screen");
     });
 }
 
@@ -531,7 +531,7 @@ void LiveScreenModel::resumeReconnect()
     if (!m_reconnectHeld)
         return;
     m_reconnectHeld = false;
-    reconnect();
+    zvStart(reconnect(), lcLive(), "reconnecting the live screen");
 }
 
 QCoro::Task<> LiveScreenModel::reconnect()
@@ -590,8 +590,10 @@ void LiveScreenModel::showChangedCategory(const QString &category)
 void LiveScreenModel::loadChannel(const StreamPreview &preview)
 {
     m_channelModel.setPreview(preview);
-    m_channelModel.loadChannelMeta(preview.username(), preview.userId());
-    m_channelModel.loadModStatus(preview.userId());
+    zvStart(m_channelModel.loadChannelMeta(preview.username(), preview.userId()),
+            lcLive(), "loading the channel's details");
+    zvStart(m_channelModel.loadModStatus(preview.userId()),
+            lcLive(), "reading the viewer's moderator status");
 }
 
 void LiveScreenModel::rememberChannel()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/zvstart.h"
 #include "discovery/streamdetail.h"
 #include "core/values/zvuser.h"
 #include "core/values/streampreview.h"
@@ -143,7 +144,7 @@ public:
 
     // Also the error view's Retry.
     QCoro::Task<> boot();
-    Q_INVOKABLE void retry() { boot(); }
+    Q_INVOKABLE void retry() { zvStart(boot(), lcLive(), "starting the live screen again"); }
 
     Q_INVOKABLE void bumpControls();
     // The pointer moved over the player: the overlay shows, and hides 3 s after the last move.
@@ -160,12 +161,15 @@ public:
     bool signedIn() const;
     // The picture-in-picture button: declined on this desktop, which the snack bar says.
     QCoro::Task<> enterPip();
-    Q_INVOKABLE void pip() { enterPip(); }
+    Q_INVOKABLE void pip() { zvStart(enterPip(), lcLive(), "entering picture-in-picture"); }
     // What the cast sheet copies: the shown preview's playlist, else the automatic quality's.
     Q_INVOKABLE QString castStreamUrl() const;
     // A label picked on the quality sheet.
     QCoro::Task<> pickQuality(QString label) { return m_playback.pickQuality(std::move(label)); }
-    Q_INVOKABLE void choose(const QString &label) { pickQuality(label); }
+    Q_INVOKABLE void choose(const QString &label)
+    {
+        zvStart(pickQuality(label), lcLive(), "choosing a quality");
+    }
     // The back button and the system's back request: the player goes on in the mini player.
     Q_INVOKABLE void goBack();
     // A moderator changed the stream's title or category: the screen shows the new one at once.

@@ -103,7 +103,7 @@ void ZeloCheerSheetModel::open(qint64 streamId, qint64 streamerId, const QString
     if (!m_unknown)
         m_kept.reset();
     Q_EMIT changed();
-    loadBalance();
+    zvStart(loadBalance(), lcLive(), "loading the Zelo balance");
 }
 
 void ZeloCheerSheetModel::close()

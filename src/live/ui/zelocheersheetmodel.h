@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/async/zvstart.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QQmlEngine>
@@ -105,11 +107,11 @@ public:
     // The typed amount counts from now on; the error line stays.
     Q_INVOKABLE void enterCustom();
     // The Cheer button.
-    Q_INVOKABLE void cheer() { send(false); }
+    Q_INVOKABLE void cheer() { zvStart(send(false), lcLive(), "sending a cheer"); }
     // Max: asks "Cheer all N Zelo?" for the balance shown; nothing is sent before the answer.
     Q_INVOKABLE void cheerMax();
     // The answer to Max's question: yes sends the whole balance (when it still reads as named).
-    Q_INVOKABLE void confirmMax() { send(true); }
+    Q_INVOKABLE void confirmMax() { zvStart(send(true), lcLive(), "sending the largest cheer"); }
     Q_INVOKABLE void cancelMax();
 
     QCoro::Task<> loadBalance();

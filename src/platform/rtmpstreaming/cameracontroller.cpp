@@ -1,6 +1,7 @@
 #include "cameracontroller.h"
 
 #include "core/async/lateguard.h"
+#include "core/async/zvstart.h"
 #include "core/diag/zvlog.h"
 
 #include <QCoroSignal>
@@ -285,7 +286,7 @@ void CameraController::release(std::unique_ptr<CameraController> controller, boo
     if (!controller)
         return;
     controller->setParent(nullptr);
-    releaseOwned(std::move(controller), stopStream);
+    zvStart(releaseOwned(std::move(controller), stopStream), lcPlayer(), "releasing the camera");
 }
 
 } // namespace RtmpStreaming

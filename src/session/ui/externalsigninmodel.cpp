@@ -1,5 +1,6 @@
 #include "externalsigninmodel.h"
 
+#include "core/async/zvstart.h"
 #include "core/text/s.h"
 #include "design/views/zvfriendlynetworkerror.h"
 #include "core/async/lateguard.h"
@@ -65,7 +66,7 @@ bool ExternalSignInModel::allowNavigation(const QUrl &url, bool mainFrame)
     case ExternalSignIn::Navigation::Step::Refuse:
         return false;
     case ExternalSignIn::Navigation::Step::Finish:
-        claim(navigation.token);
+        zvStart(claim(navigation.token), lcSession(), "claiming the external sign-in");
         return false;
     }
     return false;

@@ -1,6 +1,7 @@
 #include "loginscreenmodel.h"
 
 #include "core/async/lateguard.h"
+#include "core/async/zvstart.h"
 #include "core/text/s.h"
 #include "session/authstate.h"
 #include "signinfailuretext.h"
@@ -106,7 +107,7 @@ void LoginScreenModel::submitLogin(const QString &identifier, const QString &pas
         return;
     setError({});
     // Empty values go out too: the service answers them with its own message.
-    login(identifier.trimmed(), password);
+    zvStart(login(identifier.trimmed(), password), lcSession(), "signing in");
 }
 
 void LoginScreenModel::submitRegisterStep1(const QString &username, const QString &phone, const QString &email,
@@ -123,7 +124,8 @@ void LoginScreenModel::submitRegisterStep1(const QString &username, const QStrin
     m_phone = phone.trimmed();
     Q_EMIT changed();
     // The phone goes out as typed (inner spaces kept); the service normalises it.
-    sendCode(username.trimmed(), phone.trimmed(), password, email.trimmed());
+    zvStart(sendCode(username.trimmed(), phone.trimmed(), password, email.trimmed()),
+            lcSession(), "sending the registration code");
 }
 
 void LoginScreenModel::submitRegisterStep2(const QString &code)
@@ -137,7 +139,7 @@ void LoginScreenModel::submitRegisterStep2(const QString &code)
         setError(S::registerOtpInvalid());
         return;
     }
-    complete(codePhone(), code.trimmed());
+    zvStart(complete(codePhone(), code.trimmed()), lcSession(), "completing the registration");
 }
 
 QCoro::Task<> LoginScreenModel::login(QString identifier, QString password)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/zvstart.h"
 #include "core/text/s.h"
 
 #include <QCoroTask>
@@ -44,9 +45,18 @@ public:
     QCoro::Task<> sendCode(QString phone);
     QCoro::Task<> verify(QString phone, QString code);
     QCoro::Task<> reset(QString password);
-    Q_INVOKABLE void submitPhone(const QString &phone) { sendCode(phone); }
-    Q_INVOKABLE void submitCode(const QString &phone, const QString &code) { verify(phone, code); }
-    Q_INVOKABLE void submitPassword(const QString &password) { reset(password); }
+    Q_INVOKABLE void submitPhone(const QString &phone)
+    {
+        zvStart(sendCode(phone), lcSession(), "sending the reset code");
+    }
+    Q_INVOKABLE void submitCode(const QString &phone, const QString &code)
+    {
+        zvStart(verify(phone, code), lcSession(), "checking the reset code");
+    }
+    Q_INVOKABLE void submitPassword(const QString &password)
+    {
+        zvStart(reset(password), lcSession(), "setting the new password");
+    }
 
 Q_SIGNALS:
     void changed();

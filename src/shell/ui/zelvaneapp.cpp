@@ -1,6 +1,7 @@
 #include "zelvaneapp.h"
 
 #include "chat/chatprefsstate.h"
+#include "core/async/zvstart.h"
 #include "core/banner/zvinappbannercontroller.h"
 #include "core/config/appconfig.h"
 #include "core/navigation/navigator.h"
@@ -173,7 +174,9 @@ void ZelvaneApp::start(QQuickView *view)
         return AppLife::Session{true, auth->user()->id(), auth->user()->username()};
     };
     AppPresenceService *presence = m_presence.get();
-    parts.heartbeat = [presence](qint64 userId) { presence->heartbeat(userId); };
+    parts.heartbeat = [presence](qint64 userId) {
+        zvStart(presence->heartbeat(userId), lcApp(), "telling the service the app is open");
+    };
     parts.prefetchStream = [](const QString &username) { StreamsService(ApiClient::instance()).prefetchStream(username); };
     QPointer<ZelvaneApp> self(this);
     parts.mounted = [self] { return self && self->m_mounted; };
@@ -193,7 +196,7 @@ void ZelvaneApp::start(QQuickView *view)
     connect(auth, &AuthState::notKeptForNextStart, navigator, [navigator] { navigator->showNotice(S::sessionNotKept()); });
     m_lifecycle = new AppLifecycle(view, this);
     connect(m_lifecycle, &AppLifecycle::event, m_life, &AppLife::handleLifecycle);
-    m_life->boot();
+    zvStart(m_life->boot(), lcApp(), "booting the app");
 
     if (view) {
         view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Zelvane/Main.qml")));
@@ -214,6 +217,6 @@ void ZelvaneApp::markSplashDone()
     Q_EMIT splashDoneChanged();
     if (m_life) {
         m_life->shellShown();
-        m_life->checkAppUpdate();
+        zvStart(m_life->checkAppUpdate(), lcApp(), "checking for an app update");
     }
 }

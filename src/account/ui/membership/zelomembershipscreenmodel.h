@@ -3,6 +3,7 @@
 #include "account/membership/sitemembershipstatus.h"
 #include "account/ui/wallet/purchasepage.h"
 #include "account/wallet/paymentoutcome.h"
+#include "core/async/zvstart.h"
 #include "core/errors/zverror.h"
 #include "core/values/zvuser.h"
 
@@ -85,11 +86,11 @@ public:
     QCoro::Task<> buy();
     Q_INVOKABLE void select(const QString &slug);
 
-    Q_INVOKABLE void startLoad() { load(); }
-    Q_INVOKABLE void startBuy() { buy(); }
+    Q_INVOKABLE void startLoad() { zvStart(load(), lcAccount(), "loading the membership"); }
+    Q_INVOKABLE void startBuy() { zvStart(buy(), lcAccount(), "buying the membership"); }
 
     void classBegin() override { }
-    void componentComplete() override { load(); }
+    void componentComplete() override { zvStart(load(), lcAccount(), "loading the membership"); }
 
 Q_SIGNALS:
     void changed();

@@ -4,6 +4,7 @@
 #include "account/substatus.h"
 #include "account/ui/wallet/purchasepage.h"
 #include "account/wallet/paymentoutcome.h"
+#include "core/async/zvstart.h"
 #include "core/errors/zverror.h"
 #include "core/values/zvuser.h"
 
@@ -135,13 +136,13 @@ public:
     // Buys the marked tier for the marked duration.
     QCoro::Task<> buy();
 
-    Q_INVOKABLE void startLoad() { load(); }
-    Q_INVOKABLE void startBuy() { buy(); }
+    Q_INVOKABLE void startLoad() { zvStart(load(), lcAccount(), "loading the subscription"); }
+    Q_INVOKABLE void startBuy() { zvStart(buy(), lcAccount(), "buying the subscription"); }
     Q_INVOKABLE void selectTier(int tier);
     Q_INVOKABLE void selectMonths(int months);
 
     void classBegin() override { }
-    void componentComplete() override { load(); }
+    void componentComplete() override { zvStart(load(), lcAccount(), "loading the subscription"); }
 
 Q_SIGNALS:
     void changed();

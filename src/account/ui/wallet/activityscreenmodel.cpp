@@ -38,7 +38,7 @@ ActivityScreenModel::ActivityScreenModel(Dependencies dependencies, QObject *par
     if (AuthState *auth = Providers::get<AuthState>()) {
         connect(auth, &AuthState::changed, this, [this] {
             if (AccountSession::idOf(m_deps.viewer()) != m_loadedFor)
-                load();
+                zvStart(load(), lcAccount(), "loading the new viewer's activity");
         });
     }
 }
@@ -90,7 +90,7 @@ QCoro::Task<> ActivityScreenModel::signIn()
     co_await m_deps.signInPage();
     if (!guard)
         co_return;
-    load();
+    zvStart(load(), lcAccount(), "loading the activity after signing in");
 }
 
 QString ActivityScreenModel::balanceText() const

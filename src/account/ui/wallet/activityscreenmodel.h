@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/wallet/activityservice.h"
+#include "core/async/zvstart.h"
 #include "core/errors/zverror.h"
 #include "core/values/zvuser.h"
 
@@ -81,12 +82,12 @@ public:
     // The signed-out page's button: the sign-in page, then the lists.
     QCoro::Task<> signIn();
 
-    Q_INVOKABLE void startLoad() { load(); }
-    Q_INVOKABLE void startRefresh() { load(true); }
-    Q_INVOKABLE void startSignIn() { signIn(); }
+    Q_INVOKABLE void startLoad() { zvStart(load(), lcAccount(), "loading the activity"); }
+    Q_INVOKABLE void startRefresh() { zvStart(load(true), lcAccount(), "refreshing the activity"); }
+    Q_INVOKABLE void startSignIn() { zvStart(signIn(), lcAccount(), "signing in from the activity"); }
 
     void classBegin() override { }
-    void componentComplete() override { load(); }
+    void componentComplete() override { zvStart(load(), lcAccount(), "loading the activity"); }
 
 Q_SIGNALS:
     void changed();

@@ -51,7 +51,7 @@ BuyZeloScreenModel::BuyZeloScreenModel(Dependencies dependencies, QObject *paren
                 Q_EMIT changed();
                 return;
             }
-            load();
+            zvStart(load(), lcAccount(), "loading the new viewer's Zelo packages");
         });
     }
 }

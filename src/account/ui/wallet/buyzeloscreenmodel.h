@@ -3,6 +3,7 @@
 #include "account/ui/wallet/purchasepage.h"
 #include "account/wallet/paymentoutcome.h"
 #include "account/wallet/zelopackage.h"
+#include "core/async/zvstart.h"
 #include "core/errors/zverror.h"
 #include "core/values/zvuser.h"
 
@@ -88,11 +89,11 @@ public:
     // The package of card `cardIndex` as it shows now.
     QCoro::Task<> buy(int cardIndex);
 
-    Q_INVOKABLE void startLoad() { load(); }
-    Q_INVOKABLE void startBuy(int cardIndex) { buy(cardIndex); }
+    Q_INVOKABLE void startLoad() { zvStart(load(), lcAccount(), "loading the Zelo packages"); }
+    Q_INVOKABLE void startBuy(int cardIndex) { zvStart(buy(cardIndex), lcAccount(), "buying Zelo"); }
 
     void classBegin() override { }
-    void componentComplete() override { load(); }
+    void componentComplete() override { zvStart(load(), lcAccount(), "loading the Zelo packages"); }
 
 Q_SIGNALS:
     void changed();

@@ -90,7 +90,7 @@ void PaymentPageModel::setProfile(QObject *profile)
 
 void PaymentPageModel::componentComplete()
 {
-    boot();
+    zvStart(boot(), lcAccount(), "opening the payment page");
 }
 
 QList<QNetworkCookie> PaymentPageModel::pageCookies(const QList<QNetworkCookie> &cookies, const QUrl &site)
@@ -185,7 +185,7 @@ void PaymentPageModel::retry()
     m_loading = true;
     m_error.reset();
     Q_EMIT changed();
-    boot();
+    zvStart(boot(), lcAccount(), "opening the payment page again");
 }
 
 bool PaymentPageModel::allowNavigation(const QUrl &url, bool mainFrame)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/wallet/paymentoutcome.h"
+#include "core/async/zvstart.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -86,7 +87,7 @@ public:
 
     // Start-up: the address check, the cookies, then the web view. Run on completion and by Retry.
     QCoro::Task<> boot();
-    Q_INVOKABLE void startBoot() { boot(); }
+    Q_INVOKABLE void startBoot() { zvStart(boot(), lcAccount(), "opening the payment page"); }
     // The error panel's Retry: loading again, the error cleared, start-up again.
     Q_INVOKABLE void retry();
 

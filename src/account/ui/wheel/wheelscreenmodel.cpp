@@ -44,16 +44,16 @@ WheelScreenModel::WheelScreenModel(Dependencies dependencies, QObject *parent)
                 Q_EMIT changed();
                 return;
             }
-            load();
-            loadWinners();
+            zvStart(load(), lcAccount(), "loading the new viewer's wheel");
+            zvStart(loadWinners(), lcAccount(), "loading the wheel's winners");
         });
     }
 }
 
 void WheelScreenModel::componentComplete()
 {
-    load();
-    loadWinners();
+    zvStart(load(), lcAccount(), "loading the wheel");
+    zvStart(loadWinners(), lcAccount(), "loading the wheel's winners");
 }
 
 void WheelScreenModel::notice(const QString &text) const
@@ -213,8 +213,8 @@ QCoro::Task<> WheelScreenModel::signIn()
     co_await m_deps.signInPage();
     if (!guard || AccountSession::idOf(m_deps.viewer()) == m_loadedFor)
         co_return;
-    load();
-    loadWinners();
+    zvStart(load(), lcAccount(), "loading the wheel after signing in");
+    zvStart(loadWinners(), lcAccount(), "loading the wheel's winners after signing in");
 }
 
 QString WheelScreenModel::streamerName() const

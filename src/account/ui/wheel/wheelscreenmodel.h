@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/wheel/wheelservice.h"
+#include "core/async/zvstart.h"
 #include "core/async/zvtimer.h"
 #include "core/errors/zverror.h"
 #include "core/values/zvuser.h"
@@ -122,11 +123,14 @@ public:
     // The signed-out view's button: the sign-in page, then both loads.
     QCoro::Task<> signIn();
 
-    Q_INVOKABLE void startLoad() { load(); }
-    Q_INVOKABLE void startLoadWinners(const QString &period) { loadWinners(period); }
-    Q_INVOKABLE void startSpin() { spin(); }
-    Q_INVOKABLE void startClaim() { claim(); }
-    Q_INVOKABLE void startSignIn() { signIn(); }
+    Q_INVOKABLE void startLoad() { zvStart(load(), lcAccount(), "loading the wheel"); }
+    Q_INVOKABLE void startLoadWinners(const QString &period)
+    {
+        zvStart(loadWinners(period), lcAccount(), "loading the wheel's winners");
+    }
+    Q_INVOKABLE void startSpin() { zvStart(spin(), lcAccount(), "spinning the wheel"); }
+    Q_INVOKABLE void startClaim() { zvStart(claim(), lcAccount(), "claiming the wheel's prize"); }
+    Q_INVOKABLE void startSignIn() { zvStart(signIn(), lcAccount(), "signing in from the wheel"); }
 
     void classBegin() override { }
     void componentComplete() override;

@@ -38,7 +38,7 @@ void ClipCommentsModel::setClipId(qint64 id)
 
 void ClipCommentsModel::componentComplete()
 {
-    load();
+    zvStart(load(), lcDiscovery(), "loading the clip's comments");
 }
 
 QVariantList ClipCommentsModel::commentList() const

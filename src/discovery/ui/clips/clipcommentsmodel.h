@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clipsscreendeps.h"
+#include "core/async/zvstart.h"
 #include "discovery/clips/clipitem.h"
 
 #include <QObject>
@@ -38,7 +39,10 @@ public:
     QCoro::Task<> load();
     // `text` as typed; it is trimmed here.
     QCoro::Task<> send(QString text);
-    Q_INVOKABLE void submit(const QString &text) { send(text); }
+    Q_INVOKABLE void submit(const QString &text)
+    {
+        zvStart(send(text), lcDiscovery(), "sending a clip comment");
+    }
 
     void classBegin() override { }
     void componentComplete() override;

@@ -1,6 +1,7 @@
 #include "clippagemodel.h"
 
 #include "core/async/lateguard.h"
+#include "core/async/zvstart.h"
 #include "core/diag/zvlog.h"
 #include "discovery/clips/clipsservice.h"
 
@@ -23,7 +24,7 @@ void ClipPageModel::setState(bool active, bool paused)
     m_active = active;
     m_paused = paused;
     if (active && !wasActive)
-        boot();
+        zvStart(boot(), lcDiscovery(), "opening a clip");
     else if (!active && wasActive)
         disposePlayer();
     else if (shouldPlay() != couldPlay)
@@ -44,7 +45,7 @@ void ClipPageModel::prepare()
     if (m_player || m_active)
         return;
     m_preparing = true;
-    boot();
+    zvStart(boot(), lcDiscovery(), "preparing a clip");
 }
 
 QCoro::Task<> ClipPageModel::boot()
@@ -94,7 +95,7 @@ void ClipPageModel::scheduleFollow()
     const QPointer<ClipPageModel> self = this;
     m_followTimer = m_deps.timers(followDelay, [self] {
         if (self)
-            self->loadFollow();
+            zvStart(self->loadFollow(), lcDiscovery(), "reading whether the clip's channel is followed");
     });
 }
 
@@ -148,7 +149,7 @@ QCoro::Task<> ClipPageModel::loadFollow()
 
 void ClipPageModel::toggleLike()
 {
-    like();
+    zvStart(like(), lcDiscovery(), "liking a clip");
 }
 
 QCoro::Task<> ClipPageModel::like()
@@ -188,7 +189,7 @@ QCoro::Task<> ClipPageModel::like()
 
 void ClipPageModel::toggleFollow()
 {
-    follow();
+    zvStart(follow(), lcDiscovery(), "following from a clip");
 }
 
 QCoro::Task<> ClipPageModel::follow()

@@ -62,7 +62,7 @@ void ClipScreenModel::setWindowShown(bool shown)
 void ClipScreenModel::componentComplete()
 {
     m_complete = true;
-    open();
+    zvStart(open(), lcDiscovery(), "opening the clip");
 }
 
 void ClipScreenModel::togglePause()

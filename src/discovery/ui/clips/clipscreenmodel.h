@@ -2,6 +2,7 @@
 
 #include "clippagemodel.h"
 #include "clipsscreendeps.h"
+#include "core/async/zvstart.h"
 #include "core/errors/zverror.h"
 #include "discovery/clips/clipitem.h"
 
@@ -51,7 +52,7 @@ public:
 
     // Loads the clip when needed and makes its page.
     QCoro::Task<> open();
-    Q_INVOKABLE void retry() { open(); }
+    Q_INVOKABLE void retry() { zvStart(open(), lcDiscovery(), "opening the clip again"); }
     Q_INVOKABLE void togglePause();
 
     void classBegin() override { }

@@ -67,7 +67,7 @@ void ClipsReelsModel::setTabActive(bool active)
         m_startTimer = m_deps.timers(std::chrono::milliseconds(0), [self] {
             if (self) {
                 self->m_startTimer.reset();
-                self->ensureLoaded();
+                zvStart(self->ensureLoaded(), lcDiscovery(), "loading the clips");
             }
         });
     }
@@ -187,7 +187,7 @@ void ClipsReelsModel::pageChanged(int index)
     updatePages();
     Q_EMIT changed();
     if (index >= m_clips.size() - 2)
-        load(false);
+        zvStart(load(false), lcDiscovery(), "loading more clips");
 }
 
 void ClipsReelsModel::togglePause()

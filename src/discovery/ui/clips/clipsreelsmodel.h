@@ -2,6 +2,7 @@
 
 #include "clippagemodel.h"
 #include "clipsscreendeps.h"
+#include "core/async/zvstart.h"
 #include "core/errors/zverror.h"
 #include "discovery/clips/clipitem.h"
 
@@ -76,7 +77,7 @@ public:
     QCoro::Task<> ensureLoaded();
     // A fresh first page (`reset`) or the next one.
     QCoro::Task<> load(bool reset);
-    Q_INVOKABLE void reload() { load(true); }
+    Q_INVOKABLE void reload() { zvStart(load(true), lcDiscovery(), "reloading the clips"); }
     Q_INVOKABLE void pageChanged(int index);
     Q_INVOKABLE void togglePause();
     // The page for row `index` when it has one (the current or the prepared page), else null.
