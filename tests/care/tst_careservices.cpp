@@ -6,6 +6,7 @@
 #include "core/json/jsonreader.h"
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
+#include "core/settings/preferencekeys.h"
 #include "core/storage/preferences.h"
 #include "session/authservice.h"
 #include "support/servicefixture.h"
@@ -151,13 +152,13 @@ private Q_SLOTS:
         QFETCH(bool, notify);
         QFETCH(int, storedAfter);
         if (stored)
-            prefs().setInt(AppUpdateService::seenBroadcastKey, stored);
+            prefs().setInt(PreferenceKeys::seenBroadcast.name, stored);
         AppUpdateService service(m_fx->client());
         service.loadLocal(); // build 38
         service.setReleaseForTesting(AppReleaseInfo::fromJson(release));
         QCOMPARE(service.shouldNotify(), notify);
         service.markNotified();
-        QCOMPARE(prefs().getInt(AppUpdateService::seenBroadcastKey), std::optional<qint64>(storedAfter));
+        QCOMPARE(prefs().getInt(PreferenceKeys::seenBroadcast.name), std::optional<qint64>(storedAfter));
     }
 
     void publishes()
@@ -250,11 +251,11 @@ private Q_SLOTS:
         QVERIFY(!state.youBadge());
 
         // Stored code 39 but no badge on: the dot turns on.
-        prefs().setInt(UpdateNoticeState::codeKey, 39);
+        prefs().setInt(PreferenceKeys::updateBadgeCode.name, 39);
         state.markUpdateAvailable(39);
         QVERIFY(state.youBadge());
         QVERIFY(!state.settingsBadge());
-        QCOMPARE(prefs().getBool(UpdateNoticeState::youKey), std::optional<bool>(true));
+        QCOMPARE(prefs().getBool(PreferenceKeys::updateYouBadge.name), std::optional<bool>(true));
 
         // The same code with the dot on: only a notice.
         changes.clear();
@@ -263,7 +264,7 @@ private Q_SLOTS:
         QCOMPARE(changes.count(), 1);
 
         // A stored settings badge from an earlier run, cleared by a newer code.
-        prefs().setBool(UpdateNoticeState::settingsKey, true);
+        prefs().setBool(PreferenceKeys::updateSettingsBadge.name, true);
         state.load();
         QVERIFY(state.settingsBadge());
         state.markUpdateAvailable(40);
@@ -275,15 +276,15 @@ private Q_SLOTS:
 
         state.clearAll();
         QVERIFY(!state.youBadge());
-        QVERIFY(!prefs().contains(UpdateNoticeState::codeKey));
-        QCOMPARE(prefs().getBool(UpdateNoticeState::youKey), std::optional<bool>(false));
+        QVERIFY(!prefs().contains(PreferenceKeys::updateBadgeCode.name));
+        QCOMPARE(prefs().getBool(PreferenceKeys::updateYouBadge.name), std::optional<bool>(false));
     }
 
     void beatsWithTheDeviceId()
     {
         m_fx->mobile("app_heartbeat", ScriptedReply::json({{"success", true}}));
         AppPresenceService presence(m_fx->client());
-        prefs().setString(AppPresenceService::deviceIdKey, "   ");
+        prefs().setString(PreferenceKeys::deviceId.name, "   ");
         runSync(presence.heartbeat(0));
         runSync(presence.heartbeat(7));
         const auto beats = m_fx->mobileCalls("app_heartbeat");

@@ -9,6 +9,7 @@
 #include "core/settings/datasaverstate.h"
 #include "core/settings/glassstylestate.h"
 #include "core/settings/localestate.h"
+#include "core/settings/preferencekeys.h"
 #include "core/settings/themestate.h"
 #include "core/storage/preferences.h"
 #include "design/s.h"
@@ -115,7 +116,7 @@ private Q_SLOTS:
 
         page->setDataSaver(true);
         QTRY_VERIFY(Providers::get<DataSaverState>()->enabled());
-        QTRY_COMPARE(Preferences::instance().getBool(DataSaverState::enabledKey), std::optional<bool>(true));
+        QTRY_COMPARE(Preferences::instance().getBool(PreferenceKeys::dataSaver.name), std::optional<bool>(true));
         page->setAutoOnCellular(false);
         QTRY_VERIFY(!Providers::get<DataSaverState>()->autoOnCellular());
 

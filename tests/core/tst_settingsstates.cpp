@@ -3,6 +3,7 @@
 #include "core/settings/datasaverstate.h"
 #include "core/settings/glassstylestate.h"
 #include "core/settings/localestate.h"
+#include "core/settings/preferencekeys.h"
 #include "core/settings/themestate.h"
 #include "support/testenv.h"
 
@@ -154,14 +155,14 @@ private Q_SLOTS:
         DataSaverState saver(nullptr);
         QSignalSpy announced(&saver, &DataSaverState::changed);
         runSync(saver.setEnabled(true));
-        QCOMPARE(Preferences::instance().getBool(QLatin1String(DataSaverState::enabledKey)), std::optional<bool>(true));
-        Preferences::instance().remove(QLatin1String(DataSaverState::enabledKey));
+        QCOMPARE(Preferences::instance().getBool(QLatin1String(PreferenceKeys::dataSaver.name)), std::optional<bool>(true));
+        Preferences::instance().remove(QLatin1String(PreferenceKeys::dataSaver.name));
         runSync(saver.setEnabled(true)); // unchanged: neither announced nor written
         QCOMPARE(announced.count(), 1);
-        QVERIFY(!Preferences::instance().contains(QLatin1String(DataSaverState::enabledKey)));
+        QVERIFY(!Preferences::instance().contains(QLatin1String(PreferenceKeys::dataSaver.name)));
 
         runSync(saver.setAutoOnCellular(false));
-        QCOMPARE(Preferences::instance().getBool(QLatin1String(DataSaverState::autoKey)), std::optional<bool>(false));
+        QCOMPARE(Preferences::instance().getBool(QLatin1String(PreferenceKeys::dataSaverAutoCellular.name)), std::optional<bool>(false));
         QCOMPARE(announced.count(), 2);
     }
 
@@ -195,7 +196,7 @@ private Q_SLOTS:
 
     void loadProbesOnceThenEvery45Seconds()
     {
-        Preferences::instance().setBool(QLatin1String(DataSaverState::enabledKey), true);
+        Preferences::instance().setBool(QLatin1String(PreferenceKeys::dataSaver.name), true);
         hostAnswers(true);
         DataSaverState saver(nullptr);
         QSignalSpy announced(&saver, &DataSaverState::changed);
