@@ -1,3 +1,4 @@
+#include "appversion.h"
 #include "care/appchangelog.h"
 #include "care/apppresenceservice.h"
 #include "care/appreleaseinfo.h"
@@ -124,7 +125,7 @@ private Q_SLOTS:
         QFETCH(QString, installed);
         QFETCH(int, releaseCode);
         QFETCH(bool, hasUpdate);
-        PackageInfo::overrideForTesting(PackageInfo{"0.7.12", installed});
+        PackageInfo::overrideForTesting(PackageInfo{ZELVANE_VERSION, installed});
         AppUpdateService service(m_fx->client());
         QVERIFY(!service.hasUpdate()); // nothing read yet
         service.loadLocal();
@@ -234,8 +235,8 @@ private Q_SLOTS:
     {
         const QList<ChangelogEntry> &all = AppChangelog::entries();
         QCOMPARE(all.size(), 25);
-        QCOMPARE(all.first().version, QStringLiteral("0.7.12"));
-        QCOMPARE(all.first().code, 38);
+        QCOMPARE(all.first().version, QStringLiteral(ZELVANE_VERSION));
+        QCOMPARE(all.first().code, ZELVANE_BUILD_NUMBER);
         for (const int missing : {13, 32, 33})
             QVERIFY(std::none_of(all.cbegin(), all.cend(), [=](const ChangelogEntry &e) { return e.code == missing; }));
         const auto find = [&](int code) { return *std::find_if(all.cbegin(), all.cend(), [=](const auto &e) { return e.code == code; }); };
@@ -295,7 +296,7 @@ private Q_SLOTS:
         QCOMPARE(second.value("device_id"), first.value("device_id"));
         QVERIFY(first.value("user_id").isNull());
         QCOMPARE(second.value("user_id").toInt(), 7);
-        QCOMPARE(first.value("app_version").toString(), QStringLiteral("0.7.12"));
+        QCOMPARE(first.value("app_version").toString(), QStringLiteral(ZELVANE_VERSION));
         QCOMPARE(first.value("platform").toString(), QStringLiteral("linux"));
         QCOMPARE(beats.at(0).method, QByteArray("POST"));
         QVERIFY(beats.at(0).header("X-CSRF-Token").isEmpty());

@@ -7,6 +7,7 @@
 #include "core/settings/localestate.h"
 #include "core/storage/preferences.h"
 #include "account/wallet/zeloservice.h"
+#include "appversion.h"
 #include "core/net/apiclient.h"
 #include "core/settings/preferencekeys.h"
 #include "session/authservice.h"
@@ -129,8 +130,8 @@ class TestE2eProgram : public QObject
         QVERIFY(QDir().mkpath(folder));
         Preferences prefs(folder + QStringLiteral("/preferences.json"));
         prefs.setString(QString::fromLatin1(LocaleState::key), persian ? QStringLiteral("fa") : QStringLiteral("en"));
-        // This build's release notes (code 38) counted as read: no changelog over the pages.
-        prefs.setInt(QString::fromLatin1(PreferenceKeys::changelogSeenCode.name), 38);
+        // This build's release notes counted as read: no changelog over the pages.
+        prefs.setInt(QString::fromLatin1(PreferenceKeys::changelogSeenCode.name), ZELVANE_BUILD_NUMBER);
         QVERIFY(Preferences::flush());
     }
 
