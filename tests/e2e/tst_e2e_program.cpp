@@ -129,7 +129,7 @@ class TestE2eProgram : public QObject
         const QString folder = dataDir() + QStringLiteral("/zelvane");
         QVERIFY(QDir().mkpath(folder));
         Preferences prefs(folder + QStringLiteral("/preferences.json"));
-        prefs.setString(QString::fromLatin1(LocaleState::key), persian ? QStringLiteral("fa") : QStringLiteral("en"));
+        prefs.setString(QString::fromLatin1(PreferenceKeys::locale.name), persian ? QStringLiteral("fa") : QStringLiteral("en"));
         // This build's release notes counted as read: no changelog over the pages.
         prefs.setInt(QString::fromLatin1(PreferenceKeys::changelogSeenCode.name), ZELVANE_BUILD_NUMBER);
         QVERIFY(Preferences::flush());
