@@ -1,16 +1,16 @@
 #include "appchangelog.h"
 
 #include "core/net/apiexception.h"
-#include "core/storage/preferences.h"
+#include "core/settings/preferencekeys.h"
 
 int AppChangelog::lastSeenCode()
 {
-    return int(Preferences::instance().getInt(QString::fromLatin1(seenKey)).value_or(0));
+    return int(Preferences::instance().get(PreferenceKeys::changelogSeenCode));
 }
 
 void AppChangelog::markSeen(int code)
 {
-    if (!Preferences::instance().setInt(QString::fromLatin1(seenKey), code))
+    if (!Preferences::instance().set(PreferenceKeys::changelogSeenCode, code))
         throw ApiException(QStringLiteral("Could not save the changelog mark"));
 }
 

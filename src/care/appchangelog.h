@@ -27,8 +27,6 @@ public:
 class AppChangelog
 {
 public:
-    static constexpr const char *seenKey = "zv_changelog_seen_code";
-
     static const QList<ChangelogEntry> &entries();
     static int lastSeenCode();
     // Raises when the store cannot keep it.

@@ -6,7 +6,7 @@
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
 #include "core/net/replyreader.h"
-#include "core/storage/preferences.h"
+#include "core/settings/preferencekeys.h"
 
 #include <QJsonDocument>
 #include <QRandomGenerator>
@@ -41,13 +41,13 @@ AppPresenceService::AppPresenceService(ApiClient &client)
 QString AppPresenceService::deviceId()
 {
     Preferences &prefs = Preferences::instance();
-    const QString stored = prefs.getString(QString::fromLatin1(deviceIdKey)).value_or(QString()).trimmed();
+    const QString stored = prefs.get(PreferenceKeys::deviceId).trimmed();
     if (!stored.isEmpty())
         return stored;
     QString id;
     for (int i = 0; i < 24; ++i)
         id += QLatin1Char("0123456789abcdef"[QRandomGenerator::system()->bounded(16)]);
-    prefs.setString(QString::fromLatin1(deviceIdKey), id);
+    prefs.set(PreferenceKeys::deviceId, id);
     return id;
 }
 

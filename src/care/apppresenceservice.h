@@ -32,8 +32,6 @@ struct AppPresenceStats
 class AppPresenceService
 {
 public:
-    static constexpr const char *deviceIdKey = "zv_mobile_device_id";
-
     explicit AppPresenceService(ApiClient &client);
 
     // One beat for `userId` (none below 1). Never raises.

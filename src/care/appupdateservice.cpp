@@ -5,7 +5,7 @@
 #include "core/net/replyreader.h"
 #include "core/net/servicewrite.h"
 #include "core/json/jsonreader.h"
-#include "core/storage/preferences.h"
+#include "core/settings/preferencekeys.h"
 
 AppUpdateService::AppUpdateService(ApiClient &client)
     : m_client(client)
@@ -58,7 +58,7 @@ bool AppUpdateService::shouldNotify() const
 {
     if (!hasUpdate())
         return false;
-    const qint64 seen = Preferences::instance().getInt(QString::fromLatin1(seenBroadcastKey)).value_or(0);
+    const qint64 seen = Preferences::instance().get(PreferenceKeys::seenBroadcast);
     return seen < m_release->broadcastNumber();
 }
 
@@ -66,7 +66,7 @@ void AppUpdateService::markNotified()
 {
     if (!m_release)
         return;
-    if (!Preferences::instance().setInt(QString::fromLatin1(seenBroadcastKey), m_release->broadcastNumber()))
+    if (!Preferences::instance().set(PreferenceKeys::seenBroadcast, m_release->broadcastNumber()))
         throw ApiException(QStringLiteral("Could not save the update notice"));
 }
 

@@ -15,8 +15,6 @@ class TokenSource;
 class AppUpdateService
 {
 public:
-    static constexpr const char *seenBroadcastKey = "zv_seen_broadcast";
-
     explicit AppUpdateService(ApiClient &client);
 
     // The installed version name and build number.

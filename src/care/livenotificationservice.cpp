@@ -8,7 +8,7 @@
 #include "core/net/apiclient.h"
 #include "core/net/siterequest.h"
 #include "core/text/outsidetext.h"
-#include "core/storage/preferences.h"
+#include "core/settings/preferencekeys.h"
 #include "platform/notifications/desktopnotifications.h"
 
 #include <QJsonArray>
@@ -19,20 +19,6 @@
 using namespace JsonReader;
 
 namespace {
-const char *keyEnabled = "zv_live_notifs";
-const char *keyQuiet = "zv_quiet_hours";
-const char *keyStartH = "zv_quiet_start_h";
-const char *keyStartM = "zv_quiet_start_m";
-const char *keyEndH = "zv_quiet_end_h";
-const char *keyEndM = "zv_quiet_end_m";
-const char *keyUpdateCode = "zv_update_notif_code";
-const char *keyShownIds = "zv_live_shown_ids";
-
-int intPref(const char *name, int fallback)
-{
-    return int(Preferences::instance().getInt(preferenceKey(name)).value_or(fallback));
-}
-
 QString twoDigits(int n)
 {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
@@ -68,14 +54,14 @@ QCoro::Task<> LiveNotificationService::init()
     const LateGuard guard(this);
     // The settings first: a desktop without a notification area must not cost the user them.
     const Preferences &prefs = Preferences::instance();
-    m_enabled = prefs.getBool(preferenceKey(keyEnabled)).value_or(true);
-    m_quietEnabled = prefs.getBool(preferenceKey(keyQuiet)).value_or(false);
-    m_startH = intPref(keyStartH, 23);
-    m_startM = intPref(keyStartM, 0);
-    m_endH = intPref(keyEndH, 8);
-    m_endM = intPref(keyEndM, 0);
-    m_lastUpdateNotifiedCode = prefs.getInt(preferenceKey(keyUpdateCode)).value_or(0);
-    for (const QString &text : prefs.getStringList(preferenceKey(keyShownIds)).value_or(QStringList())) {
+    m_enabled = prefs.get(PreferenceKeys::liveNotifications);
+    m_quietEnabled = prefs.get(PreferenceKeys::quietHours);
+    m_startH = int(prefs.get(PreferenceKeys::quietStartHour));
+    m_startM = int(prefs.get(PreferenceKeys::quietStartMinute));
+    m_endH = int(prefs.get(PreferenceKeys::quietEndHour));
+    m_endM = int(prefs.get(PreferenceKeys::quietEndMinute));
+    m_lastUpdateNotifiedCode = prefs.get(PreferenceKeys::updateNotifiedCode);
+    for (const QString &text : prefs.get(PreferenceKeys::liveShownIds)) {
         bool ok = false;
         const qint64 id = text.toLongLong(&ok);
         if (ok)
@@ -114,17 +100,17 @@ bool LiveNotificationService::isQuietNow() const
     return isQuietAt(m_now(), m_quietEnabled, m_startH * 60 + m_startM, m_endH * 60 + m_endM);
 }
 
-void LiveNotificationService::store(const char *name, qint64 value)
+void LiveNotificationService::store(const PreferenceKey<qint64> &key, qint64 value)
 {
-    if (!Preferences::instance().setInt(preferenceKey(name), value))
-        qCWarning(lcNotifications) << "could not store" << name;
+    if (!Preferences::instance().set(key, value))
+        qCWarning(lcNotifications) << "could not store" << key.name;
 }
 
 void LiveNotificationService::setEnabled(bool on)
 {
     m_enabled = on;
     Q_EMIT changed();
-    if (!Preferences::instance().setBool(preferenceKey(keyEnabled), on))
+    if (!Preferences::instance().set(PreferenceKeys::liveNotifications, on))
         qCWarning(lcNotifications) << "could not store the live-alert switch";
     if (on)
         startPolling();
@@ -136,7 +122,7 @@ void LiveNotificationService::setQuietHoursEnabled(bool on)
 {
     m_quietEnabled = on;
     Q_EMIT changed();
-    if (!Preferences::instance().setBool(preferenceKey(keyQuiet), on))
+    if (!Preferences::instance().set(PreferenceKeys::quietHours, on))
         qCWarning(lcNotifications) << "could not store quiet hours";
 }
 
@@ -147,10 +133,10 @@ void LiveNotificationService::setQuietRange(int startHour, int startMinute, int 
     m_endH = std::clamp(endHour, 0, 23);
     m_endM = std::clamp(endMinute, 0, 59);
     Q_EMIT changed();
-    store(keyStartH, m_startH);
-    store(keyStartM, m_startM);
-    store(keyEndH, m_endH);
-    store(keyEndM, m_endM);
+    store(PreferenceKeys::quietStartHour, m_startH);
+    store(PreferenceKeys::quietStartMinute, m_startM);
+    store(PreferenceKeys::quietEndHour, m_endH);
+    store(PreferenceKeys::quietEndMinute, m_endM);
 }
 
 void LiveNotificationService::startPolling()
@@ -347,7 +333,7 @@ void LiveNotificationService::persistShown()
     QStringList texts;
     for (qint64 id : ids)
         texts << QString::number(id);
-    if (!Preferences::instance().setStringList(preferenceKey(keyShownIds), texts))
+    if (!Preferences::instance().set(PreferenceKeys::liveShownIds, texts))
         qCWarning(lcNotifications) << "could not store the shown toasts";
 }
 
@@ -403,6 +389,6 @@ QCoro::Task<bool> LiveNotificationService::showUpdateAvailable(int versionCode, 
     m_updateNoticeShowing = 0;
     m_updateNoticeTold = number;
     m_lastUpdateNotifiedCode = std::max<qint64>(m_lastUpdateNotifiedCode, versionCode);
-    store(keyUpdateCode, m_lastUpdateNotifiedCode);
+    store(PreferenceKeys::updateNotifiedCode, m_lastUpdateNotifiedCode);
     co_return true;
 }

@@ -18,6 +18,8 @@
 class ApiClient;
 class DesktopNotifications;
 struct DesktopNotification;
+template<typename T>
+struct PreferenceKey;
 
 // Live toasts (a followed channel went live) and release notices: polls the service while live
 // alerts are on, hands each new toast to the app (the in-app banner) and, outside quiet hours, to the
@@ -118,7 +120,7 @@ private:
     void onTapped(const QString &payload);
     void persistShown();
     QCoro::Task<> markRead(qint64 id);
-    void store(const char *key, qint64 value);
+    void store(const PreferenceKey<qint64> &key, qint64 value);
 
     ApiClient &m_client;
     QPointer<DesktopNotifications> m_plugin;

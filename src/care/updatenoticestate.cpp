@@ -1,7 +1,7 @@
 #include "updatenoticestate.h"
 
 #include "core/net/apiexception.h"
-#include "core/storage/preferences.h"
+#include "core/settings/preferencekeys.h"
 
 namespace {
 void check(bool stored)
@@ -19,23 +19,23 @@ UpdateNoticeState::UpdateNoticeState(QObject *parent)
 void UpdateNoticeState::load()
 {
     const Preferences &prefs = Preferences::instance();
-    m_you = prefs.getBool(preferenceKey(youKey)).value_or(false);
-    m_settings = prefs.getBool(preferenceKey(settingsKey)).value_or(false);
+    m_you = prefs.get(PreferenceKeys::updateYouBadge);
+    m_settings = prefs.get(PreferenceKeys::updateSettingsBadge);
     Q_EMIT changed();
 }
 
 void UpdateNoticeState::storeBadges()
 {
     Preferences &prefs = Preferences::instance();
-    check(prefs.setBool(preferenceKey(youKey), m_you));
-    check(prefs.setBool(preferenceKey(settingsKey), m_settings));
+    check(prefs.set(PreferenceKeys::updateYouBadge, m_you));
+    check(prefs.set(PreferenceKeys::updateSettingsBadge, m_settings));
 }
 
 void UpdateNoticeState::markUpdateAvailable(int versionCode)
 {
     Preferences &prefs = Preferences::instance();
-    const qint64 previous = prefs.getInt(preferenceKey(codeKey)).value_or(0);
-    check(prefs.setInt(preferenceKey(codeKey), versionCode));
+    const qint64 previous = prefs.get(PreferenceKeys::updateBadgeCode);
+    check(prefs.set(PreferenceKeys::updateBadgeCode, versionCode));
     if (versionCode > previous || (!m_you && !m_settings)) {
         m_you = true;
         m_settings = false;
@@ -52,7 +52,7 @@ void UpdateNoticeState::clearAll()
     m_settings = false;
     Q_EMIT changed();
     storeBadges();
-    Preferences::instance().remove(preferenceKey(codeKey));
+    Preferences::instance().remove(PreferenceKeys::updateBadgeCode);
 }
 
 void UpdateNoticeState::clearSettingsBadge()
@@ -61,5 +61,5 @@ void UpdateNoticeState::clearSettingsBadge()
         return;
     m_settings = false;
     Q_EMIT changed();
-    check(Preferences::instance().setBool(preferenceKey(settingsKey), false));
+    check(Preferences::instance().set(PreferenceKeys::updateSettingsBadge, false));
 }

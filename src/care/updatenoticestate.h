@@ -16,10 +16,6 @@ class UpdateNoticeState : public QObject, public ProvidedSingleton<UpdateNoticeS
     Q_PROPERTY(bool settingsBadge READ settingsBadge NOTIFY changed)
 
 public:
-    static constexpr const char *youKey = "zv_update_you_badge";
-    static constexpr const char *settingsKey = "zv_update_settings_badge";
-    static constexpr const char *codeKey = "zv_update_badge_code";
-
     explicit UpdateNoticeState(QObject *parent);
 
     bool youBadge() const { return m_you; }

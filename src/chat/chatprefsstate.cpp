@@ -1,7 +1,5 @@
 #include "chatprefsstate.h"
 
-#include "core/storage/preferences.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -36,16 +34,14 @@ void ChatPrefsState::load()
 {
     Preferences &s = store();
     // A size stored as a whole number is still a size.
-    if (const std::optional<double> size = s.getDouble(QLatin1String(fontSizeKey)))
-        m_fontSize = clampSize(*size);
-    else if (const std::optional<qint64> whole = s.getInt(QLatin1String(fontSizeKey)))
+    if (const std::optional<qint64> whole = s.getInt(PreferenceKeys::chatFontSize.key()))
         m_fontSize = clampSize(double(*whole));
     else
-        m_fontSize = defaultFontSize;
-    const std::optional<qint64> colour = s.getInt(QLatin1String(fontColorKey));
+        m_fontSize = clampSize(s.get(PreferenceKeys::chatFontSize));
+    const std::optional<qint64> colour = s.get(PreferenceKeys::chatFontColor);
     m_fontColor = colour ? std::optional<quint32>(quint32(*colour & 0xFFFFFFFFll)) : std::nullopt;
-    m_showTimestamps = s.getBool(QLatin1String(showTimeKey)).value_or(false);
-    m_showModButtons = s.getBool(QLatin1String(showModButtonsKey)).value_or(true);
+    m_showTimestamps = s.get(PreferenceKeys::chatShowTime);
+    m_showModButtons = s.get(PreferenceKeys::chatShowModButtons);
     Q_EMIT changed();
 }
 
@@ -53,7 +49,7 @@ bool ChatPrefsState::setFontSize(double size)
 {
     m_fontSize = clampSize(size);
     Q_EMIT changed();
-    return store().setDouble(QLatin1String(fontSizeKey), m_fontSize);
+    return store().set(PreferenceKeys::chatFontSize, m_fontSize);
 }
 
 bool ChatPrefsState::setFontColor(const QColor &color)
@@ -61,25 +57,25 @@ bool ChatPrefsState::setFontColor(const QColor &color)
     if (!color.isValid()) {
         m_fontColor.reset();
         Q_EMIT changed();
-        return store().remove(QLatin1String(fontColorKey));
+        return store().remove(PreferenceKeys::chatFontColor);
     }
     m_fontColor = argbOf(color);
     Q_EMIT changed();
-    return store().setInt(QLatin1String(fontColorKey), qint64(*m_fontColor));
+    return store().set(PreferenceKeys::chatFontColor, qint64(*m_fontColor));
 }
 
 bool ChatPrefsState::setShowTimestamps(bool on)
 {
     m_showTimestamps = on;
     Q_EMIT changed();
-    return store().setBool(QLatin1String(showTimeKey), on);
+    return store().set(PreferenceKeys::chatShowTime, on);
 }
 
 bool ChatPrefsState::setShowModButtons(bool on)
 {
     m_showModButtons = on;
     Q_EMIT changed();
-    return store().setBool(QLatin1String(showModButtonsKey), on);
+    return store().set(PreferenceKeys::chatShowModButtons, on);
 }
 
 quint32 ChatPrefsState::argbOf(const QColor &color)

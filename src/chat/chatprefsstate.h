@@ -1,14 +1,13 @@
 #pragma once
 
 #include "core/registry/providers.h"
+#include "core/settings/preferencekeys.h"
 
 #include <QColor>
 #include <QObject>
 #include <QQmlEngine>
 #include <QVariantList>
 #include <optional>
-
-class Preferences;
 
 // How the viewer likes chat drawn, for the whole app: text size, text colour, message times and the
 // inline moderation buttons. Kept in the preferences; every change shows at once, then is written.
@@ -31,11 +30,7 @@ class ChatPrefsState : public QObject, public ProvidedSingleton<ChatPrefsState>
     Q_PROPERTY(int selectedSwatch READ selectedSwatch NOTIFY changed)
 
 public:
-    static constexpr const char *fontSizeKey = "zv_chat_font_size_v1";
-    static constexpr const char *fontColorKey = "zv_chat_font_color_v1";
-    static constexpr const char *showTimeKey = "zv_chat_show_time_v1";
-    static constexpr const char *showModButtonsKey = "zv_chat_show_mod_btns_v1";
-    static constexpr double defaultFontSize = 13.5;
+    static constexpr double defaultFontSize = PreferenceKeys::chatFontSize.fallback;
     static constexpr double minFontSize = 11;
     static constexpr double maxFontSize = 20;
 
@@ -77,6 +72,6 @@ private:
     Preferences *m_store;
     double m_fontSize = defaultFontSize;
     std::optional<quint32> m_fontColor;
-    bool m_showTimestamps = false;
-    bool m_showModButtons = true;
+    bool m_showTimestamps = PreferenceKeys::chatShowTime.fallback;
+    bool m_showModButtons = PreferenceKeys::chatShowModButtons.fallback;
 };

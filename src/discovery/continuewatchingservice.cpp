@@ -1,7 +1,7 @@
 #include "continuewatchingservice.h"
 
 #include "core/diag/zvlog.h"
-#include "core/storage/preferences.h"
+#include "core/settings/preferencekeys.h"
 #include "session/authstate.h"
 
 #include <QJsonArray>
@@ -40,8 +40,8 @@ void ContinueWatchingService::load()
 QString ContinueWatchingService::storeKeyFor(qint64 accountId)
 {
     if (accountId <= 0)
-        return QLatin1String(storeKey);
-    return QLatin1String(storeKey) + QStringLiteral("_u") + QString::number(accountId);
+        return PreferenceKeys::continueWatching.key();
+    return PreferenceKeys::continueWatching.key() + QStringLiteral("_u") + QString::number(accountId);
 }
 
 void ContinueWatchingService::watchSession(AuthState *auth)

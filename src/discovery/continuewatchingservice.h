@@ -25,7 +25,6 @@ class ContinueWatchingService : public QObject, public ProvidedSingleton<Continu
     Q_PROPERTY(int count READ count NOTIFY changed)
 
 public:
-    static constexpr const char *storeKey = "zv_continue_watching_v1";
     static constexpr int limit = 18;
 
     explicit ContinueWatchingService(QObject *parent);
@@ -33,7 +32,7 @@ public:
     const QList<StreamPreview> &items() const { return m_items; }
     int count() const { return int(m_items.size()); }
 
-    // The store key of an account's list; the signed-out viewer's (0) is `storeKey` itself.
+    // The store key of an account's list; the signed-out viewer's (0) is the list's key itself.
     static QString storeKeyFor(qint64 accountId);
 
     // Reads the stored list of the current account; anything damaged reads as an empty list.

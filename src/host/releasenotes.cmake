@@ -1,20 +1,22 @@
 # The newest release's notes, read from the app's own "What's new" table (src/care/appchangelogentries.cpp,
 # whose first entry is this version): the package's changelog and the AppStream file's <release> say the
-# same. The configure fails when the table's newest entry is not this version, so a version change without
-# its notes cannot ship.
+# same. The configure fails when the table's newest entry is not this version and build number, so a
+# version change without its notes cannot ship.
 #   ZV_RELEASE_NOTES_CHANGELOG  the notes as the Debian changelog's "  * " lines
 #   ZV_RELEASE_NOTES_XML        the same as AppStream <li> lines
 #   ZV_RELEASE_DATE_RFC   ZELVANE_RELEASE_DATE in the changelog's date form
 file(READ ${PROJECT_SOURCE_DIR}/src/care/appchangelogentries.cpp _zv_changelog)
-string(REGEX MATCH "\\{QStringLiteral\\(\"([0-9.]+)\"\\), [0-9]+, \\{([^}]*)\\}\\}" _zv_newest "${_zv_changelog}")
+string(REGEX MATCH "\\{QStringLiteral\\(\"([0-9.]+)\"\\), ([0-9]+), \\{([^}]*)\\}\\}" _zv_newest "${_zv_changelog}")
 if(NOT _zv_newest)
   message(FATAL_ERROR "src/care/appchangelogentries.cpp: no release entry found")
 endif()
 set(_zv_newest_version ${CMAKE_MATCH_1})
-set(_zv_newest_notes "${CMAKE_MATCH_2}")
-if(NOT _zv_newest_version STREQUAL PROJECT_VERSION)
-  message(FATAL_ERROR "The newest entry of src/care/appchangelogentries.cpp is ${_zv_newest_version}, the "
-    "project's version ${PROJECT_VERSION}: add this version's notes there.")
+set(_zv_newest_code ${CMAKE_MATCH_2})
+set(_zv_newest_notes "${CMAKE_MATCH_3}")
+if(NOT _zv_newest_version STREQUAL PROJECT_VERSION OR NOT _zv_newest_code EQUAL ZELVANE_BUILD_NUMBER)
+  message(FATAL_ERROR "The newest entry of src/care/appchangelogentries.cpp is ${_zv_newest_version} "
+    "(${_zv_newest_code}), the project's version ${PROJECT_VERSION} (${ZELVANE_BUILD_NUMBER}): add this "
+    "version's notes there.")
 endif()
 string(REGEX MATCHALL "QStringLiteral\\(\"[^\"]*\"\\)" _zv_literals "${_zv_newest_notes}")
 set(ZV_RELEASE_NOTES_CHANGELOG)

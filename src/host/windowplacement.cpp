@@ -1,13 +1,10 @@
 #include "windowplacement.h"
 
-#include "core/storage/preferences.h"
+#include "core/settings/preferencekeys.h"
 
 #include <QStringList>
 
 namespace {
-const QString geometryKey = QStringLiteral("zv_window_geometry");
-const QString maximizedKey = QStringLiteral("zv_window_maximized");
-
 qint64 overlap(const QRect &a, const QRect &b)
 {
     const QRect both = a.intersected(b);
@@ -56,20 +53,20 @@ QRect place(const std::optional<QRect> &saved, const QList<QRect> &areas, QSize 
 
 std::optional<Saved> load()
 {
-    const std::optional<QStringList> parts = Preferences::instance().getStringList(geometryKey);
-    if (!parts || parts->size() != 4)
+    const QStringList parts = Preferences::instance().get(PreferenceKeys::windowGeometry);
+    if (parts.size() != 4)
         return std::nullopt;
     int numbers[4];
     for (int i = 0; i < 4; ++i) {
         bool ok = false;
-        numbers[i] = parts->at(i).toInt(&ok);
+        numbers[i] = parts.at(i).toInt(&ok);
         if (!ok)
             return std::nullopt;
     }
     const QRect rect(numbers[0], numbers[1], numbers[2], numbers[3]);
     if (!rect.isValid())
         return std::nullopt;
-    return Saved{rect, Preferences::instance().getBool(maximizedKey).value_or(false)};
+    return Saved{rect, Preferences::instance().get(PreferenceKeys::windowMaximized)};
 }
 
 void save(const Saved &saved)
@@ -78,8 +75,8 @@ void save(const Saved &saved)
         return;
     const QRect &r = saved.rect;
     Preferences &prefs = Preferences::instance();
-    prefs.setStringList(geometryKey, {QString::number(r.x()), QString::number(r.y()), QString::number(r.width()), QString::number(r.height())});
-    prefs.setBool(maximizedKey, saved.maximized);
+    prefs.set(PreferenceKeys::windowGeometry, {QString::number(r.x()), QString::number(r.y()), QString::number(r.width()), QString::number(r.height())});
+    prefs.set(PreferenceKeys::windowMaximized, saved.maximized);
 }
 
 } // namespace WindowPlacement

@@ -3,7 +3,7 @@
 #include "core/diag/zvlog.h"
 #include "core/json/jsonreader.h"
 #include "core/registry/providers.h"
-#include "core/storage/preferences.h"
+#include "core/settings/preferencekeys.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -36,7 +36,7 @@ QByteArray orderedObject(const QList<std::pair<QString, QJsonValue>> &fields)
 
 QString followingKey(qint64 userId)
 {
-    return QLatin1String(LocalCacheService::followingKeyPrefix) + QString::number(userId);
+    return PreferenceKeys::followingCache.key() + QString::number(userId);
 }
 
 } // namespace
@@ -91,12 +91,12 @@ qint64 LocalCacheService::now() const
 
 void LocalCacheService::saveUserSession(const ZvUser &user)
 {
-    write(QLatin1String(userKey), QJsonDocument(user.toCacheJson()).toJson(QJsonDocument::Compact));
+    write(PreferenceKeys::cachedUser.key(), QJsonDocument(user.toCacheJson()).toJson(QJsonDocument::Compact));
 }
 
 std::optional<ZvUser> LocalCacheService::loadUserSession() const
 {
-    const QString text = store().getString(QLatin1String(userKey)).value_or(QString());
+    const QString text = store().get(PreferenceKeys::cachedUser);
     if (text.isEmpty())
         return std::nullopt;
     try {
@@ -111,7 +111,7 @@ std::optional<ZvUser> LocalCacheService::loadUserSession() const
     }
 }
 
-void LocalCacheService::clearUserSession() { drop(QLatin1String(userKey)); }
+void LocalCacheService::clearUserSession() { drop(PreferenceKeys::cachedUser.key()); }
 
 void LocalCacheService::saveFollowing(qint64 userId, const QList<StreamPreview> &channels)
 {
@@ -169,13 +169,13 @@ void LocalCacheService::rememberProfile(const QString &username, const std::opti
         if (user.username().toLower() != lower)
             entries << QJsonDocument(user.toCacheJson()).toJson(QJsonDocument::Compact);
     }
-    write(QLatin1String(recentProfilesKey), '[' + entries.join(',') + ']');
+    write(PreferenceKeys::recentProfiles.key(), '[' + entries.join(',') + ']');
 }
 
 QList<ZvUser> LocalCacheService::loadRecentProfiles() const
 {
     QList<ZvUser> users;
-    for (const QJsonValue &entry : storedList(QLatin1String(recentProfilesKey))) {
+    for (const QJsonValue &entry : storedList(PreferenceKeys::recentProfiles.key())) {
         if (!entry.isObject())
             continue;
         try {
@@ -192,7 +192,7 @@ QList<ZvUser> LocalCacheService::loadRecentProfiles() const
 
 QStringList LocalCacheService::loadSearchRecent() const
 {
-    return store().getStringList(QLatin1String(searchRecentKey)).value_or(QStringList());
+    return store().get(PreferenceKeys::searchRecent);
 }
 
 void LocalCacheService::pushSearchRecent(const QString &query)
@@ -206,9 +206,8 @@ void LocalCacheService::pushSearchRecent(const QString &query)
         if (stored.toLower() != lower)
             list << stored;
     }
-    const QString key = QLatin1String(searchRecentKey);
-    if (!store().setStringList(key, list.mid(0, searchRecentLimit)))
-        throw CacheWriteError(key);
+    if (!store().set(PreferenceKeys::searchRecent, list.mid(0, searchRecentLimit)))
+        throw CacheWriteError(PreferenceKeys::searchRecent.key());
 }
 
 void LocalCacheService::removeSearchRecent(const QString &query)
@@ -216,9 +215,8 @@ void LocalCacheService::removeSearchRecent(const QString &query)
     const QString lower = query.toLower();
     QStringList list = loadSearchRecent();
     list.removeIf([&](const QString &stored) { return stored.toLower() == lower; });
-    const QString key = QLatin1String(searchRecentKey);
-    if (!store().setStringList(key, list))
-        throw CacheWriteError(key);
+    if (!store().set(PreferenceKeys::searchRecent, list))
+        throw CacheWriteError(PreferenceKeys::searchRecent.key());
 }
 
-void LocalCacheService::clearSearchRecent() { drop(QLatin1String(searchRecentKey)); }
+void LocalCacheService::clearSearchRecent() { drop(PreferenceKeys::searchRecent.key()); }

@@ -64,10 +64,6 @@ public:
     void removeSearchRecent(const QString &query);
     void clearSearchRecent();
 
-    static constexpr const char *userKey = "zv_cached_user_v1";
-    static constexpr const char *followingKeyPrefix = "zv_following_cache_v1_";
-    static constexpr const char *recentProfilesKey = "zv_recent_profiles_v1";
-    static constexpr const char *searchRecentKey = "zv_search_recent_v1";
     static constexpr int recentProfilesLimit = 20;
     static constexpr int searchRecentLimit = 12;
 

@@ -1,3 +1,4 @@
+#include "appversion.h"
 #include "care/appchangelog.h"
 #include "care/apppresenceservice.h"
 #include "care/appreleaseinfo.h"
@@ -6,6 +7,7 @@
 #include "core/json/jsonreader.h"
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
+#include "core/settings/preferencekeys.h"
 #include "core/storage/preferences.h"
 #include "session/authservice.h"
 #include "support/servicefixture.h"
@@ -123,7 +125,7 @@ private Q_SLOTS:
         QFETCH(QString, installed);
         QFETCH(int, releaseCode);
         QFETCH(bool, hasUpdate);
-        PackageInfo::overrideForTesting(PackageInfo{"0.7.12", installed});
+        PackageInfo::overrideForTesting(PackageInfo{ZELVANE_VERSION, installed});
         AppUpdateService service(m_fx->client());
         QVERIFY(!service.hasUpdate()); // nothing read yet
         service.loadLocal();
@@ -151,13 +153,13 @@ private Q_SLOTS:
         QFETCH(bool, notify);
         QFETCH(int, storedAfter);
         if (stored)
-            prefs().setInt(AppUpdateService::seenBroadcastKey, stored);
+            prefs().setInt(PreferenceKeys::seenBroadcast.name, stored);
         AppUpdateService service(m_fx->client());
         service.loadLocal(); // build 38
         service.setReleaseForTesting(AppReleaseInfo::fromJson(release));
         QCOMPARE(service.shouldNotify(), notify);
         service.markNotified();
-        QCOMPARE(prefs().getInt(AppUpdateService::seenBroadcastKey), std::optional<qint64>(storedAfter));
+        QCOMPARE(prefs().getInt(PreferenceKeys::seenBroadcast.name), std::optional<qint64>(storedAfter));
     }
 
     void publishes()
@@ -233,8 +235,8 @@ private Q_SLOTS:
     {
         const QList<ChangelogEntry> &all = AppChangelog::entries();
         QCOMPARE(all.size(), 25);
-        QCOMPARE(all.first().version, QStringLiteral("0.7.12"));
-        QCOMPARE(all.first().code, 38);
+        QCOMPARE(all.first().version, QStringLiteral(ZELVANE_VERSION));
+        QCOMPARE(all.first().code, ZELVANE_BUILD_NUMBER);
         for (const int missing : {13, 32, 33})
             QVERIFY(std::none_of(all.cbegin(), all.cend(), [=](const ChangelogEntry &e) { return e.code == missing; }));
         const auto find = [&](int code) { return *std::find_if(all.cbegin(), all.cend(), [=](const auto &e) { return e.code == code; }); };
@@ -250,11 +252,11 @@ private Q_SLOTS:
         QVERIFY(!state.youBadge());
 
         // Stored code 39 but no badge on: the dot turns on.
-        prefs().setInt(UpdateNoticeState::codeKey, 39);
+        prefs().setInt(PreferenceKeys::updateBadgeCode.name, 39);
         state.markUpdateAvailable(39);
         QVERIFY(state.youBadge());
         QVERIFY(!state.settingsBadge());
-        QCOMPARE(prefs().getBool(UpdateNoticeState::youKey), std::optional<bool>(true));
+        QCOMPARE(prefs().getBool(PreferenceKeys::updateYouBadge.name), std::optional<bool>(true));
 
         // The same code with the dot on: only a notice.
         changes.clear();
@@ -263,7 +265,7 @@ private Q_SLOTS:
         QCOMPARE(changes.count(), 1);
 
         // A stored settings badge from an earlier run, cleared by a newer code.
-        prefs().setBool(UpdateNoticeState::settingsKey, true);
+        prefs().setBool(PreferenceKeys::updateSettingsBadge.name, true);
         state.load();
         QVERIFY(state.settingsBadge());
         state.markUpdateAvailable(40);
@@ -275,15 +277,15 @@ private Q_SLOTS:
 
         state.clearAll();
         QVERIFY(!state.youBadge());
-        QVERIFY(!prefs().contains(UpdateNoticeState::codeKey));
-        QCOMPARE(prefs().getBool(UpdateNoticeState::youKey), std::optional<bool>(false));
+        QVERIFY(!prefs().contains(PreferenceKeys::updateBadgeCode.name));
+        QCOMPARE(prefs().getBool(PreferenceKeys::updateYouBadge.name), std::optional<bool>(false));
     }
 
     void beatsWithTheDeviceId()
     {
         m_fx->mobile("app_heartbeat", ScriptedReply::json({{"success", true}}));
         AppPresenceService presence(m_fx->client());
-        prefs().setString(AppPresenceService::deviceIdKey, "   ");
+        prefs().setString(PreferenceKeys::deviceId.name, "   ");
         runSync(presence.heartbeat(0));
         runSync(presence.heartbeat(7));
         const auto beats = m_fx->mobileCalls("app_heartbeat");
@@ -294,7 +296,7 @@ private Q_SLOTS:
         QCOMPARE(second.value("device_id"), first.value("device_id"));
         QVERIFY(first.value("user_id").isNull());
         QCOMPARE(second.value("user_id").toInt(), 7);
-        QCOMPARE(first.value("app_version").toString(), QStringLiteral("0.7.12"));
+        QCOMPARE(first.value("app_version").toString(), QStringLiteral(ZELVANE_VERSION));
         QCOMPARE(first.value("platform").toString(), QStringLiteral("linux"));
         QCOMPARE(beats.at(0).method, QByteArray("POST"));
         QVERIFY(beats.at(0).header("X-CSRF-Token").isEmpty());

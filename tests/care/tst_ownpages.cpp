@@ -9,6 +9,7 @@
 #include "core/settings/datasaverstate.h"
 #include "core/settings/glassstylestate.h"
 #include "core/settings/localestate.h"
+#include "core/settings/preferencekeys.h"
 #include "core/settings/themestate.h"
 #include "core/storage/preferences.h"
 #include "core/text/s.h"
@@ -96,26 +97,26 @@ private Q_SLOTS:
         auto page = settings();
         page->setDarkMode(false);
         QCOMPARE(Providers::get<ThemeState>()->mode(), ThemeState::Mode::Light);
-        QCOMPARE(Preferences::instance().getString(ThemeState::key), std::optional<QString>(QStringLiteral("light")));
+        QCOMPARE(Preferences::instance().getString(PreferenceKeys::themeMode.name), std::optional<QString>(QStringLiteral("light")));
         QVERIFY(!SettingsScreenModel::darkModeOn());
         page->setDarkMode(true);
         QCOMPARE(Providers::get<ThemeState>()->mode(), ThemeState::Mode::Dark);
-        QCOMPARE(Preferences::instance().getString(ThemeState::key), std::optional<QString>(QStringLiteral("dark")));
+        QCOMPARE(Preferences::instance().getString(PreferenceKeys::themeMode.name), std::optional<QString>(QStringLiteral("dark")));
 
         page->setPersian(true);
         QVERIFY(Providers::get<LocaleState>()->isPersian());
         QVERIFY(S::persianNow());
-        QCOMPARE(Preferences::instance().getString(LocaleState::key), std::optional<QString>(QStringLiteral("fa")));
+        QCOMPARE(Preferences::instance().getString(PreferenceKeys::locale.name), std::optional<QString>(QStringLiteral("fa")));
         page->setPersian(false);
         QVERIFY(!S::persianNow());
 
         page->setGlassIntensity(0.7);
         QTRY_COMPARE(Providers::get<GlassStyleState>()->intensity(), 0.7);
-        QTRY_COMPARE(Preferences::instance().getDouble(GlassStyleState::key), std::optional<double>(0.7));
+        QTRY_COMPARE(Preferences::instance().getDouble(PreferenceKeys::glassIntensity.name), std::optional<double>(0.7));
 
         page->setDataSaver(true);
         QTRY_VERIFY(Providers::get<DataSaverState>()->enabled());
-        QTRY_COMPARE(Preferences::instance().getBool(DataSaverState::enabledKey), std::optional<bool>(true));
+        QTRY_COMPARE(Preferences::instance().getBool(PreferenceKeys::dataSaver.name), std::optional<bool>(true));
         page->setAutoOnCellular(false);
         QTRY_VERIFY(!Providers::get<DataSaverState>()->autoOnCellular());
 

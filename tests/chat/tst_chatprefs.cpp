@@ -1,5 +1,6 @@
 #include "chat/chatprefsstate.h"
 #include "chat/chatrowlook.h"
+#include "core/settings/preferencekeys.h"
 #include "core/storage/preferences.h"
 #include "core/values/zvuser.h"
 
@@ -31,7 +32,7 @@ private Q_SLOTS:
 
         QVERIFY(prefs.setFontSize(25));
         QCOMPARE(prefs.fontSize(), 20.0);
-        QCOMPARE(store.getDouble(ChatPrefsState::fontSizeKey), std::optional<double>(20));
+        QCOMPARE(store.getDouble(PreferenceKeys::chatFontSize.name), std::optional<double>(20));
         prefs.setFontSize(3);
         QCOMPARE(prefs.fontSize(), 11.0);
     }
@@ -40,9 +41,9 @@ private Q_SLOTS:
     {
         {
             Preferences store(path());
-            store.setDouble(ChatPrefsState::fontSizeKey, 25);
-            store.setBool(ChatPrefsState::showTimeKey, true);
-            store.setBool(ChatPrefsState::showModButtonsKey, false);
+            store.setDouble(PreferenceKeys::chatFontSize.name, 25);
+            store.setBool(PreferenceKeys::chatShowTime.name, true);
+            store.setBool(PreferenceKeys::chatShowModButtons.name, false);
         }
         Preferences store(path());
         ChatPrefsState prefs(nullptr, &store);
@@ -60,7 +61,7 @@ private Q_SLOTS:
             ChatPrefsState prefs(nullptr, &store);
             QVERIFY(prefs.setFontColor(QColor::fromRgba(0xFFFFFFFF)));
             // All bits set, kept as a positive number.
-            QCOMPARE(store.getInt(ChatPrefsState::fontColorKey), std::optional<qint64>(0xFFFFFFFFll));
+            QCOMPARE(store.getInt(PreferenceKeys::chatFontColor.name), std::optional<qint64>(0xFFFFFFFFll));
         }
         Preferences store(path());
         ChatPrefsState prefs(nullptr, &store);
@@ -79,7 +80,7 @@ private Q_SLOTS:
 
         // The default swatch removes the key and is the one selected.
         QVERIFY(prefs.setFontColor(QColor()));
-        QVERIFY(!store.contains(ChatPrefsState::fontColorKey));
+        QVERIFY(!store.contains(PreferenceKeys::chatFontColor.name));
         QVERIFY(prefs.isSelected(QColor()));
         QCOMPARE(prefs.selectedSwatch(), 0);
         QCOMPARE(ChatPrefsState::swatches().size(), 8);

@@ -1,3 +1,4 @@
+#include "appversion.h"
 #include "core/config/appconfig.h"
 #include "core/net/apiclient.h"
 #include "core/json/jsonreader.h"
@@ -259,8 +260,8 @@ private Q_SLOTS:
         m_site->on("*", "/h", ScriptedReply::json({{"success", true}}));
         runSync(m_client->send(get(QStringLiteral("/h"))));
         const RecordedRequest plain = m_site->last();
-        QCOMPARE(plain.header("User-Agent"), ("ZelvaneApp/0.7.12 (Qt; +" + m_site->baseUrl() + ")").toUtf8());
-        QCOMPARE(plain.header("X-ZV-App"), QByteArray("zelvane-qt/0.7.12"));
+        QCOMPARE(plain.header("User-Agent"), ("ZelvaneApp/" ZELVANE_VERSION " (Qt; +" + m_site->baseUrl() + ")").toUtf8());
+        QCOMPARE(plain.header("X-ZV-App"), QByteArray("zelvane-qt/" ZELVANE_VERSION));
         QCOMPARE(plain.header("Accept"), QByteArray("application/json"));
 
         ApiRequest custom = get(QStringLiteral("/h"));
@@ -271,7 +272,7 @@ private Q_SLOTS:
         QCOMPARE(overridden.header("User-Agent"), QByteArray("Custom/1"));
         QCOMPARE(overridden.headerCount("Accept"), 1);
         QCOMPARE(overridden.header("Accept"), QByteArray("text/html"));
-        QCOMPARE(overridden.header("X-ZV-App"), QByteArray("zelvane-qt/0.7.12"));
+        QCOMPARE(overridden.header("X-ZV-App"), QByteArray("zelvane-qt/" ZELVANE_VERSION));
         QCOMPARE(overridden.header("X-Extra"), QByteArray("1"));
     }
 

@@ -1,3 +1,4 @@
+#include "appversion.h"
 #include "core/config/appconfig.h"
 #include "core/net/apiexception.h"
 
@@ -121,7 +122,7 @@ private Q_SLOTS:
 
     void builtInValues()
     {
-        QCOMPARE(QLatin1String(AppConfig::version), QLatin1String("0.7.12"));
+        QCOMPARE(QLatin1String(AppConfig::version), QLatin1String(ZELVANE_VERSION));
         QCOMPARE(QLatin1String(AppConfig::platform), QLatin1String("linux"));
     }
 };

@@ -3,6 +3,7 @@
 #include "core/settings/datasaverstate.h"
 #include "core/settings/glassstylestate.h"
 #include "core/settings/localestate.h"
+#include "core/settings/preferencekeys.h"
 #include "core/settings/themestate.h"
 #include "support/testenv.h"
 
@@ -57,9 +58,9 @@ private Q_SLOTS:
         QFETCH(QVariant, stored);
         QFETCH(ThemeState::Mode, mode);
         if (stored.typeId() == QMetaType::QString)
-            Preferences::instance().setString(QLatin1String(ThemeState::key), stored.toString());
+            Preferences::instance().setString(QLatin1String(PreferenceKeys::themeMode.name), stored.toString());
         else if (stored.isValid())
-            Preferences::instance().setBool(QLatin1String(ThemeState::key), stored.toBool());
+            Preferences::instance().setBool(QLatin1String(PreferenceKeys::themeMode.name), stored.toBool());
         ThemeState theme(nullptr);
         QSignalSpy announced(&theme, &ThemeState::changed);
         runSync(theme.load());
@@ -72,14 +73,14 @@ private Q_SLOTS:
         ThemeState theme(nullptr);
         QSignalSpy announced(&theme, &ThemeState::changed);
         runSync(theme.setMode(ThemeState::Mode::Light));
-        QCOMPARE(Preferences::instance().getString(QLatin1String(ThemeState::key)), std::optional<QString>("light"));
+        QCOMPARE(Preferences::instance().getString(QLatin1String(PreferenceKeys::themeMode.name)), std::optional<QString>("light"));
         QVERIFY(!theme.isDark());
-        Preferences::instance().remove(QLatin1String(ThemeState::key));
+        Preferences::instance().remove(QLatin1String(PreferenceKeys::themeMode.name));
         runSync(theme.setMode(ThemeState::Mode::Light)); // same value: still announced and written
         QCOMPARE(announced.count(), 2);
-        QCOMPARE(Preferences::instance().getString(QLatin1String(ThemeState::key)), std::optional<QString>("light"));
+        QCOMPARE(Preferences::instance().getString(QLatin1String(PreferenceKeys::themeMode.name)), std::optional<QString>("light"));
         runSync(theme.setMode(ThemeState::Mode::System));
-        QCOMPARE(Preferences::instance().getString(QLatin1String(ThemeState::key)), std::optional<QString>("system"));
+        QCOMPARE(Preferences::instance().getString(QLatin1String(PreferenceKeys::themeMode.name)), std::optional<QString>("system"));
     }
 
     void localeLoads_data()
@@ -98,7 +99,7 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(bool, persian);
         if (!stored.isNull())
-            Preferences::instance().setString(QLatin1String(LocaleState::key), stored);
+            Preferences::instance().setString(QLatin1String(PreferenceKeys::locale.name), stored);
         LocaleState locale(nullptr);
         runSync(locale.load());
         QCOMPARE(locale.isPersian(), persian);
@@ -111,9 +112,9 @@ private Q_SLOTS:
         QSignalSpy announced(&locale, &LocaleState::changed);
         runSync(locale.setPersian(true));
         QCOMPARE(locale.locale(), QStringLiteral("fa"));
-        QCOMPARE(Preferences::instance().getString(QLatin1String(LocaleState::key)), std::optional<QString>("fa"));
+        QCOMPARE(Preferences::instance().getString(QLatin1String(PreferenceKeys::locale.name)), std::optional<QString>("fa"));
         runSync(locale.setPersian(false));
-        QCOMPARE(Preferences::instance().getString(QLatin1String(LocaleState::key)), std::optional<QString>("en"));
+        QCOMPARE(Preferences::instance().getString(QLatin1String(PreferenceKeys::locale.name)), std::optional<QString>("en"));
         QCOMPARE(announced.count(), 2);
     }
 
@@ -132,7 +133,7 @@ private Q_SLOTS:
         QFETCH(QVariant, stored);
         QFETCH(double, loaded);
         if (stored.isValid())
-            Preferences::instance().setDouble(QLatin1String(GlassStyleState::key), stored.toDouble());
+            Preferences::instance().setDouble(QLatin1String(PreferenceKeys::glassIntensity.name), stored.toDouble());
         GlassStyleState glass(nullptr);
         QCOMPARE(glass.intensity(), 0.35); // until the saved value is in
         QSignalSpy announced(&glass, &GlassStyleState::changed);
@@ -146,7 +147,7 @@ private Q_SLOTS:
         GlassStyleState glass(nullptr);
         runSync(glass.setIntensity(2));
         QCOMPARE(glass.intensity(), 1.0);
-        QCOMPARE(Preferences::instance().getDouble(QLatin1String(GlassStyleState::key)), std::optional<double>(1.0));
+        QCOMPARE(Preferences::instance().getDouble(QLatin1String(PreferenceKeys::glassIntensity.name)), std::optional<double>(1.0));
     }
 
     void dataSaverSettersOnlyActOnChange()
@@ -154,14 +155,14 @@ private Q_SLOTS:
         DataSaverState saver(nullptr);
         QSignalSpy announced(&saver, &DataSaverState::changed);
         runSync(saver.setEnabled(true));
-        QCOMPARE(Preferences::instance().getBool(QLatin1String(DataSaverState::enabledKey)), std::optional<bool>(true));
-        Preferences::instance().remove(QLatin1String(DataSaverState::enabledKey));
+        QCOMPARE(Preferences::instance().getBool(QLatin1String(PreferenceKeys::dataSaver.name)), std::optional<bool>(true));
+        Preferences::instance().remove(QLatin1String(PreferenceKeys::dataSaver.name));
         runSync(saver.setEnabled(true)); // unchanged: neither announced nor written
         QCOMPARE(announced.count(), 1);
-        QVERIFY(!Preferences::instance().contains(QLatin1String(DataSaverState::enabledKey)));
+        QVERIFY(!Preferences::instance().contains(QLatin1String(PreferenceKeys::dataSaver.name)));
 
         runSync(saver.setAutoOnCellular(false));
-        QCOMPARE(Preferences::instance().getBool(QLatin1String(DataSaverState::autoKey)), std::optional<bool>(false));
+        QCOMPARE(Preferences::instance().getBool(QLatin1String(PreferenceKeys::dataSaverAutoCellular.name)), std::optional<bool>(false));
         QCOMPARE(announced.count(), 2);
     }
 
@@ -195,7 +196,7 @@ private Q_SLOTS:
 
     void loadProbesOnceThenEvery45Seconds()
     {
-        Preferences::instance().setBool(QLatin1String(DataSaverState::enabledKey), true);
+        Preferences::instance().setBool(QLatin1String(PreferenceKeys::dataSaver.name), true);
         hostAnswers(true);
         DataSaverState saver(nullptr);
         QSignalSpy announced(&saver, &DataSaverState::changed);

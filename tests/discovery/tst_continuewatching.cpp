@@ -1,3 +1,4 @@
+#include "core/settings/preferencekeys.h"
 #include "core/storage/preferences.h"
 #include "discovery/continuewatchingservice.h"
 #include "support/servicefixture.h"
@@ -38,7 +39,7 @@ class TestContinueWatching : public QObject
     Q_OBJECT
 
     std::unique_ptr<ServiceFixture> m_fx;
-    const QString key = QLatin1String(ContinueWatchingService::storeKey);
+    const QString key = QLatin1String(PreferenceKeys::continueWatching.name);
 
     QString stored() { return Preferences::instance().getString(key).value_or(QString()); }
 

@@ -1,6 +1,7 @@
 #include "core/json/jsonreader.h"
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
+#include "core/settings/preferencekeys.h"
 #include "core/storage/preferences.h"
 #include "discovery/stories/storiesservice.h"
 #include "discovery/stories/storyseencache.h"
@@ -318,7 +319,7 @@ private Q_SLOTS:
         QFETCH(QList<qint64>, kept);
         qint64 now = 1'000'000'000;
         Preferences prefs(m_dir.filePath("prefs.json"));
-        prefs.setStringList(StorySeenCache::key, stored);
+        prefs.setStringList(PreferenceKeys::storySeenUsers.key(), stored);
         StorySeenCache cache(prefs, [&] { return now; });
         cache.load();
         QList<qint64> users = cache.entries().keys();
@@ -367,7 +368,7 @@ private Q_SLOTS:
         QVERIFY(moved.apply(payload, 0).feed[0].hasUnseen);
         QVERIFY(moved.entries().isEmpty());
         moved.persist();
-        QCOMPARE(prefs.getStringList(StorySeenCache::key), std::optional<QStringList>(QStringList{}));
+        QCOMPARE(prefs.getStringList(PreferenceKeys::storySeenUsers.key()), std::optional<QStringList>(QStringList{}));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "discovery/stories/storycomposestate.h"
 #include "discovery/stories/storyevents.h"
 #include "core/net/apiexception.h"
+#include "core/settings/preferencekeys.h"
 #include "core/storage/uploadfile.h"
 #include "discovery/stories/storyimage.h"
 #include "support/testenv.h"
@@ -305,7 +306,7 @@ private Q_SLOTS:
         QVERIFY(s->payload().has_value());
         QCOMPARE(s->payload()->feed[0].hasUnseen, false);
         QCOMPARE(s->payload()->feed[1].hasUnseen, true);
-        QCOMPARE(prefs.getStringList(StorySeenCache::key)->size(), 1);
+        QCOMPARE(prefs.getStringList(PreferenceKeys::storySeenUsers.key())->size(), 1);
         // A quiet reload 900 ms later; the service still says unseen, the cache wins.
         m_clock.advance(899ms);
         QCOMPARE(m_feedCalls, calls);

@@ -4,11 +4,12 @@
 // in English and in Persian, and is closed each time as a window manager closes it: status 0, no crash.
 // A page is reached through the program's test switch (ZELVANE_TEST_OPEN); what happens inside the
 // web pages is done through the engine's own remote debugging port, as a user's clicks would.
-#include "care/appchangelog.h"
 #include "core/settings/localestate.h"
 #include "core/storage/preferences.h"
 #include "account/wallet/zeloservice.h"
+#include "appversion.h"
 #include "core/net/apiclient.h"
+#include "core/settings/preferencekeys.h"
 #include "session/authservice.h"
 #include "support/devserviceprocess.h"
 #include "support/testenv.h"
@@ -128,9 +129,9 @@ class TestE2eProgram : public QObject
         const QString folder = dataDir() + QStringLiteral("/zelvane");
         QVERIFY(QDir().mkpath(folder));
         Preferences prefs(folder + QStringLiteral("/preferences.json"));
-        prefs.setString(QString::fromLatin1(LocaleState::key), persian ? QStringLiteral("fa") : QStringLiteral("en"));
-        // This build's release notes (code 38) counted as read: no changelog over the pages.
-        prefs.setInt(QString::fromLatin1(AppChangelog::seenKey), 38);
+        prefs.setString(QString::fromLatin1(PreferenceKeys::locale.name), persian ? QStringLiteral("fa") : QStringLiteral("en"));
+        // This build's release notes counted as read: no changelog over the pages.
+        prefs.setInt(QString::fromLatin1(PreferenceKeys::changelogSeenCode.name), ZELVANE_BUILD_NUMBER);
         QVERIFY(Preferences::flush());
     }
 

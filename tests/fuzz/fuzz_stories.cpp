@@ -1,5 +1,6 @@
 // The stories readers: the feed reply, a user's stories, one story, a comment; and the seen list as
 // the preferences hold it (one entry a line of the input).
+#include "core/settings/preferencekeys.h"
 #include "core/storage/preferences.h"
 #include "discovery/stories/storiespayload.h"
 #include "discovery/stories/storycomment.h"
@@ -15,7 +16,7 @@ ZV_FUZZ_TARGET
     {
         static QTemporaryDir dir;
         static Preferences prefs(dir.path() + QStringLiteral("/prefs.json"));
-        prefs.setStringList(StorySeenCache::key, QString::fromUtf8(input).split(QLatin1Char('\n')));
+        prefs.setStringList(PreferenceKeys::storySeenUsers.key(), QString::fromUtf8(input).split(QLatin1Char('\n')));
         const qint64 now = 1'800'000'000'000;
         StorySeenCache cache(prefs, [now] { return now; });
         cache.load();

@@ -1,3 +1,5 @@
+#include "appversion.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -64,8 +66,8 @@ private Q_SLOTS:
         QTest::newRow("--help") << QStringList{"--help"} << help;
         QTest::newRow("-h") << QStringList{"-h"} << help;
         QTest::newRow("--help wins over other options") << QStringList{"--site-url", "https://zv.example", "--help"} << help;
-        QTest::newRow("--version") << QStringList{"--version"} << QStringList{"zelvane 0.7.12\n"};
-        QTest::newRow("-v") << QStringList{"-v"} << QStringList{"zelvane 0.7.12\n"};
+        QTest::newRow("--version") << QStringList{"--version"} << QStringList{"zelvane " ZELVANE_VERSION "\n"};
+        QTest::newRow("-v") << QStringList{"-v"} << QStringList{"zelvane " ZELVANE_VERSION "\n"};
     }
 
     void helpAndVersion()

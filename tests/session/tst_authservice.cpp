@@ -1,3 +1,4 @@
+#include "appversion.h"
 #include "core/config/appconfig.h"
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
@@ -302,7 +303,7 @@ private Q_SLOTS:
         QCOMPARE(sent.rawQuery, QStringLiteral("action=login"));
         QCOMPARE(sent.header("Origin"), site());
         QCOMPARE(sent.header("Referer"), site() + "/login");
-        QCOMPARE(sent.header("X-ZV-App"), QByteArray("zelvane-qt/0.7.12"));
+        QCOMPARE(sent.header("X-ZV-App"), QByteArray("zelvane-qt/" ZELVANE_VERSION));
         verifyTokenHeaders(sent, QStringLiteral("site-token"));
         compareJsonFields(sent.json(), testJson("{'username': 'ali', 'password': 'right', 'remember': true}"));
         QCOMPARE(auth().csrfToken(), std::optional<QString>(QStringLiteral("site-token")));
@@ -467,7 +468,7 @@ private Q_SLOTS:
         QCOMPARE(sent.rawQuery, QStringLiteral("action=profile&username=neda%20kh"));
         QCOMPARE(sent.header("Accept"), QByteArray("application/json"));
         QCOMPARE(sent.header("Referer"), site());
-        QVERIFY(sent.header("User-Agent").startsWith("ZelvaneApp/0.7.12"));
+        QVERIFY(sent.header("User-Agent").startsWith("ZelvaneApp/" ZELVANE_VERSION));
     }
 
     void currentUserOlderFailureIsRaised()
@@ -547,7 +548,7 @@ private Q_SLOTS:
                               testJson("{'username': 'reza', 'phone': '0912', 'password': ' pw ', 'email': 'r@example.com'}"));
             QCOMPARE(sent[i].header("Referer"), site() + "/register");
             QCOMPARE(sent[i].header("Origin"), site());
-            QCOMPARE(sent[i].header("X-ZV-App"), QByteArray("zelvane-qt/0.7.12"));
+            QCOMPARE(sent[i].header("X-ZV-App"), QByteArray("zelvane-qt/" ZELVANE_VERSION));
         }
     }
 

@@ -1,3 +1,4 @@
+#include "core/settings/preferencekeys.h"
 #include "core/storage/preferences.h"
 #include "session/localcacheservice.h"
 #include "support/servicefixture.h"
@@ -70,7 +71,7 @@ private Q_SLOTS:
         QCOMPARE(read->displayName(), QStringLiteral("Golnar"));
 
         cache().clearUserSession();
-        QVERIFY(!prefs().contains(QLatin1String(LocalCacheService::userKey)));
+        QVERIFY(!prefs().contains(QLatin1String(PreferenceKeys::cachedUser.name)));
         QCOMPARE(cache().loadUserSession(), std::nullopt);
     }
 
@@ -86,15 +87,15 @@ private Q_SLOTS:
     void damagedUserSession()
     {
         QFETCH(QString, stored);
-        prefs().setString(QLatin1String(LocalCacheService::userKey), stored);
+        prefs().setString(QLatin1String(PreferenceKeys::cachedUser.name), stored);
         QCOMPARE(cache().loadUserSession(), std::nullopt);
         // Left in place: only a save or a sign-out replaces it.
-        QCOMPARE(raw(LocalCacheService::userKey), stored);
+        QCOMPARE(raw(PreferenceKeys::cachedUser.name), stored);
     }
 
     void userSessionOfAnotherTypeReadsAsNone()
     {
-        prefs().setInt(QLatin1String(LocalCacheService::userKey), 5);
+        prefs().setInt(QLatin1String(PreferenceKeys::cachedUser.name), 5);
         QCOMPARE(cache().loadUserSession(), std::nullopt);
     }
 
@@ -157,7 +158,7 @@ private Q_SLOTS:
         flags.isPartner = true;
         flags.isLive = true;
         cache().rememberProfile(QStringLiteral("  Sara "), std::nullopt, QStringLiteral(" https://cdn/a.png "), flags);
-        QCOMPARE(raw(LocalCacheService::recentProfilesKey),
+        QCOMPARE(raw(PreferenceKeys::recentProfiles.name),
                  QStringLiteral("[{\"username\":\"Sara\",\"display_name\":\"Sara\",\"avatar_url\":\" https://cdn/a.png \","
                                 "\"id\":12,\"is_partner\":true,\"is_verified\":false,\"is_live\":true,\"at\":1700000000000}]"));
 
@@ -197,7 +198,7 @@ private Q_SLOTS:
         QJsonArray stored{older.toCacheJson(), 7, QJsonObject{{"username", ""}},
                           testJson("{'username': 'sara', 'display_name': 'Sara', 'avatar_url': null, 'id': 0,"
                                    " 'is_partner': false, 'is_verified': true, 'is_live': false, 'at': 1}")};
-        prefs().setString(QLatin1String(LocalCacheService::recentProfilesKey),
+        prefs().setString(QLatin1String(PreferenceKeys::recentProfiles.name),
                           QString::fromUtf8(QJsonDocument(stored).toJson()));
 
         const QList<ZvUser> read = cache().loadRecentProfiles();
@@ -206,7 +207,7 @@ private Q_SLOTS:
         QCOMPARE(read[1].username(), QStringLiteral("sara"));
         QVERIFY(read[1].isVerified());
 
-        prefs().setString(QLatin1String(LocalCacheService::recentProfilesKey), QStringLiteral("{oops"));
+        prefs().setString(QLatin1String(PreferenceKeys::recentProfiles.name), QStringLiteral("{oops"));
         QVERIFY(cache().loadRecentProfiles().isEmpty());
     }
 
@@ -238,7 +239,7 @@ private Q_SLOTS:
             cache().pushSearchRecent(q);
         QCOMPARE(cache().loadSearchRecent(), expected);
         // Stored as the store's own list, not as JSON text.
-        QCOMPARE(prefs().getStringList(QLatin1String(LocalCacheService::searchRecentKey)).value_or(QStringList()), expected);
+        QCOMPARE(prefs().getStringList(QLatin1String(PreferenceKeys::searchRecent.name)).value_or(QStringList()), expected);
     }
 
     void searchRecentRemoveAndClear()
@@ -251,7 +252,7 @@ private Q_SLOTS:
         cache().removeSearchRecent(QStringLiteral(" art")); // not trimmed: no match
         QCOMPARE(cache().loadSearchRecent(), (QStringList{"art", "music"}));
         cache().clearSearchRecent();
-        QVERIFY(!prefs().contains(QLatin1String(LocalCacheService::searchRecentKey)));
+        QVERIFY(!prefs().contains(QLatin1String(PreferenceKeys::searchRecent.name)));
         QVERIFY(cache().loadSearchRecent().isEmpty());
     }
 

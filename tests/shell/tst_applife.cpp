@@ -5,6 +5,7 @@
 #include "care/updatenoticestate.h"
 #include "core/banner/zvinappbannercontroller.h"
 #include "core/navigation/navigator.h"
+#include "core/settings/preferencekeys.h"
 #include "core/storage/preferences.h"
 #include "creator/selflivestate.h"
 #include "core/values/streampreview.h"
@@ -353,7 +354,7 @@ private Q_SLOTS:
         QCOMPARE(AppChangelog::lastSeenCode(), 38);
         QVERIFY(m_notice->youBadge());
         QVERIFY(m_desk->shown.isEmpty());
-        QCOMPARE(Preferences::instance().getInt(AppUpdateService::seenBroadcastKey), std::optional<qint64>(39));
+        QCOMPARE(Preferences::instance().getInt(PreferenceKeys::seenBroadcast.name), std::optional<qint64>(39));
         QCOMPARE(m_dialogs->release().versionCode(), 39);
         QCOMPARE(m_dialogs->release().version(), QStringLiteral("0.7.13"));
         m_dialogs->close();
@@ -370,7 +371,7 @@ private Q_SLOTS:
         auto check = m_life->checkAppUpdate();
         QTRY_COMPARE(m_dialogs->shown(), QStringLiteral("update"));
         QVERIFY(m_notice->youBadge());
-        QVERIFY(!Preferences::instance().contains(AppUpdateService::seenBroadcastKey));
+        QVERIFY(!Preferences::instance().contains(PreferenceKeys::seenBroadcast.name));
         m_dialogs->close();
         runSync(std::move(check));
     }

@@ -1,5 +1,6 @@
 #include "support/e2eapp.h"
 
+#include "appversion.h"
 #include "core/config/appconfig.h"
 #include "core/navigation/navigator.h"
 #include "core/registry/providers.h"
@@ -20,7 +21,7 @@
 
 namespace {
 // The code of this build's release notes: counted as read, no changelog over the pages.
-constexpr int thisBuildsNotes = 38;
+constexpr int thisBuildsNotes = ZELVANE_BUILD_NUMBER;
 
 QtMessageHandler previousHandler = nullptr;
 bool watching = false;

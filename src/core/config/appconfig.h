@@ -13,7 +13,8 @@ class QProcessEnvironment;
 class AppConfig
 {
 public:
-    static constexpr const char *version = "0.7.12";
+    // The project's (CMakeLists.txt), set by the configure.
+    static const char *const version;
     static constexpr const char *platform = "linux";
     static constexpr const char *defaultSiteUrl = "http://127.0.0.1:8470";
     static constexpr const char *defaultChatUrl = "http://127.0.0.1:8471";

@@ -3,7 +3,7 @@
 #include "core/async/lateguard.h"
 #include "core/channels/methodchannel.h"
 #include "core/diag/zvlog.h"
-#include "core/storage/preferences.h"
+#include "core/settings/preferencekeys.h"
 
 #include <QTimer>
 
@@ -17,8 +17,8 @@ DataSaverState::~DataSaverState() = default;
 QCoro::Task<> DataSaverState::load()
 {
     const LateGuard guard(this);
-    m_enabled = Preferences::instance().getBool(QLatin1String(enabledKey)).value_or(false);
-    m_autoOnCellular = Preferences::instance().getBool(QLatin1String(autoKey)).value_or(true);
+    m_enabled = Preferences::instance().get(PreferenceKeys::dataSaver);
+    m_autoOnCellular = Preferences::instance().get(PreferenceKeys::dataSaverAutoCellular);
     co_await refreshConnectivity(false);
     if (!guard)
         co_return;
@@ -38,7 +38,7 @@ QCoro::Task<> DataSaverState::setEnabled(bool on)
         co_return;
     m_enabled = on;
     Q_EMIT changed();
-    Preferences::instance().setBool(QLatin1String(enabledKey), on);
+    Preferences::instance().set(PreferenceKeys::dataSaver, on);
 }
 
 QCoro::Task<> DataSaverState::setAutoOnCellular(bool on)
@@ -47,7 +47,7 @@ QCoro::Task<> DataSaverState::setAutoOnCellular(bool on)
         co_return;
     m_autoOnCellular = on;
     Q_EMIT changed();
-    Preferences::instance().setBool(QLatin1String(autoKey), on);
+    Preferences::instance().set(PreferenceKeys::dataSaverAutoCellular, on);
 }
 
 QCoro::Task<> DataSaverState::refreshConnectivity(bool notifyIfChanged)

@@ -23,8 +23,6 @@ class DataSaverState : public QObject, public ProvidedSingleton<DataSaverState>
     Q_PROPERTY(bool inForce READ inForce NOTIFY changed)
 
 public:
-    static constexpr const char *enabledKey = "zv_data_saver";
-    static constexpr const char *autoKey = "zv_data_saver_auto_cellular";
     static constexpr int probeIntervalMs = 45'000;
 
     explicit DataSaverState(QObject *parent);

@@ -1,6 +1,6 @@
 #include "glassstylestate.h"
 
-#include "core/storage/preferences.h"
+#include "core/settings/preferencekeys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +19,7 @@ GlassStyleState::GlassStyleState(QObject *parent)
 
 QCoro::Task<> GlassStyleState::load()
 {
-    m_intensity = clamp01(Preferences::instance().getDouble(QLatin1String(key)).value_or(defaultIntensity));
+    m_intensity = clamp01(Preferences::instance().get(PreferenceKeys::glassIntensity));
     Q_EMIT changed();
     co_return;
 }
@@ -28,6 +28,6 @@ QCoro::Task<> GlassStyleState::setIntensity(double value)
 {
     m_intensity = clamp01(value);
     Q_EMIT changed();
-    Preferences::instance().setDouble(QLatin1String(key), m_intensity);
+    Preferences::instance().set(PreferenceKeys::glassIntensity, m_intensity);
     co_return;
 }

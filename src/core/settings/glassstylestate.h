@@ -16,9 +16,7 @@ class GlassStyleState : public QObject, public ProvidedSingleton<GlassStyleState
     Q_PROPERTY(double intensity READ intensity WRITE setIntensityNow NOTIFY changed)
 
 public:
-    static constexpr const char *key = "zv_glass_intensity";
     static constexpr double initialIntensity = 0.35;
-    static constexpr double defaultIntensity = 0.4;
 
     explicit GlassStyleState(QObject *parent);
 

@@ -1,6 +1,6 @@
 #include "localestate.h"
 
-#include "core/storage/preferences.h"
+#include "core/settings/preferencekeys.h"
 
 LocaleState::LocaleState(QObject *parent)
     : QObject(parent)
@@ -9,7 +9,7 @@ LocaleState::LocaleState(QObject *parent)
 
 QCoro::Task<> LocaleState::load()
 {
-    m_persian = Preferences::instance().getString(QLatin1String(key)).value_or(QString()) == QLatin1String("fa");
+    m_persian = Preferences::instance().get(PreferenceKeys::locale) == QLatin1String("fa");
     Q_EMIT changed();
     co_return;
 }
@@ -18,6 +18,6 @@ QCoro::Task<> LocaleState::setPersian(bool persian)
 {
     m_persian = persian;
     Q_EMIT changed();
-    Preferences::instance().setString(QLatin1String(key), locale());
+    Preferences::instance().set(PreferenceKeys::locale, locale());
     co_return;
 }

@@ -18,8 +18,6 @@ class LocaleState : public QObject, public ProvidedSingleton<LocaleState>
     Q_PROPERTY(Qt::LayoutDirection textDirection READ textDirection NOTIFY changed)
 
 public:
-    static constexpr const char *key = "zv_locale";
-
     explicit LocaleState(QObject *parent);
 
     QString locale() const { return m_persian ? QStringLiteral("fa") : QStringLiteral("en"); }

@@ -1,6 +1,6 @@
 #include "themestate.h"
 
-#include "core/storage/preferences.h"
+#include "core/settings/preferencekeys.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -50,7 +50,7 @@ QString ThemeState::modeName(Mode mode)
 
 ThemeState::Mode ThemeState::savedMode()
 {
-    const QString stored = Preferences::instance().getString(QLatin1String(key)).value_or(QString());
+    const QString stored = Preferences::instance().get(PreferenceKeys::themeMode);
     if (stored == QLatin1String("light"))
         return Mode::Light;
     if (stored == QLatin1String("system"))
@@ -69,6 +69,6 @@ QCoro::Task<> ThemeState::setMode(Mode mode)
 {
     m_mode = mode;
     Q_EMIT changed();
-    Preferences::instance().setString(QLatin1String(key), modeName(mode));
+    Preferences::instance().set(PreferenceKeys::themeMode, modeName(mode));
     co_return;
 }

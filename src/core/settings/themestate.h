@@ -24,8 +24,6 @@ public:
     };
     Q_ENUM(Mode)
 
-    static constexpr const char *key = "zv_theme_mode";
-
     explicit ThemeState(QObject *parent);
 
     Mode mode() const { return m_mode; }

@@ -1,8 +1,6 @@
 #include "storyseencache.h"
 
-#include "core/storage/preferences.h"
-
-const QString StorySeenCache::key = QStringLiteral("zv_story_seen_users_v2");
+#include "core/settings/preferencekeys.h"
 
 StorySeenCache::StorySeenCache(Preferences &store, Clock clock)
     : m_store(&store)
@@ -13,7 +11,7 @@ StorySeenCache::StorySeenCache(Preferences &store, Clock clock)
 void StorySeenCache::load()
 {
     m_seen.clear();
-    const QStringList stored = m_store->getStringList(key).value_or(QStringList());
+    const QStringList stored = m_store->get(PreferenceKeys::storySeenUsers);
     const qint64 now = m_clock();
     for (const QString &entry : stored) {
         const QStringList parts = entry.split(QLatin1Char(':'));
@@ -35,7 +33,7 @@ void StorySeenCache::persist() const
         if (now - it.value() < lifetimeMs)
             out << QString::number(it.key()) + QLatin1Char(':') + QString::number(it.value());
     }
-    m_store->setStringList(key, out);
+    m_store->set(PreferenceKeys::storySeenUsers, out);
 }
 
 void StorySeenCache::markSeen(qint64 userId)

@@ -19,7 +19,6 @@ public:
     StorySeenCache(Preferences &store, Clock clock);
 
     static constexpr qint64 lifetimeMs = 180000;
-    static const QString key;
 
     // Replaces what is held by the stored entries that are still fresh; a damaged entry is skipped.
     void load();

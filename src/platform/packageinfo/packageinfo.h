@@ -6,7 +6,8 @@
 // The installed program's version name and build number, constants of the build.
 struct PackageInfo
 {
-    static constexpr int buildNumber = 38;
+    // The project's (CMakeLists.txt), set by the configure.
+    static const int buildNumber;
 
     QString versionName;
     QString buildNumberText;
