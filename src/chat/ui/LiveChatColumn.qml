@@ -256,7 +256,7 @@ Rectangle {
         anchors.centerIn: rows
         spacing: 10
 
-        Controls.BusyIndicator {
+        ZvSpinner {
             anchors.horizontalCenter: parent.horizontalCenter
             visible: root.list === null || !root.list.hasService || !root.list.ready
             running: visible

@@ -313,7 +313,7 @@ Column {
                     font.weight: AppTheme.iconWeight
                     font.pixelSize: 17
                 }
-                Controls.BusyIndicator {
+                ZvSpinner {
                     anchors.centerIn: parent
                     visible: root.emojis.loading
                     running: visible
@@ -348,7 +348,7 @@ Column {
                     font.weight: AppTheme.iconWeight
                     font.pixelSize: 15
                 }
-                Controls.BusyIndicator {
+                ZvSpinner {
                     anchors.centerIn: parent
                     visible: root.composer.sendingChat
                     running: visible

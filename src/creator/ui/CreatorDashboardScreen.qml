@@ -94,23 +94,22 @@ Item {
         }
     }
 
-    component Field: Controls.TextField {
-        id: field
+    component Field: ZvTextField {
         width: parent ? parent.width : 0
-        color: AppTheme.text
-        font.family: AppTheme.fontFamily
         font.pixelSize: 15
+        // Basic's paddings.
+        leftPadding: padding + 4
+        rightPadding: padding
         // Its own side in each language (the sheet's mirroring does not reach a field's text).
         LayoutMirroring.enabled: false
         horizontalAlignment: S.isPersian ? Text.AlignRight : Text.AlignLeft
         selectByMouse: true
-        background: Rectangle {
-            implicitHeight: 42
-            radius: 10
-            color: AppTheme.isDark ? Qt.rgba(1, 1, 1, 0.07) : Qt.rgba(0, 0, 0, 0.05)
-            border.width: field.activeFocus ? 1 : 0
-            border.color: AppTheme.accent
-        }
+        fieldHeight: 42
+        radius: 10
+        fill: AppTheme.isDark ? Qt.rgba(1, 1, 1, 0.07) : Qt.rgba(0, 0, 0, 0.05)
+        borderWidth: 0
+        focusedBorderWidth: 1
+        focusedBorderColor: AppTheme.accent
     }
 
     component Label: Text {
@@ -141,7 +140,7 @@ Item {
         topPadding: 8
     }
 
-    Controls.BusyIndicator {
+    ZvSpinner {
         objectName: "creatorDashboardLoading"
         anchors.centerIn: parent
         running: vm.loading

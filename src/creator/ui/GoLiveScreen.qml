@@ -35,23 +35,6 @@ Item {
 
     Rectangle { anchors.fill: parent; color: AppTheme.background }
 
-    component Field: Controls.TextField {
-        color: AppTheme.text
-        placeholderTextColor: AppTheme.muted
-        font.family: AppTheme.fontFamily
-        font.pixelSize: 14
-        leftPadding: 12
-        rightPadding: 12
-        topPadding: 12
-        bottomPadding: 12
-        background: Rectangle {
-            radius: 12
-            color: AppTheme.inputFill
-            border.width: parent.activeFocus ? 1.5 : 1
-            border.color: parent.activeFocus ? AppTheme.focusedOutline : AppTheme.divider
-        }
-    }
-
     // One of the three camera buttons: its glyph over its label, so three fit side by side on a
     // narrow window.
     component CameraButton: Controls.Button {
@@ -103,7 +86,7 @@ Item {
         id: content
         anchors.fill: parent
 
-        Controls.BusyIndicator {
+        ZvSpinner {
             objectName: "goLiveBooting"
             anchors.centerIn: parent
             visible: vm.booting
@@ -182,8 +165,12 @@ Item {
                 spacing: 8
                 topPadding: 12
 
-                Field {
+                ZvTextField {
                     objectName: "goLiveTitle"
+                    topPadding: 12
+                    bottomPadding: 12
+                    fill: AppTheme.inputFill
+                    borderColor: AppTheme.divider
                     width: parent.width
                     placeholderText: S.streamTitle
                     text: vm.titleText

@@ -119,7 +119,7 @@ Item {
         signal clicked()
         width: box
         height: box
-        Controls.BusyIndicator {
+        ZvSpinner {
             anchors.centerIn: parent
             width: 22
             height: 22
@@ -164,7 +164,7 @@ Item {
             }
         }
         contentItem: Item {
-            Controls.BusyIndicator {
+            ZvSpinner {
                 anchors.centerIn: parent
                 width: 16
                 height: 16

@@ -176,7 +176,7 @@ Controls.Popup {
                     }
                 }
 
-                Controls.BusyIndicator {
+                ZvSpinner {
                     anchors.centerIn: parent
                     visible: fs.player === null
                     running: visible

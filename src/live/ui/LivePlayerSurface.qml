@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Live
@@ -54,7 +53,7 @@ Item {
         anchors.centerIn: parent
         spacing: 12
 
-        Controls.BusyIndicator {
+        ZvSpinner {
             id: preparingSpinner
             anchors.horizontalCenter: parent.horizontalCenter
             width: 36

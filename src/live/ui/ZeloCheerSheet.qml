@@ -70,24 +70,12 @@ Controls.Popup {
         font.pixelSize: 12
         font.bold: true
     }
-    component Field: Controls.TextField {
+    component Field: ZvTextField {
         width: parent ? parent.width : implicitWidth
-        color: AppTheme.text
-        placeholderTextColor: AppTheme.muted
-        font.family: AppTheme.fontFamily
-        font.pixelSize: 14
-        leftPadding: 12
-        rightPadding: 12
+        fieldHeight: 42
         // Enter in a field cheers.
         Keys.onReturnPressed: vm.cheer()
         Keys.onEnterPressed: vm.cheer()
-        background: Rectangle {
-            implicitHeight: 42
-            radius: 12
-            color: Qt.rgba(AppTheme.text.r, AppTheme.text.g, AppTheme.text.b, 0.06)
-            border.width: parent.activeFocus ? 1.5 : 1
-            border.color: parent.activeFocus ? "#1E56F5" : Qt.rgba(AppTheme.text.r, AppTheme.text.g, AppTheme.text.b, 0.18)
-        }
     }
     // A button with an icon and a label: outlined, or tonal (a faint fill of the brand blue).
     component SheetButton: Controls.AbstractButton {
@@ -477,7 +465,7 @@ Controls.Popup {
                                             font.weight: AppTheme.iconWeight
                                             font.pixelSize: 15
                                         }
-                                        Controls.BusyIndicator {
+                                        ZvSpinner {
                                             objectName: "zeloCheerProgress"
                                             anchors.fill: parent
                                             visible: vm.sending

@@ -79,16 +79,13 @@ Item {
 
     // One labelled line of input. The label sits in the empty field and moves to its top edge once the
     // field has focus or text, so what a field is for stays readable; `hint` shows in the focused empty field.
-    component Field: Controls.TextField {
+    component Field: ZvTextField {
         id: field
         property string label: ""
         property string hint: ""
         readonly property bool floated: text !== "" || activeFocus
         implicitHeight: 56
-        font.family: AppTheme.fontFamily
         font.pixelSize: 15
-        color: AppTheme.text
-        placeholderTextColor: AppTheme.muted
         placeholderText: floated ? hint : label
         selectByMouse: true
         inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
@@ -97,26 +94,23 @@ Item {
         rightPadding: 14
         topPadding: floated && label !== "" ? 22 : 6
         bottomPadding: floated && label !== "" ? 4 : 6
-        background: Rectangle {
-            radius: 14
-            color: AppTheme.isDark ? Qt.rgba(1, 1, 1, 0.06) : Qt.rgba(0, 0, 0, 0.04)
-            border.width: field.activeFocus ? 1.5 : 1
-            border.color: field.activeFocus ? "#1E56F5" : (AppTheme.isDark ? Qt.rgba(1, 1, 1, 0.14) : Qt.rgba(0, 0, 0, 0.12))
-            Text {
-                objectName: field.objectName + "Label"
-                visible: field.floated && field.label !== ""
-                text: field.label
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                x: field.leftPadding
-                y: 6
-                width: parent.width - field.leftPadding - field.rightPadding
-                horizontalAlignment: Text.AlignLeft
-                color: field.activeFocus ? (AppTheme.isDark ? "#7FA0FF" : "#1E56F5") : AppTheme.muted
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 11
-                font.weight: Font.DemiBold
-            }
+        radius: 14
+        fill: AppTheme.isDark ? Qt.rgba(1, 1, 1, 0.06) : Qt.rgba(0, 0, 0, 0.04)
+        borderColor: AppTheme.isDark ? Qt.rgba(1, 1, 1, 0.14) : Qt.rgba(0, 0, 0, 0.12)
+        Text {
+            objectName: field.objectName + "Label"
+            visible: field.floated && field.label !== ""
+            text: field.label
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            x: field.leftPadding
+            y: 6
+            width: field.width - field.leftPadding - field.rightPadding
+            horizontalAlignment: Text.AlignLeft
+            color: field.activeFocus ? (AppTheme.isDark ? "#7FA0FF" : "#1E56F5") : AppTheme.muted
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 11
+            font.weight: Font.DemiBold
         }
     }
 
@@ -152,29 +146,14 @@ Item {
         property string label: ""
         property bool busy: false
         font.family: AppTheme.fontFamily
-        Spinner { anchors.centerIn: parent; visible: mb.busy }
-    }
-
-    component Spinner: Item {
-        id: spinner
-        objectName: "busySpinner"
-        width: 22
-        height: 22
-        Canvas {
-            anchors.fill: parent
-            onPaint: {
-                var ctx = getContext("2d")
-                ctx.reset()
-                ctx.lineWidth = 2
-                ctx.strokeStyle = "white"
-                ctx.beginPath()
-                ctx.arc(11, 11, 10, 0, Math.PI * 1.5)
-                ctx.stroke()
-            }
-            RotationAnimator on rotation {
-                from: 0; to: 360; duration: 900; loops: Animation.Infinite
-                running: spinner.parent.visible
-            }
+        ZvSpinner {
+            objectName: "busySpinner"
+            anchors.centerIn: parent
+            width: 22
+            height: 22
+            arc: true
+            running: mb.busy
+            visible: mb.busy
         }
     }
 

@@ -330,14 +330,14 @@ Item {
                     enabled: vm.canBuy
                     onClicked: vm.startBuy()
                     Accessible.name: S.buyMembership
-                    Controls.BusyIndicator {
+                    ZvSpinner {
                         objectName: "membershipBuying"
                         anchors.centerIn: parent
                         width: 22
                         height: 22
                         visible: vm.buying
                         running: visible
-                        palette.dark: "white"
+                        light: true
                     }
                 }
 

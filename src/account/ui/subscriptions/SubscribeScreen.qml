@@ -411,7 +411,7 @@ Item {
                     text: vm.buying ? "" : S.buySubscription
                     Accessible.name: S.buySubscription
                     onClicked: vm.startBuy()
-                    Controls.BusyIndicator {
+                    ZvSpinner {
                         anchors.centerIn: parent
                         width: 24
                         height: 24

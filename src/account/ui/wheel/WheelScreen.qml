@@ -286,14 +286,14 @@ Item {
                                     }
                                 }
                                 contentItem: Item {
-                                    Controls.BusyIndicator {
+                                    ZvSpinner {
                                         objectName: "wheelHubBusy"
                                         anchors.centerIn: parent
                                         width: 28
                                         height: 28
                                         visible: vm.spinning
                                         running: vm.spinning
-                                        palette.dark: "white"
+                                        light: true
                                     }
                                     Text {
                                         objectName: "wheelHubText"
@@ -431,7 +431,7 @@ Item {
                     height: vm.winnersLoading ? 72 : vm.winners.length === 0 ? 64 : winnersColumn.implicitHeight + 16
                     radius: 20
                     padding: 0
-                    Controls.BusyIndicator {
+                    ZvSpinner {
                         anchors.centerIn: parent
                         width: 32
                         height: 32

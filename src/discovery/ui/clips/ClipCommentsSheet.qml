@@ -91,11 +91,11 @@ Controls.Drawer {
                 anchors.left: parent.left
                 anchors.right: parent.right
 
-                Controls.BusyIndicator {
+                ZvSpinner {
                     anchors.centerIn: parent
                     running: sheetModel.loading
                     visible: running
-                    palette.dark: "white"
+                    light: true
                 }
                 Text {
                     objectName: "commentsError"
