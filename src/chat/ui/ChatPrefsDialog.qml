@@ -30,7 +30,7 @@ ZvGlassDialog {
             anchors.verticalCenter: parent.verticalCenter
             text: String.fromCodePoint(0xF27A) // message
             textFormat: Text.PlainText
-            color: "#5280FF"
+            color: AppTheme.dark.accent
             font.family: AppTheme.iconFamily
             font.weight: AppTheme.iconWeight
             font.pixelSize: 20

@@ -246,7 +246,7 @@ ZvGlassDialog {
                             required property var modelData
                             objectName: "chatUserTimeout" + modelData.minutes
                             kind: "tonal"
-                            tone: "#5280FF"
+                            tone: AppTheme.dark.accent
                             implicitHeight: 32
                             text: modelData.label
                             enabled: !vm.busy
@@ -258,7 +258,7 @@ ZvGlassDialog {
                     objectName: "chatUserBan"
                     width: parent.width
                     kind: vm.chatBanned ? "outlined" : "filled"
-                    tone: "#E91916"
+                    tone: AppTheme.live
                     text: vm.chatBanned ? S.unbanFromChat : S.banFromChat
                     enabled: !vm.busy
                     onClicked: vm.act(vm.chatBanned ? "unban" : "ban")

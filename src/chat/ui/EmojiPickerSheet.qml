@@ -149,7 +149,7 @@ ZvGlassDialog {
                         width: parent.width
                         height: packGrid.height + 12
                         radius: 14
-                        color: AppTheme.isDark ? Qt.rgba(1, 1, 1, 0.05) : Qt.rgba(0, 0, 0, 0.04)
+                        color: AppTheme.trayFill
                         Grid {
                             id: packGrid
                             x: 6

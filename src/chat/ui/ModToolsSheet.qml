@@ -55,7 +55,7 @@ ZvGlassDialog {
     component Label: Text {
         width: parent ? parent.width : implicitWidth
         textFormat: Text.PlainText
-        color: "#ADADB8"
+        color: AppTheme.dark.muted
         font.family: AppTheme.fontFamily
         font.pixelSize: 12
         font.bold: true
@@ -87,7 +87,7 @@ ZvGlassDialog {
             anchors.verticalCenter: parent.verticalCenter
             text: String.fromCodePoint(0xF1DE) // sliders
             textFormat: Text.PlainText
-            color: "#5280FF"
+            color: AppTheme.dark.accent
             font.family: AppTheme.iconFamily
             font.weight: AppTheme.iconWeight
             font.pixelSize: 18
@@ -238,7 +238,7 @@ ZvGlassDialog {
                             visible: categoryRow.modelData.selected
                             text: String.fromCodePoint(0xF00C) // check
                             textFormat: Text.PlainText
-                            color: "#5280FF"
+                            color: AppTheme.dark.accent
                             font.family: AppTheme.iconFamily
                             font.weight: AppTheme.iconWeight
                             font.pixelSize: 12
@@ -275,7 +275,7 @@ ZvGlassDialog {
                         required property var modelData
                         objectName: "modToolsTimeout" + modelData.minutes
                         kind: "tonal"
-                        tone: "#5280FF"
+                        tone: AppTheme.dark.accent
                         implicitHeight: 32
                         text: modelData.label
                         enabled: !vm.busy
@@ -290,7 +290,7 @@ ZvGlassDialog {
                     objectName: "modToolsBan"
                     width: (parent.width - 8) / 2
                     kind: "tonal"
-                    tone: "#E91916"
+                    tone: AppTheme.live
                     text: S.banFromChat
                     enabled: !vm.busy
                     onClicked: vm.banUser(userField.text)
@@ -378,7 +378,7 @@ ZvGlassDialog {
                         horizontalAlignment: Text.AlignLeft
                         text: vm.followOnlyText
                         textFormat: Text.PlainText
-                        color: "#ADADB8"
+                        color: AppTheme.dark.muted
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 11
                     }

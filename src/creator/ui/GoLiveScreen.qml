@@ -17,7 +17,7 @@ Item {
 
     readonly property alias model: vm
     readonly property int stackIndex: Controls.StackView.index
-    readonly property color liveRed: "#E91916"
+    readonly property color liveRed: AppTheme.live
 
     GoLiveScreenModel { id: vm }
 
@@ -109,8 +109,7 @@ Item {
                 height: Math.max(120, column.height - below.implicitHeight)
                 radius: 18
                 clip: true
-                // A grey box without a camera (black at 12 % reads as nothing on the dark theme).
-                color: vm.hasController ? "black" : AppTheme.isDark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.12)
+                color: vm.hasController ? "black" : AppTheme.cameraHolder
 
                 // The publisher's picture, turned upright for a portrait camera.
                 Item {

@@ -10,8 +10,8 @@ Controls.TextField {
     id: field
 
     property real radius: 12
-    property color fill: Qt.rgba(AppTheme.text.r, AppTheme.text.g, AppTheme.text.b, 0.06)
-    property color borderColor: Qt.rgba(AppTheme.text.r, AppTheme.text.g, AppTheme.text.b, 0.18)
+    property color fill: AppTheme.fieldFill
+    property color borderColor: AppTheme.fieldBorder
     property color focusedBorderColor: AppTheme.focusedOutline
     property real borderWidth: 1
     property real focusedBorderWidth: 1.5

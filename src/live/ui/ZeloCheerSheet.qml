@@ -15,7 +15,7 @@ Controls.Popup {
     objectName: "zeloCheerSheet"
 
     readonly property alias model: vm
-    readonly property color amber: "#FFB020"
+    readonly property color amber: AppTheme.amber
 
     function openFor(streamId, streamerId, streamerName) {
         vm.open(streamId, streamerId, streamerName)
@@ -109,7 +109,7 @@ Controls.Popup {
                     anchors.verticalCenter: parent.verticalCenter
                     text: button.glyph
                     textFormat: Text.PlainText
-                    color: button.tonal ? "#5280FF" : AppTheme.text
+                    color: button.tonal ? AppTheme.dark.accent : AppTheme.text
                     font.family: AppTheme.iconFamily
                     font.weight: AppTheme.iconWeight
                     font.pixelSize: 14
@@ -121,7 +121,7 @@ Controls.Popup {
                     text: button.text
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    color: button.tonal ? "#5280FF" : AppTheme.text
+                    color: button.tonal ? AppTheme.dark.accent : AppTheme.text
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 14
                     font.weight: Font.DemiBold
@@ -164,9 +164,9 @@ Controls.Popup {
                 height: column.implicitHeight + 32
                 radius: 20
                 // Opaque: nothing of the page shows through the amounts.
-                color: AppTheme.isDark ? "#1F1F23" : "#FFFFFF"
+                color: AppTheme.opaqueCard
                 border.width: 1
-                border.color: "#2A2A2E"
+                border.color: AppTheme.dark.divider
 
                 Column {
                     id: column
@@ -271,7 +271,7 @@ Controls.Popup {
                                         ZvFocusRing { shown: chip.visualFocus; radius: 10 }
                                         background: Rectangle {
                                             radius: 8
-                                            color: chip.chosen ? "#1E56F5" : "transparent"
+                                            color: chip.chosen ? AppTheme.brand : "transparent"
                                             border.width: chip.chosen ? 0 : 1
                                             border.color: AppTheme.outlinedButtonBorder
                                             Rectangle {
@@ -286,7 +286,7 @@ Controls.Popup {
                                             textFormat: Text.PlainText
                                             horizontalAlignment: Text.AlignHCenter
                                             verticalAlignment: Text.AlignVCenter
-                                            color: chip.chosen ? "#FFFFFF" : AppTheme.text
+                                            color: chip.chosen ? AppTheme.onPrimary : AppTheme.text
                                             font.family: AppTheme.fontFamily
                                             font.pixelSize: 14
                                             font.weight: Font.DemiBold
@@ -419,7 +419,7 @@ Controls.Popup {
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             horizontalAlignment: Text.AlignLeft
-                            color: "#E91916"
+                            color: AppTheme.live
                             font.family: AppTheme.fontFamily
                             font.pixelSize: 12
                         }

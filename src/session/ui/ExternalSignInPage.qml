@@ -93,7 +93,7 @@ Item {
             text: vm.error
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            color: "#FF6B6B"
+            color: AppTheme.dangerSoft
             font.family: AppTheme.fontFamily
             font.pixelSize: 14
             horizontalAlignment: Text.AlignLeft

@@ -71,9 +71,9 @@ Item {
     Rectangle {
         anchors.fill: parent
         gradient: Gradient {
-            GradientStop { position: 0; color: AppTheme.isDark ? "#07070C" : "#E8EEFF" }
-            GradientStop { position: 0.5; color: AppTheme.isDark ? "#0E1530" : "#F7F8FC" }
-            GradientStop { position: 1; color: AppTheme.isDark ? "#121826" : "#FFFFFF" }
+            GradientStop { position: 0; color: AppTheme.signInTop }
+            GradientStop { position: 0.5; color: AppTheme.signInMiddle }
+            GradientStop { position: 1; color: AppTheme.signInBottom }
         }
     }
 
@@ -95,8 +95,8 @@ Item {
         topPadding: floated && label !== "" ? 22 : 6
         bottomPadding: floated && label !== "" ? 4 : 6
         radius: 14
-        fill: AppTheme.isDark ? Qt.rgba(1, 1, 1, 0.06) : Qt.rgba(0, 0, 0, 0.04)
-        borderColor: AppTheme.isDark ? Qt.rgba(1, 1, 1, 0.14) : Qt.rgba(0, 0, 0, 0.12)
+        fill: AppTheme.faintFill
+        borderColor: AppTheme.faintBorder
         Text {
             objectName: field.objectName + "Label"
             visible: field.floated && field.label !== ""
@@ -107,7 +107,7 @@ Item {
             y: 6
             width: field.width - field.leftPadding - field.rightPadding
             horizontalAlignment: Text.AlignLeft
-            color: field.activeFocus ? (AppTheme.isDark ? "#7FA0FF" : "#1E56F5") : AppTheme.muted
+            color: field.activeFocus ? AppTheme.focusedLabel : AppTheme.muted
             font.family: AppTheme.fontFamily
             font.pixelSize: 11
             font.weight: Font.DemiBold
@@ -199,7 +199,7 @@ Item {
         visible: text !== ""
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        color: "#FF6B6B"
+        color: AppTheme.dangerSoft
         font.family: AppTheme.fontFamily
         font.pixelSize: 13
         horizontalAlignment: Text.AlignLeft
@@ -271,7 +271,7 @@ Item {
                             onClicked: vm.switchTab(modelData.tab)
                             background: Rectangle {
                                 radius: 14
-                                color: seg.selected ? "#1E56F5" : "transparent"
+                                color: seg.selected ? AppTheme.brand : "transparent"
                                 Behavior on color { ColorAnimation { duration: 200 } }
                             }
                             contentItem: Text {
@@ -321,9 +321,9 @@ Item {
                         Row {
                             width: parent.width
                             spacing: 10
-                            Rectangle { width: (parent.width - orText.width - 20) / 2; height: 1; color: "#2A2A2E"; anchors.verticalCenter: parent.verticalCenter }
+                            Rectangle { width: (parent.width - orText.width - 20) / 2; height: 1; color: AppTheme.dark.divider; anchors.verticalCenter: parent.verticalCenter }
                             Text { id: orText; text: S.orContinueWith; color: page.muted; font.family: AppTheme.fontFamily; font.pixelSize: 12 }
-                            Rectangle { width: (parent.width - orText.width - 20) / 2; height: 1; color: "#2A2A2E"; anchors.verticalCenter: parent.verticalCenter }
+                            Rectangle { width: (parent.width - orText.width - 20) / 2; height: 1; color: AppTheme.dark.divider; anchors.verticalCenter: parent.verticalCenter }
                         }
                         Gap { height: 14 }
                         Field {
@@ -507,7 +507,7 @@ Item {
                                 radius: height / 2
                                 color: "transparent"
                                 border.width: 1
-                                border.color: AppTheme.isDark ? Qt.rgba(1, 1, 1, 0.3) : Qt.rgba(0, 0, 0, 0.25)
+                                border.color: AppTheme.strongOutline
                             }
                             contentItem: Text {
                                 text: page.persian ? "بازگشت" : "Back"
@@ -664,7 +664,7 @@ Item {
                     text: reset.error
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    color: "#FF6B6B"
+                    color: AppTheme.dangerSoft
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 13
                     horizontalAlignment: Text.AlignLeft

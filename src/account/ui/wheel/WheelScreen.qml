@@ -13,7 +13,7 @@ Item {
     readonly property alias model: vm
     readonly property alias disc: disc
     readonly property int stackIndex: Controls.StackView.index
-    readonly property color amber: "#FBBF24"
+    readonly property color amber: AppTheme.gold
     readonly property bool contentShown: !vm.loading && vm.signedIn && !vm.hasError
 
     WheelScreenModel {
@@ -164,8 +164,7 @@ Item {
                             width: parent.width
                             height: 64
                             radius: 16
-                            // Light enough in the dark theme for the bar's black track to show.
-                            color: AppTheme.isDark ? Qt.rgba(1, 1, 1, 0.06) : Qt.rgba(0, 0, 0, 0.06)
+                            color: AppTheme.watchBoxFill
                             Item {
                                 x: 14
                                 y: 12

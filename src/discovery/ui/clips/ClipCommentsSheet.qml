@@ -218,7 +218,7 @@ Controls.Drawer {
                     }
                     background: Rectangle {
                         radius: 20
-                        color: "#1E56F5"
+                        color: AppTheme.brand
                         opacity: send.enabled ? 1 : 0.5
                     }
                 }

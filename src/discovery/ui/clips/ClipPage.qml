@@ -182,7 +182,7 @@ Item {
                 }
                 background: Rectangle {
                     radius: 999
-                    color: followButton.following ? Qt.rgba(1, 1, 1, 0.22) : "#1E56F5"
+                    color: followButton.following ? Qt.rgba(1, 1, 1, 0.22) : AppTheme.brand
                     opacity: followButton.enabled ? 1 : 0.6
                 }
             }

@@ -246,7 +246,7 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }
-            background: Rectangle { radius: 24; color: "#1E56F5"; opacity: publishButton.enabled ? 1 : 0.5 }
+            background: Rectangle { radius: 24; color: AppTheme.brand; opacity: publishButton.enabled ? 1 : 0.5 }
             onClicked: cs.publish()
         }
     }
