@@ -131,6 +131,37 @@ private Q_SLOTS:
         QTest::newRow("accent") << "accent" << argb(0xFF5280FF) << argb(0xFF1E56F5);
         QTest::newRow("outlined button border") << "outlinedButtonBorder" << withAlpha(0xFF5280FF, 0.45f)
                                                 << withAlpha(0xFF1E56F5, 0.35f);
+        QTest::newRow("field fill") << "fieldFill" << withAlpha(0xFFEFEFF1, 0.06f) << withAlpha(0xFF12141A, 0.06f);
+        QTest::newRow("field border") << "fieldBorder" << withAlpha(0xFFEFEFF1, 0.18f) << withAlpha(0xFF12141A, 0.18f);
+        QTest::newRow("dialog surface") << "dialogSurface" << argb(0xFF1C1C22) << argb(0xFFFFFFFF);
+        QTest::newRow("sheet surface") << "sheetSurface" << argb(0xFF17171C) << argb(0xFFFFFFFF);
+        QTest::newRow("sheet field fill") << "sheetFieldFill" << withAlpha(0xFFFFFFFF, 0.07f) << withAlpha(0xFF000000, 0.05f);
+        QTest::newRow("snack bar") << "snackBar" << argb(0xFFE4E2E9) << argb(0xFF2F3036);
+        QTest::newRow("snack bar text") << "snackBarText" << argb(0xFF1B1B21) << argb(0xFFF2F1F6);
+        QTest::newRow("bubble fill") << "bubbleFill" << argb(0xFF24242B) << argb(0xFFE7E9EF);
+        QTest::newRow("banner top") << "bannerTop" << argb(0xFF2A2A33) << argb(0xFFDCE3EE);
+        QTest::newRow("banner bottom") << "bannerBottom" << argb(0xFF15151A) << argb(0xFFC5CFDD);
+        QTest::newRow("menu highlight") << "menuHighlight" << argb(0xFF2A2A33) << argb(0xFFE8E8EE);
+        QTest::newRow("picture holder") << "pictureHolder" << argb(0xFF1F1F23) << argb(0xFF2A2A30);
+        QTest::newRow("opaque card") << "opaqueCard" << argb(0xFF1F1F23) << argb(0xFFFFFFFF);
+        QTest::newRow("sign in top") << "signInTop" << argb(0xFF07070C) << argb(0xFFE8EEFF);
+        QTest::newRow("sign in middle") << "signInMiddle" << argb(0xFF0E1530) << argb(0xFFF7F8FC);
+        QTest::newRow("sign in bottom") << "signInBottom" << argb(0xFF121826) << argb(0xFFFFFFFF);
+        QTest::newRow("focused label") << "focusedLabel" << argb(0xFF7FA0FF) << argb(0xFF1E56F5);
+        QTest::newRow("empty swatch") << "emptySwatch" << argb(0xFF2A2F3A) << argb(0xFFFFFFFF);
+        QTest::newRow("faint fill") << "faintFill" << withAlpha(0xFFFFFFFF, 0.06f) << withAlpha(0xFF000000, 0.04f);
+        QTest::newRow("faint border") << "faintBorder" << withAlpha(0xFFFFFFFF, 0.14f) << withAlpha(0xFF000000, 0.12f);
+        QTest::newRow("chip fill") << "chipFill" << withAlpha(0xFFFFFFFF, 0.08f) << withAlpha(0xFF000000, 0.06f);
+        QTest::newRow("chip border") << "chipBorder" << withAlpha(0xFFFFFFFF, 0.12f) << withAlpha(0xFF000000, 0.1f);
+        QTest::newRow("tray fill") << "trayFill" << withAlpha(0xFFFFFFFF, 0.05f) << withAlpha(0xFF000000, 0.04f);
+        QTest::newRow("address fill") << "addressFill" << withAlpha(0xFFFFFFFF, 0.08f) << withAlpha(0xFF000000, 0.05f);
+        QTest::newRow("watch box fill") << "watchBoxFill" << withAlpha(0xFFFFFFFF, 0.06f) << withAlpha(0xFF000000, 0.06f);
+        QTest::newRow("camera holder") << "cameraHolder" << withAlpha(0xFFFFFFFF, 0.08f) << withAlpha(0xFF000000, 0.12f);
+        QTest::newRow("strong outline") << "strongOutline" << withAlpha(0xFFFFFFFF, 0.3f) << withAlpha(0xFF000000, 0.25f);
+        QTest::newRow("preview well") << "previewWell" << withAlpha(0xFF000000, 0.35f) << withAlpha(0xFF000000, 0.04f);
+        QTest::newRow("preview text") << "previewText" << withAlpha(0xFFFFFFFF, 0.92f) << withAlpha(0xFF000000, 0.87f);
+        QTest::newRow("stat pill") << "statPill" << withAlpha(0xFF000000, 0.35f) << withAlpha(0xFF000000, 0.06f);
+        QTest::newRow("quote fill") << "quoteFill" << argb(0xFF1F1F23) << withAlpha(0xFF000000, 0.06f);
     }
 
     // Each role of both palettes, and the theme object following ThemeState from one to the other.

@@ -93,7 +93,7 @@ Item {
             radius: 12
             color: AppTheme.inputFill
             border.width: field.problem !== "" ? 1 : 0
-            border.color: "#EF4444"
+            border.color: AppTheme.danger
             Text {
                 id: fieldIcon
                 x: page.persian ? parent.width - width - 12 : 12
@@ -129,7 +129,7 @@ Item {
             text: field.problem
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            color: "#EF4444"
+            color: AppTheme.danger
             font.family: AppTheme.fontFamily
             font.pixelSize: 12
         }
@@ -179,7 +179,7 @@ Item {
                         anchors.fill: parent
                         radius: 16
                         visible: vm.bannerUrl !== "" && bannerImage.failed
-                        color: "#1C1C22"
+                        color: AppTheme.dark.dialogSurface
                     }
                     ZvRoundedImage {
                         id: bannerImage
@@ -229,7 +229,7 @@ Item {
                         x: page.persian ? 4 : parent.width - width - 4
                         y: parent.height - height - 2
                         width: 28; height: 28; radius: 14
-                        color: "#1E56F5"
+                        color: AppTheme.brand
                         border.width: 2
                         border.color: AppTheme.background
                         Text {
@@ -277,7 +277,7 @@ Item {
                     text: vm.error
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    color: "#EF4444"
+                    color: AppTheme.danger
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 14
                 }
@@ -391,7 +391,7 @@ Item {
         modal: true
         width: Math.min(page.width - 48, 360)
         padding: 20
-        background: Rectangle { radius: 18; color: AppTheme.isDark ? "#1C1C22" : "#FFFFFF" }
+        background: Rectangle { radius: 18; color: AppTheme.dialogSurface }
         contentItem: Column {
             width: discardDialog.availableWidth
             spacing: 10

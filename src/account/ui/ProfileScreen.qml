@@ -103,8 +103,8 @@ Item {
                             visible: !bannerImage.ready
                             gradient: Gradient {
                                 orientation: Gradient.Vertical
-                                GradientStop { position: 0; color: AppTheme.isDark ? "#2A2A33" : "#DCE3EE" }
-                                GradientStop { position: 1; color: AppTheme.isDark ? "#15151A" : "#C5CFDD" }
+                                GradientStop { position: 0; color: AppTheme.bannerTop }
+                                GradientStop { position: 1; color: AppTheme.bannerBottom }
                             }
                         }
                         ZvRoundedImage {
@@ -275,7 +275,7 @@ Item {
                         width: parent.width
                         height: editButton.height
                         glyph: String.fromCodePoint(0xF2F5) // right-from-bracket
-                        ink: "#EF4444"
+                        ink: AppTheme.danger
                         text: S.isPersian ? "خروج" : "Sign out"
                         onClicked: vm.signOut()
                     }
@@ -300,7 +300,7 @@ Item {
             ZvIconButton {
                 objectName: "ownBuyZelo"
                 glyph: String.fromCodePoint(0xF0E7) // bolt
-                foreground: "#FFB020"
+                foreground: AppTheme.amber
                 implicitWidth: 40
                 implicitHeight: 40
                 glyphSize: 20

@@ -14,7 +14,7 @@ Item {
     property var seedUser
     readonly property alias model: vm
     readonly property var user: vm.user
-    readonly property color liveRed: "#E91916"
+    readonly property color liveRed: AppTheme.live
 
     UserProfileScreenModel {
         id: vm
@@ -88,9 +88,9 @@ Item {
         height: 30
         width: pillRow.implicitWidth + 24
         radius: 15
-        color: Qt.rgba(0, 0, 0, AppTheme.isDark ? 0.35 : 0.06)
+        color: AppTheme.statPill
         border.width: 1
-        border.color: highlighted ? "#1E56F5" : Qt.rgba(0.5, 0.5, 0.55, 0.35)
+        border.color: highlighted ? AppTheme.brand : Qt.rgba(AppTheme.neutral.r, AppTheme.neutral.g, AppTheme.neutral.b, 0.35)
         Row {
             id: pillRow
             anchors.centerIn: parent
@@ -98,7 +98,7 @@ Item {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: pill.glyph
-                color: pill.highlighted ? "#5280FF" : AppTheme.muted
+                color: pill.highlighted ? AppTheme.dark.accent : AppTheme.muted
                 font.family: AppTheme.iconFamily
                 font.weight: AppTheme.iconWeight
                 font.pixelSize: 13

@@ -71,7 +71,7 @@ Item {
                     visible: vm.error !== ""
                     width: parent.width
                     text: vm.error
-                    color: "#EF4444"
+                    color: AppTheme.danger
                     wrapMode: Text.Wrap
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 13

@@ -70,7 +70,7 @@ Item {
                     visible: vm.error !== ""
                     width: parent.width
                     text: vm.error
-                    color: "#EF4444"
+                    color: AppTheme.danger
                     wrapMode: Text.Wrap
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 13
@@ -99,7 +99,7 @@ Item {
                             Text {
                                 anchors.centerIn: parent
                                 text: String.fromCodePoint(vm.hasUpdate ? 0xF2F1 : 0xF00C)
-                                color: vm.hasUpdate ? AppTheme.accent : "#22C55E"
+                                color: vm.hasUpdate ? AppTheme.accent : AppTheme.success
                                 font.family: AppTheme.iconFamily
                                 font.weight: AppTheme.iconWeight
                                 font.pixelSize: 26

@@ -158,7 +158,7 @@ Item {
         anchors.centerIn: parent
         modal: true
         padding: 20
-        background: Rectangle { radius: 18; color: AppTheme.isDark ? "#1C1C22" : "#FFFFFF" }
+        background: Rectangle { radius: 18; color: AppTheme.dialogSurface }
         contentItem: Column {
             spacing: 12
             // The dialog lies outside the page's mirroring: its title and buttons keep to the reading

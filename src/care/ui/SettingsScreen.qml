@@ -34,7 +34,8 @@ Item {
         property int glyph: 0
         property bool muted: false
         width: 38; height: 38; radius: 11
-        color: muted ? Qt.rgba(0.5, 0.5, 0.55, 0.16) : Qt.rgba(AppTheme.accent.r, AppTheme.accent.g, AppTheme.accent.b, 0.16)
+        color: muted ? Qt.rgba(AppTheme.neutral.r, AppTheme.neutral.g, AppTheme.neutral.b, 0.16)
+                     : Qt.rgba(AppTheme.accent.r, AppTheme.accent.g, AppTheme.accent.b, 0.16)
         Text {
             anchors.centerIn: parent
             text: String.fromCodePoint(parent.glyph)
@@ -126,7 +127,8 @@ Item {
         Keys.onEnterPressed: clicked()
         background: Rectangle {
             radius: 14
-            color: nt.down ? Qt.rgba(0.5, 0.5, 0.55, 0.14) : nt.hovered ? Qt.rgba(0.5, 0.5, 0.55, 0.07) : "transparent"
+            color: nt.down ? Qt.rgba(AppTheme.neutral.r, AppTheme.neutral.g, AppTheme.neutral.b, 0.14)
+                 : nt.hovered ? Qt.rgba(AppTheme.neutral.r, AppTheme.neutral.g, AppTheme.neutral.b, 0.07) : "transparent"
             ZvFocusRing { objectName: nt.objectName + "Ring"; shown: nt.visualFocus; gap: 0; radius: 14 }
         }
         contentItem: Item {
@@ -155,7 +157,7 @@ Item {
                     height: 20
                     width: Math.max(20, badgeText.implicitWidth + 10)
                     radius: 10
-                    color: "#EF4444"
+                    color: AppTheme.danger
                     Text {
                         id: badgeText
                         anchors.centerIn: parent

@@ -23,7 +23,7 @@ Item {
         height: label.implicitHeight + 16
         radius: 12
         color: bubble.own ? Qt.rgba(AppTheme.accent.r, AppTheme.accent.g, AppTheme.accent.b, 0.22)
-                          : (AppTheme.isDark ? "#24242B" : "#E7E9EF")
+                          : AppTheme.bubbleFill
         Text {
             id: label
             objectName: "bubbleText"

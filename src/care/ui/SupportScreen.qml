@@ -210,7 +210,7 @@ Item {
                     text: vm.error
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    color: "#EF4444"
+                    color: AppTheme.danger
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 14
                 }

@@ -96,7 +96,7 @@ CareDialogCard {
             width: parent.width - 36
             anchors.horizontalCenter: parent.horizontalCenter
             text: dialog.error
-            color: "#EF4444"
+            color: AppTheme.danger
             wrapMode: Text.Wrap
             font.family: AppTheme.fontFamily
             font.pixelSize: 13

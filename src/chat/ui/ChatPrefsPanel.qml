@@ -10,7 +10,7 @@ import Zelvane.Chat
 Column {
     id: panel
     spacing: 0
-    readonly property color labelColour: "#ADADB8"
+    readonly property color labelColour: AppTheme.dark.muted
 
     Text {
         width: parent.width
@@ -74,9 +74,9 @@ Column {
                 onClicked: ChatPrefsState.setFontColor(modelData)
                 background: Rectangle {
                     radius: 16
-                    color: swatch.none ? (AppTheme.isDark ? "#2A2F3A" : "white") : swatch.modelData
+                    color: swatch.none ? AppTheme.emptySwatch : swatch.modelData
                     border.width: swatch.selected ? 2.4 : 1
-                    border.color: swatch.selected ? "#1E56F5" : "#2A2A2E"
+                    border.color: swatch.selected ? AppTheme.brand : AppTheme.dark.divider
                 }
                 contentItem: Text {
                     visible: swatch.none
@@ -125,8 +125,8 @@ Column {
         height: previewColumn.height + 24
         radius: 14
         border.width: 1
-        border.color: "#2A2A2E"
-        color: AppTheme.isDark ? Qt.rgba(0, 0, 0, 0.35) : Qt.rgba(0, 0, 0, 0.04)
+        border.color: AppTheme.dark.divider
+        color: AppTheme.previewWell
         Column {
             id: previewColumn
             x: 12
@@ -144,7 +144,7 @@ Column {
                         objectName: "chatPrefsPreviewName"
                         text: "Streamer"
                         textFormat: Text.PlainText
-                        color: "#5280FF"
+                        color: AppTheme.dark.accent
                         font.family: AppTheme.fontFamily
                         font.pixelSize: ChatPrefsState.fontSize
                         font.weight: Font.ExtraBold
@@ -155,7 +155,7 @@ Column {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "14:32"
                         textFormat: Text.PlainText
-                        color: "#ADADB8"
+                        color: AppTheme.dark.muted
                         font.family: AppTheme.fontFamily
                         font.pixelSize: Math.max(10, Math.min(16, ChatPrefsState.fontSize - 2))
                     }
@@ -172,7 +172,7 @@ Column {
                             required property int modelData
                             text: String.fromCodePoint(modelData)
                             textFormat: Text.PlainText
-                            color: "#ADADB8"
+                            color: AppTheme.dark.muted
                             font.family: AppTheme.iconFamily
                             font.weight: AppTheme.iconWeight
                             font.pixelSize: 14
@@ -188,7 +188,7 @@ Column {
                 textFormat: Text.PlainText
                 lineHeight: 1.35
                 color: ChatPrefsState.hasFontColor ? ChatPrefsState.fontColor
-                     : (AppTheme.isDark ? Qt.rgba(1, 1, 1, 0.92) : Qt.rgba(0, 0, 0, 0.87))
+                     : AppTheme.previewText
                 font.family: AppTheme.fontFamily
                 font.pixelSize: ChatPrefsState.fontSize
             }

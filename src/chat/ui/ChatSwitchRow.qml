@@ -29,7 +29,7 @@ Item {
             text: switchRow.subtitle
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            color: "#ADADB8"
+            color: AppTheme.dark.muted
             font.family: AppTheme.fontFamily
             font.pixelSize: 11
         }

@@ -6,12 +6,11 @@ import Zelvane.Chat
 // The emoji picker over the whole app: Unicode emoji, the site's emoji, GIFs (for viewers with
 // access) and the subscriber packs. `picked(text)` with the emoji itself or its ":name:" token; the
 // catalogues are read once, when the sheet opens.
-Controls.Popup {
+ZvGlassDialog {
     id: sheet
     objectName: "emojiPicker"
 
     property EmojiCatalogue catalogue: null
-    property Item backdrop: null
     signal picked(string text)
 
     // Read when the sheet opens, not followed while it is open.
@@ -21,18 +20,12 @@ Controls.Popup {
     property bool gifTab: false
     readonly property var tabs: gifTab ? ["emoji", "site", "gif", "sub"] : ["emoji", "site", "sub"]
 
-    modal: true
-    dim: true
-    focus: true
-    padding: 0
     // Across a narrow window; over the chat column (always on the right) of a wide one, so the cells
     // keep a size a pointer is meant for.
     width: parent ? Math.min(parent.width - 24, 456) : 400
     x: parent ? parent.width - width - 12 : 12
     height: Math.min(420, parent ? parent.height - 24 : 420)
     y: parent ? parent.height - height - 12 : 0
-    closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
-    background: Item {}
 
     onAboutToShow: {
         siteItems = catalogue ? catalogue.siteEmojis : []
@@ -50,41 +43,26 @@ Controls.Popup {
         sheet.close()
     }
 
-    // Over the window's overlay, outside the app's mirrored root: Persian lays it out right to left here.
-    contentItem: Item {
-        LayoutMirroring.enabled: S.isPersian
-        LayoutMirroring.childrenInherit: true
-        ZvGlassBacking { surface: panel }
-        GlassPanel {
-            id: panel
-            anchors.fill: parent
-            radius: 22
-            fillOpacity: 0.55
-            backdrop: sheet.backdrop
-            padding: 0
-        }
+    ZvTabRow {
+        id: tabBar
+        objectName: "emojiTabs"
+        x: 12
+        y: 8
+        width: parent.width - 24
+        tabMinWidth: 72
+        labels: sheet.tabs.map(key => key === "emoji" ? S.emojiTab : key === "site" ? S.siteTab
+                                     : key === "gif" ? S.gifTab : S.sub)
+        names: sheet.tabs.map(key => "emojiTab_" + key)
+    }
 
-        ZvTabRow {
-            id: tabBar
-            objectName: "emojiTabs"
-            x: 12
-            y: 8
-            width: parent.width - 24
-            tabMinWidth: 72
-            labels: sheet.tabs.map(key => key === "emoji" ? S.emojiTab : key === "site" ? S.siteTab
-                                         : key === "gif" ? S.gifTab : S.sub)
-            names: sheet.tabs.map(key => "emojiTab_" + key)
-        }
-
-        Loader {
-            objectName: "emojiPage"
-            x: 8
-            y: tabBar.y + tabBar.height + 6
-            width: parent.width - 16
-            height: parent.height - y - 8
-            readonly property string tab: sheet.tabs[Math.max(0, Math.min(tabBar.currentIndex, sheet.tabs.length - 1))]
-            sourceComponent: tab === "emoji" ? unicodePage : tab === "site" ? sitePage : tab === "gif" ? gifPage : subPage
-        }
+    Loader {
+        objectName: "emojiPage"
+        x: 8
+        y: tabBar.y + tabBar.height + 6
+        width: parent.width - 16
+        height: parent.height - y - 8
+        readonly property string tab: sheet.tabs[Math.max(0, Math.min(tabBar.currentIndex, sheet.tabs.length - 1))]
+        sourceComponent: tab === "emoji" ? unicodePage : tab === "site" ? sitePage : tab === "gif" ? gifPage : subPage
     }
 
     // Made by a Loader: Qt 6.4's Bound breaks that, so this reads the file's ids unbound.
@@ -171,7 +149,7 @@ Controls.Popup {
                         width: parent.width
                         height: packGrid.height + 12
                         radius: 14
-                        color: AppTheme.isDark ? Qt.rgba(1, 1, 1, 0.05) : Qt.rgba(0, 0, 0, 0.04)
+                        color: AppTheme.trayFill
                         Grid {
                             id: packGrid
                             x: 6

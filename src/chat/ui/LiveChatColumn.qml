@@ -85,7 +85,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 text: String.fromCodePoint(0xF08D) // thumbtack
                 textFormat: Text.PlainText
-                color: "#5280FF"
+                color: AppTheme.dark.accent
                 font.family: AppTheme.iconFamily
                 font.weight: AppTheme.iconWeight
                 font.pixelSize: 11
@@ -95,7 +95,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 text: S.pinnedMessage
                 textFormat: Text.PlainText
-                color: "#5280FF"
+                color: AppTheme.dark.accent
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 12
                 font.bold: true
@@ -256,7 +256,7 @@ Rectangle {
         anchors.centerIn: rows
         spacing: 10
 
-        Controls.BusyIndicator {
+        ZvSpinner {
             anchors.horizontalCenter: parent.horizontalCenter
             visible: root.list === null || !root.list.hasService || !root.list.ready
             running: visible

@@ -46,7 +46,7 @@ Column {
                 text: S.replyingTo(root.composer.replyTarget.name)
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignLeft
-                color: "#5280FF"
+                color: AppTheme.dark.accent
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 12
                 font.bold: true
@@ -149,7 +149,7 @@ Column {
                                     horizontalAlignment: Text.AlignLeft
                                     text: slashRow.modelData.command
                                     textFormat: Text.PlainText
-                                    color: "#5280FF"
+                                    color: AppTheme.dark.accent
                                     font.family: AppTheme.fontFamily
                                     font.pixelSize: 14
                                     font.bold: true
@@ -313,7 +313,7 @@ Column {
                     font.weight: AppTheme.iconWeight
                     font.pixelSize: 17
                 }
-                Controls.BusyIndicator {
+                ZvSpinner {
                     anchors.centerIn: parent
                     visible: root.emojis.loading
                     running: visible
@@ -335,7 +335,7 @@ Column {
             onClicked: root.send()
             background: Rectangle {
                 radius: width / 2
-                color: "#1E56F5"
+                color: AppTheme.brand
             }
             contentItem: Item {
                 Text {
@@ -348,7 +348,7 @@ Column {
                     font.weight: AppTheme.iconWeight
                     font.pixelSize: 15
                 }
-                Controls.BusyIndicator {
+                ZvSpinner {
                     anchors.centerIn: parent
                     visible: root.composer.sendingChat
                     running: visible

@@ -49,7 +49,7 @@ Item {
         opacity: Math.min(1, body.x / row.swipeLimit)
         text: String.fromCodePoint(0xF3E5) // reply
         textFormat: Text.PlainText
-        color: "#5280FF"
+        color: AppTheme.dark.accent
         font.family: AppTheme.iconFamily
         font.weight: AppTheme.iconWeight
         font.pixelSize: 16
@@ -162,7 +162,7 @@ Item {
                     width: 26; height: 28
                     glyph: String.fromCodePoint(0xF05E) // ban
                     glyphSize: 15
-                    foreground: Qt.rgba(0xE9 / 255, 0x19 / 255, 0x16 / 255, 0.85)
+                    foreground: Qt.rgba(AppTheme.live.r, AppTheme.live.g, AppTheme.live.b, 0.85)
                     Controls.ToolTip.visible: hovered
                     Controls.ToolTip.text: S.banFromChat
                     onClicked: row.moderator.modAction("ban", row.message)
@@ -185,13 +185,13 @@ Item {
                 width: parent.width
                 height: visible ? quote.implicitHeight + 8 : 0
                 radius: 8
-                color: row.repliesToMe ? Qt.rgba(0x1E / 255, 0x56 / 255, 0xF5 / 255, 0.22)
-                                       : (row.colours.dark ? "#1F1F23" : Qt.rgba(0, 0, 0, 0.06))
+                color: row.repliesToMe ? Qt.rgba(AppTheme.brand.r, AppTheme.brand.g, AppTheme.brand.b, 0.22)
+                                       : row.colours.quoteFill
                 Rectangle {
                     width: 2.5
                     height: parent.height
                     anchors.right: parent.right
-                    color: row.repliesToMe ? "#1E56F5" : Qt.rgba(0x1E / 255, 0x56 / 255, 0xF5 / 255, 0.7)
+                    color: row.repliesToMe ? AppTheme.brand : Qt.rgba(AppTheme.brand.r, AppTheme.brand.g, AppTheme.brand.b, 0.7)
                 }
                 Text {
                     id: quote
@@ -205,7 +205,7 @@ Item {
                     maximumLineCount: 1
                     horizontalAlignment: Text.AlignRight
                     color: row.repliesToMe ? Qt.rgba(row.colours.text.r, row.colours.text.g, row.colours.text.b, 0.92)
-                                           : (row.colours.dark ? "#ADADB8" : "#5C6370")
+                                           : row.colours.muted
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 11
                     font.weight: row.repliesToMe ? Font.DemiBold : Font.Normal
@@ -247,7 +247,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.timeText
                     textFormat: Text.PlainText
-                    color: "#ADADB8"
+                    color: AppTheme.dark.muted
                     font.family: AppTheme.fontFamily
                     font.pixelSize: ChatRowLook.timeSize(row.fontSize)
                     font.weight: Font.DemiBold
@@ -277,7 +277,7 @@ Item {
             height: 26
             glyph: String.fromCodePoint(0xF3E5) // reply
             glyphSize: 12
-            foreground: "#5280FF"
+            foreground: AppTheme.dark.accent
             Controls.ToolTip.visible: hovered
             Controls.ToolTip.text: S.reply
             onClicked: row.replyRequested(row.message)

@@ -9,7 +9,7 @@ Controls.AbstractButton {
     id: root
 
     property string kind: "filled" // "filled", "tonal" or "outlined"
-    property color tone: "#1E56F5"
+    property color tone: AppTheme.brand
     property string glyph: ""
 
     implicitHeight: 38

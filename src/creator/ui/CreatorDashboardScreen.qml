@@ -12,7 +12,7 @@ Item {
 
     readonly property alias model: vm
     readonly property int stackIndex: Controls.StackView.index
-    readonly property color cardColor: AppTheme.isDark ? "#17171C" : "#FFFFFF"
+    readonly property color cardColor: AppTheme.sheetSurface
 
     CreatorDashboardModel { id: vm }
 
@@ -26,7 +26,7 @@ Item {
     // The face of the page's cards and counters.
     component CardFace: Rectangle {
         radius: 18
-        color: AppTheme.isDark ? "#17171C" : "#FFFFFF"
+        color: AppTheme.sheetSurface
         border.width: 1
         border.color: AppTheme.divider
     }
@@ -94,23 +94,22 @@ Item {
         }
     }
 
-    component Field: Controls.TextField {
-        id: field
+    component Field: ZvTextField {
         width: parent ? parent.width : 0
-        color: AppTheme.text
-        font.family: AppTheme.fontFamily
         font.pixelSize: 15
+        // Basic's paddings.
+        leftPadding: padding + 4
+        rightPadding: padding
         // Its own side in each language (the sheet's mirroring does not reach a field's text).
         LayoutMirroring.enabled: false
         horizontalAlignment: S.isPersian ? Text.AlignRight : Text.AlignLeft
         selectByMouse: true
-        background: Rectangle {
-            implicitHeight: 42
-            radius: 10
-            color: AppTheme.isDark ? Qt.rgba(1, 1, 1, 0.07) : Qt.rgba(0, 0, 0, 0.05)
-            border.width: field.activeFocus ? 1 : 0
-            border.color: AppTheme.accent
-        }
+        fieldHeight: 42
+        radius: 10
+        fill: AppTheme.sheetFieldFill
+        borderWidth: 0
+        focusedBorderWidth: 1
+        focusedBorderColor: AppTheme.accent
     }
 
     component Label: Text {
@@ -135,13 +134,13 @@ Item {
         horizontalAlignment: Text.AlignLeft
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        color: "#EF4444"
+        color: AppTheme.danger
         font.family: AppTheme.fontFamily
         font.pixelSize: 13
         topPadding: 8
     }
 
-    Controls.BusyIndicator {
+    ZvSpinner {
         objectName: "creatorDashboardLoading"
         anchors.centerIn: parent
         running: vm.loading
@@ -187,7 +186,7 @@ Item {
                     Heading {
                         objectName: "creatorStatus"
                         text: vm.isLive ? S.liveNow : S.offline
-                        color: vm.isLive ? "#E91916" : AppTheme.text
+                        color: vm.isLive ? AppTheme.live : AppTheme.text
                     }
                     Gap { size: 6 }
                     Line {
@@ -246,7 +245,7 @@ Item {
                             height: goLiveButton.height
                             visible: vm.isLive
                             glyph: String.fromCodePoint(0xF04D) // stop
-                            ink: "#EF4444"
+                            ink: AppTheme.danger
                             text: S.endLiveNow
                             onClicked: vm.startEndLive()
                         }
@@ -450,7 +449,7 @@ Item {
                 background: Rectangle {
                     implicitHeight: 64
                     radius: 10
-                    color: AppTheme.isDark ? Qt.rgba(1, 1, 1, 0.07) : Qt.rgba(0, 0, 0, 0.05)
+                    color: AppTheme.sheetFieldFill
                     border.width: descriptionArea.activeFocus ? 1 : 0
                     border.color: AppTheme.accent
                 }
@@ -471,13 +470,13 @@ Item {
                 palette.dark: AppTheme.muted
                 palette.window: page.cardColor
                 palette.base: page.cardColor
-                palette.light: AppTheme.isDark ? "#2A2A33" : "#E8E8EE"
+                palette.light: AppTheme.menuHighlight
                 palette.mid: AppTheme.divider
                 palette.text: AppTheme.text
                 palette.buttonText: AppTheme.text
                 palette.windowText: AppTheme.text
                 palette.highlight: AppTheme.accent
-                palette.highlightedText: "#FFFFFF"
+                palette.highlightedText: AppTheme.onPrimary
                 Component.onCompleted: currentIndex = Math.max(0, indexOfValue(vm.setupCategoryId))
                 contentItem: Text {
                     leftPadding: categoryBox.mirrored ? categoryBox.indicator.width + 12 : 12
@@ -493,7 +492,7 @@ Item {
                 background: Rectangle {
                     implicitHeight: 42
                     radius: 10
-                    color: AppTheme.isDark ? Qt.rgba(1, 1, 1, 0.07) : Qt.rgba(0, 0, 0, 0.05)
+                    color: AppTheme.sheetFieldFill
                     border.width: categoryBox.visualFocus ? 1 : 0
                     border.color: AppTheme.accent
                 }

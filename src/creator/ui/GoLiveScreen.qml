@@ -17,7 +17,7 @@ Item {
 
     readonly property alias model: vm
     readonly property int stackIndex: Controls.StackView.index
-    readonly property color liveRed: "#E91916"
+    readonly property color liveRed: AppTheme.live
 
     GoLiveScreenModel { id: vm }
 
@@ -34,23 +34,6 @@ Item {
     Keys.onBackPressed: Navigator.back()
 
     Rectangle { anchors.fill: parent; color: AppTheme.background }
-
-    component Field: Controls.TextField {
-        color: AppTheme.text
-        placeholderTextColor: AppTheme.muted
-        font.family: AppTheme.fontFamily
-        font.pixelSize: 14
-        leftPadding: 12
-        rightPadding: 12
-        topPadding: 12
-        bottomPadding: 12
-        background: Rectangle {
-            radius: 12
-            color: AppTheme.inputFill
-            border.width: parent.activeFocus ? 1.5 : 1
-            border.color: parent.activeFocus ? AppTheme.focusedOutline : AppTheme.divider
-        }
-    }
 
     // One of the three camera buttons: its glyph over its label, so three fit side by side on a
     // narrow window.
@@ -103,7 +86,7 @@ Item {
         id: content
         anchors.fill: parent
 
-        Controls.BusyIndicator {
+        ZvSpinner {
             objectName: "goLiveBooting"
             anchors.centerIn: parent
             visible: vm.booting
@@ -126,8 +109,7 @@ Item {
                 height: Math.max(120, column.height - below.implicitHeight)
                 radius: 18
                 clip: true
-                // A grey box without a camera (black at 12 % reads as nothing on the dark theme).
-                color: vm.hasController ? "black" : AppTheme.isDark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.12)
+                color: vm.hasController ? "black" : AppTheme.cameraHolder
 
                 // The publisher's picture, turned upright for a portrait camera.
                 Item {
@@ -182,8 +164,12 @@ Item {
                 spacing: 8
                 topPadding: 12
 
-                Field {
+                ZvTextField {
                     objectName: "goLiveTitle"
+                    topPadding: 12
+                    bottomPadding: 12
+                    fill: AppTheme.inputFill
+                    borderColor: AppTheme.divider
                     width: parent.width
                     placeholderText: S.streamTitle
                     text: vm.titleText

@@ -20,7 +20,7 @@ Row {
         Rectangle {
             anchors.fill: parent
             radius: 8
-            color: "#1E56F5"
+            color: AppTheme.brand
             visible: !logo.ready
             Text {
                 anchors.centerIn: parent
@@ -46,7 +46,7 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         text: root.title.length > 0 ? root.title : "Zelvane"
         textFormat: Text.PlainText
-        color: AppTheme.isDark ? "#EFEFF1" : "#12141A"
+        color: AppTheme.text
         font.family: AppTheme.fontFamily
         font.pixelSize: root.compact ? 16 : 19
         font.weight: Font.Bold

@@ -154,12 +154,12 @@ Item {
                     implicitWidth: 44
                     implicitHeight: 44
                     glyph: String.fromCodePoint(0xF00D) // xmark
-                    foreground: "#EFEFF1"
+                    foreground: AppTheme.dark.text
                     onClicked: menu.close()
                 }
             }
 
-            Rectangle { width: parent.width; height: 1; color: "#2A2A2E" }
+            Rectangle { width: parent.width; height: 1; color: AppTheme.dark.divider }
 
             ListView {
                 id: entries
@@ -227,7 +227,7 @@ Item {
                             width: 22
                             horizontalAlignment: Text.AlignHCenter
                             text: String.fromCodePoint(entry.modelData.glyph)
-                            color: entry.marked ? "white" : "#ADADB8"
+                            color: entry.marked ? "white" : AppTheme.dark.muted
                             font.family: AppTheme.iconFamily
                             font.weight: AppTheme.iconWeight
                             font.pixelSize: 18
@@ -235,7 +235,7 @@ Item {
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             text: S.isPersian ? entry.modelData.fa : entry.modelData.en
-                            color: "#EFEFF1"
+                            color: AppTheme.dark.text
                             font.family: AppTheme.fontFamily
                             font.pixelSize: 15
                             font.weight: entry.marked ? Font.ExtraBold : Font.DemiBold

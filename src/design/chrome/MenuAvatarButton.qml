@@ -75,7 +75,7 @@ Item {
                 radius: width / 2
                 color: "transparent"
                 border.width: 2.5
-                border.color: "#E91916"
+                border.color: AppTheme.live
             }
         }
     }

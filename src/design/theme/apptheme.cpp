@@ -31,6 +31,53 @@ QColor mix(const QColor &from, const QColor &to, qreal t)
                             float(from.blueF() + (to.blueF() - from.blueF()) * t),
                             float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
 }
+QColor argb(QRgb rgb)
+{
+    return QColor::fromRgba(rgb);
+}
+
+// Every colour role of a palette, for the blend.
+constexpr QColor ThemePalette::*colourRoles[] = {
+    &ThemePalette::background,
+    &ThemePalette::surface,
+    &ThemePalette::text,
+    &ThemePalette::muted,
+    &ThemePalette::divider,
+    &ThemePalette::inputFill,
+    &ThemePalette::accent,
+    &ThemePalette::outlinedButtonBorder,
+    &ThemePalette::fieldFill,
+    &ThemePalette::fieldBorder,
+    &ThemePalette::dialogSurface,
+    &ThemePalette::sheetSurface,
+    &ThemePalette::sheetFieldFill,
+    &ThemePalette::snackBar,
+    &ThemePalette::snackBarText,
+    &ThemePalette::bubbleFill,
+    &ThemePalette::bannerTop,
+    &ThemePalette::bannerBottom,
+    &ThemePalette::menuHighlight,
+    &ThemePalette::pictureHolder,
+    &ThemePalette::opaqueCard,
+    &ThemePalette::signInTop,
+    &ThemePalette::signInMiddle,
+    &ThemePalette::signInBottom,
+    &ThemePalette::focusedLabel,
+    &ThemePalette::emptySwatch,
+    &ThemePalette::faintFill,
+    &ThemePalette::faintBorder,
+    &ThemePalette::chipFill,
+    &ThemePalette::chipBorder,
+    &ThemePalette::trayFill,
+    &ThemePalette::addressFill,
+    &ThemePalette::watchBoxFill,
+    &ThemePalette::cameraHolder,
+    &ThemePalette::strongOutline,
+    &ThemePalette::previewWell,
+    &ThemePalette::previewText,
+    &ThemePalette::statPill,
+    &ThemePalette::quoteFill,
+};
 } // namespace
 
 ThemePalette ThemePalette::forMode(bool dark)
@@ -56,6 +103,39 @@ ThemePalette ThemePalette::forMode(bool dark)
         p.accent = QColor::fromRgba(0xFF1E56F5);
         p.outlinedButtonBorder = withOpacity(0xFF1E56F5, 0.35);
     }
+    // The roles below: each mode's value, the dark one first.
+    const auto byMode = [dark](const QColor &ifDark, const QColor &ifLight) { return dark ? ifDark : ifLight; };
+    p.dialogSurface = byMode(argb(0xFF1C1C22), argb(0xFFFFFFFF));
+    p.sheetSurface = byMode(argb(0xFF17171C), argb(0xFFFFFFFF));
+    p.sheetFieldFill = byMode(withOpacity(0xFFFFFFFF, 0.07), withOpacity(0xFF000000, 0.05));
+    p.snackBar = byMode(argb(0xFFE4E2E9), argb(0xFF2F3036));
+    p.snackBarText = byMode(argb(0xFF1B1B21), argb(0xFFF2F1F6));
+    p.bubbleFill = byMode(argb(0xFF24242B), argb(0xFFE7E9EF));
+    p.bannerTop = byMode(argb(0xFF2A2A33), argb(0xFFDCE3EE));
+    p.bannerBottom = byMode(argb(0xFF15151A), argb(0xFFC5CFDD));
+    p.menuHighlight = byMode(argb(0xFF2A2A33), argb(0xFFE8E8EE));
+    p.pictureHolder = byMode(argb(0xFF1F1F23), argb(0xFF2A2A30));
+    p.opaqueCard = byMode(argb(0xFF1F1F23), argb(0xFFFFFFFF));
+    p.signInTop = byMode(argb(0xFF07070C), argb(0xFFE8EEFF));
+    p.signInMiddle = byMode(argb(0xFF0E1530), argb(0xFFF7F8FC));
+    p.signInBottom = byMode(argb(0xFF121826), argb(0xFFFFFFFF));
+    p.focusedLabel = byMode(argb(0xFF7FA0FF), argb(0xFF1E56F5));
+    p.emptySwatch = byMode(argb(0xFF2A2F3A), argb(0xFFFFFFFF));
+    p.faintFill = byMode(withOpacity(0xFFFFFFFF, 0.06), withOpacity(0xFF000000, 0.04));
+    p.faintBorder = byMode(withOpacity(0xFFFFFFFF, 0.14), withOpacity(0xFF000000, 0.12));
+    p.chipFill = byMode(withOpacity(0xFFFFFFFF, 0.08), withOpacity(0xFF000000, 0.06));
+    p.chipBorder = byMode(withOpacity(0xFFFFFFFF, 0.12), withOpacity(0xFF000000, 0.1));
+    p.trayFill = byMode(withOpacity(0xFFFFFFFF, 0.05), withOpacity(0xFF000000, 0.04));
+    p.addressFill = byMode(withOpacity(0xFFFFFFFF, 0.08), withOpacity(0xFF000000, 0.05));
+    p.watchBoxFill = byMode(withOpacity(0xFFFFFFFF, 0.06), withOpacity(0xFF000000, 0.06));
+    p.cameraHolder = byMode(withOpacity(0xFFFFFFFF, 0.08), withOpacity(0xFF000000, 0.12));
+    p.strongOutline = byMode(withOpacity(0xFFFFFFFF, 0.3), withOpacity(0xFF000000, 0.25));
+    p.previewWell = byMode(withOpacity(0xFF000000, 0.35), withOpacity(0xFF000000, 0.04));
+    p.previewText = byMode(withOpacity(0xFFFFFFFF, 0.92), withOpacity(0xFF000000, 0.87));
+    p.statPill = byMode(withOpacity(0xFF000000, 0.35), withOpacity(0xFF000000, 0.06));
+    p.quoteFill = byMode(argb(0xFF1F1F23), withOpacity(0xFF000000, 0.06));
+    p.fieldFill = withOpacity(p.text.rgba(), 0.06);
+    p.fieldBorder = withOpacity(p.text.rgba(), 0.18);
     return p;
 }
 
@@ -65,14 +145,8 @@ ThemePalette ThemePalette::blend(const ThemePalette &from, const ThemePalette &t
     if (t == 1.0)
         return to;
     ThemePalette p = to;
-    p.background = mix(from.background, to.background, t);
-    p.surface = mix(from.surface, to.surface, t);
-    p.text = mix(from.text, to.text, t);
-    p.muted = mix(from.muted, to.muted, t);
-    p.divider = mix(from.divider, to.divider, t);
-    p.inputFill = mix(from.inputFill, to.inputFill, t);
-    p.accent = mix(from.accent, to.accent, t);
-    p.outlinedButtonBorder = mix(from.outlinedButtonBorder, to.outlinedButtonBorder, t);
+    for (QColor ThemePalette::*role : colourRoles)
+        p.*role = mix(from.*role, to.*role, t);
     return p;
 }
 

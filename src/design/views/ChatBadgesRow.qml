@@ -89,7 +89,7 @@ Row {
                 anchors.centerIn: parent
                 text: ZvGlyphs.star
                 textFormat: Text.PlainText
-                color: "#FBBF24"
+                color: AppTheme.gold
                 font.family: AppTheme.iconFamily
                 font.weight: AppTheme.iconWeight
                 font.pixelSize: 13

@@ -28,7 +28,7 @@ Item {
         radius: height / 2
         gradient: Gradient {
             orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: "#FFB020" }
+            GradientStop { position: 0; color: AppTheme.amber }
             GradientStop { position: 1; color: "#F59E0B" }
         }
 

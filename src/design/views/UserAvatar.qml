@@ -17,7 +17,7 @@ Item {
     readonly property real outerSize: adminBadge ? 2 * radius + 2 : 2 * radius
     // With the ring: 1.6 px of outline and 1.5 px of space on each side come off the picture.
     readonly property real pictureSize: adminBadge ? outerSize - 2 * (1.6 + 1.5) : 2 * radius
-    readonly property color adminRed: "#FF6B6B"
+    readonly property color adminRed: AppTheme.dangerSoft
 
     implicitWidth: outerSize
     implicitHeight: outerSize
@@ -53,14 +53,14 @@ Item {
             anchors.fill: parent
             visible: !picture.ready
             radius: width / 2
-            color: root.adminBadge ? Qt.rgba(1, 0x6B / 255, 0x6B / 255, 0.22) : "#1F1F23"
+            color: root.adminBadge ? Qt.rgba(AppTheme.dangerSoft.r, AppTheme.dangerSoft.g, AppTheme.dangerSoft.b, 0.22) : AppTheme.dark.inputFill
 
             Text {
                 objectName: "avatarInitial"
                 anchors.centerIn: parent
                 text: root.initial
                 textFormat: Text.PlainText
-                color: root.adminBadge ? root.adminRed : "#ADADB8"
+                color: root.adminBadge ? root.adminRed : AppTheme.dark.muted
                 font.family: AppTheme.fontFamily
                 font.pixelSize: Math.max(1, 0.85 * root.radius)
                 font.weight: 700

@@ -79,7 +79,7 @@ Controls.Popup {
 
     background: Rectangle {
         radius: 18
-        color: AppTheme.isDark ? "#1C1C22" : "#FFFFFF"
+        color: AppTheme.dialogSurface
         border.width: 1
         border.color: AppTheme.divider
     }
@@ -216,7 +216,7 @@ Controls.Popup {
                     anchors.centerIn: parent
                     text: cell.day
                     visible: cell.inMonth
-                    color: cell.isMarked ? "#FFFFFF" : AppTheme.text
+                    color: cell.isMarked ? AppTheme.onPrimary : AppTheme.text
                     opacity: cell.usable ? 1 : 0.3
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 14

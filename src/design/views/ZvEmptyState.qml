@@ -19,7 +19,7 @@ Item {
     signal secondary()
 
     // Fixed greys: the same in both themes.
-    readonly property color iconColor: "#ADADB8"
+    readonly property color iconColor: AppTheme.dark.muted
 
     implicitWidth: 32 + column.implicitWidth + 32
     implicitHeight: 24 + column.implicitHeight + 120

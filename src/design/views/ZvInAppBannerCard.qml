@@ -38,13 +38,13 @@ GlassSurface {
             width: 36
             height: 36
             radius: 10
-            color: Qt.rgba(0xE9 / 255, 0x19 / 255, 0x16 / 255, 0.18)
+            color: Qt.rgba(AppTheme.live.r, AppTheme.live.g, AppTheme.live.b, 0.18)
 
             Text {
                 anchors.centerIn: parent
                 text: ZvGlyphs.towerBroadcast
                 textFormat: Text.PlainText
-                color: "#E91916"
+                color: AppTheme.live
                 font.family: AppTheme.iconFamily
                 font.weight: AppTheme.iconWeight
                 font.pixelSize: 20
@@ -84,7 +84,7 @@ GlassSurface {
                 maximumLineCount: 2
                 lineHeightMode: Text.FixedHeight
                 lineHeight: 12.5 * 1.25
-                color: root.dark ? "#ADADB8" : "#5C6370"
+                color: AppTheme.muted
                 font.family: AppTheme.fontFamily
                 font.pointSize: root.pointsFor(12.5)
             }

@@ -38,13 +38,13 @@ Flickable {
                 layer.samples: 4
 
                 ShapePath {
-                    strokeColor: Qt.rgba(0x1E / 255, 0x56 / 255, 0xF5 / 255, 0.28)
+                    strokeColor: Qt.rgba(AppTheme.brand.r, AppTheme.brand.g, AppTheme.brand.b, 0.28)
                     strokeWidth: 1
                     fillGradient: LinearGradient {
                         x1: 0; y1: 0
                         x2: 88; y2: 88
-                        GradientStop { position: 0; color: Qt.rgba(0x1E / 255, 0x56 / 255, 0xF5 / 255, 0.22) }
-                        GradientStop { position: 1; color: Qt.rgba(0x1E / 255, 0x56 / 255, 0xF5 / 255, 0.06) }
+                        GradientStop { position: 0; color: Qt.rgba(AppTheme.brand.r, AppTheme.brand.g, AppTheme.brand.b, 0.22) }
+                        GradientStop { position: 1; color: Qt.rgba(AppTheme.brand.r, AppTheme.brand.g, AppTheme.brand.b, 0.06) }
                     }
                     startX: 44; startY: 0.5
                     PathArc { x: 44; y: 87.5; radiusX: 43.5; radiusY: 43.5 }

@@ -13,7 +13,7 @@ Controls.Slider {
         width: slider.availableWidth
         height: 4
         radius: 2
-        color: Qt.rgba(0.5, 0.5, 0.55, 0.3)
+        color: Qt.rgba(AppTheme.neutral.r, AppTheme.neutral.g, AppTheme.neutral.b, 0.3)
         Rectangle {
             objectName: "sliderFill"
             x: slider.mirrored ? slider.visualPosition * parent.width : 0

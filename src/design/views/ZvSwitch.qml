@@ -22,7 +22,7 @@ Controls.Switch {
         x: sw.text === "" ? sw.leftPadding : (sw.mirrored ? sw.leftPadding : sw.width - width - sw.rightPadding)
         y: sw.topPadding + (sw.availableHeight - height) / 2
         radius: 13
-        color: sw.checked ? AppTheme.accent : Qt.rgba(0.5, 0.5, 0.55, 0.35)
+        color: sw.checked ? AppTheme.accent : Qt.rgba(AppTheme.neutral.r, AppTheme.neutral.g, AppTheme.neutral.b, 0.35)
         opacity: sw.enabled ? 1 : 0.5
         Rectangle {
             objectName: sw.objectName + "Knob"

@@ -87,7 +87,7 @@ Flickable {
                     textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
-                    color: tab.picked ? "#5280FF" : AppTheme.muted
+                    color: tab.picked ? AppTheme.dark.accent : AppTheme.muted
                     font.family: AppTheme.fontFamily
                     font.pixelSize: tabRow.fontSize
                     font.bold: tab.picked
@@ -104,7 +104,7 @@ Flickable {
                         y: parent.height - 2
                         width: parent.width
                         height: 2
-                        color: "#5280FF"
+                        color: AppTheme.dark.accent
                     }
                     ZvFocusRing { shown: tab.visualFocus; radius: 8 }
                 }

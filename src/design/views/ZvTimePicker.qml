@@ -66,7 +66,7 @@ Controls.Popup {
             width: parent.width
             height: parent.height / parent.visibleItemCount
             radius: 10
-            color: AppTheme.isDark ? Qt.rgba(1, 1, 1, 0.07) : Qt.rgba(0, 0, 0, 0.05)
+            color: AppTheme.sheetFieldFill
             border.width: wheel.activeFocus ? 2 : 0
             border.color: AppTheme.accent
             z: -1
@@ -100,7 +100,7 @@ Controls.Popup {
 
     background: Rectangle {
         radius: 18
-        color: AppTheme.isDark ? "#1C1C22" : "#FFFFFF"
+        color: AppTheme.dialogSurface
         border.width: 1
         border.color: AppTheme.divider
     }

@@ -53,7 +53,7 @@ Item {
         height: label.implicitHeight + 28
         radius: 4
         // The inverted surface of the theme, as floating snack bars have it.
-        color: AppTheme.isDark ? "#E4E2E9" : "#2F3036"
+        color: AppTheme.snackBar
         opacity: 1 + Math.min(0, dragOffset) / Math.max(1, height)
 
         Text {
@@ -71,7 +71,7 @@ Item {
             verticalAlignment: Text.AlignVCenter
             lineHeightMode: Text.FixedHeight
             lineHeight: 14 * 1.35
-            color: AppTheme.isDark ? "#1B1B21" : "#F2F1F6"
+            color: AppTheme.snackBarText
             font.family: AppTheme.fontFamily
             font.pixelSize: 14
         }

@@ -7,7 +7,7 @@ Item {
     id: root
 
     property real size: 40
-    property color color: "#5280FF"
+    property color color: AppTheme.dark.accent
     property color cutColor: AppTheme.background
 
     width: size

@@ -42,12 +42,12 @@ Item {
             Rectangle {
                 anchors.fill: parent
                 radius: 12
-                color: AppTheme.isDark ? "#1F1F23" : "#2A2A30"
+                color: AppTheme.pictureHolder
                 visible: !picture.ready
                 Text {
                     anchors.centerIn: parent
                     text: chip.icon
-                    color: "#ADADB8"
+                    color: AppTheme.dark.muted
                     font.family: AppTheme.iconFamily
                     font.weight: AppTheme.iconWeight
                     font.pixelSize: 24
@@ -68,7 +68,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
             maximumLineCount: 1
-            color: chip.selected ? "#5280FF" : AppTheme.muted
+            color: chip.selected ? AppTheme.dark.accent : AppTheme.muted
             font.family: AppTheme.fontFamily
             font.pixelSize: 11
             font.weight: chip.selected ? Font.ExtraBold : Font.DemiBold

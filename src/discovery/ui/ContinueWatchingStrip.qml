@@ -80,7 +80,7 @@ Column {
                     Text {
                         anchors.centerIn: parent
                         text: String.fromCodePoint(0xF26C) // tv
-                        color: "#ADADB8"
+                        color: AppTheme.dark.muted
                         font.family: AppTheme.iconFamily
                         font.weight: AppTheme.iconWeight
                         font.pixelSize: 22
@@ -103,7 +103,7 @@ Column {
                     width: liveText.implicitWidth + 10
                     height: liveText.implicitHeight + 4
                     radius: 6
-                    color: "#E91916"
+                    color: AppTheme.live
                     Text {
                         id: liveText
                         anchors.centerIn: parent

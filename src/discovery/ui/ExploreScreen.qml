@@ -193,7 +193,7 @@ Item {
                                 Text {
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: String.fromCodePoint(0xF0DC) // sort
-                                    color: "#5280FF"
+                                    color: AppTheme.dark.accent
                                     font.family: AppTheme.iconFamily
                                     font.weight: AppTheme.iconWeight
                                     font.pixelSize: 16

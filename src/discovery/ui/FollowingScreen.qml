@@ -17,13 +17,13 @@ Item {
     }
 
     readonly property real barHeight: appBar.height
-    readonly property color liveRed: "#E91916"
+    readonly property color liveRed: AppTheme.live
 
     // "label · count" on a pill of its colour.
     component CountPill: Rectangle {
         property string label: ""
         property int count: 0
-        property color tint: "#ADADB8"
+        property color tint: AppTheme.dark.muted
         height: 26
         width: pillText.implicitWidth + 22
         radius: height / 2
@@ -299,7 +299,7 @@ Item {
             ZvIconButton {
                 objectName: "actionBuyZelo"
                 glyph: String.fromCodePoint(0xF0E7) // bolt: buy Zelo
-                foreground: "#FFB020"
+                foreground: AppTheme.amber
                 implicitWidth: 40
                 implicitHeight: 40
                 glyphSize: 20

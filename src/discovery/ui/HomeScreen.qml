@@ -246,7 +246,7 @@ Item {
             ZvIconButton {
                 objectName: "actionBuyZelo"
                 glyph: String.fromCodePoint(0xF0E7) // bolt: buy Zelo
-                foreground: "#FFB020"
+                foreground: AppTheme.amber
                 implicitWidth: 40
                 implicitHeight: 40
                 glyphSize: 20

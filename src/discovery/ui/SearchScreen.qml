@@ -116,9 +116,9 @@ Item {
                     }
                     background: Rectangle {
                         radius: 14
-                        color: AppTheme.isDark ? Qt.rgba(1, 1, 1, 0.06) : Qt.rgba(0, 0, 0, 0.04)
+                        color: AppTheme.faintFill
                         border.width: field.activeFocus ? 1.5 : 1
-                        border.color: field.activeFocus ? "#1E56F5" : (AppTheme.isDark ? Qt.rgba(1, 1, 1, 0.14) : Qt.rgba(0, 0, 0, 0.12))
+                        border.color: field.activeFocus ? AppTheme.brand : AppTheme.faintBorder
                     }
                     // The magnifier at the start of the field, the clear button at its end, in the page's direction.
                     Text {
@@ -175,9 +175,9 @@ Item {
                             height: 34
                             width: chipRow.implicitWidth + 24
                             radius: 17
-                            color: AppTheme.isDark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.06)
+                            color: AppTheme.chipFill
                             border.width: 1
-                            border.color: AppTheme.isDark ? Qt.rgba(1, 1, 1, 0.12) : Qt.rgba(0, 0, 0, 0.10)
+                            border.color: AppTheme.chipBorder
                             Row {
                                 id: chipRow
                                 anchors.centerIn: parent
@@ -320,7 +320,7 @@ Item {
                     text: vm.error
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    color: "#E91916"
+                    color: AppTheme.live
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 14
                 }

@@ -92,7 +92,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         visible: row.live
         text: "LIVE"
-        color: "#E91916"
+        color: AppTheme.live
         font.family: AppTheme.fontFamily
         font.pixelSize: 11
         font.weight: Font.ExtraBold

@@ -45,7 +45,7 @@ Item {
                 // their lower corners cut off by the picture's clip. The thumbnail rounds its own.
                 readonly property real roundedHeight: height + frame.radius
 
-                Rectangle { width: parent.width; height: picture.roundedHeight; radius: frame.radius; color: "#18181B" }
+                Rectangle { width: parent.width; height: picture.roundedHeight; radius: frame.radius; color: AppTheme.dark.surface }
                 Text {
                     anchors.centerIn: parent
                     visible: !thumb.ready
@@ -107,7 +107,7 @@ Item {
                     visible: card.preview.isLive
                     x: 10
                     y: 10
-                    color: Qt.rgba(0xE9 / 255, 0x19 / 255, 0x16 / 255, 0.88)
+                    color: Qt.rgba(AppTheme.live.r, AppTheme.live.g, AppTheme.live.b, 0.88)
                     text: S.liveBadge
                     bold: true
                     spacingOfLetters: 0.6

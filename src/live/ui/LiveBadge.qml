@@ -8,7 +8,7 @@ Rectangle {
     implicitWidth: label.implicitWidth + 16
     implicitHeight: label.implicitHeight + 8
     radius: 4
-    color: "#E91916"
+    color: AppTheme.live
 
     Text {
         id: label

@@ -63,7 +63,7 @@ Controls.Popup {
             horizontalAlignment: Text.AlignHCenter
             text: entry.glyph
             textFormat: Text.PlainText
-            color: "#5280FF"
+            color: AppTheme.dark.accent
             font.family: AppTheme.iconFamily
             font.weight: AppTheme.iconWeight
             font.pixelSize: 18
@@ -140,7 +140,7 @@ Controls.Popup {
                     anchors.verticalCenter: parent.verticalCenter
                     text: String.fromCodePoint(0xF26C) // tv
                     textFormat: Text.PlainText
-                    color: "#1E56F5"
+                    color: AppTheme.brand
                     font.family: AppTheme.iconFamily
                     font.weight: AppTheme.iconWeight
                     font.pixelSize: 18

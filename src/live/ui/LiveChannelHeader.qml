@@ -16,10 +16,10 @@ Item {
     readonly property var preview: channel ? channel.preview : null
     readonly property bool collapsed: channel ? channel.collapsed : true
 
-    readonly property color muted: "#ADADB8"
-    readonly property color liveRed: "#E91916"
-    readonly property color linkBlue: "#5280FF"
-    readonly property color gold: "#FFB020"
+    readonly property color muted: AppTheme.dark.muted
+    readonly property color liveRed: AppTheme.live
+    readonly property color linkBlue: AppTheme.dark.accent
+    readonly property color gold: AppTheme.amber
 
     implicitHeight: collapsed ? collapsedRow.height + 12 : expandedBody.height + 20
     height: implicitHeight
@@ -119,7 +119,7 @@ Item {
         signal clicked()
         width: box
         height: box
-        Controls.BusyIndicator {
+        ZvSpinner {
             anchors.centerIn: parent
             width: 22
             height: 22
@@ -147,7 +147,7 @@ Item {
         property string label: ""
         property bool active: false
         property bool busy: false
-        readonly property color ink: active ? "#FFFFFF" : "#EFEFF1"
+        readonly property color ink: active ? AppTheme.onPrimary : AppTheme.dark.text
         implicitHeight: 44
         leftPadding: 10
         rightPadding: 10
@@ -155,7 +155,7 @@ Item {
         enabled: !busy
         background: Rectangle {
             radius: height / 2
-            color: chip.active ? "#1E56F5" : "#1F1F23"
+            color: chip.active ? AppTheme.brand : AppTheme.dark.inputFill
             Rectangle {
                 anchors.fill: parent
                 radius: parent.radius
@@ -164,7 +164,7 @@ Item {
             }
         }
         contentItem: Item {
-            Controls.BusyIndicator {
+            ZvSpinner {
                 anchors.centerIn: parent
                 width: 16
                 height: 16
@@ -452,7 +452,7 @@ Item {
                 hoverEnabled: true
                 background: Rectangle {
                     radius: 22
-                    color: "#1F1F23"
+                    color: AppTheme.dark.inputFill
                     Rectangle {
                         anchors.fill: parent
                         radius: 22
@@ -464,7 +464,7 @@ Item {
                     text: String.fromCodePoint(0xF077) // chevron up
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
-                    color: "#EFEFF1"
+                    color: AppTheme.dark.text
                     font.family: AppTheme.iconFamily
                     font.weight: AppTheme.iconWeight
                     font.pixelSize: 16

@@ -55,7 +55,7 @@ Controls.Popup {
         }
         background: Rectangle {
             radius: 10
-            color: step.hovered ? (AppTheme.isDark ? Qt.rgba(1, 1, 1, 0.06) : Qt.rgba(0, 0, 0, 0.04)) : "transparent"
+            color: step.hovered ? AppTheme.faintFill : "transparent"
             border.width: 1
             border.color: AppTheme.divider
         }
@@ -74,7 +74,7 @@ Controls.Popup {
 
     background: Rectangle {
         radius: 20
-        color: AppTheme.isDark ? "#17171C" : "#FFFFFF"
+        color: AppTheme.sheetSurface
         border.width: 1
         border.color: AppTheme.divider
         Rectangle {
@@ -121,9 +121,9 @@ Controls.Popup {
             background: Rectangle {
                 implicitHeight: 42
                 radius: 10
-                color: AppTheme.isDark ? Qt.rgba(1, 1, 1, 0.07) : Qt.rgba(0, 0, 0, 0.05)
+                color: AppTheme.sheetFieldFill
                 border.width: titleField.activeFocus ? 1 : 0
-                border.color: "#1E56F5"
+                border.color: AppTheme.brand
             }
             onAccepted: submit.clicked()
         }

@@ -176,7 +176,7 @@ Controls.Popup {
                     }
                 }
 
-                Controls.BusyIndicator {
+                ZvSpinner {
                     anchors.centerIn: parent
                     visible: fs.player === null
                     running: visible
@@ -303,7 +303,7 @@ Controls.Popup {
                     y: panelHeader.height
                     width: parent.width
                     height: 1
-                    color: "#2A2A2E"
+                    color: AppTheme.dark.divider
                 }
                 // The live screen's own chat column, on its model: the same rows, input and sending.
                 LiveChatColumn {

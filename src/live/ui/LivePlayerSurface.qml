@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Live
@@ -54,7 +53,7 @@ Item {
         anchors.centerIn: parent
         spacing: 12
 
-        Controls.BusyIndicator {
+        ZvSpinner {
             id: preparingSpinner
             anchors.horizontalCenter: parent.horizontalCenter
             width: 36
@@ -77,7 +76,7 @@ Item {
                     width: 8; height: 8; radius: 4
                     x: parent.width / 2 - 4
                     y: -2.5
-                    color: "#5280FF"
+                    color: AppTheme.dark.accent
                 }
             }
         }
@@ -85,7 +84,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Preparing player…"
             textFormat: Text.PlainText
-            color: "#ADADB8"
+            color: AppTheme.dark.muted
             font.family: AppTheme.fontFamily
             font.pixelSize: 13
         }
@@ -111,7 +110,7 @@ Item {
             wrapMode: Text.Wrap
             text: root.model.reconnecting ? S.liveReconnecting : ZvErrors.friendly(root.model.error, S.isPersian)
             textFormat: Text.PlainText
-            color: "#ADADB8"
+            color: AppTheme.dark.muted
             font.family: AppTheme.fontFamily
             font.pixelSize: 13
         }

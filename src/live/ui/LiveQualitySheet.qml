@@ -138,7 +138,7 @@ Controls.Popup {
                             anchors.verticalCenter: parent.verticalCenter
                             text: ZvGlyphs.check
                             textFormat: Text.PlainText
-                            color: "#5280FF"
+                            color: AppTheme.dark.accent
                             font.family: AppTheme.iconFamily
                             font.weight: AppTheme.iconWeight
                             font.pixelSize: 16

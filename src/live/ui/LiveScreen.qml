@@ -156,7 +156,7 @@ Item {
         x: page.width - page.chatWidth - 1
         width: 1
         height: page.height
-        color: "#2A2A2E"
+        color: AppTheme.dark.divider
     }
 
     LiveChatColumn {

@@ -88,7 +88,7 @@ Controls.Popup {
                     width: parent.width
                     height: shared.implicitHeight + 20
                     radius: 12
-                    color: Qt.rgba(AppTheme.text.r, AppTheme.text.g, AppTheme.text.b, 0.06)
+                    color: AppTheme.fieldFill
                     border.width: 1
                     border.color: Qt.rgba(AppTheme.text.r, AppTheme.text.g, AppTheme.text.b, 0.12)
                     TextEdit {

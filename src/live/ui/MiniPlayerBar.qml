@@ -112,7 +112,7 @@ Item {
                     width: liveTag.implicitWidth + 12
                     height: liveTag.implicitHeight + 4
                     radius: 6
-                    color: "#E91916"
+                    color: AppTheme.live
                     Text {
                         id: liveTag
                         anchors.centerIn: parent
@@ -135,7 +135,7 @@ Item {
                     horizontalAlignment: Text.AlignLeft
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    color: "#ADADB8"
+                    color: AppTheme.dark.muted
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 12
                 }

@@ -15,7 +15,7 @@ Controls.Popup {
     objectName: "zeloCheerSheet"
 
     readonly property alias model: vm
-    readonly property color amber: "#FFB020"
+    readonly property color amber: AppTheme.amber
 
     function openFor(streamId, streamerId, streamerName) {
         vm.open(streamId, streamerId, streamerName)
@@ -70,24 +70,12 @@ Controls.Popup {
         font.pixelSize: 12
         font.bold: true
     }
-    component Field: Controls.TextField {
+    component Field: ZvTextField {
         width: parent ? parent.width : implicitWidth
-        color: AppTheme.text
-        placeholderTextColor: AppTheme.muted
-        font.family: AppTheme.fontFamily
-        font.pixelSize: 14
-        leftPadding: 12
-        rightPadding: 12
+        fieldHeight: 42
         // Enter in a field cheers.
         Keys.onReturnPressed: vm.cheer()
         Keys.onEnterPressed: vm.cheer()
-        background: Rectangle {
-            implicitHeight: 42
-            radius: 12
-            color: Qt.rgba(AppTheme.text.r, AppTheme.text.g, AppTheme.text.b, 0.06)
-            border.width: parent.activeFocus ? 1.5 : 1
-            border.color: parent.activeFocus ? "#1E56F5" : Qt.rgba(AppTheme.text.r, AppTheme.text.g, AppTheme.text.b, 0.18)
-        }
     }
     // A button with an icon and a label: outlined, or tonal (a faint fill of the brand blue).
     component SheetButton: Controls.AbstractButton {
@@ -121,7 +109,7 @@ Controls.Popup {
                     anchors.verticalCenter: parent.verticalCenter
                     text: button.glyph
                     textFormat: Text.PlainText
-                    color: button.tonal ? "#5280FF" : AppTheme.text
+                    color: button.tonal ? AppTheme.dark.accent : AppTheme.text
                     font.family: AppTheme.iconFamily
                     font.weight: AppTheme.iconWeight
                     font.pixelSize: 14
@@ -133,7 +121,7 @@ Controls.Popup {
                     text: button.text
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    color: button.tonal ? "#5280FF" : AppTheme.text
+                    color: button.tonal ? AppTheme.dark.accent : AppTheme.text
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 14
                     font.weight: Font.DemiBold
@@ -176,9 +164,9 @@ Controls.Popup {
                 height: column.implicitHeight + 32
                 radius: 20
                 // Opaque: nothing of the page shows through the amounts.
-                color: AppTheme.isDark ? "#1F1F23" : "#FFFFFF"
+                color: AppTheme.opaqueCard
                 border.width: 1
-                border.color: "#2A2A2E"
+                border.color: AppTheme.dark.divider
 
                 Column {
                     id: column
@@ -283,7 +271,7 @@ Controls.Popup {
                                         ZvFocusRing { shown: chip.visualFocus; radius: 10 }
                                         background: Rectangle {
                                             radius: 8
-                                            color: chip.chosen ? "#1E56F5" : "transparent"
+                                            color: chip.chosen ? AppTheme.brand : "transparent"
                                             border.width: chip.chosen ? 0 : 1
                                             border.color: AppTheme.outlinedButtonBorder
                                             Rectangle {
@@ -298,7 +286,7 @@ Controls.Popup {
                                             textFormat: Text.PlainText
                                             horizontalAlignment: Text.AlignHCenter
                                             verticalAlignment: Text.AlignVCenter
-                                            color: chip.chosen ? "#FFFFFF" : AppTheme.text
+                                            color: chip.chosen ? AppTheme.onPrimary : AppTheme.text
                                             font.family: AppTheme.fontFamily
                                             font.pixelSize: 14
                                             font.weight: Font.DemiBold
@@ -431,7 +419,7 @@ Controls.Popup {
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             horizontalAlignment: Text.AlignLeft
-                            color: "#E91916"
+                            color: AppTheme.live
                             font.family: AppTheme.fontFamily
                             font.pixelSize: 12
                         }
@@ -477,7 +465,7 @@ Controls.Popup {
                                             font.weight: AppTheme.iconWeight
                                             font.pixelSize: 15
                                         }
-                                        Controls.BusyIndicator {
+                                        ZvSpinner {
                                             objectName: "zeloCheerProgress"
                                             anchors.fill: parent
                                             visible: vm.sending

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic as Controls
 import QtWebEngine
 import Zelvane.Core
 import Zelvane.Design
@@ -71,7 +70,7 @@ Item {
         anchors.fill: web
         visible: vm.loading || vm.claiming
         color: "#66000000"
-        Controls.BusyIndicator {
+        ZvSpinner {
             anchors.centerIn: parent
             running: parent.visible
         }
@@ -94,7 +93,7 @@ Item {
             text: vm.error
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            color: "#FF6B6B"
+            color: AppTheme.dangerSoft
             font.family: AppTheme.fontFamily
             font.pixelSize: 14
             horizontalAlignment: Text.AlignLeft

@@ -71,24 +71,21 @@ Item {
     Rectangle {
         anchors.fill: parent
         gradient: Gradient {
-            GradientStop { position: 0; color: AppTheme.isDark ? "#07070C" : "#E8EEFF" }
-            GradientStop { position: 0.5; color: AppTheme.isDark ? "#0E1530" : "#F7F8FC" }
-            GradientStop { position: 1; color: AppTheme.isDark ? "#121826" : "#FFFFFF" }
+            GradientStop { position: 0; color: AppTheme.signInTop }
+            GradientStop { position: 0.5; color: AppTheme.signInMiddle }
+            GradientStop { position: 1; color: AppTheme.signInBottom }
         }
     }
 
     // One labelled line of input. The label sits in the empty field and moves to its top edge once the
     // field has focus or text, so what a field is for stays readable; `hint` shows in the focused empty field.
-    component Field: Controls.TextField {
+    component Field: ZvTextField {
         id: field
         property string label: ""
         property string hint: ""
         readonly property bool floated: text !== "" || activeFocus
         implicitHeight: 56
-        font.family: AppTheme.fontFamily
         font.pixelSize: 15
-        color: AppTheme.text
-        placeholderTextColor: AppTheme.muted
         placeholderText: floated ? hint : label
         selectByMouse: true
         inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
@@ -97,26 +94,23 @@ Item {
         rightPadding: 14
         topPadding: floated && label !== "" ? 22 : 6
         bottomPadding: floated && label !== "" ? 4 : 6
-        background: Rectangle {
-            radius: 14
-            color: AppTheme.isDark ? Qt.rgba(1, 1, 1, 0.06) : Qt.rgba(0, 0, 0, 0.04)
-            border.width: field.activeFocus ? 1.5 : 1
-            border.color: field.activeFocus ? "#1E56F5" : (AppTheme.isDark ? Qt.rgba(1, 1, 1, 0.14) : Qt.rgba(0, 0, 0, 0.12))
-            Text {
-                objectName: field.objectName + "Label"
-                visible: field.floated && field.label !== ""
-                text: field.label
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                x: field.leftPadding
-                y: 6
-                width: parent.width - field.leftPadding - field.rightPadding
-                horizontalAlignment: Text.AlignLeft
-                color: field.activeFocus ? (AppTheme.isDark ? "#7FA0FF" : "#1E56F5") : AppTheme.muted
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 11
-                font.weight: Font.DemiBold
-            }
+        radius: 14
+        fill: AppTheme.faintFill
+        borderColor: AppTheme.faintBorder
+        Text {
+            objectName: field.objectName + "Label"
+            visible: field.floated && field.label !== ""
+            text: field.label
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            x: field.leftPadding
+            y: 6
+            width: field.width - field.leftPadding - field.rightPadding
+            horizontalAlignment: Text.AlignLeft
+            color: field.activeFocus ? AppTheme.focusedLabel : AppTheme.muted
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 11
+            font.weight: Font.DemiBold
         }
     }
 
@@ -152,29 +146,14 @@ Item {
         property string label: ""
         property bool busy: false
         font.family: AppTheme.fontFamily
-        Spinner { anchors.centerIn: parent; visible: mb.busy }
-    }
-
-    component Spinner: Item {
-        id: spinner
-        objectName: "busySpinner"
-        width: 22
-        height: 22
-        Canvas {
-            anchors.fill: parent
-            onPaint: {
-                var ctx = getContext("2d")
-                ctx.reset()
-                ctx.lineWidth = 2
-                ctx.strokeStyle = "white"
-                ctx.beginPath()
-                ctx.arc(11, 11, 10, 0, Math.PI * 1.5)
-                ctx.stroke()
-            }
-            RotationAnimator on rotation {
-                from: 0; to: 360; duration: 900; loops: Animation.Infinite
-                running: spinner.parent.visible
-            }
+        ZvSpinner {
+            objectName: "busySpinner"
+            anchors.centerIn: parent
+            width: 22
+            height: 22
+            arc: true
+            running: mb.busy
+            visible: mb.busy
         }
     }
 
@@ -220,7 +199,7 @@ Item {
         visible: text !== ""
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        color: "#FF6B6B"
+        color: AppTheme.dangerSoft
         font.family: AppTheme.fontFamily
         font.pixelSize: 13
         horizontalAlignment: Text.AlignLeft
@@ -292,7 +271,7 @@ Item {
                             onClicked: vm.switchTab(modelData.tab)
                             background: Rectangle {
                                 radius: 14
-                                color: seg.selected ? "#1E56F5" : "transparent"
+                                color: seg.selected ? AppTheme.brand : "transparent"
                                 Behavior on color { ColorAnimation { duration: 200 } }
                             }
                             contentItem: Text {
@@ -342,9 +321,9 @@ Item {
                         Row {
                             width: parent.width
                             spacing: 10
-                            Rectangle { width: (parent.width - orText.width - 20) / 2; height: 1; color: "#2A2A2E"; anchors.verticalCenter: parent.verticalCenter }
+                            Rectangle { width: (parent.width - orText.width - 20) / 2; height: 1; color: AppTheme.dark.divider; anchors.verticalCenter: parent.verticalCenter }
                             Text { id: orText; text: S.orContinueWith; color: page.muted; font.family: AppTheme.fontFamily; font.pixelSize: 12 }
-                            Rectangle { width: (parent.width - orText.width - 20) / 2; height: 1; color: "#2A2A2E"; anchors.verticalCenter: parent.verticalCenter }
+                            Rectangle { width: (parent.width - orText.width - 20) / 2; height: 1; color: AppTheme.dark.divider; anchors.verticalCenter: parent.verticalCenter }
                         }
                         Gap { height: 14 }
                         Field {
@@ -528,7 +507,7 @@ Item {
                                 radius: height / 2
                                 color: "transparent"
                                 border.width: 1
-                                border.color: AppTheme.isDark ? Qt.rgba(1, 1, 1, 0.3) : Qt.rgba(0, 0, 0, 0.25)
+                                border.color: AppTheme.strongOutline
                             }
                             contentItem: Text {
                                 text: page.persian ? "بازگشت" : "Back"
@@ -685,7 +664,7 @@ Item {
                     text: reset.error
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    color: "#FF6B6B"
+                    color: AppTheme.dangerSoft
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 13
                     horizontalAlignment: Text.AlignLeft

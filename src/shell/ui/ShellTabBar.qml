@@ -55,7 +55,7 @@ Item {
                     required property var modelData
                     readonly property bool active: index === bar.currentTab
                     // The theme's muted grey: the light theme's is darker, to stay legible on white.
-                    readonly property color tone: active ? "#1E56F5" : AppTheme.muted
+                    readonly property color tone: active ? AppTheme.brand : AppTheme.muted
                     objectName: "tabButton" + index
                     width: parent ? parent.width / 5 : 0
                     height: parent ? parent.height : 0
@@ -91,7 +91,7 @@ Item {
                                     width: 8
                                     height: 8
                                     radius: 4
-                                    color: "#E91916"
+                                    color: AppTheme.live
                                     x: parent.width - 6
                                     y: -2
                                 }

@@ -60,14 +60,14 @@ Item {
     // The orbs sit on physical sides: they are light, not layout.
     GlowOrb {
         width: 140
-        glow: "#5280FF"
+        glow: AppTheme.dark.accent
         strength: 0.18
         y: 80
         x: splash.width - width + 30
     }
     GlowOrb {
         width: 180
-        glow: "#1E56F5"
+        glow: AppTheme.brand
         strength: 0.22
         x: -40
         y: splash.height - 120 - height
@@ -89,7 +89,7 @@ Item {
                     required property int index
                     readonly property real t: (0.28 * index + splash.pulse) % 1
                     readonly property real r: 48 + 42 * t
-                    readonly property color tone: Qt.tint("#1E56F5", Qt.rgba(0x52 / 255, 0x80 / 255, 1, index / 3))
+                    readonly property color tone: Qt.tint(AppTheme.brand, Qt.rgba(AppTheme.dark.accent.r, AppTheme.dark.accent.g, AppTheme.dark.accent.b, index / 3))
                     x: pulseArea.width / 2 - r
                     y: pulseArea.height / 2 - r
                     width: 2 * r
@@ -127,13 +127,13 @@ Item {
                     glowRadius: 14
                     spread: 0.1
                     cornerRadius: 22 + glowRadius
-                    color: Qt.rgba(0x1E / 255, 0x56 / 255, 0xF5 / 255, 0.45)
+                    color: Qt.rgba(AppTheme.brand.r, AppTheme.brand.g, AppTheme.brand.b, 0.45)
                 }
                 Rectangle {
                     id: logoClip
                     anchors.fill: parent
                     radius: 22
-                    color: "#1E56F5"
+                    color: AppTheme.brand
                     ZvRoundedImage {
                         anchors.fill: parent
                         source: "qrc:/qt/qml/Zelvane/Design/assets/brand/logo.png"

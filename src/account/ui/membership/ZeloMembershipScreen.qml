@@ -13,9 +13,9 @@ Item {
     readonly property alias model: vm
     readonly property int stackIndex: Controls.StackView.index
     readonly property color gold: "#C9A227"
-    readonly property color blue: "#5280FF"
-    readonly property color green: "#34D399"
-    readonly property color pillBlue: "#1E56F5"
+    readonly property color blue: AppTheme.dark.accent
+    readonly property color green: AppTheme.positive
+    readonly property color pillBlue: AppTheme.brand
 
     ZeloMembershipScreenModel { id: vm }
 
@@ -330,14 +330,14 @@ Item {
                     enabled: vm.canBuy
                     onClicked: vm.startBuy()
                     Accessible.name: S.buyMembership
-                    Controls.BusyIndicator {
+                    ZvSpinner {
                         objectName: "membershipBuying"
                         anchors.centerIn: parent
                         width: 22
                         height: 22
                         visible: vm.buying
                         running: visible
-                        palette.dark: "white"
+                        light: true
                     }
                 }
 

@@ -14,9 +14,9 @@ Item {
     property string streamerName: ""
     readonly property alias model: vm
     readonly property int stackIndex: Controls.StackView.index
-    readonly property color accent: "#1E56F5"
-    readonly property color amountBlue: "#5280FF"
-    readonly property color amber: "#FFB020"
+    readonly property color accent: AppTheme.brand
+    readonly property color amountBlue: AppTheme.dark.accent
+    readonly property color amber: AppTheme.amber
 
     SubscribeScreenModel {
         id: vm
@@ -411,7 +411,7 @@ Item {
                     text: vm.buying ? "" : S.buySubscription
                     Accessible.name: S.buySubscription
                     onClicked: vm.startBuy()
-                    Controls.BusyIndicator {
+                    ZvSpinner {
                         anchors.centerIn: parent
                         width: 24
                         height: 24

@@ -13,7 +13,7 @@ Item {
 
     readonly property alias model: vm
     readonly property int stackIndex: Controls.StackView.index
-    readonly property color amber: "#FFB020"
+    readonly property color amber: AppTheme.amber
 
     ActivityScreenModel { id: vm }
 
@@ -114,7 +114,8 @@ Item {
         onActiveFocusChanged: if (activeFocus) page.reveal(row)
         background: Rectangle {
             radius: 14
-            color: row.down ? Qt.rgba(0.5, 0.5, 0.55, 0.14) : row.hovered ? Qt.rgba(0.5, 0.5, 0.55, 0.07) : "transparent"
+            color: row.down ? Qt.rgba(AppTheme.neutral.r, AppTheme.neutral.g, AppTheme.neutral.b, 0.14)
+                 : row.hovered ? Qt.rgba(AppTheme.neutral.r, AppTheme.neutral.g, AppTheme.neutral.b, 0.07) : "transparent"
             ZvFocusRing { shown: row.visualFocus; gap: 0; radius: 14 }
         }
         contentItem: Item {

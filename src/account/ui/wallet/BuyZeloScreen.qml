@@ -12,9 +12,9 @@ Item {
 
     readonly property alias model: vm
     readonly property int stackIndex: Controls.StackView.index
-    readonly property color amber: "#FFB020"
-    readonly property color green: "#34D399"
-    readonly property color blue: "#5280FF"
+    readonly property color amber: AppTheme.amber
+    readonly property color green: AppTheme.positive
+    readonly property color blue: AppTheme.dark.accent
     // The navigator's notices (a purchase's outcome) show under the balance, which they tell of.
     readonly property real noticeInset: flick.y + column.y + balancePanel.y + balancePanel.height - flick.contentY
 
@@ -320,7 +320,7 @@ Item {
                     text: vm.errorText
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    color: "#EF4444"
+                    color: AppTheme.danger
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 14
                 }

@@ -125,7 +125,7 @@ Item {
         // qmllint enable unqualified
     }
 
-    Controls.BusyIndicator {
+    ZvSpinner {
         objectName: "paymentBusy"
         anchors.centerIn: web
         running: vm.loading

@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Zelvane.Design
 // The ring of lights around the prize wheel: a dark band and 14 bulbs on it, amber and pale in turn,
 // bulb 0 at the top. It does not animate.
 Item {
@@ -33,7 +34,7 @@ Item {
             width: 6.4
             height: 6.4
             radius: 3.2
-            color: index % 2 === 0 ? "#FBBF24" : "#FFF3C4"
+            color: index % 2 === 0 ? AppTheme.gold : "#FFF3C4"
         }
     }
 }

@@ -6,7 +6,7 @@ Controls.AbstractButton {
     id: chip
 
     property bool selected: false
-    property color amber: "#FBBF24"
+    property color amber: AppTheme.gold
 
     implicitWidth: contentItem.implicitWidth + 28
     implicitHeight: 34

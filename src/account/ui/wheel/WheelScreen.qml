@@ -13,7 +13,7 @@ Item {
     readonly property alias model: vm
     readonly property alias disc: disc
     readonly property int stackIndex: Controls.StackView.index
-    readonly property color amber: "#FBBF24"
+    readonly property color amber: AppTheme.gold
     readonly property bool contentShown: !vm.loading && vm.signedIn && !vm.hasError
 
     WheelScreenModel {
@@ -164,8 +164,7 @@ Item {
                             width: parent.width
                             height: 64
                             radius: 16
-                            // Light enough in the dark theme for the bar's black track to show.
-                            color: AppTheme.isDark ? Qt.rgba(1, 1, 1, 0.06) : Qt.rgba(0, 0, 0, 0.06)
+                            color: AppTheme.watchBoxFill
                             Item {
                                 x: 14
                                 y: 12
@@ -286,14 +285,14 @@ Item {
                                     }
                                 }
                                 contentItem: Item {
-                                    Controls.BusyIndicator {
+                                    ZvSpinner {
                                         objectName: "wheelHubBusy"
                                         anchors.centerIn: parent
                                         width: 28
                                         height: 28
                                         visible: vm.spinning
                                         running: vm.spinning
-                                        palette.dark: "white"
+                                        light: true
                                     }
                                     Text {
                                         objectName: "wheelHubText"
@@ -431,7 +430,7 @@ Item {
                     height: vm.winnersLoading ? 72 : vm.winners.length === 0 ? 64 : winnersColumn.implicitHeight + 16
                     radius: 20
                     padding: 0
-                    Controls.BusyIndicator {
+                    ZvSpinner {
                         anchors.centerIn: parent
                         width: 32
                         height: 32

@@ -6,7 +6,7 @@ Controls.Button {
     id: root
 
     property bool open: false
-    property color amber: "#FBBF24"
+    property color amber: AppTheme.gold
 
     implicitHeight: 48
     hoverEnabled: true

@@ -91,11 +91,11 @@ Controls.Drawer {
                 anchors.left: parent.left
                 anchors.right: parent.right
 
-                Controls.BusyIndicator {
+                ZvSpinner {
                     anchors.centerIn: parent
                     running: sheetModel.loading
                     visible: running
-                    palette.dark: "white"
+                    light: true
                 }
                 Text {
                     objectName: "commentsError"
@@ -218,7 +218,7 @@ Controls.Drawer {
                     }
                     background: Rectangle {
                         radius: 20
-                        color: "#1E56F5"
+                        color: AppTheme.brand
                         opacity: send.enabled ? 1 : 0.5
                     }
                 }

@@ -56,7 +56,7 @@ Item {
     }
     onPlayerChanged: if (player) player.setVideoOutput(video)
 
-    Controls.BusyIndicator {
+    ZvSpinner {
         objectName: "clipSpinner"
         anchors.centerIn: parent
         width: 40
@@ -64,7 +64,7 @@ Item {
         // Also before the page has its state (the tab's first visit): a clip in view is never a black page.
         running: !root.ready && (root.page === null || root.active)
         visible: running
-        palette.dark: "white"
+        light: true
     }
 
     Rectangle {
@@ -182,7 +182,7 @@ Item {
                 }
                 background: Rectangle {
                     radius: 999
-                    color: followButton.following ? Qt.rgba(1, 1, 1, 0.22) : "#1E56F5"
+                    color: followButton.following ? Qt.rgba(1, 1, 1, 0.22) : AppTheme.brand
                     opacity: followButton.enabled ? 1 : 0.6
                 }
             }

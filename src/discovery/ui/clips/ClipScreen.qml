@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Discovery
@@ -64,12 +63,12 @@ FocusScope {
         // qmllint enable unqualified
     }
 
-    Controls.BusyIndicator {
+    ZvSpinner {
         objectName: "clipScreenSpinner"
         anchors.centerIn: parent
         running: vm.loading
         visible: running
-        palette.dark: "white"
+        light: true
     }
 
     ZvNetworkErrorView {

@@ -29,7 +29,7 @@ Controls.Popup {
 
     background: Rectangle {
         radius: 18
-        color: AppTheme.isDark ? "#1C1C22" : "#FFFFFF"
+        color: AppTheme.dialogSurface
         border.width: 1
         border.color: AppTheme.divider
     }
@@ -70,7 +70,7 @@ Controls.Popup {
                 horizontalAlignment: Text.AlignLeft
                 background: Rectangle {
                     radius: 10
-                    color: AppTheme.isDark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.05)
+                    color: AppTheme.addressFill
                 }
             }
             Row {

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Discovery
@@ -59,12 +58,12 @@ FocusScope {
         id: body
         anchors.fill: parent
 
-        Controls.BusyIndicator {
+        ZvSpinner {
             objectName: "clipsSpinner"
             anchors.centerIn: parent
             running: !reels.started || (reels.loading && reels.count === 0)
             visible: running
-            palette.dark: "white"
+            light: true
         }
 
         ZvNetworkErrorView {

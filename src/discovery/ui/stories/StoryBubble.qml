@@ -27,7 +27,7 @@ Item {
         radius: width / 2
         gradient: Gradient {
             orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: bubble.blue ? "#1E56F5" : "#8B93A7" }
+            GradientStop { position: 0; color: bubble.blue ? AppTheme.brand : "#8B93A7" }
             GradientStop { position: 1; color: bubble.blue ? "#4C8DFF" : "#5C6578" }
         }
         Rectangle {
@@ -48,7 +48,7 @@ Item {
             width: 20
             height: 20
             radius: 10
-            color: "#1E56F5"
+            color: AppTheme.brand
             border.width: 2
             border.color: AppTheme.background
             anchors.right: parent.right

@@ -46,8 +46,8 @@ Item {
         // qmllint disable unqualified
         sourceComponent: Rectangle {
             id: panel
-            color: "#18181B"
-            border.color: "#2A2A2E"
+            color: AppTheme.dark.surface
+            border.color: AppTheme.dark.divider
             border.width: 1
             radius: 20
             LayoutMirroring.enabled: S.isPersian
@@ -85,7 +85,7 @@ Item {
                     foreground: "white"
                     onClicked: sheet.close()
                 }
-                Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: "#2A2A2E" }
+                Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: AppTheme.dark.divider }
             }
 
             Item {
@@ -107,7 +107,7 @@ Item {
                     visible: !cs.loading && (cs.error !== "" || cs.comments.length === 0)
                     text: cs.error !== "" ? ZvErrors.friendly(cs.failure, S.isPersian) : S.noCommentsYet
                     textFormat: Text.PlainText
-                    color: cs.error !== "" ? "white" : "#ADADB8"
+                    color: cs.error !== "" ? "white" : AppTheme.dark.muted
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 14
                 }
@@ -189,7 +189,7 @@ Item {
                     enabled: !cs.sending
                     opacity: enabled ? 1 : 0.5
                     glyph: String.fromCodePoint(0xF1D8) // paper-plane
-                    foreground: "#1E56F5"
+                    foreground: AppTheme.brand
                     onClicked: cs.send(input.text)
                 }
             }

@@ -63,7 +63,7 @@ Rectangle {
         visible: !cs.reviewing && cs.cameraReady
         Component.onCompleted: cs.camera.setVideoOutput(preview)
     }
-    Controls.BusyIndicator {
+    ZvSpinner {
         anchors.centerIn: parent
         running: !cs.reviewing && !cs.cameraReady && cs.error === ""
         visible: running
@@ -113,7 +113,7 @@ Rectangle {
             anchors.centerIn: parent
             spacing: 14
             width: Math.min(parent.width - 48, 280)
-            Controls.BusyIndicator { anchors.horizontalCenter: parent.horizontalCenter; running: cs.uploading }
+            ZvSpinner { anchors.horizontalCenter: parent.horizontalCenter; running: cs.uploading }
             Rectangle {
                 objectName: "uploadProgress"
                 width: parent.width
@@ -246,7 +246,7 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }
-            background: Rectangle { radius: 24; color: "#1E56F5"; opacity: publishButton.enabled ? 1 : 0.5 }
+            background: Rectangle { radius: 24; color: AppTheme.brand; opacity: publishButton.enabled ? 1 : 0.5 }
             onClicked: cs.publish()
         }
     }

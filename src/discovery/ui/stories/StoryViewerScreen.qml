@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic as Controls
 import Zelvane.Core
 import Zelvane.Design
 import Zelvane.Discovery
@@ -94,11 +93,11 @@ Rectangle {
                 Qt.callLater(() => { if (page.st) page.st.photoShown() })
         }
     }
-    Controls.BusyIndicator {
+    ZvSpinner {
         anchors.centerIn: parent
         running: page.st && ((page.st.isVideo && !page.st.mediaReady) || (!page.st.isVideo && photo.status === Image.Loading))
         visible: running
-        palette.dark: "white"
+        light: true
     }
     Text {
         objectName: "storyBroken"
