@@ -45,9 +45,9 @@ DeepLinkAction route(const QString &link, const QString &siteUrl)
             return {DeepLinkAction::Clip, {}, -1, id};
     }
     if (first == QLatin1String("clip") || first == QLatin1String("clips"))
-        return {DeepLinkAction::Tab, {}, clipsTab};
+        return {DeepLinkAction::Tab, {}, Routes::ClipsTab};
     if (first == QLatin1String("explore"))
-        return {DeepLinkAction::Tab, {}, exploreTab};
+        return {DeepLinkAction::Tab, {}, Routes::ExploreTab};
     return {DeepLinkAction::Profile, segments.first(), -1};
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/navigation/routes.h"
+
 #include <QString>
 
 // What a link into the app (`zelvane:` or the site's own pages) and a tapped notice open.
@@ -15,17 +17,13 @@ struct DeepLinkAction
     };
     Kind kind = Ignore;
     QString username; // Live, Profile: the name exactly as the link gave it, decoded
-    int tab = -1; // Tab
+    int tab = -1; // Tab: a Routes::ShellTab
     qint64 clipId = 0; // Clip: above 0
 
     bool operator==(const DeepLinkAction &other) const = default;
 };
 
 namespace DeepLinkRouter {
-// The shell's tabs a link can name.
-constexpr int exploreTab = 1;
-constexpr int clipsTab = 2;
-
 // A link of the scheme zelvane, http or https, on the site's host (or "www." and it), on no host, or
 // any host when the scheme is zelvane: "<name>/live" opens the live, "clip/<id>" that clip's page, "clip"
 // or "clips" otherwise the clips tab, "explore" the explore tab, any other first segment that user's profile.

@@ -16,7 +16,7 @@ ZV_FUZZ_TARGET
                 __builtin_trap();
             break;
         case DeepLinkAction::Tab:
-            if (action.tab != DeepLinkRouter::exploreTab && action.tab != DeepLinkRouter::clipsTab)
+            if (action.tab != Routes::ExploreTab && action.tab != Routes::ClipsTab)
                 __builtin_trap();
             break;
         case DeepLinkAction::Clip:

@@ -31,7 +31,10 @@ Item {
                 required property int index
                 objectName: "tabSlot" + index
                 active: model.visited.indexOf(index) >= 0
-                sourceComponent: index === 0 ? homePage : index === 1 ? explorePage : index === 2 ? clipsPage : index === 3 ? followingPage : searchPage
+                sourceComponent: index === Routes.HomeTab ? homePage
+                               : index === Routes.ExploreTab ? explorePage
+                               : index === Routes.ClipsTab ? clipsPage
+                               : index === Routes.FollowingTab ? followingPage : searchPage
             }
             // qmllint enable unqualified
         }

@@ -87,7 +87,7 @@ Item {
                                 // The badge sits on the glyph's top corner.
                                 Rectangle {
                                     objectName: "homeBadge" + tab.index
-                                    visible: tab.index === 0 && bar.homeBadge
+                                    visible: tab.index === Routes.HomeTab && bar.homeBadge
                                     width: 8
                                     height: 8
                                     radius: 4
