@@ -43,9 +43,9 @@ public:
     ApiClient &client() const { return *m_client; }
     const std::shared_ptr<TokenSource> &tokens() const { return m_tokens; }
 
-    // The same client without the viewer's tokens: its writes go out once, with no anti-forgery token
-    // in the header or the body. The writes anyone may make, signed in or not: the sign-in by Google's
-    // token, the app's heartbeat, a story's view, a notice marked read.
+    // The same client without the viewer's tokens: its writes go out once as they are, no anti-forgery
+    // token added to the header or the body. The writes anyone may make, signed in or not: the sign-in
+    // by Google's token, the app's heartbeat, a story's view, a notice marked read.
     ServiceContext withoutTokens() const { return ServiceContext(*m_client); }
 
     // Sends `write` through ServiceWrite with this context's tokens (none for a context without them).
