@@ -16,9 +16,6 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 
-// Every call runs as a free coroutine holding the client by pointer and its token source, never
-// the service: a service is made per use and may be gone before the replies come.
-
 namespace {
 
 const QString userPath = QStringLiteral("/api/user.php");
@@ -76,39 +73,16 @@ ServiceWrite userWrite(const QString &action, WriteBody body)
     return write;
 }
 
-QCoro::Task<std::optional<ChannelProfile>> fetchChannelOn(ApiClient *client, QString username)
+QCoro::Task<QList<StreamPreview>> loadFollowing(ServiceContext context)
 {
-    co_await client->init();
-    try {
-        QString action = QStringLiteral("profile");
-        QueryParams query{{QStringLiteral("username"), username}};
-        const ApiReply reply = co_await client->mobileGet(std::move(action), std::move(query));
-        if (reply.status == 200) {
-            if (std::optional<ChannelProfile> profile = profileOf(reply))
-                co_return profile;
-        }
-    } catch (...) {
-        // The mobile road may be missing or broken on this site: the older endpoint answers instead.
-        ZvLog::swallowed(lcAccount(), "the mobile profile failed; the older endpoint answers");
-    }
-    ApiRequest request;
-    request.path = userPath;
-    request.query = {{QStringLiteral("action"), QStringLiteral("profile")}, {QStringLiteral("username"), username}};
-    request.headers = ApiClient::mergeHeaders(ApiClient::defaultHeaders(), SiteRequest::headers());
-    const ApiReply reply = co_await client->send(std::move(request));
-    co_return profileOf(reply);
-}
-
-QCoro::Task<QList<StreamPreview>> loadFollowing(ApiClient *client)
-{
-    co_await client->init();
+    co_await context.client().init();
     ApiRequest request;
     request.path = userPath;
     request.query = {{QStringLiteral("action"), QStringLiteral("following")},
                      {QStringLiteral("limit"), QString::number(UserService::followingLimit)}};
     HttpHeaders site{{"Origin", SiteRequest::origin()}, {"Referer", SiteRequest::referer(QStringLiteral("/following"))}};
     request.headers = ApiClient::mergeHeaders(ApiClient::defaultHeaders(), site);
-    const ApiReply reply = co_await client->send(std::move(request));
+    const ApiReply reply = co_await context.client().send(std::move(request));
     const QString fallback = QStringLiteral("Could not load following");
     if (reply.status == 401)
         throw ApiException(QStringLiteral("Sign in to see following"), 401);
@@ -137,49 +111,10 @@ QCoro::Task<QList<StreamPreview>> loadFollowing(ApiClient *client)
     co_return list;
 }
 
-QCoro::Task<QList<StreamPreview>> fetchFollowingOn(ApiClient *client, qint64 userId)
-{
-    std::exception_ptr failure;
-    try {
-        QList<StreamPreview> list = co_await loadFollowing(client);
-        LocalCacheService *cache = LocalCacheService::forApp();
-        if (userId > 0 && cache) {
-            try {
-                cache->saveFollowing(userId, list);
-            } catch (...) {
-                // The offline copy is a convenience: a store that can't write doesn't fail the load.
-                ZvLog::swallowed(lcAccount(), "the followed channels could not be kept offline", QtWarningMsg);
-            }
-        }
-        co_return list;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    const LocalCacheService *cache = LocalCacheService::forApp();
-    if (userId > 0 && cache) {
-        QList<StreamPreview> cached = cache->loadFollowing(userId);
-        if (!cached.isEmpty())
-            co_return cached;
-    }
-    std::rethrow_exception(failure);
-}
-
-QCoro::Task<SubStatus> subStatusOn(ApiClient *client, qint64 streamerId)
-{
-    co_await client->init();
-    ApiRequest request;
-    request.path = QStringLiteral("/api/subscriptions.php");
-    request.query = {{QStringLiteral("action"), QStringLiteral("status")}, {QStringLiteral("streamer_id"), QString::number(streamerId)}};
-    request.headers = SiteRequest::headers();
-    request.maxReplyBytes = ApiRequest::maxReplyBytesFor(ReplyKind::Small);
-    const ApiReply reply = co_await client->send(std::move(request));
-    co_return SubStatus::fromReply(reply.body);
-}
-
-QCoro::Task<bool> followOn(ApiClient *client, std::shared_ptr<TokenSource> tokens, QString action, qint64 userId)
+QCoro::Task<bool> followWrite(ServiceContext context, QString action, qint64 userId)
 {
     ServiceWrite write = userWrite(action, WriteBody::json().add(QStringLiteral("user_id"), userId));
-    const ApiReply reply = co_await ServiceWrite::send(client, std::move(tokens), std::move(write));
+    const ApiReply reply = co_await context.write(std::move(write));
     const std::optional<QJsonObject> answer = ReplyReader::object(reply);
     co_return (answer && ReplyReader::success(*answer));
 }
@@ -191,8 +126,8 @@ struct UploadKind
     QString failure;
 };
 
-QCoro::Task<std::optional<QString>> uploadOn(ApiClient *client, std::shared_ptr<TokenSource> tokens, UploadKind kind,
-                                             QString path, QPointer<RequestCanceller> canceller)
+QCoro::Task<std::optional<QString>> upload(ServiceContext context, UploadKind kind, QString path,
+                                           QPointer<RequestCanceller> canceller)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -204,7 +139,7 @@ QCoro::Task<std::optional<QString>> uploadOn(ApiClient *client, std::shared_ptr<
 
     ServiceWrite write = userWrite(kind.action, WriteBody::multipart().addFile(kind.field, fileName, type, content));
     write.canceller = canceller;
-    const ApiReply reply = co_await ServiceWrite::send(client, std::move(tokens), std::move(write));
+    const ApiReply reply = co_await context.write(std::move(write));
     const std::optional<QJsonObject> answer = ReplyReader::object(reply);
     if (answer && ReplyReader::success(*answer)) {
         for (const QString &key : {QStringLiteral("url"), kind.field}) {
@@ -217,70 +152,127 @@ QCoro::Task<std::optional<QString>> uploadOn(ApiClient *client, std::shared_ptr<
     throw ApiException(answer ? ReplyReader::error(*answer, kind.failure) : kind.failure);
 }
 
-QCoro::Task<> updateProfileOn(ApiClient *client, std::shared_ptr<TokenSource> tokens, QJsonObject fields)
-{
-    ServiceWrite write = userWrite(QStringLiteral("update"), WriteBody::json(fields));
-    const ApiReply reply = co_await ServiceWrite::send(client, std::move(tokens), std::move(write));
-    const QString fallback = QStringLiteral("Update failed");
-    const std::optional<QJsonObject> answer = ReplyReader::object(reply);
-    if (answer && ReplyReader::refused(*answer))
-        throw ApiException(ReplyReader::error(*answer, fallback));
-    const int status = reply.status > 0 ? reply.status : 500;
-    if (status >= 400)
-        throw ApiException(answer ? ReplyReader::error(*answer, fallback) : fallback, status);
-    // Saved only when the service says so: a page in place of JSON (a proxy's, a login's) saved nothing.
-    if (!answer || !ReplyReader::success(*answer))
-        throw ApiException(answer ? ReplyReader::error(*answer, fallback) : fallback);
-}
-
 } // namespace
 
 UserService::UserService(ApiClient &client, AuthService &auth)
-    : m_client(&client)
-    , m_auth(&auth)
+    : m_context(client, auth.tokenSource())
 {
 }
 
 QCoro::Task<std::optional<ChannelProfile>> UserService::fetchChannel(QString username)
 {
-    return fetchChannelOn(m_client, std::move(username));
+    return m_context.run(
+        [](ServiceContext context, QString username) -> QCoro::Task<std::optional<ChannelProfile>> {
+            co_await context.client().init();
+            try {
+                QString action = QStringLiteral("profile");
+                QueryParams query{{QStringLiteral("username"), username}};
+                const ApiReply reply = co_await context.client().mobileGet(std::move(action), std::move(query));
+                if (reply.status == 200) {
+                    if (std::optional<ChannelProfile> profile = profileOf(reply))
+                        co_return profile;
+                }
+            } catch (...) {
+                // The mobile road may be missing or broken on this site: the older endpoint answers instead.
+                ZvLog::swallowed(lcAccount(), "the mobile profile failed; the older endpoint answers");
+            }
+            ApiRequest request;
+            request.path = userPath;
+            request.query = {{QStringLiteral("action"), QStringLiteral("profile")}, {QStringLiteral("username"), username}};
+            request.headers = ApiClient::mergeHeaders(ApiClient::defaultHeaders(), SiteRequest::headers());
+            const ApiReply reply = co_await context.client().send(std::move(request));
+            co_return profileOf(reply);
+        },
+        std::move(username));
 }
 
 QCoro::Task<QList<StreamPreview>> UserService::fetchFollowing(qint64 userId)
 {
-    return fetchFollowingOn(m_client, userId);
+    return m_context.run(
+        [](ServiceContext context, qint64 userId) -> QCoro::Task<QList<StreamPreview>> {
+            std::exception_ptr failure;
+            try {
+                QList<StreamPreview> list = co_await loadFollowing(context);
+                LocalCacheService *cache = LocalCacheService::forApp();
+                if (userId > 0 && cache) {
+                    try {
+                        cache->saveFollowing(userId, list);
+                    } catch (...) {
+                        // The offline copy is a convenience: a store that can't write doesn't fail the load.
+                        ZvLog::swallowed(lcAccount(), "the followed channels could not be kept offline", QtWarningMsg);
+                    }
+                }
+                co_return list;
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            const LocalCacheService *cache = LocalCacheService::forApp();
+            if (userId > 0 && cache) {
+                QList<StreamPreview> cached = cache->loadFollowing(userId);
+                if (!cached.isEmpty())
+                    co_return cached;
+            }
+            std::rethrow_exception(failure);
+        },
+        userId);
 }
 
 QCoro::Task<SubStatus> UserService::subStatus(qint64 streamerId)
 {
-    return subStatusOn(m_client, streamerId);
+    return m_context.run(
+        [](ServiceContext context, qint64 streamerId) -> QCoro::Task<SubStatus> {
+            co_await context.client().init();
+            ApiRequest request;
+            request.path = QStringLiteral("/api/subscriptions.php");
+            request.query = {{QStringLiteral("action"), QStringLiteral("status")}, {QStringLiteral("streamer_id"), QString::number(streamerId)}};
+            request.headers = SiteRequest::headers();
+            request.maxReplyBytes = ApiRequest::maxReplyBytesFor(ReplyKind::Small);
+            const ApiReply reply = co_await context.client().send(std::move(request));
+            co_return SubStatus::fromReply(reply.body);
+        },
+        streamerId);
 }
 
 QCoro::Task<bool> UserService::follow(qint64 userId)
 {
-    return followOn(m_client, m_auth->tokenSource(), QStringLiteral("follow"), userId);
+    return followWrite(m_context, QStringLiteral("follow"), userId);
 }
 
 QCoro::Task<bool> UserService::unfollow(qint64 userId)
 {
-    return followOn(m_client, m_auth->tokenSource(), QStringLiteral("unfollow"), userId);
+    return followWrite(m_context, QStringLiteral("unfollow"), userId);
 }
 
 QCoro::Task<std::optional<QString>> UserService::uploadAvatar(QString path, QPointer<RequestCanceller> canceller)
 {
     UploadKind kind{QStringLiteral("upload-avatar"), QStringLiteral("avatar"), QStringLiteral("Avatar upload failed")};
-    return uploadOn(m_client, m_auth->tokenSource(), std::move(kind), std::move(path), std::move(canceller));
+    return upload(m_context, std::move(kind), std::move(path), std::move(canceller));
 }
 
 QCoro::Task<std::optional<QString>> UserService::uploadBanner(QString path, QPointer<RequestCanceller> canceller)
 {
     UploadKind kind{QStringLiteral("upload-banner"), QStringLiteral("banner"), QStringLiteral("Banner upload failed")};
-    return uploadOn(m_client, m_auth->tokenSource(), std::move(kind), std::move(path), std::move(canceller));
+    return upload(m_context, std::move(kind), std::move(path), std::move(canceller));
 }
 
 QCoro::Task<> UserService::updateProfile(QJsonObject fields)
 {
-    return updateProfileOn(m_client, m_auth->tokenSource(), std::move(fields));
+    return m_context.run(
+        [](ServiceContext context, QJsonObject fields) -> QCoro::Task<> {
+            ServiceWrite write = userWrite(QStringLiteral("update"), WriteBody::json(fields));
+            const ApiReply reply = co_await context.write(std::move(write));
+            const QString fallback = QStringLiteral("Update failed");
+            const std::optional<QJsonObject> answer = ReplyReader::object(reply);
+            if (answer && ReplyReader::refused(*answer))
+                throw ApiException(ReplyReader::error(*answer, fallback));
+            const int status = reply.status > 0 ? reply.status : 500;
+            if (status >= 400)
+                throw ApiException(answer ? ReplyReader::error(*answer, fallback) : fallback, status);
+            // Saved only when the service says so: a page in place of JSON (a proxy's, a login's) saved nothing.
+            if (!answer || !ReplyReader::success(*answer))
+                throw ApiException(answer ? ReplyReader::error(*answer, fallback) : fallback);
+        },
+        std::move(fields));
 }
 
 StreamPreview UserService::followedRow(const QJsonObject &row)

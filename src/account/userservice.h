@@ -2,6 +2,7 @@
 
 #include "channelprofile.h"
 #include "substatus.h"
+#include "core/net/servicecontext.h"
 #include "core/values/streampreview.h"
 
 #include <QCoroTask>
@@ -50,6 +51,5 @@ public:
     static constexpr int followingLimit = 120;
 
 private:
-    ApiClient *m_client;
-    AuthService *m_auth;
+    ServiceContext m_context;
 };

@@ -6,9 +6,9 @@
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
 #include "core/net/replyreader.h"
+#include "core/net/servicecontext.h"
 #include "core/settings/preferencekeys.h"
 
-#include <QJsonDocument>
 #include <QRandomGenerator>
 
 using namespace JsonReader;
@@ -65,14 +65,12 @@ QCoro::Task<> AppPresenceService::heartbeat(qint64 userId)
                                {QStringLiteral("user_id"), userId >= 1 ? QJsonValue(userId) : QJsonValue(QJsonValue::Null)},
                                {QStringLiteral("app_version"), QString::fromLatin1(AppConfig::version)},
                                {QStringLiteral("platform"), detectPlatform()}};
-        ApiRequest request;
-        request.method = "POST";
-        request.path = QStringLiteral("/api/mobile.php");
-        request.query = {{QStringLiteral("action"), QStringLiteral("app_heartbeat")}};
-        request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-        request.contentType = "application/json";
-        request.maxReplyBytes = ApiRequest::maxReplyBytesFor(ReplyKind::Small);
-        co_await m_client.send(std::move(request));
+        // The app's presence is counted signed in or not: no token goes along.
+        ServiceWrite write;
+        write.path = QLatin1String(ApiClient::mobilePath);
+        write.action = QStringLiteral("app_heartbeat");
+        write.body = WriteBody::json(body);
+        co_await ServiceContext(m_client).withoutTokens().write(std::move(write));
     } catch (...) {
         ZvLog::swallowed(lcCare(), "heartbeat failed");
     }

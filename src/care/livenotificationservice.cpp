@@ -6,13 +6,13 @@
 #include "core/diag/zvlog.h"
 #include "core/json/jsonreader.h"
 #include "core/net/apiclient.h"
+#include "core/net/servicecontext.h"
 #include "core/net/siterequest.h"
 #include "core/text/outsidetext.h"
 #include "core/settings/preferencekeys.h"
 #include "platform/notifications/desktopnotifications.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <algorithm>
 #include <stdexcept>
 
@@ -311,14 +311,11 @@ DesktopNotification LiveNotificationService::liveNotice(const QList<Toast> &toas
 QCoro::Task<> LiveNotificationService::markRead(qint64 id)
 {
     try {
-        ApiRequest request;
-        request.method = "POST";
-        request.path = QStringLiteral("/api/notifications.php");
-        request.query = {{QStringLiteral("action"), QStringLiteral("mark_read")}};
-        request.body = QJsonDocument(QJsonObject{{QStringLiteral("id"), id}}).toJson(QJsonDocument::Compact);
-        request.contentType = "application/json";
-        request.maxReplyBytes = ApiRequest::maxReplyBytesFor(ReplyKind::Small);
-        co_await m_client.send(std::move(request));
+        ServiceWrite write;
+        write.path = QStringLiteral("/api/notifications.php");
+        write.action = QStringLiteral("mark_read");
+        write.body = WriteBody::json().add(QStringLiteral("id"), id);
+        co_await ServiceContext(m_client).withoutTokens().write(std::move(write));
     } catch (...) {
         ZvLog::swallowed(lcNotifications(), "a live notice was not marked read");
     }

@@ -10,9 +10,6 @@
 
 #include <QJsonArray>
 
-// Every call runs as a free coroutine holding the client by pointer and its token source, never the
-// service: the screens make a service per use and may drop it while the reply is on its way.
-
 namespace {
 
 ApiRequest readRequest(QString action)
@@ -40,73 +37,13 @@ bool staffWord(const QJsonValue &value)
     return value.isString() && value.toString() == QLatin1String("staff");
 }
 
-QCoro::Task<QList<SupportTicket>> myTicketsOn(ApiClient *client)
+QCoro::Task<> supportWrite(ServiceContext context, QString action, QJsonObject body, QString fallback)
 {
-    co_await client->init();
-    const ApiReply reply = co_await client->send(readRequest(QStringLiteral("my_tickets")));
-    if (reply.status == 401)
-        throw ApiException(QStringLiteral("Sign in required"), 401);
-    QList<SupportTicket> tickets;
-    const std::optional<QJsonObject> body = ReplyReader::object(reply);
-    if (!body)
-        co_return tickets;
-    const QJsonValue list = body->value(QLatin1String("tickets"));
-    if (!list.isArray())
-        co_return tickets;
-    for (const QJsonValue &row : list.toArray()) {
-        if (row.isObject())
-            tickets << SupportTicket::fromJson(row.toObject());
-    }
-    co_return tickets;
-}
-
-QCoro::Task<QList<SupportThreadMessage>> threadOn(ApiClient *client, qint64 id)
-{
-    co_await client->init();
-    ApiRequest request = readRequest(QStringLiteral("thread"));
-    request.query << std::make_pair(QStringLiteral("id"), QString::number(id));
-    const ApiReply reply = co_await client->send(std::move(request));
-    QList<SupportThreadMessage> messages;
-    const std::optional<QJsonObject> body = ReplyReader::object(reply);
-    if (!body)
-        co_return messages;
-    QJsonValue list = body->value(QLatin1String("messages"));
-    if (JsonReader::absent(list))
-        list = body->value(QLatin1String("thread"));
-    if (!list.isArray())
-        co_return messages;
-    for (const QJsonValue &row : list.toArray()) {
-        if (!row.isObject())
-            continue;
-        SupportThreadMessage message = SupportThreadMessage::fromJson(row.toObject());
-        if (!message.text.isEmpty())
-            messages << std::move(message);
-    }
-    co_return messages;
-}
-
-QCoro::Task<> writeOn(ApiClient *client, std::shared_ptr<TokenSource> tokens, QString action, QJsonObject body,
-                      QString fallback)
-{
-    const ApiReply reply = co_await ServiceWrite::send(client, std::move(tokens), writeOf(std::move(action), std::move(body)));
+    const ApiReply reply = co_await context.write(writeOf(std::move(action), std::move(body)));
     const std::optional<QJsonObject> answer = ReplyReader::object(reply);
     if (answer && ReplyReader::success(*answer))
         co_return;
     throw ApiException(answer ? ReplyReader::error(*answer, fallback) : fallback);
-}
-
-QCoro::Task<std::optional<QString>> askOn(ApiClient *client, std::shared_ptr<TokenSource> tokens, QString question)
-{
-    const QJsonObject body{{QStringLiteral("question"), question}};
-    const ApiReply reply = co_await ServiceWrite::send(client, std::move(tokens), writeOf(QStringLiteral("assistant_ask"), body));
-    const std::optional<QJsonObject> answer = ReplyReader::object(reply);
-    if (!answer)
-        co_return std::nullopt;
-    for (const QStringView key : {u"answer", u"reply", u"message"}) {
-        if (std::optional<QString> text = JsonReader::optText(*answer, key))
-            co_return text;
-    }
-    co_return std::nullopt;
 }
 
 } // namespace
@@ -136,19 +73,59 @@ SupportThreadMessage SupportThreadMessage::fromJson(const QJsonObject &json)
 }
 
 SupportService::SupportService(ApiClient &client, AuthService &auth)
-    : m_client(&client)
-    , m_auth(&auth)
+    : m_context(client, auth.tokenSource())
 {
 }
 
 QCoro::Task<QList<SupportTicket>> SupportService::myTickets()
 {
-    return myTicketsOn(m_client);
+    return m_context.run([](ServiceContext context) -> QCoro::Task<QList<SupportTicket>> {
+        co_await context.client().init();
+        const ApiReply reply = co_await context.client().send(readRequest(QStringLiteral("my_tickets")));
+        if (reply.status == 401)
+            throw ApiException(QStringLiteral("Sign in required"), 401);
+        QList<SupportTicket> tickets;
+        const std::optional<QJsonObject> body = ReplyReader::object(reply);
+        if (!body)
+            co_return tickets;
+        const QJsonValue list = body->value(QLatin1String("tickets"));
+        if (!list.isArray())
+            co_return tickets;
+        for (const QJsonValue &row : list.toArray()) {
+            if (row.isObject())
+                tickets << SupportTicket::fromJson(row.toObject());
+        }
+        co_return tickets;
+    });
 }
 
 QCoro::Task<QList<SupportThreadMessage>> SupportService::thread(qint64 id)
 {
-    return threadOn(m_client, id);
+    return m_context.run(
+        [](ServiceContext context, qint64 id) -> QCoro::Task<QList<SupportThreadMessage>> {
+            co_await context.client().init();
+            ApiRequest request = readRequest(QStringLiteral("thread"));
+            request.query << std::make_pair(QStringLiteral("id"), QString::number(id));
+            const ApiReply reply = co_await context.client().send(std::move(request));
+            QList<SupportThreadMessage> messages;
+            const std::optional<QJsonObject> body = ReplyReader::object(reply);
+            if (!body)
+                co_return messages;
+            QJsonValue list = body->value(QLatin1String("messages"));
+            if (JsonReader::absent(list))
+                list = body->value(QLatin1String("thread"));
+            if (!list.isArray())
+                co_return messages;
+            for (const QJsonValue &row : list.toArray()) {
+                if (!row.isObject())
+                    continue;
+                SupportThreadMessage message = SupportThreadMessage::fromJson(row.toObject());
+                if (!message.text.isEmpty())
+                    messages << std::move(message);
+            }
+            co_return messages;
+        },
+        id);
 }
 
 QCoro::Task<> SupportService::createTicket(QString category, QString subject, QString message)
@@ -156,8 +133,7 @@ QCoro::Task<> SupportService::createTicket(QString category, QString subject, QS
     QJsonObject body{{QStringLiteral("category"), category},
                      {QStringLiteral("subject"), subject},
                      {QStringLiteral("message"), message}};
-    return writeOn(m_client, m_auth->tokenSource(), QStringLiteral("create"), std::move(body),
-                   QStringLiteral("Could not create ticket"));
+    return supportWrite(m_context, QStringLiteral("create"), std::move(body), QStringLiteral("Could not create ticket"));
 }
 
 QCoro::Task<> SupportService::reply(qint64 ticketId, QString message)
@@ -165,11 +141,23 @@ QCoro::Task<> SupportService::reply(qint64 ticketId, QString message)
     QJsonObject body{{QStringLiteral("ticket_id"), ticketId},
                      {QStringLiteral("id"), ticketId},
                      {QStringLiteral("message"), message}};
-    return writeOn(m_client, m_auth->tokenSource(), QStringLiteral("reply"), std::move(body),
-                   QStringLiteral("Reply failed"));
+    return supportWrite(m_context, QStringLiteral("reply"), std::move(body), QStringLiteral("Reply failed"));
 }
 
 QCoro::Task<std::optional<QString>> SupportService::assistantAsk(QString question)
 {
-    return askOn(m_client, m_auth->tokenSource(), std::move(question));
+    return m_context.run(
+        [](ServiceContext context, QString question) -> QCoro::Task<std::optional<QString>> {
+            const QJsonObject body{{QStringLiteral("question"), question}};
+            const ApiReply reply = co_await context.write(writeOf(QStringLiteral("assistant_ask"), body));
+            const std::optional<QJsonObject> answer = ReplyReader::object(reply);
+            if (!answer)
+                co_return std::nullopt;
+            for (const QStringView key : {u"answer", u"reply", u"message"}) {
+                if (std::optional<QString> text = JsonReader::optText(*answer, key))
+                    co_return text;
+            }
+            co_return std::nullopt;
+        },
+        std::move(question));
 }

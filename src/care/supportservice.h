@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/net/servicecontext.h"
+
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QList>
@@ -51,8 +53,7 @@ public:
     static constexpr const char *path = "/api/support.php";
 
 private:
-    ApiClient *m_client;
-    AuthService *m_auth;
+    ServiceContext m_context;
 };
 
 Q_DECLARE_METATYPE(SupportTicket)

@@ -58,18 +58,18 @@ QList<QJsonObject> listOf(const QJsonValue &reply, QLatin1String key, QLatin1Str
     return objectsOf(body->value(fallback));
 }
 
-QCoro::Task<ApiReply> readOn(ApiClient *client, QueryParams query)
+QCoro::Task<ApiReply> moderationRead(ServiceContext context, QueryParams query)
 {
-    co_await client->init();
+    co_await context.client().init();
     ApiRequest request;
     request.path = modPath;
     request.query = std::move(query);
     request.headers = readHeaders();
-    co_return co_await client->send(std::move(request));
+    co_return co_await context.client().send(std::move(request));
 }
 
 // A write: the head's fields, the token's, then the tail's.
-QCoro::Task<> writeOn(ApiClient *client, std::shared_ptr<TokenSource> tokens, QString action, Fields head, Fields tail)
+QCoro::Task<> moderationWrite(ServiceContext context, QString action, Fields head, Fields tail)
 {
     ServiceWrite write;
     write.path = modPath;
@@ -80,13 +80,14 @@ QCoro::Task<> writeOn(ApiClient *client, std::shared_ptr<TokenSource> tokens, QS
     write.body.addToken();
     for (const auto &[key, value] : tail)
         write.body.add(key, value);
-    const ApiReply reply = co_await ServiceWrite::send(client, std::move(tokens), std::move(write));
+    const ApiReply reply = co_await context.write(std::move(write));
     const QJsonObject answer = ReplyReader::map(reply);
     if (!ReplyReader::success(answer))
         throw ApiException(ReplyReader::error(answer, QStringLiteral("Action failed")), reply.status);
 }
 
-// Queries are made outside the coroutines (braced lists of QStringLiteral trip g++ 12 inside one).
+// Queries are made outside the coroutines (braced lists of QStringLiteral trip g++ 12 inside one): the
+// calls pass them in.
 QueryParams readQuery(const QString &action, QueryParams params)
 {
     QueryParams query{{QStringLiteral("action"), action}};
@@ -99,31 +100,11 @@ QueryParams channelQuery(const char *action, qint64 channelId)
     return readQuery(QString::fromLatin1(action), {{QStringLiteral("channel_id"), QString::number(channelId)}});
 }
 
-QCoro::Task<ModUserPayload> userInfoOn(ApiClient *client, QueryParams query)
+QCoro::Task<QList<QJsonObject>> moderationList(ServiceContext context, QueryParams query, QLatin1String key,
+                                               QLatin1String fallback)
 {
-    const ApiReply reply = co_await readOn(client, std::move(query));
-    co_return ModUserPayload::fromReply(ReplyReader::map(reply));
-}
-
-QCoro::Task<std::optional<QJsonObject>> pinnedOn(ApiClient *client, QueryParams query)
-{
-    const ApiReply reply = co_await readOn(client, std::move(query));
-    const std::optional<QJsonObject> body = ReplyReader::object(reply);
-    if (!body || !ReplyReader::success(*body) || !body->value(QLatin1String("pinned")).isObject())
-        co_return std::nullopt;
-    co_return body->value(QLatin1String("pinned")).toObject();
-}
-
-QCoro::Task<QList<QJsonObject>> listOn(ApiClient *client, QueryParams query, QLatin1String key, QLatin1String fallback)
-{
-    const ApiReply reply = co_await readOn(client, std::move(query));
+    const ApiReply reply = co_await moderationRead(context, std::move(query));
     co_return listOf(reply.body, key, fallback);
-}
-
-QCoro::Task<ChatSettingsInfo> settingsOn(ApiClient *client, QueryParams query)
-{
-    const ApiReply reply = co_await readOn(client, std::move(query));
-    co_return ChatSettingsInfo::fromReply(reply.body);
 }
 
 } // namespace
@@ -212,29 +193,46 @@ ChatSettingsInfo ChatSettingsInfo::fromReply(const QJsonValue &reply)
 }
 
 ModerationService::ModerationService(ApiClient &client, AuthService &auth)
-    : m_client(&client)
-    , m_auth(&auth)
+    : m_context(client, auth.tokenSource())
 {
 }
 
 QCoro::Task<ModUserPayload> ModerationService::userInfo(qint64 channelId, qint64 userId)
 {
-    return userInfoOn(m_client, readQuery(QStringLiteral("user_info"), {{QStringLiteral("user_id"), QString::number(userId)}, {QStringLiteral("channel_id"), QString::number(channelId)}}));
+    return m_context.run(
+        [](ServiceContext context, QueryParams query) -> QCoro::Task<ModUserPayload> {
+            const ApiReply reply = co_await moderationRead(context, std::move(query));
+            co_return ModUserPayload::fromReply(ReplyReader::map(reply));
+        },
+        readQuery(QStringLiteral("user_info"), {{QStringLiteral("user_id"), QString::number(userId)}, {QStringLiteral("channel_id"), QString::number(channelId)}}));
 }
 
 QCoro::Task<std::optional<QJsonObject>> ModerationService::getPinned(qint64 channelId)
 {
-    return pinnedOn(m_client, channelQuery("get_pinned", channelId));
+    return m_context.run(
+        [](ServiceContext context, QueryParams query) -> QCoro::Task<std::optional<QJsonObject>> {
+            const ApiReply reply = co_await moderationRead(context, std::move(query));
+            const std::optional<QJsonObject> body = ReplyReader::object(reply);
+            if (!body || !ReplyReader::success(*body) || !body->value(QLatin1String("pinned")).isObject())
+                co_return std::nullopt;
+            co_return body->value(QLatin1String("pinned")).toObject();
+        },
+        channelQuery("get_pinned", channelId));
 }
 
 QCoro::Task<QList<QJsonObject>> ModerationService::recentBans(qint64 channelId)
 {
-    return listOn(m_client, channelQuery("recent_bans", channelId), QLatin1String("bans"), QLatin1String("items"));
+    return moderationList(m_context, channelQuery("recent_bans", channelId), QLatin1String("bans"), QLatin1String("items"));
 }
 
 QCoro::Task<ChatSettingsInfo> ModerationService::getChatSettings(qint64 channelId)
 {
-    return settingsOn(m_client, channelQuery("get_chat_settings", channelId));
+    return m_context.run(
+        [](ServiceContext context, QueryParams query) -> QCoro::Task<ChatSettingsInfo> {
+            const ApiReply reply = co_await moderationRead(context, std::move(query));
+            co_return ChatSettingsInfo::fromReply(reply.body);
+        },
+        channelQuery("get_chat_settings", channelId));
 }
 
 QCoro::Task<QList<QJsonObject>> ModerationService::slashSuggestCategories(QString query)
@@ -243,14 +241,14 @@ QCoro::Task<QList<QJsonObject>> ModerationService::slashSuggestCategories(QStrin
     const QString q = query.trimmed();
     if (!q.isEmpty())
         params << std::make_pair(QStringLiteral("q"), q);
-    return listOn(m_client, readQuery(QStringLiteral("slash_suggest_categories"), params), QLatin1String("categories"), QLatin1String(""));
+    return moderationList(m_context, readQuery(QStringLiteral("slash_suggest_categories"), params), QLatin1String("categories"), QLatin1String(""));
 }
 
 QCoro::Task<QList<QJsonObject>> ModerationService::slashSuggestUsers(QString query, qint64 channelId)
 {
-    return listOn(m_client,
-                  readQuery(QStringLiteral("slash_suggest_users"), {{QStringLiteral("q"), query.trimmed()}, {QStringLiteral("channel_id"), QString::number(channelId)}}),
-                  QLatin1String("users"), QLatin1String("items"));
+    return moderationList(m_context,
+                          readQuery(QStringLiteral("slash_suggest_users"), {{QStringLiteral("q"), query.trimmed()}, {QStringLiteral("channel_id"), QString::number(channelId)}}),
+                          QLatin1String("users"), QLatin1String("items"));
 }
 
 QCoro::Task<> ModerationService::action(QString action, qint64 channelId, qint64 userId, std::optional<int> durationMinutes,
@@ -264,7 +262,7 @@ QCoro::Task<> ModerationService::action(QString action, qint64 channelId, qint64
         tail.emplace_back(QStringLiteral("duration"), *durationMinutes);
     if (messageId && *messageId > 0)
         tail.emplace_back(QStringLiteral("message_id"), *messageId);
-    return writeOn(m_client, m_auth->tokenSource(), std::move(action), std::move(head), std::move(tail));
+    return moderationWrite(m_context, std::move(action), std::move(head), std::move(tail));
 }
 
 QCoro::Task<> ModerationService::unpinMessage(qint64 channelId)
@@ -282,18 +280,18 @@ QCoro::Task<> ModerationService::updateChatSettings(qint64 channelId, std::optio
         tail.emplace_back(QStringLiteral("chat_sub_only"), *chatSubOnly);
     if (const auto *minutes = std::get_if<std::optional<int>>(&followOnlyMinutes))
         tail.emplace_back(QStringLiteral("follow_only_minutes"), *minutes ? QJsonValue(**minutes) : QJsonValue(QJsonValue::Null));
-    return writeOn(m_client, m_auth->tokenSource(), QStringLiteral("update_chat_settings"),
-                   {{QStringLiteral("channel_id"), channelId}}, std::move(tail));
+    return moderationWrite(m_context, QStringLiteral("update_chat_settings"), {{QStringLiteral("channel_id"), channelId}},
+                           std::move(tail));
 }
 
 QCoro::Task<> ModerationService::changeTitle(qint64 channelId, QString title)
 {
-    return writeOn(m_client, m_auth->tokenSource(), QStringLiteral("change_title"),
-                   {{QStringLiteral("channel_id"), channelId}, {QStringLiteral("title"), title.trimmed()}}, {});
+    return moderationWrite(m_context, QStringLiteral("change_title"),
+                           {{QStringLiteral("channel_id"), channelId}, {QStringLiteral("title"), title.trimmed()}}, {});
 }
 
 QCoro::Task<> ModerationService::changeCategory(qint64 categoryId, qint64 channelId)
 {
-    return writeOn(m_client, m_auth->tokenSource(), QStringLiteral("change_category"),
-                   {{QStringLiteral("channel_id"), channelId}, {QStringLiteral("category_id"), categoryId}}, {});
+    return moderationWrite(m_context, QStringLiteral("change_category"),
+                           {{QStringLiteral("channel_id"), channelId}, {QStringLiteral("category_id"), categoryId}}, {});
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/net/servicecontext.h"
+
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QList>
@@ -96,6 +98,5 @@ public:
     static constexpr const char *path = "/api/moderation.php";
 
 private:
-    ApiClient *m_client;
-    AuthService *m_auth;
+    ServiceContext m_context;
 };

@@ -11,9 +11,6 @@
 #include <QJsonArray>
 #include <QUrl>
 
-// Every call runs as a free coroutine holding the client by pointer and its token source, never the
-// service: a service is made per use and may be gone before the replies come.
-
 namespace {
 
 const QString loadFailed = QStringLiteral("Could not load creator dashboard");
@@ -122,13 +119,13 @@ enum class OlderRoad {
 
 // A mobile write: the reply when the service took it; none when it does not know the action and the
 // caller has an older road to take; any other refusal raises its `error`.
-QCoro::Task<std::optional<QJsonObject>> mobileWrite(ApiClient *client, std::shared_ptr<TokenSource> tokens,
-                                                    QString action, WriteBody body, OlderRoad older)
+QCoro::Task<std::optional<QJsonObject>> mobileWrite(ServiceContext context, QString action, WriteBody body,
+                                                    OlderRoad older)
 {
     ServiceWrite write = ServiceWrite::mobile(action, std::move(body));
     // A stale token is answered with a 403 that names it: once more with a fresh one.
     write.repeat = ServiceWrite::Repeat::ForbiddenNamingToken;
-    const ApiReply reply = co_await ServiceWrite::send(client, std::move(tokens), std::move(write));
+    const ApiReply reply = co_await context.write(std::move(write));
     const std::optional<QJsonObject> object = ReplyReader::object(reply);
     if (object && ReplyReader::success(*object))
         co_return *object;
@@ -137,10 +134,9 @@ QCoro::Task<std::optional<QJsonObject>> mobileWrite(ApiClient *client, std::shar
     throw ApiException(ReplyReader::error(object.value_or(QJsonObject()), requestFailed));
 }
 
-QCoro::Task<QJsonObject> mobileWriteOnly(ApiClient *client, std::shared_ptr<TokenSource> tokens, QString action,
-                                         WriteBody body)
+QCoro::Task<QJsonObject> mobileWriteOnly(ServiceContext context, QString action, WriteBody body)
 {
-    co_return *co_await mobileWrite(client, std::move(tokens), action, std::move(body), OlderRoad::None);
+    co_return *co_await mobileWrite(context, action, std::move(body), OlderRoad::None);
 }
 
 QueryParams actionQuery(const QString &action)
@@ -148,10 +144,10 @@ QueryParams actionQuery(const QString &action)
     return QueryParams{{QStringLiteral("action"), action}};
 }
 
-QCoro::Task<CreatorDashboard> legacyDashboard(ApiClient *client)
+QCoro::Task<CreatorDashboard> legacyDashboard(ServiceContext context)
 {
-    co_await client->init();
-    const ApiReply meReply = co_await client->mobileGet(QStringLiteral("me"));
+    co_await context.client().init();
+    const ApiReply meReply = co_await context.client().mobileGet(QStringLiteral("me"));
     const std::optional<QJsonObject> me = ReplyReader::object(meReply);
     const std::optional<QJsonObject> user = me ? JsonReader::optObject(*me, u"user") : std::nullopt;
     if (!me || !ReplyReader::success(*me) || !user)
@@ -160,45 +156,17 @@ QCoro::Task<CreatorDashboard> legacyDashboard(ApiClient *client)
 
     const QString partner = QString::fromLatin1(CreatorService::partnerPath);
     const HttpHeaders headers = SiteRequest::headers(QStringLiteral("/dashboard"));
-    const QJsonObject status = co_await client->getJson(partner, headers, actionQuery(QStringLiteral("status")));
-    const QJsonObject subStats = co_await client->getJson(partner, headers, actionQuery(QStringLiteral("sub_stats")));
-    const QJsonObject wallet = co_await client->getJson(partner, headers, actionQuery(QStringLiteral("wallet")));
+    const QJsonObject status = co_await context.client().getJson(partner, headers, actionQuery(QStringLiteral("status")));
+    const QJsonObject subStats = co_await context.client().getJson(partner, headers, actionQuery(QStringLiteral("sub_stats")));
+    const QJsonObject wallet = co_await context.client().getJson(partner, headers, actionQuery(QStringLiteral("wallet")));
     QJsonObject liveCheck;
     if (!username.isEmpty()) {
         const QString page = QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(username)) + QStringLiteral("/live");
         QueryParams query = actionQuery(QStringLiteral("check_live"));
         query.append({QStringLiteral("username"), username});
-        liveCheck = co_await client->getJson(QString::fromLatin1(CreatorService::streamsPath), SiteRequest::headers(page), query);
+        liveCheck = co_await context.client().getJson(QString::fromLatin1(CreatorService::streamsPath), SiteRequest::headers(page), query);
     }
     co_return CreatorDashboard::fromLegacy(status, subStats, wallet, liveCheck, *user);
-}
-
-QCoro::Task<CreatorDashboard> dashboardOn(ApiClient *client)
-{
-    const ApiReply reply = co_await client->mobileGet(QStringLiteral("creator_dashboard"));
-    const std::optional<QJsonObject> body = ReplyReader::object(reply);
-    if (!body)
-        throw ApiException(loadFailed, reply.status);
-    if (ReplyReader::success(*body))
-        co_return CreatorDashboard::fromJson(*body);
-    // The service's code decides; the message shown is the user's language's.
-    if (CreatorService::isUnknownAction(*body))
-        co_return co_await legacyDashboard(client);
-    QString message = body->value(QLatin1String("error_fa")).isString() ? body->value(QLatin1String("error_fa")).toString().trimmed() : QString();
-    if (message.isEmpty() && body->value(QLatin1String("error")).isString())
-        message = body->value(QLatin1String("error")).toString().trimmed();
-    if (message.isEmpty())
-        message = reply.status == 401 ? QStringLiteral("Please sign in again") : loadFailed;
-    throw ApiException(message, reply.status);
-}
-
-QCoro::Task<> endLiveOn(ApiClient *client, std::shared_ptr<TokenSource> tokens, qint64 streamId)
-{
-    // The id the dashboard has, 0 included: an older dashboard that could not read the stream's id
-    // still ends the live that is on air.
-    WriteBody body = WriteBody::json();
-    body.add(QStringLiteral("stream_id"), streamId);
-    co_await mobileWriteOnly(client, std::move(tokens), QStringLiteral("creator_end_live"), std::move(body));
 }
 
 struct GoalStep
@@ -217,54 +185,6 @@ QList<GoalStep> goalSteps(bool enabled, qint64 followTarget, qint64 subTarget, q
     };
 }
 
-QCoro::Task<> goalOn(ApiClient *client, std::shared_ptr<TokenSource> tokens, bool enabled, qint64 followTarget,
-                     qint64 subTarget, qint64 zeloTarget, QString title)
-{
-    WriteBody body = WriteBody::json();
-    body.add(QStringLiteral("enabled"), enabled)
-        .add(QStringLiteral("title"), title)
-        .add(QStringLiteral("follow_target"), followTarget)
-        .add(QStringLiteral("sub_target"), subTarget)
-        .add(QStringLiteral("zelo_target"), zeloTarget);
-    if (co_await mobileWrite(client, tokens, QStringLiteral("creator_goal_update"), std::move(body), OlderRoad::Offered))
-        co_return;
-
-    // The older road: four saves, one after the other, with one token from the site's pages.
-    const QList<GoalStep> steps = goalSteps(enabled, followTarget, subTarget, zeloTarget, title);
-    auto siteToken = std::make_shared<OneSiteToken>(tokens);
-    QStringList saved;
-    for (const GoalStep &step : steps) {
-        WriteBody fields = WriteBody::json();
-        fields.add(QStringLiteral("kind"), step.kind);
-        for (const auto &[name, value] : step.fields)
-            fields.add(name, value);
-        const ApiReply reply = co_await ServiceWrite::send(
-            client, siteToken,
-            legacyWrite(QString::fromLatin1(CreatorService::userPath), QStringLiteral("save_stream_goals"), std::move(fields)));
-        try {
-            accepted(reply);
-        } catch (const ApiException &refused) {
-            // What went through stays saved on the service: say which steps those were.
-            throw GoalSaveIncomplete(refused.error(), saved, step.kind);
-        }
-        saved.append(step.kind);
-    }
-}
-
-QCoro::Task<> scheduleOn(ApiClient *client, std::shared_ptr<TokenSource> tokens, std::optional<qint64> categoryId,
-                         QString description, QDateTime start, QString title)
-{
-    if (!start.isValid())
-        throw ApiException(QStringLiteral("Invalid start time"));
-    WriteBody body = WriteBody::json();
-    body.add(QStringLiteral("title"), title)
-        .add(QStringLiteral("description"), description)
-        .add(QStringLiteral("starts_at"), CreatorService::startsAtText(start))
-        .add(QStringLiteral("category_id"), categoryValue(categoryId))
-        .add(QStringLiteral("mature_18"), false);
-    co_await mobileWriteOnly(client, std::move(tokens), QStringLiteral("creator_schedule_create"), std::move(body));
-}
-
 // A stream's setup as the mobile actions take it. A flag of none is left out: the stream keeps its
 // own setting.
 WriteBody setupBody(const std::optional<qint64> &categoryId, const QString &description, std::optional<bool> mature18,
@@ -279,34 +199,6 @@ WriteBody setupBody(const std::optional<qint64> &categoryId, const QString &desc
     return body;
 }
 
-QCoro::Task<> settingsOn(ApiClient *client, std::shared_ptr<TokenSource> tokens, std::optional<qint64> categoryId,
-                         QString description, std::optional<bool> mature18, QString title)
-{
-    if (co_await mobileWrite(client, tokens, QStringLiteral("creator_save_settings"),
-                             setupBody(categoryId, description, mature18, title), OlderRoad::Offered))
-        co_return;
-
-    WriteBody older = WriteBody::json();
-    older.add(QStringLiteral("stream_title"), title)
-        .add(QStringLiteral("stream_description"), description)
-        .add(QStringLiteral("stream_category_id"), categoryValue(categoryId));
-    if (mature18)
-        older.add(QStringLiteral("stream_mature_18"), *mature18);
-    const ApiReply reply = co_await ServiceWrite::send(
-        client, std::make_shared<OneSiteToken>(tokens),
-        legacyWrite(QString::fromLatin1(CreatorService::streamsPath), QStringLiteral("save_settings"), std::move(older)));
-    accepted(reply);
-}
-
-QCoro::Task<PublishSession> publishOn(ApiClient *client, std::shared_ptr<TokenSource> tokens,
-                                      std::optional<qint64> categoryId, QString description,
-                                      std::optional<bool> mature18, QString title)
-{
-    const QJsonObject reply = co_await mobileWriteOnly(client, std::move(tokens), QStringLiteral("creator_publish_session"),
-                                                       setupBody(categoryId, description, mature18, title));
-    co_return PublishSession::fromJson(reply);
-}
-
 // The clip refusal's text: `error_fa`, else `error`.
 QString clipRefusal(const QJsonObject &body)
 {
@@ -316,26 +208,6 @@ QString clipRefusal(const QJsonObject &body)
             return JsonReader::textForm(value).trimmed();
     }
     return {};
-}
-
-QCoro::Task<qint64> clipOn(ApiClient *client, std::shared_ptr<TokenSource> tokens, qint64 streamId, QString title)
-{
-    ServiceWrite write;
-    write.path = QString::fromLatin1(CreatorService::clipsPath);
-    write.action = QStringLiteral("create");
-    write.headers = SiteRequest::headers(QStringLiteral("/dashboard"));
-    write.body = WriteBody::form();
-    write.body.add(QStringLiteral("stream_id"), QString::number(streamId))
-        .add(QStringLiteral("title"), title)
-        .add(QStringLiteral("duration"), QString::number(CreatorService::clipSeconds))
-        .addToken();
-    write.token = ServiceWrite::Token::Site;
-    const ApiReply reply = co_await ServiceWrite::send(client, std::move(tokens), std::move(write));
-    const std::optional<QJsonObject> body = ReplyReader::object(reply);
-    if (body && ReplyReader::success(*body))
-        co_return JsonReader::optInt(*body, u"clip_id").value_or(0);
-    const QString message = body ? clipRefusal(*body) : QString();
-    throw ApiException(message.isEmpty() ? QStringLiteral("Clip request failed") : message);
 }
 
 } // namespace
@@ -440,8 +312,7 @@ CreatorService::CreatorService(ApiClient &client, AuthService &auth)
 }
 
 CreatorService::CreatorService(ApiClient &client, std::shared_ptr<TokenSource> tokens)
-    : m_client(&client)
-    , m_tokens(std::move(tokens))
+    : m_context(client, std::move(tokens))
 {
 }
 
@@ -460,37 +331,150 @@ QString CreatorService::startsAtText(const QDateTime &start)
 
 QCoro::Task<CreatorDashboard> CreatorService::fetchDashboard()
 {
-    return dashboardOn(m_client);
+    return m_context.run([](ServiceContext context) -> QCoro::Task<CreatorDashboard> {
+        const ApiReply reply = co_await context.client().mobileGet(QStringLiteral("creator_dashboard"));
+        const std::optional<QJsonObject> body = ReplyReader::object(reply);
+        if (!body)
+            throw ApiException(loadFailed, reply.status);
+        if (ReplyReader::success(*body))
+            co_return CreatorDashboard::fromJson(*body);
+        // The service's code decides; the message shown is the user's language's.
+        if (CreatorService::isUnknownAction(*body))
+            co_return co_await legacyDashboard(context);
+        QString message = body->value(QLatin1String("error_fa")).isString() ? body->value(QLatin1String("error_fa")).toString().trimmed() : QString();
+        if (message.isEmpty() && body->value(QLatin1String("error")).isString())
+            message = body->value(QLatin1String("error")).toString().trimmed();
+        if (message.isEmpty())
+            message = reply.status == 401 ? QStringLiteral("Please sign in again") : loadFailed;
+        throw ApiException(message, reply.status);
+    });
 }
 
 QCoro::Task<> CreatorService::endLive(qint64 streamId)
 {
-    return endLiveOn(m_client, m_tokens, streamId);
+    return m_context.run(
+        [](ServiceContext context, qint64 streamId) -> QCoro::Task<> {
+            // The id the dashboard has, 0 included: an older dashboard that could not read the stream's id
+            // still ends the live that is on air.
+            WriteBody body = WriteBody::json();
+            body.add(QStringLiteral("stream_id"), streamId);
+            co_await mobileWriteOnly(context, QStringLiteral("creator_end_live"), std::move(body));
+        },
+        streamId);
 }
 
 QCoro::Task<> CreatorService::updateGoal(bool enabled, qint64 followTarget, qint64 subTarget, qint64 zeloTarget, QString title)
 {
-    return goalOn(m_client, m_tokens, enabled, followTarget, subTarget, zeloTarget, std::move(title));
+    return m_context.run(
+        [](ServiceContext context, bool enabled, qint64 followTarget, qint64 subTarget, qint64 zeloTarget,
+           QString title) -> QCoro::Task<> {
+            WriteBody body = WriteBody::json();
+            body.add(QStringLiteral("enabled"), enabled)
+                .add(QStringLiteral("title"), title)
+                .add(QStringLiteral("follow_target"), followTarget)
+                .add(QStringLiteral("sub_target"), subTarget)
+                .add(QStringLiteral("zelo_target"), zeloTarget);
+            if (co_await mobileWrite(context, QStringLiteral("creator_goal_update"), std::move(body), OlderRoad::Offered))
+                co_return;
+
+            // The older road: four saves, one after the other, with one token from the site's pages.
+            const QList<GoalStep> steps = goalSteps(enabled, followTarget, subTarget, zeloTarget, title);
+            const ServiceContext site(context.client(), std::make_shared<OneSiteToken>(context.tokens()));
+            QStringList saved;
+            for (const GoalStep &step : steps) {
+                WriteBody fields = WriteBody::json();
+                fields.add(QStringLiteral("kind"), step.kind);
+                for (const auto &[name, value] : step.fields)
+                    fields.add(name, value);
+                const ApiReply reply = co_await site.write(
+                    legacyWrite(QString::fromLatin1(CreatorService::userPath), QStringLiteral("save_stream_goals"), std::move(fields)));
+                try {
+                    accepted(reply);
+                } catch (const ApiException &refused) {
+                    // What went through stays saved on the service: say which steps those were.
+                    throw GoalSaveIncomplete(refused.error(), saved, step.kind);
+                }
+                saved.append(step.kind);
+            }
+        },
+        enabled, followTarget, subTarget, zeloTarget, std::move(title));
 }
 
 QCoro::Task<> CreatorService::createSchedule(std::optional<qint64> categoryId, QString description, QDateTime start, QString title)
 {
-    return scheduleOn(m_client, m_tokens, categoryId, std::move(description), std::move(start), std::move(title));
+    return m_context.run(
+        [](ServiceContext context, std::optional<qint64> categoryId, QString description, QDateTime start,
+           QString title) -> QCoro::Task<> {
+            if (!start.isValid())
+                throw ApiException(QStringLiteral("Invalid start time"));
+            WriteBody body = WriteBody::json();
+            body.add(QStringLiteral("title"), title)
+                .add(QStringLiteral("description"), description)
+                .add(QStringLiteral("starts_at"), CreatorService::startsAtText(start))
+                .add(QStringLiteral("category_id"), categoryValue(categoryId))
+                .add(QStringLiteral("mature_18"), false);
+            co_await mobileWriteOnly(context, QStringLiteral("creator_schedule_create"), std::move(body));
+        },
+        categoryId, std::move(description), std::move(start), std::move(title));
 }
 
 QCoro::Task<> CreatorService::saveSettings(std::optional<qint64> categoryId, QString description,
                                            std::optional<bool> mature18, QString title)
 {
-    return settingsOn(m_client, m_tokens, categoryId, std::move(description), mature18, std::move(title));
+    return m_context.run(
+        [](ServiceContext context, std::optional<qint64> categoryId, QString description, std::optional<bool> mature18,
+           QString title) -> QCoro::Task<> {
+            if (co_await mobileWrite(context, QStringLiteral("creator_save_settings"),
+                                     setupBody(categoryId, description, mature18, title), OlderRoad::Offered))
+                co_return;
+
+            WriteBody older = WriteBody::json();
+            older.add(QStringLiteral("stream_title"), title)
+                .add(QStringLiteral("stream_description"), description)
+                .add(QStringLiteral("stream_category_id"), categoryValue(categoryId));
+            if (mature18)
+                older.add(QStringLiteral("stream_mature_18"), *mature18);
+            const ServiceContext site(context.client(), std::make_shared<OneSiteToken>(context.tokens()));
+            const ApiReply reply = co_await site.write(
+                legacyWrite(QString::fromLatin1(CreatorService::streamsPath), QStringLiteral("save_settings"), std::move(older)));
+            accepted(reply);
+        },
+        categoryId, std::move(description), mature18, std::move(title));
 }
 
 QCoro::Task<PublishSession> CreatorService::createPublishSession(std::optional<qint64> categoryId, QString description,
                                                                  std::optional<bool> mature18, QString title)
 {
-    return publishOn(m_client, m_tokens, categoryId, std::move(description), mature18, std::move(title));
+    return m_context.run(
+        [](ServiceContext context, std::optional<qint64> categoryId, QString description, std::optional<bool> mature18,
+           QString title) -> QCoro::Task<PublishSession> {
+            const QJsonObject reply = co_await mobileWriteOnly(context, QStringLiteral("creator_publish_session"),
+                                                               setupBody(categoryId, description, mature18, title));
+            co_return PublishSession::fromJson(reply);
+        },
+        categoryId, std::move(description), mature18, std::move(title));
 }
 
 QCoro::Task<qint64> CreatorService::createClipFromLive(qint64 streamId, QString title)
 {
-    return clipOn(m_client, m_tokens, streamId, std::move(title));
+    return m_context.run(
+        [](ServiceContext context, qint64 streamId, QString title) -> QCoro::Task<qint64> {
+            ServiceWrite write;
+            write.path = QString::fromLatin1(CreatorService::clipsPath);
+            write.action = QStringLiteral("create");
+            write.headers = SiteRequest::headers(QStringLiteral("/dashboard"));
+            write.body = WriteBody::form();
+            write.body.add(QStringLiteral("stream_id"), QString::number(streamId))
+                .add(QStringLiteral("title"), title)
+                .add(QStringLiteral("duration"), QString::number(CreatorService::clipSeconds))
+                .addToken();
+            write.token = ServiceWrite::Token::Site;
+            const ApiReply reply = co_await context.write(std::move(write));
+            const std::optional<QJsonObject> body = ReplyReader::object(reply);
+            if (body && ReplyReader::success(*body))
+                co_return JsonReader::optInt(*body, u"clip_id").value_or(0);
+            const QString message = body ? clipRefusal(*body) : QString();
+            throw ApiException(message.isEmpty() ? QStringLiteral("Clip request failed") : message);
+        },
+        streamId, std::move(title));
 }

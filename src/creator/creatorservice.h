@@ -2,6 +2,8 @@
 
 #include "core/net/apiexception.h"
 
+#include "core/net/servicecontext.h"
+
 #include <QCoroTask>
 #include <QDateTime>
 #include <QJsonObject>
@@ -126,6 +128,5 @@ public:
     static constexpr int clipSeconds = 45;
 
 private:
-    ApiClient *m_client;
-    std::shared_ptr<TokenSource> m_tokens;
+    ServiceContext m_context;
 };

@@ -18,9 +18,6 @@
 #include <memory>
 #include <random>
 
-// Every coroutine here takes the client as a plain pointer: a service is made per use and may be gone
-// before its requests come back, while the client lives for the whole run.
-
 using namespace std::chrono;
 
 // Outside the anonymous namespace so moc can name it.
@@ -245,7 +242,7 @@ namespace {
 // ---- Playlists ------------------------------------------------------------------------------------
 
 // Playlists the service does not proxy yet are wrapped by it; anything going wrong keeps the address.
-QCoro::Task<std::optional<QString>> wrapHlsIfNeeded(ApiClient *client, std::optional<QString> src)
+QCoro::Task<std::optional<QString>> wrapHlsIfNeeded(ServiceContext context, std::optional<QString> src)
 {
     const QString address = src.value_or(QString()).trimmed();
     if (address.isEmpty() || !WebAddress::isWebAddress(address))
@@ -256,7 +253,7 @@ QCoro::Task<std::optional<QString>> wrapHlsIfNeeded(ApiClient *client, std::opti
     try {
         QString action = QStringLiteral("wrap_hls");
         QueryParams query{{QStringLiteral("src"), address}};
-        const ApiReply reply = co_await client->mobileGet(std::move(action), std::move(query));
+        const ApiReply reply = co_await context.client().mobileGet(std::move(action), std::move(query));
         const std::optional<QJsonObject> body = ReplyReader::object(reply);
         if (succeeded(reply, body)) {
             const QString text = JsonReader::optText(*body, u"hls_url").value_or(QString());
@@ -307,7 +304,7 @@ std::optional<QString> StreamReaders::playlistFromPage(const QString &page)
 namespace {
 
 // Failures of the page request reach the caller of fetchStream.
-QCoro::Task<std::optional<QString>> livePagePlaylist(ApiClient *client, QString name)
+QCoro::Task<std::optional<QString>> livePagePlaylist(ServiceContext context, QString name)
 {
     // QUrl turns "%2E" back into a dot, so "." and ".." would still climb the path: no channel has
     // such a name (nor an empty one), so there is no page to ask for.
@@ -317,13 +314,13 @@ QCoro::Task<std::optional<QString>> livePagePlaylist(ApiClient *client, QString 
     request.path = livePath(name);
     // The default User-Agent goes along; only what we accept differs.
     request.headers = {{"Accept", "text/html"}};
-    const ApiReply reply = co_await client->send(std::move(request));
+    const ApiReply reply = co_await context.client().send(std::move(request));
     co_return StreamReaders::playlistFromPage(QString::fromUtf8(reply.bytes));
 }
 
 // ---- The live check -------------------------------------------------------------------------------
 
-QCoro::Task<std::optional<QJsonObject>> liveCheck(ApiClient *client, QString name)
+QCoro::Task<std::optional<QJsonObject>> liveCheck(ServiceContext context, QString name)
 {
     std::optional<QJsonObject> stream;
     try {
@@ -332,7 +329,7 @@ QCoro::Task<std::optional<QJsonObject>> liveCheck(ApiClient *client, QString nam
         request.query = {{QStringLiteral("action"), QStringLiteral("check_live")}, {QStringLiteral("username"), name}};
         request.headers = SiteRequest::headers(livePath(name));
         request.maxReplyBytes = ApiRequest::maxReplyBytesFor(ReplyKind::Small);
-        const ApiReply reply = co_await client->send(std::move(request));
+        const ApiReply reply = co_await context.client().send(std::move(request));
         const std::optional<QJsonObject> body = ReplyReader::object(reply);
         if (body && body->value(QLatin1String("stream")).isObject())
             stream = body->value(QLatin1String("stream")).toObject();
@@ -397,17 +394,17 @@ std::optional<LiveMeta> readLiveMeta(const std::optional<QJsonObject> &stream)
 // ---- Stream details -------------------------------------------------------------------------------
 
 // The mobile details; none on any failure, so that the caller falls back.
-QCoro::Task<std::optional<StreamDetail>> mobileDetail(ApiClient *client, QString name)
+QCoro::Task<std::optional<StreamDetail>> mobileDetail(ServiceContext context, QString name)
 {
     std::optional<StreamDetail> detail;
     try {
         QString action = QStringLiteral("stream");
         QueryParams query{{QStringLiteral("username"), name}};
-        const ApiReply reply = co_await client->mobileGet(std::move(action), std::move(query));
+        const ApiReply reply = co_await context.client().mobileGet(std::move(action), std::move(query));
         const std::optional<QJsonObject> body = ReplyReader::object(reply);
         if (succeeded(reply, body)) {
             std::optional<QString> given = JsonReader::optText(*body, u"hls_url");
-            std::optional<QString> hls = co_await wrapHlsIfNeeded(client, std::move(given));
+            std::optional<QString> hls = co_await wrapHlsIfNeeded(context, std::move(given));
             StreamPreview preview = StreamPreview::fromStreamReply(*body, name, hls);
             detail = StreamDetail(std::move(preview), std::move(hls), isTrue(*body, QLatin1String("is_live")),
                                   StreamReaders::readQualities(*body, reply.bytes));
@@ -417,145 +414,6 @@ QCoro::Task<std::optional<StreamDetail>> mobileDetail(ApiClient *client, QString
         detail.reset();
     }
     co_return detail;
-}
-
-QCoro::Task<StreamDetail> fetchStreamOn(ApiClient *client, QString name)
-{
-    QString mobileName = name;
-    std::optional<StreamDetail> mobile = co_await mobileDetail(client, std::move(mobileName));
-    if (mobile)
-        co_return std::move(*mobile);
-
-    QString pageName = name;
-    std::optional<QString> found = co_await livePagePlaylist(client, std::move(pageName));
-    std::optional<QString> playlist = co_await wrapHlsIfNeeded(client, std::move(found));
-    QString checkName = name;
-    const std::optional<QJsonObject> stream = co_await liveCheck(client, std::move(checkName));
-    const std::optional<LiveMeta> meta = readLiveMeta(stream);
-
-    // Live only on the check's word: a page may still carry the playlist of a stream that ended.
-    const bool live = meta && meta->live;
-    StreamPreview preview({
-        .username = name,
-        .title = meta && meta->title && !meta->title->isEmpty() ? *meta->title : QStringLiteral("Live Stream"),
-        .category = meta && meta->category ? *meta->category : QStringLiteral("Live"),
-        .viewerCount = meta ? meta->viewerCount : 0,
-        .displayName = meta ? meta->displayName : std::nullopt,
-        .thumbnailUrl = meta ? meta->thumbnail : std::nullopt,
-        .avatarUrl = meta ? meta->avatar : std::nullopt,
-        .categoryImageUrl = std::nullopt,
-        .hlsUrl = playlist,
-        .watchUrl = AppConfig::liveUrl(name),
-        .isLive = live,
-        .isZelvane = true,
-        .streamId = meta ? meta->id : 0,
-        .userId = meta ? meta->userId : 0,
-    });
-    co_return StreamDetail(std::move(preview), std::move(playlist), live);
-}
-
-// ---- The live list --------------------------------------------------------------------------------
-
-QCoro::Task<LiveStreamsPayload> fetchLivePayloadOn(ApiClient *client, std::optional<QString> category,
-                                                   QString platform)
-{
-    const QString cat = category.value_or(QString()).trimmed();
-
-    std::optional<LiveStreamsPayload> page;
-    try {
-        QString action = QStringLiteral("live");
-        QueryParams query{{QStringLiteral("platform"), platform}};
-        if (!cat.isEmpty())
-            query.append({QStringLiteral("category"), cat});
-        const ApiReply reply = co_await client->mobileGet(std::move(action), std::move(query));
-        const std::optional<QJsonObject> body = ReplyReader::object(reply);
-        if (succeeded(reply, body)) {
-            page = LiveStreamsPayload::fromJson(*body);
-            client->setMobileApi(true);
-        } else if (reply.status == 404) {
-            client->setMobileApi(false);
-        }
-    } catch (...) {
-        ZvLog::swallowed(lcDiscovery(), "the mobile live list failed; the older one answers");
-        page.reset();
-        client->setMobileApi(false);
-    }
-    if (page)
-        co_return std::move(*page);
-
-    ApiRequest request;
-    request.path = QStringLiteral("/api/explore.php");
-    request.query = {{QStringLiteral("action"), QStringLiteral("live")}};
-    if (!platform.isEmpty() && platform != QLatin1String("all"))
-        request.query.append({QStringLiteral("platform"), platform});
-    if (!cat.isEmpty())
-        request.query.append({QStringLiteral("category"), cat});
-    request.headers = {{"Accept", "application/json"}};
-    request.headers << SiteRequest::headers(QStringLiteral("/explore"));
-    const ApiReply reply = co_await client->send(std::move(request));
-    const std::optional<QJsonObject> body = ReplyReader::object(reply);
-    if (!body)
-        throw ApiException(couldNotLoadLive);
-    // A refusal is a failure, not an empty directory: "nobody is live" would hide it.
-    if (reply.status >= 400) {
-        throw ApiException(ReplyReader::error(*body, couldNotLoadLive).trimmed(), reply.status);
-    }
-    try {
-        co_return LiveStreamsPayload::fromJson(*body);
-    } catch (const JsonReader::TypeError &) {
-        // Screens know our two errors; a reply of the wrong shape is told as one of them.
-        throw ApiException(couldNotLoadLive, reply.status);
-    }
-}
-
-QCoro::Task<QList<StreamPreview>> fetchLiveOn(ApiClient *client)
-{
-    std::optional<QString> category;
-    QString platform = QStringLiteral("zelo");
-    const LiveStreamsPayload payload = co_await fetchLivePayloadOn(client, std::move(category), std::move(platform));
-    co_return payload.cards();
-}
-
-QCoro::Task<bool> isUserLiveOn(ApiClient *client, QString username)
-{
-    const QString name = username.trimmed();
-    if (name.isEmpty())
-        co_return false;
-    std::optional<bool> answer;
-    try {
-        QString action = QStringLiteral("stream");
-        QueryParams query{{QStringLiteral("username"), name}};
-        const ApiReply reply = co_await client->mobileGet(std::move(action), std::move(query));
-        const std::optional<QJsonObject> body = ReplyReader::object(reply);
-        if (succeeded(reply, body))
-            answer = isTrue(*body, QLatin1String("is_live"));
-    } catch (...) {
-        ZvLog::swallowed(lcDiscovery(), "the mobile API did not say whether the stream is live");
-        answer.reset();
-    }
-    if (answer)
-        co_return *answer;
-    QString checkName = name;
-    const std::optional<QJsonObject> stream = co_await liveCheck(client, std::move(checkName));
-    co_return (stream && checkSaysLive(*stream));
-}
-
-QCoro::Task<qint64> resolveLiveStreamIdOn(ApiClient *client, QString username)
-{
-    QString detailName = username;
-    const StreamDetail detail = co_await fetchStreamOn(client, std::move(detailName));
-    if (detail.preview().streamId() >= 1)
-        co_return detail.preview().streamId();
-    QString checkName = username;
-    const std::optional<QJsonObject> stream = co_await liveCheck(client, std::move(checkName));
-    if (!stream)
-        co_return 0;
-    try {
-        co_return JsonReader::optInt(*stream, u"id").value_or(0);
-    } catch (const JsonReader::TypeError &) {
-        ZvLog::swallowed(lcDiscovery(), "a live check's id of the wrong shape");
-        co_return 0;
-    }
 }
 
 // ---- The prefetch store ---------------------------------------------------------------------------
@@ -615,13 +473,13 @@ QCoro::Task<StreamDetail> awaitPending(std::shared_ptr<PendingDetail> pending)
     co_return pending->result();
 }
 
-QCoro::Task<> runPrefetch(ApiClient *client, QString key, std::shared_ptr<PendingDetail> pending)
+QCoro::Task<> runPrefetch(ServiceContext context, QString key, std::shared_ptr<PendingDetail> pending)
 {
     std::optional<StreamDetail> detail;
     std::exception_ptr error;
     try {
         QString name = key;
-        detail = co_await fetchStreamOn(client, std::move(name));
+        detail = co_await StreamsService(context.client()).fetchStream(std::move(name));
     } catch (...) {
         error = std::current_exception();
     }
@@ -649,7 +507,7 @@ QString toString(StreamSortMode mode)
 }
 
 StreamsService::StreamsService(ApiClient &client)
-    : m_client(&client)
+    : m_context(client)
 {
 }
 
@@ -660,27 +518,156 @@ StreamsService::StreamsService()
 
 QCoro::Task<LiveStreamsPayload> StreamsService::fetchLivePayload(std::optional<QString> category, QString platform)
 {
-    return fetchLivePayloadOn(m_client, std::move(category), std::move(platform));
+    return m_context.run(
+        [](ServiceContext context, std::optional<QString> category, QString platform) -> QCoro::Task<LiveStreamsPayload> {
+            const QString cat = category.value_or(QString()).trimmed();
+
+            std::optional<LiveStreamsPayload> page;
+            try {
+                QString action = QStringLiteral("live");
+                QueryParams query{{QStringLiteral("platform"), platform}};
+                if (!cat.isEmpty())
+                    query.append({QStringLiteral("category"), cat});
+                const ApiReply reply = co_await context.client().mobileGet(std::move(action), std::move(query));
+                const std::optional<QJsonObject> body = ReplyReader::object(reply);
+                if (succeeded(reply, body)) {
+                    page = LiveStreamsPayload::fromJson(*body);
+                    context.client().setMobileApi(true);
+                } else if (reply.status == 404) {
+                    context.client().setMobileApi(false);
+                }
+            } catch (...) {
+                ZvLog::swallowed(lcDiscovery(), "the mobile live list failed; the older one answers");
+                page.reset();
+                context.client().setMobileApi(false);
+            }
+            if (page)
+                co_return std::move(*page);
+
+            ApiRequest request;
+            request.path = QStringLiteral("/api/explore.php");
+            request.query = {{QStringLiteral("action"), QStringLiteral("live")}};
+            if (!platform.isEmpty() && platform != QLatin1String("all"))
+                request.query.append({QStringLiteral("platform"), platform});
+            if (!cat.isEmpty())
+                request.query.append({QStringLiteral("category"), cat});
+            request.headers = {{"Accept", "application/json"}};
+            request.headers << SiteRequest::headers(QStringLiteral("/explore"));
+            const ApiReply reply = co_await context.client().send(std::move(request));
+            const std::optional<QJsonObject> body = ReplyReader::object(reply);
+            if (!body)
+                throw ApiException(couldNotLoadLive);
+            // A refusal is a failure, not an empty directory: "nobody is live" would hide it.
+            if (reply.status >= 400) {
+                throw ApiException(ReplyReader::error(*body, couldNotLoadLive).trimmed(), reply.status);
+            }
+            try {
+                co_return LiveStreamsPayload::fromJson(*body);
+            } catch (const JsonReader::TypeError &) {
+                // Screens know our two errors; a reply of the wrong shape is told as one of them.
+                throw ApiException(couldNotLoadLive, reply.status);
+            }
+        },
+        std::move(category), std::move(platform));
 }
 
 QCoro::Task<QList<StreamPreview>> StreamsService::fetchLive()
 {
-    return fetchLiveOn(m_client);
+    return m_context.run([](ServiceContext context) -> QCoro::Task<QList<StreamPreview>> {
+        std::optional<QString> category;
+        QString platform = QStringLiteral("zelo");
+        const LiveStreamsPayload payload = co_await StreamsService(context.client()).fetchLivePayload(std::move(category), std::move(platform));
+        co_return payload.cards();
+    });
 }
 
 QCoro::Task<StreamDetail> StreamsService::fetchStream(QString username)
 {
-    return fetchStreamOn(m_client, std::move(username));
+    return m_context.run(
+        [](ServiceContext context, QString name) -> QCoro::Task<StreamDetail> {
+            QString mobileName = name;
+            std::optional<StreamDetail> mobile = co_await mobileDetail(context, std::move(mobileName));
+            if (mobile)
+                co_return std::move(*mobile);
+
+            QString pageName = name;
+            std::optional<QString> found = co_await livePagePlaylist(context, std::move(pageName));
+            std::optional<QString> playlist = co_await wrapHlsIfNeeded(context, std::move(found));
+            QString checkName = name;
+            const std::optional<QJsonObject> stream = co_await liveCheck(context, std::move(checkName));
+            const std::optional<LiveMeta> meta = readLiveMeta(stream);
+
+            // Live only on the check's word: a page may still carry the playlist of a stream that ended.
+            const bool live = meta && meta->live;
+            StreamPreview preview({
+                .username = name,
+                .title = meta && meta->title && !meta->title->isEmpty() ? *meta->title : QStringLiteral("Live Stream"),
+                .category = meta && meta->category ? *meta->category : QStringLiteral("Live"),
+                .viewerCount = meta ? meta->viewerCount : 0,
+                .displayName = meta ? meta->displayName : std::nullopt,
+                .thumbnailUrl = meta ? meta->thumbnail : std::nullopt,
+                .avatarUrl = meta ? meta->avatar : std::nullopt,
+                .categoryImageUrl = std::nullopt,
+                .hlsUrl = playlist,
+                .watchUrl = AppConfig::liveUrl(name),
+                .isLive = live,
+                .isZelvane = true,
+                .streamId = meta ? meta->id : 0,
+                .userId = meta ? meta->userId : 0,
+            });
+            co_return StreamDetail(std::move(preview), std::move(playlist), live);
+        },
+        std::move(username));
 }
 
 QCoro::Task<bool> StreamsService::isUserLive(QString username)
 {
-    return isUserLiveOn(m_client, std::move(username));
+    return m_context.run(
+        [](ServiceContext context, QString username) -> QCoro::Task<bool> {
+            const QString name = username.trimmed();
+            if (name.isEmpty())
+                co_return false;
+            std::optional<bool> answer;
+            try {
+                QString action = QStringLiteral("stream");
+                QueryParams query{{QStringLiteral("username"), name}};
+                const ApiReply reply = co_await context.client().mobileGet(std::move(action), std::move(query));
+                const std::optional<QJsonObject> body = ReplyReader::object(reply);
+                if (succeeded(reply, body))
+                    answer = isTrue(*body, QLatin1String("is_live"));
+            } catch (...) {
+                ZvLog::swallowed(lcDiscovery(), "the mobile API did not say whether the stream is live");
+                answer.reset();
+            }
+            if (answer)
+                co_return *answer;
+            QString checkName = name;
+            const std::optional<QJsonObject> stream = co_await liveCheck(context, std::move(checkName));
+            co_return (stream && checkSaysLive(*stream));
+        },
+        std::move(username));
 }
 
 QCoro::Task<qint64> StreamsService::resolveLiveStreamId(QString username)
 {
-    return resolveLiveStreamIdOn(m_client, std::move(username));
+    return m_context.run(
+        [](ServiceContext context, QString username) -> QCoro::Task<qint64> {
+            QString detailName = username;
+            const StreamDetail detail = co_await StreamsService(context.client()).fetchStream(std::move(detailName));
+            if (detail.preview().streamId() >= 1)
+                co_return detail.preview().streamId();
+            QString checkName = username;
+            const std::optional<QJsonObject> stream = co_await liveCheck(context, std::move(checkName));
+            if (!stream)
+                co_return 0;
+            try {
+                co_return JsonReader::optInt(*stream, u"id").value_or(0);
+            } catch (const JsonReader::TypeError &) {
+                ZvLog::swallowed(lcDiscovery(), "a live check's id of the wrong shape");
+                co_return 0;
+            }
+        },
+        std::move(username));
 }
 
 QList<StreamPreview> StreamsService::sortStreams(QList<StreamPreview> streams, StreamSortMode mode)
@@ -729,7 +716,7 @@ void StreamsService::prefetchStream(const QString &username)
     else
         entries.append(std::move(entry));
     // Runs on by itself; what it finds waits in the store.
-    zvStart(runPrefetch(m_client, key, std::move(pending)), lcDiscovery(), "prefetching a stream");
+    zvStart(runPrefetch(m_context, key, std::move(pending)), lcDiscovery(), "prefetching a stream");
 }
 
 QCoro::Task<StreamDetail> StreamsService::takePrefetchedOrFetch(const QString &username)
@@ -741,7 +728,7 @@ QCoro::Task<StreamDetail> StreamsService::takePrefetchedOrFetch(const QString &u
         if (!isExpired(entry))
             return awaitPending(entry.pending);
     }
-    return fetchStreamOn(m_client, std::move(key));
+    return fetchStream(std::move(key));
 }
 
 void StreamsService::setClock(Clock clock)

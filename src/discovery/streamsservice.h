@@ -4,6 +4,8 @@
 #include "streamdetail.h"
 #include "core/values/streampreview.h"
 
+#include "core/net/servicecontext.h"
+
 #include <QCoroTask>
 #include <QList>
 #include <QString>
@@ -34,7 +36,7 @@ public:
     explicit StreamsService(ApiClient &client);
     StreamsService();
 
-    ApiClient &client() const { return *m_client; }
+    ApiClient &client() const { return m_context.client(); }
 
     // The mobile list first, the older endpoint when that fails. `category` none or blank means all.
     QCoro::Task<LiveStreamsPayload> fetchLivePayload(std::optional<QString> category, QString platform);
@@ -71,5 +73,5 @@ public:
     static void clearPrefetchStore();
 
 private:
-    ApiClient *m_client;
+    ServiceContext m_context;
 };

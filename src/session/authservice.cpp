@@ -5,6 +5,7 @@
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
 #include "core/net/replyreader.h"
+#include "core/net/servicecontext.h"
 #include "core/net/servicewrite.h"
 #include "core/net/tokensource.h"
 #include "core/net/siterequest.h"
@@ -352,9 +353,10 @@ QCoro::Task<std::optional<ZvUser>> me(Shared s)
 QCoro::Task<ZvUser> claimGoogleOAuth(Shared s, QString token)
 {
     ApiClient *client = s->client;
-    QString action = QStringLiteral("oauth_claim");
+    // Google's token is the credential: the claim goes without an anti-forgery token.
     QJsonObject body{{QStringLiteral("token"), token.trimmed()}};
-    const ApiReply reply = co_await client->mobilePost(std::move(action), std::move(body));
+    ServiceWrite write = ServiceWrite::mobile(QStringLiteral("oauth_claim"), WriteBody::json(body));
+    const ApiReply reply = co_await ServiceContext(*client).withoutTokens().write(std::move(write));
     const QJsonObject answer = mapOf(reply);
     if (!signedIn(reply, answer))
         throw ApiException(errorOr(answer, QStringLiteral("Google login failed")), reply.status);

@@ -3,6 +3,7 @@
 #include "sitemembershipstatus.h"
 
 #include "account/wallet/paymentrequest.h"
+#include "core/net/servicecontext.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -35,6 +36,5 @@ public:
     static constexpr const char *returnPath = "/zelo-membership";
 
 private:
-    ApiClient *m_client;
-    AuthService *m_auth;
+    ServiceContext m_context;
 };

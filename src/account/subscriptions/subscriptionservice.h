@@ -3,6 +3,7 @@
 #include "subcatalog.h"
 
 #include "account/wallet/paymentrequest.h"
+#include "core/net/servicecontext.h"
 
 #include <QCoroTask>
 
@@ -27,6 +28,5 @@ public:
     static constexpr const char *path = "/api/subscriptions.php";
 
 private:
-    ApiClient *m_client;
-    AuthService *m_auth;
+    ServiceContext m_context;
 };

@@ -11,9 +11,6 @@
 #include <QJsonArray>
 #include <exception>
 
-// Every call runs as a free coroutine holding the client by pointer and its token source, never the
-// service: a service is made per use and may be gone before the replies come.
-
 namespace {
 
 // A value as the service wrote it, in text form; none when not given.
@@ -40,31 +37,6 @@ QList<Record> recordsOf(const QJsonObject &body, QLatin1String key)
     return records;
 }
 
-QCoro::Task<ZeloBalanceInfo> fetchBalanceOn(ApiClient *client, std::shared_ptr<TokenSource> tokens)
-{
-    const QJsonObject reply = co_await ZeloReplies::balanceReply(client, std::move(tokens));
-    ZeloBalanceInfo info;
-    info.balance = ZeloReplies::balanceOf(reply);
-    info.lifetimeSpent = JsonReader::integer(reply, u"lifetime_spent", 0);
-    co_return info;
-}
-
-QCoro::Task<QList<ZeloTransaction>> fetchTransactionsOn(ApiClient *client)
-{
-    const QJsonObject body = co_await ZeloReplies::read(client, QString::fromLatin1(ZeloService::path),
-                                                        QStringLiteral("transactions"),
-                                                        QStringLiteral("Transactions failed"));
-    co_return recordsOf<ZeloTransaction>(body, QLatin1String("transactions"));
-}
-
-QCoro::Task<QList<MySubscription>> fetchMySubsOn(ApiClient *client)
-{
-    const QJsonObject body = co_await ZeloReplies::read(client, QString::fromLatin1(ActivityService::subscriptionsPath),
-                                                        QStringLiteral("my_subs"),
-                                                        QStringLiteral("Subscriptions failed"));
-    co_return recordsOf<MySubscription>(body, QLatin1String("subscriptions"));
-}
-
 // `task`'s result, or none when it failed; the first of the tasks sharing `first` to fail leaves its
 // failure there.
 template<typename T>
@@ -80,14 +52,12 @@ QCoro::Task<std::optional<T>> noteFailure(QCoro::Task<T> task, std::shared_ptr<s
     co_return std::nullopt;
 }
 
-QCoro::Task<ActivityPayload> fetchAllOn(ApiClient *client, std::shared_ptr<TokenSource> tokens)
+// The three reads as one payload, once each has ended.
+QCoro::Task<ActivityPayload> payloadOf(QCoro::Task<std::optional<ZeloBalanceInfo>> balance,
+                                       QCoro::Task<std::optional<QList<ZeloTransaction>>> transactions,
+                                       QCoro::Task<std::optional<QList<MySubscription>>> subscriptions,
+                                       std::shared_ptr<std::exception_ptr> first)
 {
-    auto first = std::make_shared<std::exception_ptr>();
-    // All three are under way from here. Each is awaited to its end, so none is left running
-    // unowned, and the failure that came first is the one raised.
-    auto balance = noteFailure(fetchBalanceOn(client, std::move(tokens)), first);
-    auto transactions = noteFailure(fetchTransactionsOn(client), first);
-    auto subscriptions = noteFailure(fetchMySubsOn(client), first);
     std::optional<ZeloBalanceInfo> balanceRead = co_await std::move(balance);
     std::optional<QList<ZeloTransaction>> transactionsRead = co_await std::move(transactions);
     std::optional<QList<MySubscription>> subscriptionsRead = co_await std::move(subscriptions);
@@ -159,27 +129,48 @@ MySubscription MySubscription::fromJson(const QJsonObject &row)
 }
 
 ActivityService::ActivityService(ApiClient &client, AuthService &auth)
-    : m_client(&client)
-    , m_auth(&auth)
+    : m_context(client, auth.tokenSource())
 {
 }
 
 QCoro::Task<ZeloBalanceInfo> ActivityService::fetchBalance()
 {
-    return fetchBalanceOn(m_client, m_auth->tokenSource());
+    return m_context.run([](ServiceContext context) -> QCoro::Task<ZeloBalanceInfo> {
+        const QJsonObject reply = co_await ZeloReplies::balanceReply(context);
+        ZeloBalanceInfo info;
+        info.balance = ZeloReplies::balanceOf(reply);
+        info.lifetimeSpent = JsonReader::integer(reply, u"lifetime_spent", 0);
+        co_return info;
+    });
 }
 
 QCoro::Task<QList<ZeloTransaction>> ActivityService::fetchTransactions()
 {
-    return fetchTransactionsOn(m_client);
+    return m_context.run([](ServiceContext context) -> QCoro::Task<QList<ZeloTransaction>> {
+        const QJsonObject body = co_await ZeloReplies::read(context, QString::fromLatin1(ZeloService::path),
+                                                            QStringLiteral("transactions"),
+                                                            QStringLiteral("Transactions failed"));
+        co_return recordsOf<ZeloTransaction>(body, QLatin1String("transactions"));
+    });
 }
 
 QCoro::Task<QList<MySubscription>> ActivityService::fetchMySubs()
 {
-    return fetchMySubsOn(m_client);
+    return m_context.run([](ServiceContext context) -> QCoro::Task<QList<MySubscription>> {
+        const QJsonObject body = co_await ZeloReplies::read(context, QString::fromLatin1(ActivityService::subscriptionsPath),
+                                                            QStringLiteral("my_subs"),
+                                                            QStringLiteral("Subscriptions failed"));
+        co_return recordsOf<MySubscription>(body, QLatin1String("subscriptions"));
+    });
 }
 
 QCoro::Task<ActivityPayload> ActivityService::fetchAll()
 {
-    return fetchAllOn(m_client, m_auth->tokenSource());
+    auto first = std::make_shared<std::exception_ptr>();
+    // All three are under way from here, each with its own copy of the context. Each is awaited to its
+    // end, so none is left running unowned, and the failure that came first is the one raised.
+    auto balance = noteFailure(fetchBalance(), first);
+    auto transactions = noteFailure(fetchTransactions(), first);
+    auto subscriptions = noteFailure(fetchMySubs(), first);
+    return payloadOf(std::move(balance), std::move(transactions), std::move(subscriptions), std::move(first));
 }

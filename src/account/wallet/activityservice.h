@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/net/servicecontext.h"
+
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QList>
@@ -74,6 +76,5 @@ public:
     static constexpr const char *subscriptionsPath = "/api/subscriptions.php";
 
 private:
-    ApiClient *m_client;
-    AuthService *m_auth;
+    ServiceContext m_context;
 };

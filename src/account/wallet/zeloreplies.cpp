@@ -22,9 +22,9 @@ std::optional<int> errorStatus(const ApiReply &reply)
 
 namespace ZeloReplies {
 
-QCoro::Task<QJsonObject> balanceReply(ApiClient *client, std::shared_ptr<TokenSource> tokens)
+QCoro::Task<QJsonObject> balanceReply(ServiceContext context)
 {
-    co_await client->init();
+    co_await context.client().init();
     ServiceWrite write;
     write.path = QString::fromLatin1(ZeloService::path);
     write.action = QStringLiteral("balance");
@@ -32,7 +32,7 @@ QCoro::Task<QJsonObject> balanceReply(ApiClient *client, std::shared_ptr<TokenSo
     write.body = WriteBody::json();
     // Read on every wallet screen: the token already held will do.
     write.token = ServiceWrite::Token::Held;
-    const ApiReply reply = co_await ServiceWrite::send(client, std::move(tokens), std::move(write));
+    const ApiReply reply = co_await context.write(std::move(write));
     const std::optional<QJsonObject> body = ReplyReader::object(reply);
     const QString fallback = QString::fromLatin1(balanceFailed);
     if (!body)
@@ -52,16 +52,16 @@ qint64 balanceOf(const QJsonObject &reply)
     return *balance;
 }
 
-QCoro::Task<QJsonObject> read(ApiClient *client, QString path, QString action, QString fallback)
+QCoro::Task<QJsonObject> read(ServiceContext context, QString path, QString action, QString fallback)
 {
-    co_await client->init();
+    co_await context.client().init();
     ApiRequest request;
     request.path = std::move(path);
     QueryParams query;
     query.append({QStringLiteral("action"), std::move(action)});
     request.query = std::move(query);
     request.headers = SiteRequest::headers();
-    const ApiReply reply = co_await client->send(std::move(request));
+    const ApiReply reply = co_await context.client().send(std::move(request));
     const QJsonObject body = ReplyReader::map(reply);
     if (reply.status >= 400 || ReplyReader::refused(body))
         throw ApiException(ReplyReader::error(body, fallback), errorStatus(reply));

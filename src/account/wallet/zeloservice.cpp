@@ -12,9 +12,6 @@
 #include "core/net/siterequest.h"
 #include "session/authservice.h"
 
-// Every call runs as a free coroutine holding the client by pointer and its token source, never the
-// service: a service is made per use and may be gone before the replies come.
-
 namespace {
 
 const QString zeloPath = QString::fromLatin1(ZeloService::path);
@@ -74,77 +71,68 @@ QJsonObject cheerAccepted(const ApiReply &reply)
     throw ApiException(text, reply.status >= 400 ? std::optional<int>(reply.status) : std::nullopt);
 }
 
-QCoro::Task<qint64> balanceOn(ApiClient *client, std::shared_ptr<TokenSource> tokens)
-{
-    const QJsonObject reply = co_await ZeloReplies::balanceReply(client, std::move(tokens));
-    co_return ZeloReplies::balanceOf(reply);
-}
-
-QCoro::Task<QList<ZeloPackage>> packagesOn(ApiClient *client)
-{
-    const QJsonObject body = co_await ZeloReplies::read(client, zeloPath, QStringLiteral("packages"),
-                                                        QStringLiteral("Packages failed"));
-    co_return ZeloPackage::listFromJson(body);
-}
-
-QCoro::Task<QString> buyOn(ApiClient *client, std::shared_ptr<TokenSource> tokens, ZeloPackage package)
-{
-    // Only a package of a list the service sent: its place there is what the purchase names.
-    if (package.listIndex < 0)
-        throw ApiException(QStringLiteral("Package unavailable"));
-    co_await client->init();
-    // The service reads the index alone.
-    WriteBody body = WriteBody::json();
-    body.addToken().add(QStringLiteral("package"), package.listIndex).add(QStringLiteral("return_path"), QStringLiteral("/"));
-    const ApiReply reply = co_await ServiceWrite::send(client, std::move(tokens), zeloWrite(QStringLiteral("buy"), std::move(body)));
-    co_return paymentAddressOf(reply);
-}
-
-QCoro::Task<QJsonObject> cheerOn(ApiClient *client, std::shared_ptr<TokenSource> tokens, CheerRequest request)
-{
-    // The sheet checks these first; nothing leaves without a whole amount in range and an id of its own.
-    if (request.amount < CheerRules::minAmount || request.amount > CheerRules::maxAmount
-        || request.requestId.trimmed().isEmpty())
-        throw ApiException(QStringLiteral("Cheer failed"));
-    co_await client->init();
-    WriteBody body = WriteBody::json();
-    body.addToken().add(QStringLiteral("streamer_id"), request.streamerId);
-    if (request.streamId > 0)
-        body.add(QStringLiteral("stream_id"), request.streamId);
-    body.add(QStringLiteral("amount"), request.amount)
-        .add(QStringLiteral("message"), CheerRules::message(request.message))
-        .add(QStringLiteral("use_max"), request.useMax)
-        .add(QStringLiteral("custom"), request.custom)
-        .add(QStringLiteral("request_id"), request.requestId);
-    // Sent once: the service knows no request id, so a second post would be a second cheer.
-    const ApiReply reply = co_await ServiceWrite::send(client, std::move(tokens), zeloWrite(QStringLiteral("cheer"), std::move(body)));
-    co_return cheerAccepted(reply);
-}
-
 } // namespace
 
 ZeloService::ZeloService(ApiClient &client, AuthService &auth)
-    : m_client(&client)
-    , m_auth(&auth)
+    : m_context(client, auth.tokenSource())
 {
 }
 
 QCoro::Task<qint64> ZeloService::balance()
 {
-    return balanceOn(m_client, m_auth->tokenSource());
+    return m_context.run([](ServiceContext context) -> QCoro::Task<qint64> {
+        const QJsonObject reply = co_await ZeloReplies::balanceReply(context);
+        co_return ZeloReplies::balanceOf(reply);
+    });
 }
 
 QCoro::Task<QList<ZeloPackage>> ZeloService::packages()
 {
-    return packagesOn(m_client);
+    return m_context.run([](ServiceContext context) -> QCoro::Task<QList<ZeloPackage>> {
+        const QJsonObject body = co_await ZeloReplies::read(context, zeloPath, QStringLiteral("packages"),
+                                                            QStringLiteral("Packages failed"));
+        co_return ZeloPackage::listFromJson(body);
+    });
 }
 
 QCoro::Task<QString> ZeloService::buyPackage(ZeloPackage package)
 {
-    return buyOn(m_client, m_auth->tokenSource(), std::move(package));
+    return m_context.run(
+        [](ServiceContext context, ZeloPackage package) -> QCoro::Task<QString> {
+            // Only a package of a list the service sent: its place there is what the purchase names.
+            if (package.listIndex < 0)
+                throw ApiException(QStringLiteral("Package unavailable"));
+            co_await context.client().init();
+            // The service reads the index alone.
+            WriteBody body = WriteBody::json();
+            body.addToken().add(QStringLiteral("package"), package.listIndex).add(QStringLiteral("return_path"), QStringLiteral("/"));
+            const ApiReply reply = co_await context.write(zeloWrite(QStringLiteral("buy"), std::move(body)));
+            co_return paymentAddressOf(reply);
+        },
+        std::move(package));
 }
 
 QCoro::Task<QJsonObject> ZeloService::cheer(CheerRequest request)
 {
-    return cheerOn(m_client, m_auth->tokenSource(), std::move(request));
+    return m_context.run(
+        [](ServiceContext context, CheerRequest request) -> QCoro::Task<QJsonObject> {
+            // The sheet checks these first; nothing leaves without a whole amount in range and an id of its own.
+            if (request.amount < CheerRules::minAmount || request.amount > CheerRules::maxAmount
+                || request.requestId.trimmed().isEmpty())
+                throw ApiException(QStringLiteral("Cheer failed"));
+            co_await context.client().init();
+            WriteBody body = WriteBody::json();
+            body.addToken().add(QStringLiteral("streamer_id"), request.streamerId);
+            if (request.streamId > 0)
+                body.add(QStringLiteral("stream_id"), request.streamId);
+            body.add(QStringLiteral("amount"), request.amount)
+                .add(QStringLiteral("message"), CheerRules::message(request.message))
+                .add(QStringLiteral("use_max"), request.useMax)
+                .add(QStringLiteral("custom"), request.custom)
+                .add(QStringLiteral("request_id"), request.requestId);
+            // Sent once: the service knows no request id, so a second post would be a second cheer.
+            const ApiReply reply = co_await context.write(zeloWrite(QStringLiteral("cheer"), std::move(body)));
+            co_return cheerAccepted(reply);
+        },
+        std::move(request));
 }

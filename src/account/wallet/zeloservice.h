@@ -2,6 +2,8 @@
 
 #include "zelopackage.h"
 
+#include "core/net/servicecontext.h"
+
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QList>
@@ -50,6 +52,5 @@ public:
     static constexpr const char *path = "/api/zelo.php";
 
 private:
-    ApiClient *m_client;
-    AuthService *m_auth;
+    ServiceContext m_context;
 };

@@ -11,9 +11,6 @@
 
 #include <algorithm>
 
-// Every call runs as a free coroutine holding the client by pointer and its token source, never
-// the service: a service is made per use and may be gone before the replies come.
-
 namespace {
 
 const QString wheelPath = QString::fromLatin1(WheelService::path);
@@ -34,14 +31,14 @@ bool exactlyTrue(const QJsonObject &o, QLatin1String key)
     return o.value(key) == QJsonValue(true);
 }
 
-QCoro::Task<QJsonObject> read(ApiClient *client, QueryParams query, QString fallback)
+QCoro::Task<QJsonObject> read(ServiceContext context, QueryParams query, QString fallback)
 {
-    co_await client->init();
+    co_await context.client().init();
     ApiRequest request;
     request.path = wheelPath;
     request.query = std::move(query);
     request.headers = SiteRequest::headers();
-    const ApiReply reply = co_await client->send(std::move(request));
+    const ApiReply reply = co_await context.client().send(std::move(request));
     co_return accepted(reply, fallback);
 }
 
@@ -54,51 +51,6 @@ ServiceWrite wheelWrite(const QString &action, WriteBody body, ServiceWrite::Tok
     write.body = std::move(body);
     write.token = token;
     return write;
-}
-
-// (The query is made before the await: g++ 12 refuses a braced list inside a coroutine's await.)
-QCoro::Task<WheelStatus> fetchStatusOn(ApiClient *client)
-{
-    QueryParams query;
-    query.append({QStringLiteral("action"), QStringLiteral("status")});
-    const QJsonObject body = co_await read(client, std::move(query), QStringLiteral("Wheel status failed"));
-    co_return WheelStatus::fromJson(body);
-}
-
-QCoro::Task<WheelWinnersPayload> fetchWinnersOn(ApiClient *client, QString period)
-{
-    QueryParams query;
-    query.append({QStringLiteral("action"), QStringLiteral("winners")});
-    query.append({QStringLiteral("period"), period});
-    const QJsonObject body = co_await read(client, std::move(query), QStringLiteral("Winners failed"));
-    co_return WheelWinnersPayload::fromJson(body);
-}
-
-QCoro::Task<WheelSpinResult> spinOn(ApiClient *client, std::shared_ptr<TokenSource> tokens, QString streamer)
-{
-    ServiceWrite write = wheelWrite(QStringLiteral("spin"), WriteBody::json().add(QStringLiteral("streamer_username"), streamer),
-                                    ServiceWrite::Token::Fresh);
-    write.atMostOnce = true;
-    const ApiReply reply = co_await ServiceWrite::send(client, std::move(tokens), std::move(write));
-    co_return WheelSpinResult::fromJson(accepted(reply, QStringLiteral("Spin failed")));
-}
-
-QCoro::Task<> claimSubOn(ApiClient *client, std::shared_ptr<TokenSource> tokens, QString streamer)
-{
-    ServiceWrite write = wheelWrite(QStringLiteral("claim_sub"),
-                                    WriteBody::json().add(QStringLiteral("streamer_username"), streamer),
-                                    ServiceWrite::Token::Fresh);
-    write.atMostOnce = true;
-    const ApiReply reply = co_await ServiceWrite::send(client, std::move(tokens), std::move(write));
-    accepted(reply, QStringLiteral("Claim failed"));
-}
-
-QCoro::Task<> watchTickOn(ApiClient *client, std::shared_ptr<TokenSource> tokens, qint64 seconds)
-{
-    // Every few minutes while a live plays: the token already held will do.
-    ServiceWrite write = wheelWrite(QStringLiteral("watch_tick"), WriteBody::json().add(QStringLiteral("seconds"), seconds),
-                                    ServiceWrite::Token::Held);
-    co_await ServiceWrite::send(client, std::move(tokens), std::move(write));
 }
 
 } // namespace
@@ -183,8 +135,7 @@ WheelWinnersPayload WheelWinnersPayload::fromJson(const QJsonObject &body)
 }
 
 WheelService::WheelService(ApiClient &client, AuthService &auth)
-    : m_client(&client)
-    , m_auth(&auth)
+    : m_context(client, auth.tokenSource())
 {
 }
 
@@ -195,27 +146,65 @@ QString WheelService::periodOrDay(const QString &period)
     return QStringLiteral("day");
 }
 
+// (The queries are made before the await: g++ 12 refuses a braced list inside a coroutine's await.)
 QCoro::Task<WheelStatus> WheelService::fetchStatus()
 {
-    return fetchStatusOn(m_client);
+    return m_context.run([](ServiceContext context) -> QCoro::Task<WheelStatus> {
+        QueryParams query;
+        query.append({QStringLiteral("action"), QStringLiteral("status")});
+        const QJsonObject body = co_await read(context, std::move(query), QStringLiteral("Wheel status failed"));
+        co_return WheelStatus::fromJson(body);
+    });
 }
 
 QCoro::Task<WheelSpinResult> WheelService::spin(QString streamerUsername)
 {
-    return spinOn(m_client, m_auth->tokenSource(), std::move(streamerUsername));
+    return m_context.run(
+        [](ServiceContext context, QString streamer) -> QCoro::Task<WheelSpinResult> {
+            ServiceWrite write = wheelWrite(QStringLiteral("spin"), WriteBody::json().add(QStringLiteral("streamer_username"), streamer),
+                                            ServiceWrite::Token::Fresh);
+            write.atMostOnce = true;
+            const ApiReply reply = co_await context.write(std::move(write));
+            co_return WheelSpinResult::fromJson(accepted(reply, QStringLiteral("Spin failed")));
+        },
+        std::move(streamerUsername));
 }
 
 QCoro::Task<> WheelService::claimSub(QString streamerUsername)
 {
-    return claimSubOn(m_client, m_auth->tokenSource(), std::move(streamerUsername));
+    return m_context.run(
+        [](ServiceContext context, QString streamer) -> QCoro::Task<> {
+            ServiceWrite write = wheelWrite(QStringLiteral("claim_sub"),
+                                            WriteBody::json().add(QStringLiteral("streamer_username"), streamer),
+                                            ServiceWrite::Token::Fresh);
+            write.atMostOnce = true;
+            const ApiReply reply = co_await context.write(std::move(write));
+            accepted(reply, QStringLiteral("Claim failed"));
+        },
+        std::move(streamerUsername));
 }
 
 QCoro::Task<WheelWinnersPayload> WheelService::fetchWinners(QString period)
 {
-    return fetchWinnersOn(m_client, periodOrDay(period));
+    return m_context.run(
+        [](ServiceContext context, QString period) -> QCoro::Task<WheelWinnersPayload> {
+            QueryParams query;
+            query.append({QStringLiteral("action"), QStringLiteral("winners")});
+            query.append({QStringLiteral("period"), period});
+            const QJsonObject body = co_await read(context, std::move(query), QStringLiteral("Winners failed"));
+            co_return WheelWinnersPayload::fromJson(body);
+        },
+        periodOrDay(period));
 }
 
 QCoro::Task<> WheelService::watchTick(qint64 seconds)
 {
-    return watchTickOn(m_client, m_auth->tokenSource(), seconds);
+    return m_context.run(
+        [](ServiceContext context, qint64 seconds) -> QCoro::Task<> {
+            // Every few minutes while a live plays: the token already held will do.
+            ServiceWrite write = wheelWrite(QStringLiteral("watch_tick"), WriteBody::json().add(QStringLiteral("seconds"), seconds),
+                                            ServiceWrite::Token::Held);
+            co_await context.write(std::move(write));
+        },
+        seconds);
 }

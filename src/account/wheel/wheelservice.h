@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/net/servicecontext.h"
+
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QList>
@@ -92,6 +94,5 @@ public:
     static constexpr const char *path = "/api/wheel.php";
 
 private:
-    ApiClient *m_client;
-    AuthService *m_auth;
+    ServiceContext m_context;
 };

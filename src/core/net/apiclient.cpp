@@ -10,6 +10,7 @@
 #include "persistentcookiejar.h"
 #include "replytimeouts.h"
 #include "replyreader.h"
+#include "servicecontext.h"
 #include "siterequest.h"
 #include "webaddress.h"
 #include "core/storage/filecommitqueue.h"
@@ -647,15 +648,7 @@ QCoro::Task<ApiReply> ApiClient::mobileGet(QString action, QueryParams query)
 
 QCoro::Task<ApiReply> ApiClient::mobilePost(QString action, QJsonObject body)
 {
-    ApiRequest request;
-    request.method = "POST";
-    request.path = QLatin1String(mobilePath);
-    request.query = {{QStringLiteral("action"), action}};
-    request.headers = SiteRequest::headers();
-    request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    request.contentType = "application/json";
-    request.maxReplyBytes = ApiRequest::maxReplyBytesFor(ReplyKind::Small);
-    co_return co_await send(std::move(request));
+    return ServiceContext(*this).withoutTokens().write(ServiceWrite::mobile(action, WriteBody::json(body)));
 }
 
 QCoro::Task<QJsonObject> ApiClient::getJson(QString path, HttpHeaders headers, QueryParams query)

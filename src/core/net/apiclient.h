@@ -65,6 +65,7 @@ public:
     void endRequests();
 
     QCoro::Task<ApiReply> mobileGet(QString action, QueryParams query = {});
+    // A write without a token (ServiceContext::withoutTokens): the body as given, no anti-forgery token.
     QCoro::Task<ApiReply> mobilePost(QString action, QJsonObject body);
     // The reply body as a map (ReplyReader::map): anything but a JSON object reads as an empty one.
     QCoro::Task<QJsonObject> getJson(QString path, HttpHeaders headers = {}, QueryParams query = {});

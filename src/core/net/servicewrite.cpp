@@ -15,15 +15,17 @@ void dropIfGone(const ServiceWrite &write)
         throw NetworkError(NetworkError::Kind::Cancelled, QStringLiteral("request cancelled"));
 }
 
-ApiRequest requestOf(const ServiceWrite &write, const QString &token)
+// `token` none: a write without one.
+ApiRequest requestOf(const ServiceWrite &write, const std::optional<QString> &token)
 {
-    WriteBody::Encoded body = write.body.encode(token);
+    WriteBody::Encoded body = token ? write.body.encode(*token) : write.body.encodeWithoutToken();
     ApiRequest request;
     request.method = "POST";
     request.path = write.path;
     if (!write.action.isEmpty())
         request.query = {{QStringLiteral("action"), write.action}};
-    request.headers = ApiClient::mergeHeaders(write.headers, {{ServiceWrite::tokenHeader, token.toUtf8()}});
+    request.headers = token ? ApiClient::mergeHeaders(write.headers, {{ServiceWrite::tokenHeader, token->toUtf8()}})
+                            : write.headers;
     request.body = std::move(body.bytes);
     request.contentType = std::move(body.contentType);
     // Every write is answered with one small object.
@@ -69,6 +71,8 @@ ServiceWrite ServiceWrite::mobile(const QString &action, WriteBody body)
 
 QCoro::Task<ApiReply> ServiceWrite::send(ApiClient *client, std::shared_ptr<TokenSource> tokens, ServiceWrite write)
 {
+    if (!tokens)
+        co_return co_await client->send(requestOf(write, std::nullopt), write.canceller);
     QString token = co_await firstToken(tokens, write.token);
     dropIfGone(write);
     ApiReply reply = co_await client->send(requestOf(write, token), write.canceller);

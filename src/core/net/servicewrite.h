@@ -69,7 +69,9 @@ struct ServiceWrite
     static ServiceWrite mobile(const QString &action, WriteBody body);
 
     // Sends `write` and answers the last reply, whatever its status (the client's status rule still
-    // raises 500 and above). A failed token fetch is raised and sends nothing more.
+    // raises 500 and above). A failed token fetch is raised and sends nothing more. Without `tokens`
+    // (ServiceContext::withoutTokens) the write goes out once as it is: no token in the header or the
+    // body, its `token` and `repeat` unused.
     static QCoro::Task<ApiReply> send(ApiClient *client, std::shared_ptr<TokenSource> tokens, ServiceWrite write);
 
     // The reply refuses the write for its token in the shape `repeat` names (letters in any case);

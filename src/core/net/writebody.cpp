@@ -103,7 +103,21 @@ QList<WriteBody::Field> WriteBody::withToken(const QString &token) const
 
 WriteBody::Encoded WriteBody::encode(const QString &token) const
 {
-    const QList<Field> fields = withToken(token);
+    return encodeFields(withToken(token));
+}
+
+WriteBody::Encoded WriteBody::encodeWithoutToken() const
+{
+    QList<Field> fields;
+    for (const Field &field : m_fields) {
+        if (field.kind != Field::Kind::Token)
+            fields << field;
+    }
+    return encodeFields(fields);
+}
+
+WriteBody::Encoded WriteBody::encodeFields(const QList<Field> &fields) const
+{
     Encoded out;
     switch (m_encoding) {
     case Encoding::Json:

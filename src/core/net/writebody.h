@@ -42,6 +42,8 @@ public:
     // The body with `token` in both token fields. A field of the caller's by either name gives way
     // to them: a write never carries two tokens.
     Encoded encode(const QString &token) const;
+    // The body of a write without a token: the fields as given, nothing in the token's place.
+    Encoded encodeWithoutToken() const;
 
     static constexpr const char *tokenField = "csrf_token";
     static constexpr const char *appTokenField = "zelvane_csrf";
@@ -68,6 +70,7 @@ private:
     };
     // The fields with the token's in place of the slot (or last).
     QList<Field> withToken(const QString &token) const;
+    Encoded encodeFields(const QList<Field> &fields) const;
 
     Encoding m_encoding;
     QList<Field> m_fields;

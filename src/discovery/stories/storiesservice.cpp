@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QMimeDatabase>
 
 const QString StoriesService::path = QStringLiteral("/api/stories.php");
@@ -86,135 +85,124 @@ bool isImage(const QByteArray &bytes)
     return reader.canRead() && reader.size().isValid();
 }
 
-QCoro::Task<StoriesPayload> fetchFeedOn(ApiClient *client)
-{
-    co_await client->init();
-    ApiRequest request = storyRequest("GET", QStringLiteral("list"));
-    request.headers = storyHeaders(true, true);
-    const ApiReply reply = co_await client->send(std::move(request));
-    co_return StoriesPayload::fromJson(acceptedOrThrow(reply, true, QStringLiteral("Could not load stories")));
-}
-
-QCoro::Task<> markViewedOn(ApiClient *client, qint64 storyId)
-{
-    try {
-        ApiRequest request = storyRequest("POST", QStringLiteral("view"));
-        request.headers = storyHeaders(false, false);
-        request.contentType = "application/json";
-        request.maxReplyBytes = ApiRequest::maxReplyBytesFor(ReplyKind::Small);
-        request.body = QJsonDocument(QJsonObject{{QStringLiteral("story_id"), double(storyId)}})
-                           .toJson(QJsonDocument::Compact);
-        co_await client->send(std::move(request));
-    } catch (...) {
-        // A view that does not count is not worth telling anyone about.
-        ZvLog::swallowed(lcDiscovery(), "a story's view was not counted");
-    }
-}
-
-QCoro::Task<StoryLikeResult> likeOn(ApiClient *client, std::shared_ptr<TokenSource> tokens, qint64 storyId)
-{
-    ServiceWrite write = storyWrite(QStringLiteral("like"), true,
-                                    WriteBody::form().add(QStringLiteral("story_id"), QString::number(storyId)));
-    const ApiReply reply = co_await ServiceWrite::send(client, std::move(tokens), std::move(write));
-    const QJsonObject body = acceptedOrThrow(reply, false, QStringLiteral("Like failed"));
-    StoryLikeResult result;
-    result.liked = body.value(QLatin1String("liked")) == QJsonValue(true);
-    result.likeCount = JsonReader::integer(body, u"like_count");
-    co_return result;
-}
-
-QCoro::Task<QList<StoryComment>> fetchCommentsOn(ApiClient *client, qint64 storyId)
-{
-    co_await client->init();
-    ApiRequest request = storyRequest("GET", QStringLiteral("comments"));
-    request.query.append({QStringLiteral("story_id"), QString::number(storyId)});
-    request.headers = storyHeaders(true, true);
-    const ApiReply reply = co_await client->send(std::move(request));
-    const QJsonObject body = acceptedOrThrow(reply, false, QStringLiteral("Could not load comments"));
-    QList<StoryComment> comments;
-    const QJsonValue list = body.value(QLatin1String("comments"));
-    if (list.isArray()) {
-        for (const QJsonValue &v : list.toArray()) {
-            if (v.isObject())
-                comments.append(StoryComment::fromJson(v.toObject()));
-        }
-    }
-    co_return comments;
-}
-
-QCoro::Task<std::optional<StoryComment>> postCommentOn(ApiClient *client, std::shared_ptr<TokenSource> tokens,
-                                                       QString message, qint64 storyId)
-{
-    WriteBody fields = WriteBody::form();
-    fields.add(QStringLiteral("story_id"), QString::number(storyId)).add(QStringLiteral("message"), message);
-    ServiceWrite write = storyWrite(QStringLiteral("comment"), true, std::move(fields));
-    const ApiReply reply = co_await ServiceWrite::send(client, std::move(tokens), std::move(write));
-    const QJsonObject body = acceptedOrThrow(reply, false, QStringLiteral("Comment failed"));
-    const QJsonValue comment = body.value(QLatin1String("comment"));
-    if (!comment.isObject())
-        co_return std::nullopt;
-    co_return StoryComment::fromJson(comment.toObject());
-}
-
-QCoro::Task<> uploadOn(ApiClient *client, std::shared_ptr<TokenSource> tokens, QString filePath,
-                       QPointer<RequestCanceller> canceller)
-{
-    const QString failed = QStringLiteral("Upload failed");
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ApiException(failed);
-    const QByteArray bytes = file.readAll();
-    file.close();
-    // Whatever the name says, only a picture goes out.
-    if (!isImage(bytes))
-        throw ApiException(failed);
-
-    const QString fileName = QFileInfo(filePath).fileName();
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
-    const QByteArray fileType = type.isDefault() ? QByteArray("application/octet-stream") : type.name().toUtf8();
-    // The token's fields first, then the picture.
-    WriteBody form = WriteBody::multipart();
-    form.addToken().addFile(QStringLiteral("media"), fileName, fileType, bytes);
-    ServiceWrite write = storyWrite(QStringLiteral("upload"), false, std::move(form));
-    write.canceller = canceller;
-    const ApiReply reply = co_await ServiceWrite::send(client, std::move(tokens), std::move(write));
-    acceptedOrThrow(reply, false, failed);
-}
-
 } // namespace
 
 StoriesService::StoriesService(ApiClient &client, AuthService &auth)
-    : m_client(&client)
-    , m_auth(&auth)
+    : m_context(client, auth.tokenSource())
 {
 }
 
 QCoro::Task<StoriesPayload> StoriesService::fetchFeed()
 {
-    return fetchFeedOn(m_client);
+    return m_context.run([](ServiceContext context) -> QCoro::Task<StoriesPayload> {
+        co_await context.client().init();
+        ApiRequest request = storyRequest("GET", QStringLiteral("list"));
+        request.headers = storyHeaders(true, true);
+        const ApiReply reply = co_await context.client().send(std::move(request));
+        co_return StoriesPayload::fromJson(acceptedOrThrow(reply, true, QStringLiteral("Could not load stories")));
+    });
 }
 
 QCoro::Task<> StoriesService::markViewed(qint64 storyId)
 {
-    return markViewedOn(m_client, storyId);
+    // A view is counted for anyone: it goes without the viewer's token.
+    return m_context.run(
+        [](ServiceContext context, qint64 storyId) -> QCoro::Task<> {
+            try {
+                ServiceWrite write;
+                write.path = StoriesService::path;
+                write.action = QStringLiteral("view");
+                write.headers = storyHeaders(false, false);
+                write.body = WriteBody::json().add(QStringLiteral("story_id"), double(storyId));
+                co_await context.withoutTokens().write(std::move(write));
+            } catch (...) {
+                // A view that does not count is not worth telling anyone about.
+                ZvLog::swallowed(lcDiscovery(), "a story's view was not counted");
+            }
+        },
+        storyId);
 }
 
 QCoro::Task<StoryLikeResult> StoriesService::like(qint64 storyId)
 {
-    return likeOn(m_client, m_auth->tokenSource(), storyId);
+    return m_context.run(
+        [](ServiceContext context, qint64 storyId) -> QCoro::Task<StoryLikeResult> {
+            ServiceWrite write = storyWrite(QStringLiteral("like"), true,
+                                            WriteBody::form().add(QStringLiteral("story_id"), QString::number(storyId)));
+            const ApiReply reply = co_await context.write(std::move(write));
+            const QJsonObject body = acceptedOrThrow(reply, false, QStringLiteral("Like failed"));
+            StoryLikeResult result;
+            result.liked = body.value(QLatin1String("liked")) == QJsonValue(true);
+            result.likeCount = JsonReader::integer(body, u"like_count");
+            co_return result;
+        },
+        storyId);
 }
 
 QCoro::Task<QList<StoryComment>> StoriesService::fetchComments(qint64 storyId)
 {
-    return fetchCommentsOn(m_client, storyId);
+    return m_context.run(
+        [](ServiceContext context, qint64 storyId) -> QCoro::Task<QList<StoryComment>> {
+            co_await context.client().init();
+            ApiRequest request = storyRequest("GET", QStringLiteral("comments"));
+            request.query.append({QStringLiteral("story_id"), QString::number(storyId)});
+            request.headers = storyHeaders(true, true);
+            const ApiReply reply = co_await context.client().send(std::move(request));
+            const QJsonObject body = acceptedOrThrow(reply, false, QStringLiteral("Could not load comments"));
+            QList<StoryComment> comments;
+            const QJsonValue list = body.value(QLatin1String("comments"));
+            if (list.isArray()) {
+                for (const QJsonValue &v : list.toArray()) {
+                    if (v.isObject())
+                        comments.append(StoryComment::fromJson(v.toObject()));
+                }
+            }
+            co_return comments;
+        },
+        storyId);
 }
 
 QCoro::Task<std::optional<StoryComment>> StoriesService::postComment(QString message, qint64 storyId)
 {
-    return postCommentOn(m_client, m_auth->tokenSource(), std::move(message), storyId);
+    return m_context.run(
+        [](ServiceContext context, QString message, qint64 storyId) -> QCoro::Task<std::optional<StoryComment>> {
+            WriteBody fields = WriteBody::form();
+            fields.add(QStringLiteral("story_id"), QString::number(storyId)).add(QStringLiteral("message"), message);
+            ServiceWrite write = storyWrite(QStringLiteral("comment"), true, std::move(fields));
+            const ApiReply reply = co_await context.write(std::move(write));
+            const QJsonObject body = acceptedOrThrow(reply, false, QStringLiteral("Comment failed"));
+            const QJsonValue comment = body.value(QLatin1String("comment"));
+            if (!comment.isObject())
+                co_return std::nullopt;
+            co_return StoryComment::fromJson(comment.toObject());
+        },
+        std::move(message), storyId);
 }
 
 QCoro::Task<> StoriesService::upload(QString filePath, QPointer<RequestCanceller> canceller)
 {
-    return uploadOn(m_client, m_auth->tokenSource(), std::move(filePath), std::move(canceller));
+    return m_context.run(
+        [](ServiceContext context, QString filePath, QPointer<RequestCanceller> canceller) -> QCoro::Task<> {
+            const QString failed = QStringLiteral("Upload failed");
+            QFile file(filePath);
+            if (!file.open(QIODevice::ReadOnly))
+                throw ApiException(failed);
+            const QByteArray bytes = file.readAll();
+            file.close();
+            // Whatever the name says, only a picture goes out.
+            if (!isImage(bytes))
+                throw ApiException(failed);
+
+            const QString fileName = QFileInfo(filePath).fileName();
+            const QMimeType type = QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
+            const QByteArray fileType = type.isDefault() ? QByteArray("application/octet-stream") : type.name().toUtf8();
+            // The token's fields first, then the picture.
+            WriteBody form = WriteBody::multipart();
+            form.addToken().addFile(QStringLiteral("media"), fileName, fileType, bytes);
+            ServiceWrite write = storyWrite(QStringLiteral("upload"), false, std::move(form));
+            write.canceller = canceller;
+            const ApiReply reply = co_await context.write(std::move(write));
+            acceptedOrThrow(reply, false, failed);
+        },
+        std::move(filePath), std::move(canceller));
 }

@@ -3,6 +3,8 @@
 #include "storiespayload.h"
 #include "storycomment.h"
 
+#include "core/net/servicecontext.h"
+
 #include <QCoroTask>
 #include <QPointer>
 
@@ -36,6 +38,5 @@ public:
     static const QString path;
 
 private:
-    ApiClient *m_client;
-    AuthService *m_auth;
+    ServiceContext m_context;
 };
