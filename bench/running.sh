@@ -18,6 +18,9 @@ rounds=${1:-11}
 sample=${2:-20}
 settle=${ZELVANE_BENCH_SETTLE:-4}
 cpus=${ZELVANE_BENCH_CPUS:-0-3}
+# No update offer and no live toasts over the app while it is measured (the offer's dialog and its
+# dimming drawn over every frame of the video would be counted as playing).
+export ZELVANE_DEV_RELEASE_CODE=38 ZELVANE_DEV_TOAST_SECONDS=0
 . bench/devscene.sh
 hz=$(getconf CLK_TCK)
 

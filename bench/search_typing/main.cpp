@@ -17,7 +17,10 @@
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTimer>
+#include <QUrlQuery>
 #include <algorithm>
 #include <cstdio>
 
@@ -84,6 +87,13 @@ int main(int argc, char **argv)
 
     QList<double> bare, shown;
     int stale = 0, wrong = 0;
+    // The live lists the page loaded while it searched (beside the one each page opens with).
+    int liveReloads = 0;
+    bool typing = false;
+    QObject::connect(client.network(), &QNetworkAccessManager::finished, [&](QNetworkReply *reply) {
+        if (typing && QUrlQuery(reply->url()).queryItemValue(QStringLiteral("action")) == QLatin1String("live"))
+            ++liveReloads;
+    });
     for (int round = 0; round < 3; ++round) {
         for (const QString &query : queries) {
             double ms = 0;
@@ -92,6 +102,7 @@ int main(int argc, char **argv)
 
             SearchScreenModel model({zvQtTimerFactory(), &client});
             runSync(model.reloadLive());
+            typing = true;
             for (int i = 1; i <= query.size(); ++i) {
                 model.setText(query.left(i));
                 if (i < query.size())
@@ -107,6 +118,9 @@ int main(int argc, char **argv)
             }
             shown << sinceLastKey.nsecsElapsed() / 1e6;
             wrong += names(model.results()) != expected;
+            // A reload still on its way when the answer showed counts too.
+            spin(50);
+            typing = false;
         }
     }
 
@@ -138,7 +152,7 @@ int main(int argc, char **argv)
         spin(600);
     }
 
-    // Every search also reloads the live list the page matches locally: its cost, for comparison.
+    // One load of the live list the page matches locally: its cost, for comparison.
     QList<double> liveList;
     for (int i = 0; i < 5; ++i) {
         QElapsedTimer timer;
@@ -155,7 +169,8 @@ int main(int argc, char **argv)
     std::printf("  last key to results shown (median):    %8.2f ms  (includes the %lld ms pause)\n", shownMs,
                 qlonglong(SearchScreenModel::pause.count()));
     std::printf("  shown minus pause, as ratio to bare:   %8.2f\n", (shownMs - SearchScreenModel::pause.count()) / bareMs);
-    std::printf("  live list reload of each search:       %8.2f ms\n", median(liveList));
+    std::printf("  one live list reload (median):         %8.2f ms\n", median(liveList));
+    std::printf("  live list reloads while searching:     %8.2f per search\n", double(liveReloads) / shown.size());
     std::printf("  final results not the query's answer:  %d\n", wrong);
     std::printf("  overlapping pass: %d answers shown, %d stale\n", shownAnswers, stale);
     return wrong == 0 && stale == 0 ? 0 : 2;
