@@ -278,43 +278,6 @@ private Q_SLOTS:
         QCOMPARE(liveNames(*model), expected);
     }
 
-    // A search reloads the live list it matches only once the one it has is old, or when the last
-    // load failed.
-    void searchesReloadTheLiveListOnlyOnceItIsOld_data()
-    {
-        QTest::addColumn<bool>("firstFails");
-        QTest::addColumn<int>("laterMs");
-        QTest::addColumn<bool>("reloads");
-        QTest::addColumn<QStringList>("matched");
-        const int lifetime = int(std::chrono::milliseconds(SearchScreenModel::liveLifetime).count());
-        QTest::newRow("young: the list it has") << false << lifetime - 1 << false << QStringList{"reza"};
-        QTest::newRow("old: a new list") << false << lifetime << true << QStringList{"reza", "rezvan"};
-        QTest::newRow("the last load failed: a new list") << true << 1 << true << QStringList{"reza", "rezvan"};
-    }
-    void searchesReloadTheLiveListOnlyOnceItIsOld()
-    {
-        QFETCH(bool, firstFails);
-        QFETCH(int, laterMs);
-        QFETCH(bool, reloads);
-        QFETCH(QStringList, matched);
-        if (firstFails)
-            m_fx->mobile("live", ScriptedReply::drop());
-        auto model = make();
-        // The page's own load, then a channel more goes live.
-        runSync(model->reloadLive());
-        m_fx->mobile("live", [this](const RecordedRequest &) {
-            return ScriptedReply::json({{"success", true}, {"cards", m_live}, {"categories", QJsonArray()}});
-        });
-        m_live.append(card("rezvan", "Rezvan", "chess"));
-        const qsizetype loaded = m_fx->mobileCalls("live").size();
-        m_clock->advance(std::chrono::milliseconds(laterMs));
-        model->setText("rez");
-        runSync(model->runSearch());
-        runSync(model->runSearch());
-        QTRY_COMPARE(liveNames(*model), matched);
-        QCOMPARE(m_fx->mobileCalls("live").size(), loaded + (reloads ? 1 : 0));
-    }
-
     void emptyQueryShowsAtMostTwelveLive()
     {
         m_live = {};

@@ -186,8 +186,7 @@ QCoro::Task<> SearchScreenModel::runSearch()
     m_error.clear();
     m_needsSignIn = false;
     Q_EMIT changed();
-    if (!m_liveFresh)
-        zvStart(reloadLive(), lcDiscovery(), "loading the live channels");
+    zvStart(reloadLive(), lcDiscovery(), "loading the live channels");
 
     ApiClient &client = m_deps.client ? *m_deps.client : ApiClient::instance();
     QList<ZvUser> users;
@@ -245,8 +244,6 @@ QCoro::Task<> SearchScreenModel::reloadLive()
 {
     ++m_liveGen;
     const LateGuard guard(this, m_liveGen);
-    // The list on its way counts as fresh, so the searches meanwhile do not ask for it again.
-    m_liveFresh = m_deps.timers(liveLifetime, [this] { auto fired = std::move(m_liveFresh); });
     StreamsService service(m_deps.client ? *m_deps.client : ApiClient::instance());
     try {
         QList<StreamPreview> live = co_await service.fetchLive();
@@ -261,9 +258,7 @@ QCoro::Task<> SearchScreenModel::reloadLive()
         updateLiveMatches();
         Q_EMIT changed();
     } catch (...) {
-        // The earlier list serves on, until the next search asks again.
-        if (guard)
-            m_liveFresh.reset();
+        // The earlier list serves on.
         ZvLog::swallowed(lcDiscovery(), "the live channels to search did not load");
     }
 }

@@ -23,8 +23,6 @@ class ApiClient;
 //
 // Searches are sequenced: only the answer to the newest one is shown, so a slow answer to an older
 // query never replaces a newer one, and the loading state lasts until the newest has answered.
-// A search reloads the live channels only once the list it has is `liveLifetime` old: the whole
-// directory comes each time, and reading it would weigh on every search of a big one.
 class SearchScreenModel : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
@@ -50,7 +48,6 @@ public:
     static constexpr std::chrono::milliseconds pause{350};
     static constexpr int liveWithoutQuery = 12;
     static constexpr int recentProfilesLimit = 8;
-    static constexpr std::chrono::seconds liveLifetime{30};
 
     struct Dependencies
     {
@@ -96,7 +93,6 @@ public:
     Q_INVOKABLE void submit() { zvStart(runSearch(), lcDiscovery(), "searching"); }
     // The field's clear button (and Escape): empty field, no results, a search of the empty query.
     Q_INVOKABLE void clear();
-    // Loads the live channels now, whatever the age of the list.
     QCoro::Task<> reloadLive();
     void loadRecents();
 
@@ -134,8 +130,6 @@ private:
     QString m_text;
     std::unique_ptr<ZvOneShotTimer> m_debounce;
     std::unique_ptr<ZvOneShotTimer> m_startTimer;
-    // Runs while the live list loaded (or loading) is younger than liveLifetime.
-    std::unique_ptr<ZvOneShotTimer> m_liveFresh;
     QList<StreamPreview> m_live;
     QStringList m_liveKeys; // per channel: user name, name and title, folded, for matching at every key
     StreamPreviewListModel m_liveMatches;
