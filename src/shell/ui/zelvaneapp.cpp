@@ -62,6 +62,7 @@ QCoro::Task<std::optional<QString>> livePlaylistOf(QString username)
 
 ZelvaneApp::ZelvaneApp(QObject *parent)
     : QObject(parent)
+    , m_outerContext(AppContext::install(&m_context))
     , m_banner(new ZvInAppBannerController(this))
 {
     Providers::provide(this);
@@ -87,6 +88,7 @@ ZelvaneApp::~ZelvaneApp()
     }
     Providers::withdraw(S::instance());
     Providers::withdraw(this);
+    AppContext::install(m_outerContext);
 }
 
 ZelvaneApp *ZelvaneApp::instance()
