@@ -18,6 +18,7 @@
 
 #include <QTest>
 #include <functional>
+#include <memory>
 
 using SettingsStep = std::function<void(SettingsScreenModel &)>;
 Q_DECLARE_METATYPE(SettingsStep)
@@ -61,13 +62,25 @@ private Q_SLOTS:
             }
             QCOMPARE(&zvApp(), &outer);
             {
-                // The root installs the app's own while it lives and puts back the one before.
+                // The root installs the app's own while it lives.
                 ZelvaneApp root(nullptr);
                 QVERIFY(&zvApp() != &outer);
                 QCOMPARE(&zvApp().preferences(), &Preferences::instance());
             }
             QCOMPARE(&zvApp(), &outer);
         }
+        QCOMPARE(&zvApp(), &process);
+    }
+
+    void outlivedByALaterOne()
+    {
+        // As when a test makes its next root before the last one goes.
+        AppContext &process = zvApp();
+        auto first = std::make_unique<TestAppContext>();
+        auto second = std::make_unique<TestAppContext>();
+        first.reset();
+        QCOMPARE(&zvApp(), second.get());
+        second.reset();
         QCOMPARE(&zvApp(), &process);
     }
 

@@ -7,16 +7,12 @@ class Preferences;
 class S;
 
 // The app's context for one test: the client, preferences and text table the test lends it, the
-// process's own for any it does not. Installed for as long as it lives; the context it replaced goes
-// back when it goes.
+// process's own for any it does not. Installed for as long as it lives.
 class TestAppContext : public AppContext
 {
 public:
-    TestAppContext()
-        : m_outer(AppContext::install(this))
-    {
-    }
-    ~TestAppContext() override { AppContext::install(m_outer); }
+    TestAppContext() { AppContext::install(this); }
+    ~TestAppContext() override { AppContext::withdraw(this); }
     TestAppContext(const TestAppContext &) = delete;
     TestAppContext &operator=(const TestAppContext &) = delete;
 
@@ -34,5 +30,4 @@ private:
     ApiClient *m_client = nullptr;
     Preferences *m_preferences = nullptr;
     S *m_texts = nullptr;
-    AppContext *m_outer;
 };

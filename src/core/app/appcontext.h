@@ -7,7 +7,7 @@ class S;
 // What screens and services reach app-wide: the service's client, the preferences and the text
 // table. Code finds them through zvApp(), never through their statics: the root installs the app's
 // context, a test one of its own that lends its own objects. With none installed the process's own
-// objects answer (ProcessAppContext), as they did before there was a context.
+// objects answer (ProcessAppContext).
 class AppContext
 {
 public:
@@ -17,9 +17,10 @@ public:
     virtual Preferences &preferences() = 0;
     virtual S &texts() = 0;
 
-    // Makes `context` (not owned; null for the process's own) the one zvApp() answers with, and
-    // returns the one it replaces, which whoever installed it puts back when it goes.
-    static AppContext *install(AppContext *context);
+    // zvApp() answers with the newest context installed and not withdrawn (not owned). Whoever
+    // installs one withdraws it before it goes, in whatever order: the one before it answers again.
+    static void install(AppContext *context);
+    static void withdraw(AppContext *context);
 };
 
 // The context in force.

@@ -62,9 +62,9 @@ QCoro::Task<std::optional<QString>> livePlaylistOf(QString username)
 
 ZelvaneApp::ZelvaneApp(QObject *parent)
     : QObject(parent)
-    , m_outerContext(AppContext::install(&m_context))
     , m_banner(new ZvInAppBannerController(this))
 {
+    AppContext::install(&m_context);
     Providers::provide(this);
     // The one text table, shared with all C++; the root lends it to QML, it does not own it.
     Providers::provide(S::instance());
@@ -88,7 +88,7 @@ ZelvaneApp::~ZelvaneApp()
     }
     Providers::withdraw(S::instance());
     Providers::withdraw(this);
-    AppContext::install(m_outerContext);
+    AppContext::withdraw(&m_context);
 }
 
 ZelvaneApp *ZelvaneApp::instance()

@@ -57,9 +57,8 @@ private:
     void adopt(QObject *object, bool provided);
 
     // The context the app's code reaches its client, preferences and texts through, installed
-    // while the root lives; the one it replaced goes back after.
+    // while the root lives.
     ProcessAppContext m_context;
-    AppContext *m_outerContext = nullptr;
     QList<QObject *> m_order;
     ZvInAppBannerController *m_banner = nullptr;
     bool m_splashDone = false;
