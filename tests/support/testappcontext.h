@@ -2,10 +2,6 @@
 
 #include "core/app/processappcontext.h"
 
-class ApiClient;
-class Preferences;
-class S;
-
 // The app's context for one test: the client, preferences and text table the test lends it, the
 // process's own for any it does not. Installed for as long as it lives.
 class TestAppContext : public AppContext

@@ -43,7 +43,6 @@ public:
 
 private:
     static QString keyOf(const char *key) { return QString::fromLatin1(key); }
-    static const QString &keyOf(const QString &key) { return key; }
 
     struct Entry
     {
