@@ -1,5 +1,6 @@
 #include "followstate.h"
 
+#include "core/app/appcontext.h"
 #include "userservice.h"
 #include "core/async/lateguard.h"
 #include "core/errors/zverror.h"
@@ -14,7 +15,7 @@ QCoro::Task<bool> sessionRequest(qint64 userId, bool follow)
     AuthState *auth = Providers::get<AuthState>();
     if (!auth)
         throw ApiException(QStringLiteral("Not signed in"));
-    UserService service(ApiClient::instance(), auth->authService());
+    UserService service(zvApp().client(), auth->authService());
     return follow ? service.follow(userId) : service.unfollow(userId);
 }
 

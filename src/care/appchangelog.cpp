@@ -1,16 +1,17 @@
 #include "appchangelog.h"
 
+#include "core/app/appcontext.h"
 #include "core/net/apiexception.h"
 #include "core/settings/preferencekeys.h"
 
 int AppChangelog::lastSeenCode()
 {
-    return int(Preferences::instance().get(PreferenceKeys::changelogSeenCode));
+    return int(zvApp().preferences().get(PreferenceKeys::changelogSeenCode));
 }
 
 void AppChangelog::markSeen(int code)
 {
-    if (!Preferences::instance().set(PreferenceKeys::changelogSeenCode, code))
+    if (!zvApp().preferences().set(PreferenceKeys::changelogSeenCode, code))
         throw ApiException(QStringLiteral("Could not save the changelog mark"));
 }
 

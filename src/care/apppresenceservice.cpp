@@ -1,5 +1,6 @@
 #include "apppresenceservice.h"
 
+#include "core/app/appcontext.h"
 #include "core/config/appconfig.h"
 #include "core/diag/zvlog.h"
 #include "core/json/jsonreader.h"
@@ -40,7 +41,7 @@ AppPresenceService::AppPresenceService(ApiClient &client)
 
 QString AppPresenceService::deviceId()
 {
-    Preferences &prefs = Preferences::instance();
+    Preferences &prefs = zvApp().preferences();
     const QString stored = prefs.get(PreferenceKeys::deviceId).trimmed();
     if (!stored.isEmpty())
         return stored;

@@ -1,5 +1,6 @@
 #include "appupdateservice.h"
 
+#include "core/app/appcontext.h"
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
 #include "core/net/replyreader.h"
@@ -58,7 +59,7 @@ bool AppUpdateService::shouldNotify() const
 {
     if (!hasUpdate())
         return false;
-    const qint64 seen = Preferences::instance().get(PreferenceKeys::seenBroadcast);
+    const qint64 seen = zvApp().preferences().get(PreferenceKeys::seenBroadcast);
     return seen < m_release->broadcastNumber();
 }
 
@@ -66,7 +67,7 @@ void AppUpdateService::markNotified()
 {
     if (!m_release)
         return;
-    if (!Preferences::instance().set(PreferenceKeys::seenBroadcast, m_release->broadcastNumber()))
+    if (!zvApp().preferences().set(PreferenceKeys::seenBroadcast, m_release->broadcastNumber()))
         throw ApiException(QStringLiteral("Could not save the update notice"));
 }
 

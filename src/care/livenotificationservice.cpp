@@ -1,6 +1,7 @@
 #include "livenotificationservice.h"
 
 #include "care/appupdateservice.h"
+#include "core/app/appcontext.h"
 #include "core/async/lateguard.h"
 #include "core/async/zvstart.h"
 #include "core/diag/zvlog.h"
@@ -53,7 +54,7 @@ QCoro::Task<> LiveNotificationService::init()
     m_initStarted = true;
     const LateGuard guard(this);
     // The settings first: a desktop without a notification area must not cost the user them.
-    const Preferences &prefs = Preferences::instance();
+    const Preferences &prefs = zvApp().preferences();
     m_enabled = prefs.get(PreferenceKeys::liveNotifications);
     m_quietEnabled = prefs.get(PreferenceKeys::quietHours);
     m_startH = int(prefs.get(PreferenceKeys::quietStartHour));
@@ -102,7 +103,7 @@ bool LiveNotificationService::isQuietNow() const
 
 void LiveNotificationService::store(const PreferenceKey<qint64> &key, qint64 value)
 {
-    if (!Preferences::instance().set(key, value))
+    if (!zvApp().preferences().set(key, value))
         qCWarning(lcNotifications) << "could not store" << key.name;
 }
 
@@ -110,7 +111,7 @@ void LiveNotificationService::setEnabled(bool on)
 {
     m_enabled = on;
     Q_EMIT changed();
-    if (!Preferences::instance().set(PreferenceKeys::liveNotifications, on))
+    if (!zvApp().preferences().set(PreferenceKeys::liveNotifications, on))
         qCWarning(lcNotifications) << "could not store the live-alert switch";
     if (on)
         startPolling();
@@ -122,7 +123,7 @@ void LiveNotificationService::setQuietHoursEnabled(bool on)
 {
     m_quietEnabled = on;
     Q_EMIT changed();
-    if (!Preferences::instance().set(PreferenceKeys::quietHours, on))
+    if (!zvApp().preferences().set(PreferenceKeys::quietHours, on))
         qCWarning(lcNotifications) << "could not store quiet hours";
 }
 
@@ -330,7 +331,7 @@ void LiveNotificationService::persistShown()
     QStringList texts;
     for (qint64 id : ids)
         texts << QString::number(id);
-    if (!Preferences::instance().set(PreferenceKeys::liveShownIds, texts))
+    if (!zvApp().preferences().set(PreferenceKeys::liveShownIds, texts))
         qCWarning(lcNotifications) << "could not store the shown toasts";
 }
 

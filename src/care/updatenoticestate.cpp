@@ -1,5 +1,6 @@
 #include "updatenoticestate.h"
 
+#include "core/app/appcontext.h"
 #include "core/net/apiexception.h"
 #include "core/settings/preferencekeys.h"
 
@@ -18,7 +19,7 @@ UpdateNoticeState::UpdateNoticeState(QObject *parent)
 
 void UpdateNoticeState::load()
 {
-    const Preferences &prefs = Preferences::instance();
+    const Preferences &prefs = zvApp().preferences();
     m_you = prefs.get(PreferenceKeys::updateYouBadge);
     m_settings = prefs.get(PreferenceKeys::updateSettingsBadge);
     Q_EMIT changed();
@@ -26,14 +27,14 @@ void UpdateNoticeState::load()
 
 void UpdateNoticeState::storeBadges()
 {
-    Preferences &prefs = Preferences::instance();
+    Preferences &prefs = zvApp().preferences();
     check(prefs.set(PreferenceKeys::updateYouBadge, m_you));
     check(prefs.set(PreferenceKeys::updateSettingsBadge, m_settings));
 }
 
 void UpdateNoticeState::markUpdateAvailable(int versionCode)
 {
-    Preferences &prefs = Preferences::instance();
+    Preferences &prefs = zvApp().preferences();
     const qint64 previous = prefs.get(PreferenceKeys::updateBadgeCode);
     check(prefs.set(PreferenceKeys::updateBadgeCode, versionCode));
     if (versionCode > previous || (!m_you && !m_settings)) {
@@ -52,7 +53,7 @@ void UpdateNoticeState::clearAll()
     m_settings = false;
     Q_EMIT changed();
     storeBadges();
-    Preferences::instance().remove(PreferenceKeys::updateBadgeCode);
+    zvApp().preferences().remove(PreferenceKeys::updateBadgeCode);
 }
 
 void UpdateNoticeState::clearSettingsBadge()
@@ -61,5 +62,5 @@ void UpdateNoticeState::clearSettingsBadge()
         return;
     m_settings = false;
     Q_EMIT changed();
-    check(Preferences::instance().set(PreferenceKeys::updateSettingsBadge, false));
+    check(zvApp().preferences().set(PreferenceKeys::updateSettingsBadge, false));
 }

@@ -1,5 +1,7 @@
 #include "chatprefsstate.h"
 
+#include "core/app/appcontext.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -20,7 +22,7 @@ ChatPrefsState::ChatPrefsState(QObject *parent, Preferences *store)
 
 Preferences &ChatPrefsState::store() const
 {
-    return m_store ? *m_store : Preferences::instance();
+    return m_store ? *m_store : zvApp().preferences();
 }
 
 std::optional<QColor> ChatPrefsState::fontColor() const

@@ -1,5 +1,6 @@
 #include "selflivestate.h"
 
+#include "core/app/appcontext.h"
 #include "core/async/lateguard.h"
 #include "core/async/zvstart.h"
 #include "core/diag/zvlog.h"
@@ -9,7 +10,7 @@
 SelfLiveState::SelfLiveState(QObject *parent)
     : QObject(parent)
     , m_timers(zvQtTimerFactory())
-    , m_streams(std::make_shared<StreamsService>(ApiClient::instance()))
+    , m_streams(std::make_shared<StreamsService>(zvApp().client()))
 {
     std::weak_ptr<StreamsService> streams = m_streams;
     m_check = [streams](QString username) -> QCoro::Task<bool> {

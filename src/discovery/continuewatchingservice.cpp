@@ -1,5 +1,6 @@
 #include "continuewatchingservice.h"
 
+#include "core/app/appcontext.h"
 #include "core/diag/zvlog.h"
 #include "core/settings/preferencekeys.h"
 #include "session/authstate.h"
@@ -16,7 +17,7 @@ ContinueWatchingService::ContinueWatchingService(QObject *parent)
 void ContinueWatchingService::load()
 {
     QList<StreamPreview> items;
-    const QString text = Preferences::instance().getString(storeKeyFor(m_account)).value_or(QString());
+    const QString text = zvApp().preferences().getString(storeKeyFor(m_account)).value_or(QString());
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
     if (document.isArray()) {
         try {
@@ -127,7 +128,7 @@ void ContinueWatchingService::clear()
 {
     m_items.clear();
     Q_EMIT changed();
-    Preferences::instance().remove(storeKeyFor(m_account));
+    zvApp().preferences().remove(storeKeyFor(m_account));
 }
 
 QVariantList ContinueWatchingService::itemsList() const
@@ -144,6 +145,6 @@ void ContinueWatchingService::store() const
     QJsonArray list;
     for (const StreamPreview &entry : m_items)
         list.append(entry.toCacheJson());
-    Preferences::instance().setString(storeKeyFor(m_account),
-                                      QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+    zvApp().preferences().setString(storeKeyFor(m_account),
+                                    QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
 }

@@ -1,4 +1,5 @@
 #include "streamsservice.h"
+#include "core/app/appcontext.h"
 #include "core/async/zvstart.h"
 #include "core/diag/zvlog.h"
 #include "streamreaders.h"
@@ -512,7 +513,7 @@ StreamsService::StreamsService(ApiClient &client)
 }
 
 StreamsService::StreamsService()
-    : StreamsService(ApiClient::instance())
+    : StreamsService(zvApp().client())
 {
 }
 

@@ -104,7 +104,7 @@ int main(int argc, char *argv[])
     auto owned = std::make_unique<MainWindow>();
     MainWindow &window = *owned;
     PlatformLayers::registerAll(PlatformRegistry::instance());
-    auto *links = PlatformRegistry::instance().find<DeepLinkSource>(QString::fromLatin1(DeepLinkSource::registryKey));
+    auto *links = PlatformRegistry::instance().find<DeepLinkSource>();
     if (links && !link.isEmpty())
         links->setInitialLink(link);
     if (claim == SingleInstance::Claim::Listening)

@@ -13,16 +13,14 @@ namespace PlatformLayers {
 void registerAll(PlatformRegistry &registry)
 {
     // Links into the app: the first from the command line, later ones from later starts.
-    registry.registerLayer(QString::fromLatin1(DeepLinkSource::registryKey), std::make_unique<DeepLinkSource>());
+    registry.registerLayer(std::make_unique<DeepLinkSource>());
     // The network image loader with its disk cache.
-    registry.registerLayer(QStringLiteral("image_loader"),
-                           std::make_unique<NetworkImageLoader>(
-                               QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images")));
+    registry.registerLayer(std::make_unique<NetworkImageLoader>(
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images")));
     // The desktop's notification area, for live and update notices.
-    registry.registerLayer(QString::fromLatin1(DesktopNotifications::registryKey),
-                           std::make_unique<FreedesktopNotifications>());
+    registry.registerLayer<DesktopNotifications>(std::make_unique<FreedesktopNotifications>());
     // The desktop's screen saver, held off while a live plays.
-    registry.registerLayer(QString::fromLatin1(KeepAwake::registryKey), std::make_unique<ScreenSaverKeepAwake>());
+    registry.registerLayer<KeepAwake>(std::make_unique<ScreenSaverKeepAwake>());
 }
 
 } // namespace PlatformLayers

@@ -2,6 +2,7 @@
 
 #include "account/accountsession.h"
 #include "account/wheel/wheelservice.h"
+#include "core/app/appcontext.h"
 #include "core/async/zvstart.h"
 #include "core/diag/zvlog.h"
 #include "core/net/apiclient.h"
@@ -37,7 +38,7 @@ QCoro::Task<> reportToWheel(qint64 seconds)
     AuthService *auth = AccountSession::auth();
     if (!auth)
         co_return;
-    WheelService service(ApiClient::instance(), *auth);
+    WheelService service(zvApp().client(), *auth);
     co_await service.watchTick(seconds);
 }
 

@@ -1,5 +1,6 @@
 #include "localcacheservice.h"
 
+#include "core/app/appcontext.h"
 #include "core/diag/zvlog.h"
 #include "core/json/jsonreader.h"
 #include "core/registry/providers.h"
@@ -54,7 +55,7 @@ LocalCacheService *LocalCacheService::forApp()
 
 Preferences &LocalCacheService::store() const
 {
-    return m_store ? *m_store : Preferences::instance();
+    return m_store ? *m_store : zvApp().preferences();
 }
 
 void LocalCacheService::write(const QString &key, const QByteArray &json)

@@ -6,6 +6,7 @@
 #include "care/caredialogs.h"
 #include "care/livenotificationservice.h"
 #include "care/updatenoticestate.h"
+#include "core/app/appcontext.h"
 #include "core/async/lateguard.h"
 #include "core/async/zvstart.h"
 #include "core/banner/zvinappbannercontroller.h"
@@ -278,7 +279,7 @@ QCoro::Task<> AppLife::checkAppUpdate()
     m_updateChecked = true;
     const LateGuard guard(this);
     try {
-        AppUpdateService service(m_parts.client ? *m_parts.client : ApiClient::instance());
+        AppUpdateService service(m_parts.client ? *m_parts.client : zvApp().client());
         service.loadLocal();
         co_await service.fetchLatest();
         if (!guard || !mounted())

@@ -1,5 +1,6 @@
 #include "editprofilescreenmodel.h"
 
+#include "core/app/appcontext.h"
 #include "design/views/zvfriendlynetworkerror.h"
 #include "account/accountsession.h"
 #include "account/userservice.h"
@@ -226,7 +227,7 @@ QCoro::Task<> EditProfileScreenModel::pick(Picture which)
         m_uploading = true;
         m_progress = 0;
         Q_EMIT changed();
-        UserService service(ApiClient::instance(), *auth);
+        UserService service(zvApp().client(), *auth);
         std::optional<QString> result;
         if (avatar)
             result = co_await service.uploadAvatar(*file, canceller);
@@ -244,7 +245,7 @@ QCoro::Task<> EditProfileScreenModel::pick(Picture which)
         co_await m_deps.refresh();
     } catch (...) {
         if (guard)
-            m_error = zvFriendlyNetworkError(std::current_exception(), *S::instance());
+            m_error = zvFriendlyNetworkError(std::current_exception(), zvApp().texts());
     }
     if (!guard)
         co_return;
@@ -272,7 +273,7 @@ QCoro::Task<> EditProfileScreenModel::save()
         AuthService *auth = m_deps.auth();
         if (!auth)
             throw ApiException(QStringLiteral("Sign in required"));
-        UserService service(ApiClient::instance(), *auth);
+        UserService service(zvApp().client(), *auth);
         co_await service.updateProfile(fields.toJson());
         if (!guard)
             co_return;
@@ -286,7 +287,7 @@ QCoro::Task<> EditProfileScreenModel::save()
         co_return;
     } catch (...) {
         if (guard)
-            m_error = zvFriendlyNetworkError(std::current_exception(), *S::instance());
+            m_error = zvFriendlyNetworkError(std::current_exception(), zvApp().texts());
     }
     if (!guard)
         co_return;

@@ -1,6 +1,7 @@
 #include "ownprofilescreenmodel.h"
 
 #include "account/userservice.h"
+#include "core/app/appcontext.h"
 #include "core/async/lateguard.h"
 #include "core/diag/zvlog.h"
 #include "core/net/apiclient.h"
@@ -68,7 +69,7 @@ QCoro::Task<> OwnProfileScreenModel::readCounts()
     const QString username = auth->user()->username();
     std::optional<ChannelProfile> profile;
     try {
-        UserService service(ApiClient::instance(), auth->authService());
+        UserService service(zvApp().client(), auth->authService());
         profile = co_await service.fetchChannel(username);
     } catch (...) {
         // The counts stay as they are shown; the next opening reads them again.

@@ -1,5 +1,6 @@
 #include "userprofilescreenmodel.h"
 
+#include "core/app/appcontext.h"
 #include "core/diag/zvlog.h"
 #include "core/registry/fallbacks.h"
 #include "account/userservice.h"
@@ -154,7 +155,7 @@ QCoro::Task<> UserProfileScreenModel::load()
     bool answered = false;
     try {
         if (auth) {
-            UserService service(ApiClient::instance(), *auth);
+            UserService service(zvApp().client(), *auth);
             loaded = co_await service.fetchChannel(m_username);
             answered = true;
         }

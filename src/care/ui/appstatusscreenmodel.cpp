@@ -1,5 +1,6 @@
 #include "appstatusscreenmodel.h"
 
+#include "core/app/appcontext.h"
 #include "core/text/s.h"
 #include "design/views/zvfriendlynetworkerror.h"
 #include "core/async/lateguard.h"
@@ -24,7 +25,7 @@ QVariantMap tile(const char *label, qint64 value, char32_t glyph, const char *ti
 AppStatusScreenModel::AppStatusScreenModel(QObject *parent)
     : AppStatusScreenModel(
         [] {
-            AppPresenceService service(ApiClient::instance());
+            AppPresenceService service(zvApp().client());
             return service.fetchStats();
         },
         parent)
@@ -53,7 +54,7 @@ QCoro::Task<> AppStatusScreenModel::load()
     } catch (...) {
         if (!guard)
             co_return;
-        m_error = zvFriendlyNetworkError(std::current_exception(), *S::instance());
+        m_error = zvFriendlyNetworkError(std::current_exception(), zvApp().texts());
     }
     m_loading = false;
     Q_EMIT changed();

@@ -1,6 +1,7 @@
 #include "appupdatescreenmodel.h"
 
 #include "apkinstallservice.h"
+#include "core/app/appcontext.h"
 #include "core/async/lateguard.h"
 #include "core/async/zvstart.h"
 #include "core/net/apiclient.h"
@@ -13,7 +14,7 @@
 
 AppUpdateScreenModel::AppUpdateScreenModel(QObject *parent)
     : QObject(parent)
-    , m_service(std::make_unique<AppUpdateService>(ApiClient::instance()))
+    , m_service(std::make_unique<AppUpdateService>(zvApp().client()))
     , m_urlField(ApkInstallService::defaultDownloadUrl())
 {
     refresh();
@@ -60,7 +61,7 @@ QCoro::Task<> AppUpdateScreenModel::load()
     } catch (const std::exception &) {
         if (!guard)
             co_return;
-        m_error = zvFriendlyNetworkError(std::current_exception(), *S::instance());
+        m_error = zvFriendlyNetworkError(std::current_exception(), zvApp().texts());
     }
     m_loading = false;
     Q_EMIT changed();
@@ -106,7 +107,7 @@ QCoro::Task<> AppUpdateScreenModel::publishRelease()
         co_await load();
     } catch (const std::exception &) {
         if (guard)
-            Q_EMIT notice(zvFriendlyNetworkError(std::current_exception(), *S::instance()));
+            Q_EMIT notice(zvFriendlyNetworkError(std::current_exception(), zvApp().texts()));
     }
     if (!guard)
         co_return;

@@ -3,6 +3,7 @@
 #include "care/caredialogs.h"
 #include "care/livenotificationservice.h"
 #include "care/updatenoticestate.h"
+#include "core/app/appcontext.h"
 #include "core/async/lateguard.h"
 #include "core/config/appconfig.h"
 #include "core/diag/zvlog.h"
@@ -23,7 +24,7 @@ SettingsScreenModel::Dependencies SettingsScreenModel::defaultDependencies()
 {
     Dependencies deps;
     deps.enableFollowAlerts = []() -> QCoro::Task<> {
-        co_await ApiClient::instance().mobilePost(QStringLiteral("enable_follow_live_alerts"), QJsonObject());
+        co_await zvApp().client().mobilePost(QStringLiteral("enable_follow_live_alerts"), QJsonObject());
     };
     deps.openExternal = [](const QString &address) { return ZvLinks::openExternal(address); };
     return deps;
@@ -124,7 +125,7 @@ QCoro::Task<> SettingsScreenModel::clearSessionAndWait()
 {
     const LateGuard guard(this);
     try {
-        co_await ApiClient::instance().init();
+        co_await zvApp().client().init();
     } catch (...) {
         // Signing out clears what is stored even when the client could not start.
         ZvLog::swallowed(lcCare(), "the client did not start before signing out");

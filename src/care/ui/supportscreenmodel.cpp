@@ -2,6 +2,7 @@
 
 #include "account/accountsession.h"
 #include "care/supporttext.h"
+#include "core/app/appcontext.h"
 #include "core/async/lateguard.h"
 #include "core/diag/zvlog.h"
 #include "core/errors/zverror.h"
@@ -59,7 +60,7 @@ QCoro::Task<> SupportScreenModel::reload()
     m_error.clear();
     Q_EMIT changed();
     try {
-        SupportService service(ApiClient::instance(), *auth);
+        SupportService service(zvApp().client(), *auth);
         QList<SupportTicket> tickets = co_await service.myTickets();
         if (!guard)
             co_return;
@@ -112,7 +113,7 @@ QCoro::Task<> SupportScreenModel::ask(QString question)
     addBubble(question, true, asked);
     // Several questions may be under way; each answer lands under its own question when it comes.
     try {
-        SupportService service(ApiClient::instance(), *auth);
+        SupportService service(zvApp().client(), *auth);
         const std::optional<QString> answer = co_await service.assistantAsk(question);
         if (!guard)
             co_return;
@@ -140,7 +141,7 @@ QCoro::Task<> SupportScreenModel::createTicket(QString category, QString subject
     m_creating = true;
     Q_EMIT changed();
     try {
-        SupportService service(ApiClient::instance(), *auth);
+        SupportService service(zvApp().client(), *auth);
         co_await service.createTicket(category, subject.trimmed(), message.trimmed());
         if (!guard)
             co_return;
@@ -238,7 +239,7 @@ QCoro::Task<> SupportThreadModel::load()
         AuthService *auth = m_deps.auth();
         if (!auth)
             throw ApiException(QStringLiteral("Sign in required"), 401);
-        SupportService service(ApiClient::instance(), *auth);
+        SupportService service(zvApp().client(), *auth);
         QList<SupportThreadMessage> messages = co_await service.thread(ticketId());
         if (!guard)
             co_return;
@@ -271,7 +272,7 @@ QCoro::Task<bool> SupportThreadModel::send(QString text)
         AuthService *auth = m_deps.auth();
         if (!auth)
             throw ApiException(QStringLiteral("Sign in required"), 401);
-        SupportService service(ApiClient::instance(), *auth);
+        SupportService service(zvApp().client(), *auth);
         co_await service.reply(ticketId(), text);
         if (!guard)
             co_return false;

@@ -1,5 +1,6 @@
 #include "chatmoderator.h"
 
+#include "core/app/appcontext.h"
 #include "core/async/zvstart.h"
 #include "design/views/zvfriendlynetworkerror.h"
 #include "chat/chatservice.h"
@@ -125,7 +126,7 @@ QCoro::Task<> ChatModerator::runModAction(QString action, ChatMessage message, i
     const QString done = actionLabel(action, timeout ? minutes : 0);
     const qint64 channelId = m_channelId;
     try {
-        ModerationService mod(ApiClient::instance(), *auth);
+        ModerationService mod(zvApp().client(), *auth);
         co_await mod.action(action, channelId, message.userId(), timeout ? std::optional<int>(minutes) : std::nullopt,
                             onMessage ? std::optional<qint64>(message.id()) : std::nullopt);
         if (!guard)
@@ -136,13 +137,13 @@ QCoro::Task<> ChatModerator::runModAction(QString action, ChatMessage message, i
             chat->removeMessage(message.id());
         } else if (chat && action == QLatin1String("pin_message")) {
             // The pinned bar shows the new pin now; the chat's own push confirms it later.
-            const std::optional<QJsonObject> pinned = co_await ModerationService(ApiClient::instance(), *auth).getPinned(channelId);
+            const std::optional<QJsonObject> pinned = co_await ModerationService(zvApp().client(), *auth).getPinned(channelId);
             if (guard && m_list && m_list->chatService() == chat && pinned)
                 chat->takePinned(pinned);
         }
     } catch (...) {
         if (guard)
-            Q_EMIT snackBar(zvFriendlyNetworkError(std::current_exception(), *S::instance()));
+            Q_EMIT snackBar(zvFriendlyNetworkError(std::current_exception(), zvApp().texts()));
     }
 }
 
@@ -163,9 +164,9 @@ QCoro::Task<> ChatModerator::runUnpin()
         co_return;
     const LateGuard guard(this);
     try {
-        co_await ModerationService(ApiClient::instance(), *auth).unpinMessage(m_channelId);
+        co_await ModerationService(zvApp().client(), *auth).unpinMessage(m_channelId);
     } catch (...) {
         if (guard)
-            Q_EMIT snackBar(zvFriendlyNetworkError(std::current_exception(), *S::instance()));
+            Q_EMIT snackBar(zvFriendlyNetworkError(std::current_exception(), zvApp().texts()));
     }
 }

@@ -1,5 +1,6 @@
 #include "chatusersheetmodel.h"
 
+#include "core/app/appcontext.h"
 #include "core/async/zvstart.h"
 #include "design/views/zvfriendlynetworkerror.h"
 #include "account/followstate.h"
@@ -40,7 +41,7 @@ QCoro::Task<bool> followThroughState(AuthService *auth, qint64 userId, bool foll
     if (!auth)
         co_return false;
     try {
-        UserService users(ApiClient::instance(), *auth);
+        UserService users(zvApp().client(), *auth);
         if (follow)
             co_await users.follow(userId);
         else
@@ -123,7 +124,7 @@ QCoro::Task<> ChatUserSheetModel::load()
     const LateGuard guard(this, m_generation);
     const LateGuard latest(this, m_loadGeneration);
     try {
-        ModUserPayload payload = co_await ModerationService(ApiClient::instance(), *auth).userInfo(m_channelId, userId);
+        ModUserPayload payload = co_await ModerationService(zvApp().client(), *auth).userInfo(m_channelId, userId);
         if (!guard || !latest)
             co_return;
         m_payload = std::move(payload);
@@ -131,7 +132,7 @@ QCoro::Task<> ChatUserSheetModel::load()
     } catch (...) {
         if (!guard || !latest)
             co_return;
-        m_error = zvFriendlyNetworkError(std::current_exception(), *S::instance());
+        m_error = zvFriendlyNetworkError(std::current_exception(), zvApp().texts());
     }
     m_loading = false;
     Q_EMIT changed();
@@ -226,7 +227,7 @@ QCoro::Task<> ChatUserSheetModel::runAction(QString action, int minutes)
     m_busy = true;
     Q_EMIT changed();
     try {
-        co_await ModerationService(ApiClient::instance(), *auth)
+        co_await ModerationService(zvApp().client(), *auth)
             .action(action, m_channelId, m_message.userId(), timeout ? std::optional<int>(minutes) : std::nullopt,
                     onMessage ? std::optional<qint64>(m_message.id()) : std::nullopt);
         if (!guard)
@@ -240,7 +241,7 @@ QCoro::Task<> ChatUserSheetModel::runAction(QString action, int minutes)
     } catch (...) {
         if (!guard)
             co_return;
-        Q_EMIT snackBar(zvFriendlyNetworkError(std::current_exception(), *S::instance()));
+        Q_EMIT snackBar(zvFriendlyNetworkError(std::current_exception(), zvApp().texts()));
     }
     m_busy = false;
     Q_EMIT changed();

@@ -1,6 +1,7 @@
 #include "modtoolsmodel.h"
 
 #include "chatmoderator.h"
+#include "core/app/appcontext.h"
 #include "core/async/zvstart.h"
 #include "design/views/zvfriendlynetworkerror.h"
 #include "chat/moderationservice.h"
@@ -90,15 +91,15 @@ QCoro::Task<> ModToolsModel::boot()
     const LateGuard guard(this, m_generation);
     const qint64 channelId = m_channelId;
     try {
-        ModerationService mod(ApiClient::instance(), *a);
+        ModerationService mod(zvApp().client(), *a);
         const ChatSettingsInfo settings = co_await mod.getChatSettings(channelId);
         if (!guard)
             co_return;
-        QList<QJsonObject> bans = co_await ModerationService(ApiClient::instance(), *a).recentBans(channelId);
+        QList<QJsonObject> bans = co_await ModerationService(zvApp().client(), *a).recentBans(channelId);
         if (!guard)
             co_return;
         const quint64 asked = ++m_searchesAsked;
-        QList<QJsonObject> categories = co_await ModerationService(ApiClient::instance(), *a).slashSuggestCategories(QString());
+        QList<QJsonObject> categories = co_await ModerationService(zvApp().client(), *a).slashSuggestCategories(QString());
         if (!guard)
             co_return;
         m_chatLocked = settings.chatLocked;
@@ -196,7 +197,7 @@ QCoro::Task<> ModToolsModel::run(std::function<QCoro::Task<bool>()> job, QString
         if (co_await job())
             message = success;
     } catch (...) {
-        message = zvFriendlyNetworkError(std::current_exception(), *S::instance());
+        message = zvFriendlyNetworkError(std::current_exception(), zvApp().texts());
     }
     if (!guard)
         co_return;
@@ -214,7 +215,7 @@ void ModToolsModel::changeTitle(const QString &text)
         if (title.isEmpty() || !a)
             co_return false;
         const LateGuard guard(this, m_generation);
-        co_await ModerationService(ApiClient::instance(), *a).changeTitle(m_channelId, title);
+        co_await ModerationService(zvApp().client(), *a).changeTitle(m_channelId, title);
         if (guard) {
             m_title = title;
             Q_EMIT titleChanged(title);
@@ -244,7 +245,7 @@ QCoro::Task<> ModToolsModel::suggest(QString text)
     Q_EMIT changed();
     const QString query = text.trimmed();
     try {
-        QList<QJsonObject> found = co_await ModerationService(ApiClient::instance(), *a).slashSuggestCategories(query);
+        QList<QJsonObject> found = co_await ModerationService(zvApp().client(), *a).slashSuggestCategories(query);
         if (!guard)
             co_return;
         if (asked > m_searchShown) {
@@ -305,7 +306,7 @@ QCoro::Task<bool> ModToolsModel::applyCategoryJob(QString text)
         }
     }
     if (id <= 0) {
-        const QList<QJsonObject> found = co_await ModerationService(ApiClient::instance(), *a).slashSuggestCategories(typed);
+        const QList<QJsonObject> found = co_await ModerationService(zvApp().client(), *a).slashSuggestCategories(typed);
         if (!guard)
             co_return false;
         // Only the category of that very name: a longer name that holds the text is another one.
@@ -319,7 +320,7 @@ QCoro::Task<bool> ModToolsModel::applyCategoryJob(QString text)
     }
     if (id <= 0)
         throw ApiException(S::categoryNotFound());
-    co_await ModerationService(ApiClient::instance(), *a).changeCategory(id, m_channelId);
+    co_await ModerationService(zvApp().client(), *a).changeCategory(id, m_channelId);
     if (!guard)
         co_return true;
     // What was sent is what the stream now shows: a picked row's name wins over the edited text.
@@ -361,7 +362,7 @@ QCoro::Task<std::optional<qint64>> ModToolsModel::resolveUserId(QString text)
     AuthService *a = auth();
     if (!rule.match(name).hasMatch() || !a)
         co_return std::nullopt;
-    const QList<QJsonObject> users = co_await ModerationService(ApiClient::instance(), *a).slashSuggestUsers(name, m_channelId);
+    const QList<QJsonObject> users = co_await ModerationService(zvApp().client(), *a).slashSuggestUsers(name, m_channelId);
     // The service's pick is its first entry with an `id`. The suggestions may be every name that
     // starts with the text: where an entry names its user, only that very name is taken, so "sara"
     // never reaches sara.gamer.
@@ -389,7 +390,7 @@ QCoro::Task<bool> ModToolsModel::userAction(QString text, QString action, std::o
         co_return false;
     if (!userId || !a)
         throw ApiException(S::userNotFound());
-    co_await ModerationService(ApiClient::instance(), *a).action(action, channelId, *userId, minutes);
+    co_await ModerationService(zvApp().client(), *a).action(action, channelId, *userId, minutes);
     co_return true;
 }
 
@@ -428,7 +429,7 @@ QCoro::Task<> ModToolsModel::reloadBans()
         co_return;
     const LateGuard guard(this, m_generation);
     try {
-        QList<QJsonObject> bans = co_await ModerationService(ApiClient::instance(), *a).recentBans(m_channelId);
+        QList<QJsonObject> bans = co_await ModerationService(zvApp().client(), *a).recentBans(m_channelId);
         if (!guard)
             co_return;
         m_recentBans = std::move(bans);
@@ -455,7 +456,7 @@ void ModToolsModel::unbanRecent(int row)
         if (!a)
             co_return false;
         const LateGuard guard(this, m_generation);
-        co_await ModerationService(ApiClient::instance(), *a).action(QStringLiteral("unban"), m_channelId, userId);
+        co_await ModerationService(zvApp().client(), *a).action(QStringLiteral("unban"), m_channelId, userId);
         if (guard)
             co_await boot();
         co_return true;
@@ -471,7 +472,7 @@ void ModToolsModel::setLocked(bool locked)
         if (!a)
             co_return false;
         const LateGuard guard(this, m_generation);
-        co_await ModerationService(ApiClient::instance(), *a).updateChatSettings(m_channelId, locked, std::nullopt);
+        co_await ModerationService(zvApp().client(), *a).updateChatSettings(m_channelId, locked, std::nullopt);
         if (guard)
             m_chatLocked = locked;
         co_return true;
@@ -487,7 +488,7 @@ void ModToolsModel::setSubOnly(bool subOnly)
         if (!a)
             co_return false;
         const LateGuard guard(this, m_generation);
-        co_await ModerationService(ApiClient::instance(), *a).updateChatSettings(m_channelId, std::nullopt, subOnly);
+        co_await ModerationService(zvApp().client(), *a).updateChatSettings(m_channelId, std::nullopt, subOnly);
         if (guard)
             m_chatSubOnly = subOnly;
         co_return true;
@@ -503,7 +504,7 @@ void ModToolsModel::setFollowOnly(int minutes)
         if (!a)
             co_return false;
         const LateGuard guard(this, m_generation);
-        co_await ModerationService(ApiClient::instance(), *a)
+        co_await ModerationService(zvApp().client(), *a)
             .updateChatSettings(m_channelId, std::nullopt, std::nullopt, minutes > 0 ? std::optional<int>(minutes) : std::nullopt);
         if (guard)
             m_followOnlyMinutes = minutes;

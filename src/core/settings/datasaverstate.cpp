@@ -1,5 +1,6 @@
 #include "datasaverstate.h"
 
+#include "core/app/appcontext.h"
 #include "core/async/lateguard.h"
 #include "core/channels/methodchannel.h"
 #include "core/diag/zvlog.h"
@@ -17,8 +18,8 @@ DataSaverState::~DataSaverState() = default;
 QCoro::Task<> DataSaverState::load()
 {
     const LateGuard guard(this);
-    m_enabled = Preferences::instance().get(PreferenceKeys::dataSaver);
-    m_autoOnCellular = Preferences::instance().get(PreferenceKeys::dataSaverAutoCellular);
+    m_enabled = zvApp().preferences().get(PreferenceKeys::dataSaver);
+    m_autoOnCellular = zvApp().preferences().get(PreferenceKeys::dataSaverAutoCellular);
     co_await refreshConnectivity(false);
     if (!guard)
         co_return;
@@ -38,7 +39,7 @@ QCoro::Task<> DataSaverState::setEnabled(bool on)
         co_return;
     m_enabled = on;
     Q_EMIT changed();
-    Preferences::instance().set(PreferenceKeys::dataSaver, on);
+    zvApp().preferences().set(PreferenceKeys::dataSaver, on);
 }
 
 QCoro::Task<> DataSaverState::setAutoOnCellular(bool on)
@@ -47,7 +48,7 @@ QCoro::Task<> DataSaverState::setAutoOnCellular(bool on)
         co_return;
     m_autoOnCellular = on;
     Q_EMIT changed();
-    Preferences::instance().set(PreferenceKeys::dataSaverAutoCellular, on);
+    zvApp().preferences().set(PreferenceKeys::dataSaverAutoCellular, on);
 }
 
 QCoro::Task<> DataSaverState::refreshConnectivity(bool notifyIfChanged)

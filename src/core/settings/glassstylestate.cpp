@@ -1,5 +1,6 @@
 #include "glassstylestate.h"
 
+#include "core/app/appcontext.h"
 #include "core/settings/preferencekeys.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ GlassStyleState::GlassStyleState(QObject *parent)
 
 QCoro::Task<> GlassStyleState::load()
 {
-    m_intensity = clamp01(Preferences::instance().get(PreferenceKeys::glassIntensity));
+    m_intensity = clamp01(zvApp().preferences().get(PreferenceKeys::glassIntensity));
     Q_EMIT changed();
     co_return;
 }
@@ -28,6 +29,6 @@ QCoro::Task<> GlassStyleState::setIntensity(double value)
 {
     m_intensity = clamp01(value);
     Q_EMIT changed();
-    Preferences::instance().set(PreferenceKeys::glassIntensity, m_intensity);
+    zvApp().preferences().set(PreferenceKeys::glassIntensity, m_intensity);
     co_return;
 }

@@ -1,5 +1,6 @@
 #include "localestate.h"
 
+#include "core/app/appcontext.h"
 #include "core/settings/preferencekeys.h"
 
 LocaleState::LocaleState(QObject *parent)
@@ -9,7 +10,7 @@ LocaleState::LocaleState(QObject *parent)
 
 QCoro::Task<> LocaleState::load()
 {
-    m_persian = Preferences::instance().get(PreferenceKeys::locale) == QLatin1String("fa");
+    m_persian = zvApp().preferences().get(PreferenceKeys::locale) == QLatin1String("fa");
     Q_EMIT changed();
     co_return;
 }
@@ -18,6 +19,6 @@ QCoro::Task<> LocaleState::setPersian(bool persian)
 {
     m_persian = persian;
     Q_EMIT changed();
-    Preferences::instance().set(PreferenceKeys::locale, locale());
+    zvApp().preferences().set(PreferenceKeys::locale, locale());
     co_return;
 }

@@ -1,5 +1,6 @@
 #include "themestate.h"
 
+#include "core/app/appcontext.h"
 #include "core/settings/preferencekeys.h"
 
 #include <QGuiApplication>
@@ -50,7 +51,7 @@ QString ThemeState::modeName(Mode mode)
 
 ThemeState::Mode ThemeState::savedMode()
 {
-    const QString stored = Preferences::instance().get(PreferenceKeys::themeMode);
+    const QString stored = zvApp().preferences().get(PreferenceKeys::themeMode);
     if (stored == QLatin1String("light"))
         return Mode::Light;
     if (stored == QLatin1String("system"))
@@ -69,6 +70,6 @@ QCoro::Task<> ThemeState::setMode(Mode mode)
 {
     m_mode = mode;
     Q_EMIT changed();
-    Preferences::instance().set(PreferenceKeys::themeMode, modeName(mode));
+    zvApp().preferences().set(PreferenceKeys::themeMode, modeName(mode));
     co_return;
 }

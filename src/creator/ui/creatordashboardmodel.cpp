@@ -1,6 +1,7 @@
 #include "creatordashboardmodel.h"
 
 #include "account/accountsession.h"
+#include "core/app/appcontext.h"
 #include "core/async/lateguard.h"
 #include "core/diag/zvlog.h"
 #include "core/navigation/navigator.h"
@@ -46,7 +47,7 @@ CreatorDashboardModel::Dependencies CreatorDashboardModel::defaultDependencies()
         AuthService *auth = AccountSession::auth();
         if (!auth)
             return nullptr;
-        return std::make_unique<CreatorService>(ApiClient::instance(), *auth);
+        return std::make_unique<CreatorService>(zvApp().client(), *auth);
     };
     dependencies.notice = [](const QString &text) {
         if (Navigator *navigator = Providers::get<Navigator>())
@@ -66,8 +67,8 @@ CreatorDashboardModel::CreatorDashboardModel(Dependencies dependencies, QObject 
     : QObject(parent)
     , m_deps(std::move(dependencies))
 {
-    connect(S::instance(), &S::languageChanged, this, &CreatorDashboardModel::changed);
-    connect(S::instance(), &S::languageChanged, this, &CreatorDashboardModel::sheetChanged);
+    connect(&zvApp().texts(), &S::languageChanged, this, &CreatorDashboardModel::changed);
+    connect(&zvApp().texts(), &S::languageChanged, this, &CreatorDashboardModel::sheetChanged);
 }
 
 std::unique_ptr<CreatorService> CreatorDashboardModel::service() const
@@ -274,7 +275,7 @@ void CreatorDashboardModel::failSheet(const QString &what, std::exception_ptr fa
             heading = S::goalPartlySaved(saved.join(S::persianNow() ? QStringLiteral("، ") : QStringLiteral(", ")));
     } catch (...) {
     }
-    const QString reason = zvFriendlyNetworkError(failure, *S::instance());
+    const QString reason = zvFriendlyNetworkError(failure, zvApp().texts());
     m_sheetError = reason.isEmpty() ? heading : heading + QLatin1Char('\n') + reason;
     ZvLog::swallowed(lcAccount(), "a creator action failed", failure);
     Q_EMIT sheetChanged();
@@ -414,7 +415,7 @@ QCoro::Task<> CreatorDashboardModel::createClip()
             showNotice(S::clipQueued() + QStringLiteral(" #") + QString::number(clipId));
     } catch (...) {
         if (guard)
-            showNotice(S::clipNotMade() + QStringLiteral(": ") + zvFriendlyNetworkError(std::current_exception(), *S::instance()));
+            showNotice(S::clipNotMade() + QStringLiteral(": ") + zvFriendlyNetworkError(std::current_exception(), zvApp().texts()));
     }
 }
 
@@ -431,7 +432,7 @@ QCoro::Task<> CreatorDashboardModel::endLive()
         co_await creator->endLive(m_dashboard->streamId);
     } catch (...) {
         if (guard)
-            showNotice(S::liveNotEnded() + QStringLiteral(": ") + zvFriendlyNetworkError(std::current_exception(), *S::instance()));
+            showNotice(S::liveNotEnded() + QStringLiteral(": ") + zvFriendlyNetworkError(std::current_exception(), zvApp().texts()));
         co_return;
     }
     if (!guard)

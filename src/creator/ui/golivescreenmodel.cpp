@@ -1,5 +1,6 @@
 #include "golivescreenmodel.h"
 
+#include "core/app/appcontext.h"
 #include "core/async/lateguard.h"
 #include "core/async/zvstart.h"
 #include "core/channels/methodchannel.h"
@@ -53,10 +54,10 @@ std::optional<qint64> optionalInteger(const QVariant &value)
 GoLiveScreenModel::GoLiveScreenModel(QObject *parent)
     : GoLiveScreenModel({}, {}, zvQtTimerFactory(), parent)
 {
-    m_auth = std::make_unique<AuthService>(ApiClient::instance());
+    m_auth = std::make_unique<AuthService>(zvApp().client());
     m_publish = [tokens = m_auth->tokenSource()](std::optional<qint64> categoryId, QString description,
                                                  std::optional<bool> mature18, QString title) {
-        CreatorService service(ApiClient::instance(), tokens);
+        CreatorService service(zvApp().client(), tokens);
         return service.createPublishSession(categoryId, std::move(description), mature18, std::move(title));
     };
 }
@@ -70,7 +71,7 @@ GoLiveScreenModel::GoLiveScreenModel(Publish publish, MakeController makeControl
     , m_timers(std::move(timers))
 {
     // A failure's text follows a language switch.
-    connect(S::instance(), &S::languageChanged, this, &GoLiveScreenModel::changed);
+    connect(&zvApp().texts(), &S::languageChanged, this, &GoLiveScreenModel::changed);
 }
 
 GoLiveScreenModel::~GoLiveScreenModel()
@@ -337,7 +338,7 @@ QString GoLiveScreenModel::describe(std::exception_ptr failure)
         return ZvError::fromException(e).shownText();
     } catch (...) {
     }
-    return zvFriendlyNetworkError(failure, *S::instance());
+    return zvFriendlyNetworkError(failure, zvApp().texts());
 }
 
 QString GoLiveScreenModel::error() const

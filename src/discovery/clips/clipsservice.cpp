@@ -1,5 +1,6 @@
 #include "clipsservice.h"
 
+#include "core/app/appcontext.h"
 #include "core/config/appconfig.h"
 #include "core/diag/zvlog.h"
 #include "core/json/jsonreader.h"
@@ -72,7 +73,7 @@ ClipsService::ClipsService(ApiClient &client, std::shared_ptr<AuthService> auth)
 }
 
 ClipsService::ClipsService()
-    : ClipsService(ApiClient::instance(), std::make_shared<AuthService>(ApiClient::instance()))
+    : ClipsService(zvApp().client(), std::make_shared<AuthService>(zvApp().client()))
 {
 }
 

@@ -1,5 +1,6 @@
 #include "storiesstripstate.h"
 
+#include "core/app/appcontext.h"
 #include "core/diag/zvlog.h"
 #include "storyevents.h"
 #include "core/async/lateguard.h"
@@ -12,7 +13,7 @@
 
 StoriesStripState::StoriesStripState(QObject *parent)
     : StoriesStripState(
-        StoryBackend::live(), Preferences::instance(),
+        StoryBackend::live(), zvApp().preferences(),
         [] { return QDateTime::currentMSecsSinceEpoch(); }, zvQtTimerFactory(), parent)
 {
 }

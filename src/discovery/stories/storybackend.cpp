@@ -1,5 +1,6 @@
 #include "storybackend.h"
 
+#include "core/app/appcontext.h"
 #include "storiesservice.h"
 #include "core/errors/zverror.h"
 #include "core/net/apiclient.h"
@@ -14,13 +15,13 @@ AuthService &auth()
 {
     if (AuthState *state = Providers::get<AuthState>())
         return state->authService();
-    static AuthService fallback(ApiClient::instance());
+    static AuthService fallback(zvApp().client());
     return fallback;
 }
 
 StoriesService service()
 {
-    return StoriesService(ApiClient::instance(), auth());
+    return StoriesService(zvApp().client(), auth());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "explorescreenmodel.h"
 
+#include "core/app/appcontext.h"
 #include "discoveryactions.h"
 #include "core/async/lateguard.h"
 #include "core/text/s.h"
@@ -11,7 +12,7 @@ ExploreScreenModel::ExploreScreenModel(QObject *parent)
     , m_random([] { return QRandomGenerator::global()->generate64(); })
 {
     // The title and the sort label are texts of the table.
-    connect(S::instance(), &S::languageChanged, this, &ExploreScreenModel::changed);
+    connect(&zvApp().texts(), &S::languageChanged, this, &ExploreScreenModel::changed);
 }
 
 void ExploreScreenModel::setCategory(const QString &category)

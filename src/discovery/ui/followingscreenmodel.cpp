@@ -1,5 +1,6 @@
 #include "followingscreenmodel.h"
 
+#include "core/app/appcontext.h"
 #include "core/registry/fallbacks.h"
 #include "account/userservice.h"
 #include "core/async/lateguard.h"
@@ -117,7 +118,7 @@ QCoro::Task<> FollowingScreenModel::reload()
     m_state = State::Loading;
     Q_EMIT stateChanged();
     try {
-        UserService service(ApiClient::instance(), *auth);
+        UserService service(zvApp().client(), *auth);
         const QList<StreamPreview> channels = co_await service.fetchFollowing(viewer->id());
         if (!guard)
             co_return;

@@ -1,5 +1,6 @@
 #include "searchscreenmodel.h"
 
+#include "core/app/appcontext.h"
 #include "core/async/lateguard.h"
 #include "core/diag/zvlog.h"
 #include "core/errors/zverror.h"
@@ -46,7 +47,7 @@ SearchScreenModel::SearchScreenModel(Dependencies dependencies, QObject *parent)
     if (!m_deps.timers)
         m_deps.timers = zvQtTimerFactory();
     // The sign-in hint is a text of the table: a language switch says it again in the new language.
-    connect(S::instance(), &S::languageChanged, this, &SearchScreenModel::changed);
+    connect(&zvApp().texts(), &S::languageChanged, this, &SearchScreenModel::changed);
     // Signing in or out anywhere searches again, so the hint and the results follow the session.
     if (AuthState *auth = Providers::get<AuthState>()) {
         m_signedIn = auth->signedIn();
@@ -188,7 +189,7 @@ QCoro::Task<> SearchScreenModel::runSearch()
     Q_EMIT changed();
     zvStart(reloadLive(), lcDiscovery(), "loading the live channels");
 
-    ApiClient &client = m_deps.client ? *m_deps.client : ApiClient::instance();
+    ApiClient &client = m_deps.client ? *m_deps.client : zvApp().client();
     QList<ZvUser> users;
     QString error;
     try {
@@ -244,7 +245,7 @@ QCoro::Task<> SearchScreenModel::reloadLive()
 {
     ++m_liveGen;
     const LateGuard guard(this, m_liveGen);
-    StreamsService service(m_deps.client ? *m_deps.client : ApiClient::instance());
+    StreamsService service(m_deps.client ? *m_deps.client : zvApp().client());
     try {
         QList<StreamPreview> live = co_await service.fetchLive();
         if (!guard)

@@ -1,5 +1,6 @@
 #include "livechannelheadermodel.h"
 
+#include "core/app/appcontext.h"
 #include "core/diag/zvlog.h"
 #include "core/registry/fallbacks.h"
 #include "account/userservice.h"
@@ -62,7 +63,7 @@ LiveChannelHeaderModel::LiveChannelHeaderModel(Dependencies dependencies, QObjec
         m_ownFollows = std::make_unique<FollowState>(FollowState::Request());
     }
     connect(follows(), &FollowState::changed, this, &LiveChannelHeaderModel::changed);
-    connect(S::instance(), &S::languageChanged, this, &LiveChannelHeaderModel::changed);
+    connect(&zvApp().texts(), &S::languageChanged, this, &LiveChannelHeaderModel::changed);
     if (LiveAlertsSwitch *alerts = m_deps.liveAlerts())
         connect(alerts, &LiveAlertsSwitch::changed, this, &LiveChannelHeaderModel::changed);
 }
@@ -137,7 +138,7 @@ QCoro::Task<> LiveChannelHeaderModel::loadChannelMeta(QString username, qint64 c
     if (!auth)
         co_return;
     try {
-        UserService service(ApiClient::instance(), *auth);
+        UserService service(zvApp().client(), *auth);
         const std::optional<ChannelProfile> profile = co_await service.fetchChannel(username);
         if (!guard)
             co_return;
@@ -187,7 +188,7 @@ QCoro::Task<> LiveChannelHeaderModel::loadModStatus(qint64 channelId)
     bool can = false;
     try {
         if (auth) {
-            const ModUserPayload payload = co_await ModerationService(ApiClient::instance(), *auth).userInfo(channelId, viewer->id());
+            const ModUserPayload payload = co_await ModerationService(zvApp().client(), *auth).userInfo(channelId, viewer->id());
             can = payload.canModerate();
         }
     } catch (...) {
@@ -232,7 +233,7 @@ QCoro::Task<> LiveChannelHeaderModel::toggleLiveNotify()
         co_await alerts->setEnabled(true);
         confirmed = false;
         try {
-            const ApiReply reply = co_await ApiClient::instance().mobilePost(QStringLiteral("enable_follow_live_alerts"), QJsonObject());
+            const ApiReply reply = co_await zvApp().client().mobilePost(QStringLiteral("enable_follow_live_alerts"), QJsonObject());
             const std::optional<QJsonObject> body = ReplyReader::object(reply);
             confirmed = body && ReplyReader::success(*body);
         } catch (...) {
@@ -294,7 +295,7 @@ QCoro::Task<> LiveChannelHeaderModel::openSub()
     if (!auth)
         co_return;
     try {
-        const SubStatus status = co_await UserService(ApiClient::instance(), *auth).subStatus(channelId);
+        const SubStatus status = co_await UserService(zvApp().client(), *auth).subStatus(channelId);
         if (!guard || m_preview.userId() != channelId)
             co_return;
         m_isSubscribed = status.subscribed();

@@ -1,5 +1,6 @@
 #include "livescreenmodel.h"
 
+#include "core/app/appcontext.h"
 #include "core/diag/zvlog.h"
 #include "core/registry/fallbacks.h"
 #include "discovery/continuewatchingservice.h"
@@ -80,7 +81,7 @@ LiveScreenModel::Dependencies LiveScreenModel::defaultDependencies()
             return nullptr;
         // The app's sign-in service outlives every screen; the adapter is shared with the sends.
         auto tokens = std::make_shared<ChatTokensOf<AuthService>>(auth->authService());
-        return new ChatService(ApiClient::instance(), std::move(tokens), {}, owner);
+        return new ChatService(zvApp().client(), std::move(tokens), {}, owner);
     };
     dependencies.dataSaverActive = [] {
         const DataSaverState *saver = Providers::get<DataSaverState>();

@@ -3,6 +3,7 @@
 #include "account/accountsession.h"
 #include "account/wallet/cheerrules.h"
 #include "account/wallet/zeloservice.h"
+#include "core/app/appcontext.h"
 #include "core/async/lateguard.h"
 #include "core/navigation/navigator.h"
 #include "core/net/apiclient.h"
@@ -18,7 +19,7 @@ ZeloCheerSheetModel::Dependencies ZeloCheerSheetModel::defaultDependencies()
 {
     Dependencies deps;
     deps.auth = AccountSession::auth;
-    deps.client = [] { return &ApiClient::instance(); };
+    deps.client = [] { return &zvApp().client(); };
     deps.notice = [](const QString &text) {
         if (Navigator *navigator = Providers::get<Navigator>())
             navigator->showNotice(text);
@@ -184,7 +185,7 @@ QCoro::Task<> ZeloCheerSheetModel::loadBalance()
         // The balance stays unknown and Max stays off; presets and a typed amount still work.
         m_balance = 0;
         m_balanceKnown = false;
-        m_error = zvFriendlyNetworkError(std::current_exception(), *S::instance());
+        m_error = zvFriendlyNetworkError(std::current_exception(), zvApp().texts());
     }
     m_loadingBalance = false;
     Q_EMIT changed();
@@ -369,7 +370,7 @@ QCoro::Task<> ZeloCheerSheetModel::send(bool useMax)
     if (!cheerSent || !mayHaveGoneThrough(failure)) {
         // Max asks again once the balance can be read.
         m_maxAsked.reset();
-        fail(zvFriendlyNetworkError(failure, *S::instance()));
+        fail(zvFriendlyNetworkError(failure, zvApp().texts()));
         co_return;
     }
     // The cheer may have been charged: never "try again". The balance is read again and tells what

@@ -7,11 +7,11 @@
 
 Clipboard *Clipboard::current()
 {
-    if (auto *layer = PlatformRegistry::instance().find<Clipboard>(key))
+    if (auto *layer = PlatformRegistry::instance().find<Clipboard>())
         return layer;
     auto own = std::make_unique<Clipboard>(nullptr);
     Clipboard *clipboard = own.get();
-    PlatformRegistry::instance().registerLayer(key, std::move(own));
+    PlatformRegistry::instance().registerLayer(std::move(own));
     return clipboard;
 }
 

@@ -4,7 +4,7 @@
 #include <QQmlEngine>
 #include <QString>
 
-// Text to the desktop's clipboard. Tests register a fake under `key` and read what was put there.
+// Text to the desktop's clipboard. Tests register a fake under its key and read what was put there.
 class Clipboard : public QObject
 {
     Q_OBJECT
@@ -12,7 +12,8 @@ class Clipboard : public QObject
     QML_SINGLETON
 
 public:
-    static inline const QString key = QStringLiteral("clipboard");
+    static constexpr const char *registryKey = "clipboard";
+    static inline const QString key = QString::fromLatin1(registryKey);
 
     // No default constructor: QML takes the registered layer through create(), never one of its own.
     explicit Clipboard(QObject *parent)

@@ -4,5 +4,5 @@
 
 KeepAwake *KeepAwake::current()
 {
-    return PlatformRegistry::instance().find<KeepAwake>(QString::fromLatin1(registryKey));
+    return PlatformRegistry::instance().find<KeepAwake>();
 }

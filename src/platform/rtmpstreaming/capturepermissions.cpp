@@ -6,7 +6,7 @@
 
 QCoro::Task<bool> CapturePermissions::ask(Kind kind)
 {
-    const QPointer<CapturePermissions> layer = PlatformRegistry::instance().find<CapturePermissions>(layerKey);
+    const QPointer<CapturePermissions> layer = PlatformRegistry::instance().find<CapturePermissions>();
     if (!layer)
         co_return true;
     co_return co_await layer->request(kind);

@@ -5,7 +5,7 @@
 #include <QString>
 
 // Asks for the camera and the microphone before the publisher opens a camera. A platform layer: the
-// host or a test registers one under `layerKey`; the desktop asks nobody, so without one both are
+// host or a test registers one under its key; the desktop asks nobody, so without one both are
 // granted.
 class CapturePermissions : public QObject
 {
@@ -19,7 +19,8 @@ public:
 
     using QObject::QObject;
 
-    static inline const QString layerKey = QStringLiteral("capturePermissions");
+    static constexpr const char *registryKey = "capturePermissions";
+    static inline const QString layerKey = QString::fromLatin1(registryKey);
 
     virtual QCoro::Task<bool> request(Kind kind) = 0;
 

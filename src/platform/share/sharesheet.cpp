@@ -4,11 +4,11 @@
 
 ShareSheet *ShareSheet::current()
 {
-    if (auto *layer = PlatformRegistry::instance().find<ShareSheet>(key))
+    if (auto *layer = PlatformRegistry::instance().find<ShareSheet>())
         return layer;
     auto own = std::make_unique<ShareSheet>(nullptr);
     ShareSheet *sheet = own.get();
-    PlatformRegistry::instance().registerLayer(key, std::move(own));
+    PlatformRegistry::instance().registerLayer(std::move(own));
     return sheet;
 }
 

@@ -5,7 +5,7 @@
 #include <QString>
 
 // Sharing a text with a subject. The desktop has no system share sheet, so the app's own share
-// dialog takes the request: this layer only carries it there. Tests register a fake under `key`.
+// dialog takes the request: this layer only carries it there. Tests register a fake under its key.
 class ShareSheet : public QObject
 {
     Q_OBJECT
@@ -13,7 +13,8 @@ class ShareSheet : public QObject
     QML_SINGLETON
 
 public:
-    static inline const QString key = QStringLiteral("share");
+    static constexpr const char *registryKey = "share";
+    static inline const QString key = QString::fromLatin1(registryKey);
 
     // No default constructor: QML takes the registered layer through create(), never one of its own.
     explicit ShareSheet(QObject *parent)

@@ -1,5 +1,6 @@
 #include "externalsigninmodel.h"
 
+#include "core/app/appcontext.h"
 #include "core/async/zvstart.h"
 #include "core/text/s.h"
 #include "design/views/zvfriendlynetworkerror.h"
@@ -18,7 +19,7 @@ namespace {
 // Owns its service for the whole claim, so the claim completes whether or not the page is still there.
 QCoro::Task<> claimIntoSession(QString token)
 {
-    auto service = std::make_shared<AuthService>(ApiClient::instance());
+    auto service = std::make_shared<AuthService>(zvApp().client());
     const ZvUser user = co_await service->claimGoogleOAuth(token);
     QPointer<AuthState> auth = Providers::get<AuthState>();
     if (!auth)
@@ -116,6 +117,6 @@ QCoro::Task<> ExternalSignInModel::claim(QString token)
         co_return;
     }
     m_claiming = false;
-    m_error = zvFriendlyNetworkError(failure, *S::instance());
+    m_error = zvFriendlyNetworkError(failure, zvApp().texts());
     Q_EMIT changed();
 }

@@ -1,5 +1,6 @@
 #include "loginscreenmodel.h"
 
+#include "core/app/appcontext.h"
 #include "core/async/lateguard.h"
 #include "core/async/zvstart.h"
 #include "core/text/s.h"
@@ -12,7 +13,7 @@ LoginScreenModel::LoginScreenModel(QObject *parent)
     : QObject(parent)
 {
     // A failure shown follows a switch of the language.
-    connect(S::instance(), &S::languageChanged, this, &LoginScreenModel::changed);
+    connect(&zvApp().texts(), &S::languageChanged, this, &LoginScreenModel::changed);
 }
 
 void LoginScreenModel::setAuth(AuthState *auth)

@@ -23,12 +23,12 @@ QCoro::Task<> appMain(QQuickView *view)
     // 1. Bind the library to the engine: its QML module and its image loader.
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     AppFonts::load();
-    auto *loader = PlatformRegistry::instance().find<NetworkImageLoader>(QStringLiteral("image_loader"));
+    auto *loader = PlatformRegistry::instance().find<NetworkImageLoader>();
     if (!loader) {
         auto own = std::make_unique<NetworkImageLoader>(
             QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images"));
         loader = own.get();
-        PlatformRegistry::instance().registerLayer(QStringLiteral("image_loader"), std::move(own));
+        PlatformRegistry::instance().registerLayer(std::move(own));
     }
     engine->addImageProvider(QLatin1String(NetworkImageProvider::name), new NetworkImageProvider(loader));
 

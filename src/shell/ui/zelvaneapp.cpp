@@ -64,6 +64,7 @@ ZelvaneApp::ZelvaneApp(QObject *parent)
     : QObject(parent)
     , m_banner(new ZvInAppBannerController(this))
 {
+    AppContext::install(&m_context);
     Providers::provide(this);
     // The one text table, shared with all C++; the root lends it to QML, it does not own it.
     Providers::provide(S::instance());
@@ -87,6 +88,7 @@ ZelvaneApp::~ZelvaneApp()
     }
     Providers::withdraw(S::instance());
     Providers::withdraw(this);
+    AppContext::withdraw(&m_context);
 }
 
 ZelvaneApp *ZelvaneApp::instance()
@@ -116,7 +118,7 @@ void ZelvaneApp::start(QQuickView *view)
     provide(new NavScrollState(nullptr));
     provide(new ShellTabController(nullptr));
     provide(new LiveNotificationService(
-        client, PlatformRegistry::instance().find<DesktopNotifications>(QString::fromLatin1(DesktopNotifications::registryKey))));
+        client, PlatformRegistry::instance().find<DesktopNotifications>()));
     // The live screen's notify-me switch is the live notifications' own.
     provide<LiveAlertsSwitch>(new LiveNotificationAlerts(Providers::get<LiveNotificationService>()));
     provide(new UpdateNoticeState(nullptr));
@@ -185,7 +187,7 @@ void ZelvaneApp::start(QQuickView *view)
     parts.selfLive = Providers::get<SelfLiveState>();
     parts.updateNotice = Providers::get<UpdateNoticeState>();
     parts.dialogs = Providers::get<CareDialogs>();
-    parts.links = PlatformRegistry::instance().find<DeepLinkSource>(QString::fromLatin1(DeepLinkSource::registryKey));
+    parts.links = PlatformRegistry::instance().find<DeepLinkSource>();
     parts.navigator = navigator;
     parts.tabs = Providers::get<ShellTabController>();
     parts.banner = m_banner;

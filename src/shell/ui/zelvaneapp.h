@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/processappcontext.h"
 #include "core/banner/zvinappbannercontroller.h"
 #include "core/registry/providers.h"
 
@@ -55,6 +56,9 @@ Q_SIGNALS:
 private:
     void adopt(QObject *object, bool provided);
 
+    // The context the app's code reaches its client, preferences and texts through, installed
+    // while the root lives.
+    ProcessAppContext m_context;
     QList<QObject *> m_order;
     ZvInAppBannerController *m_banner = nullptr;
     bool m_splashDone = false;

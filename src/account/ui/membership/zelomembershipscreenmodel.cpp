@@ -1,6 +1,7 @@
 #include "zelomembershipscreenmodel.h"
 
 #include "account/membership/membershipservice.h"
+#include "core/app/appcontext.h"
 #include "core/async/lateguard.h"
 #include "core/net/apiclient.h"
 #include "core/text/s.h"
@@ -15,7 +16,7 @@ ZeloMembershipScreenModel::ZeloMembershipScreenModel(Dependencies dependencies, 
     : QObject(parent)
     , m_deps(std::move(dependencies))
 {
-    connect(S::instance(), &S::languageChanged, this, &ZeloMembershipScreenModel::changed);
+    connect(&zvApp().texts(), &S::languageChanged, this, &ZeloMembershipScreenModel::changed);
     connect(this, &ZeloMembershipScreenModel::changed, this, [this] {
         QVariantList now = cards();
         if (now == m_shownCards)
@@ -196,7 +197,7 @@ QCoro::Task<> ZeloMembershipScreenModel::buy()
     } catch (...) {
         if (!guard)
             co_return;
-        notice(zvFriendlyNetworkError(std::current_exception(), *S::instance()));
+        notice(zvFriendlyNetworkError(std::current_exception(), zvApp().texts()));
     }
     if (!guard)
         co_return;
@@ -234,7 +235,7 @@ QVariantList ZeloMembershipScreenModel::cards() const
     QVariantList out;
     if (!m_status)
         return out;
-    const bool persian = S::instance()->isPersian();
+    const bool persian = zvApp().texts().isPersian();
     for (const SitePlanInfo &plan : m_status->plans) {
         QVariantList perks;
         for (const Perk &perk : perksOf(plan))

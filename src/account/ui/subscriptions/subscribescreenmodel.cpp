@@ -3,6 +3,7 @@
 #include "account/subscriptions/subscriptionservice.h"
 #include "account/userservice.h"
 #include "account/wallet/activityservice.h"
+#include "core/app/appcontext.h"
 #include "core/async/lateguard.h"
 #include "core/diag/zvlog.h"
 #include "core/net/apiclient.h"
@@ -84,7 +85,7 @@ SubscribeScreenModel::SubscribeScreenModel(Dependencies dependencies, QObject *p
     : QObject(parent)
     , m_deps(std::move(dependencies))
 {
-    connect(S::instance(), &S::languageChanged, this, &SubscribeScreenModel::changed);
+    connect(&zvApp().texts(), &S::languageChanged, this, &SubscribeScreenModel::changed);
 }
 
 void SubscribeScreenModel::setStreamerId(qint64 id)
@@ -283,7 +284,7 @@ QCoro::Task<> SubscribeScreenModel::buy()
     } catch (...) {
         if (!guard)
             co_return;
-        notice(zvFriendlyNetworkError(std::current_exception(), *S::instance()));
+        notice(zvFriendlyNetworkError(std::current_exception(), zvApp().texts()));
     }
     if (paid) {
         // However the page closed: the status again, against the one before. The choice stays.
@@ -392,7 +393,7 @@ QVariantList SubscribeScreenModel::durationChips() const
         // In a Persian line a left-to-right mark keeps the minus, the digits and the percent in their
         // written order (else the minus lands right of the digits and the percent left of them).
         const QString name = shownLabel(p);
-        const QString mark = S::instance()->isPersian() ? QStringLiteral("\u200E") : QString();
+        const QString mark = zvApp().texts().isPersian() ? QStringLiteral("\u200E") : QString();
         const QString label = p.discountPct >= 1
             ? name + QStringLiteral(" (") + mark + QStringLiteral("\u2212") + QString::number(p.discountPct) + QStringLiteral("%)")
             : name;
@@ -422,7 +423,7 @@ QString SubscribeScreenModel::shownLabel(const SubTierPrice &price)
     // In Persian a label the service wrote in Latin letters alone ("3 months", "6m") reads as the
     // months in Persian.
     const bool latinOnly = std::none_of(price.label.begin(), price.label.end(), [](QChar c) { return c.script() == QChar::Script_Arabic; });
-    return S::instance()->isPersian() && latinOnly ? persianMonths(price.months) : price.label;
+    return zvApp().texts().isPersian() && latinOnly ? persianMonths(price.months) : price.label;
 }
 
 QString SubscribeScreenModel::dueText() const

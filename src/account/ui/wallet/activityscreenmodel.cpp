@@ -1,6 +1,7 @@
 #include "activityscreenmodel.h"
 
 #include "account/accountsession.h"
+#include "core/app/appcontext.h"
 #include "core/async/lateguard.h"
 #include "core/navigation/navigator.h"
 #include "core/net/apiclient.h"
@@ -20,7 +21,7 @@ ActivityScreenModel::Dependencies ActivityScreenModel::defaultDependencies()
     Dependencies dependencies;
     dependencies.viewer = [] { return AccountSession::viewer(); };
     dependencies.auth = [] { return AccountSession::auth(); };
-    dependencies.client = [] { return &ApiClient::instance(); };
+    dependencies.client = [] { return &zvApp().client(); };
     dependencies.signInPage = [] { return AccountSession::openSignIn(QStringLiteral("activity")); };
     return dependencies;
 }

@@ -2,6 +2,7 @@
 
 #include "account/accountsession.h"
 #include "account/wallet/zeloservice.h"
+#include "core/app/appcontext.h"
 #include "core/async/lateguard.h"
 #include "core/diag/zvlog.h"
 #include "core/navigation/navigator.h"
@@ -36,7 +37,7 @@ BuyZeloScreenModel::BuyZeloScreenModel(Dependencies dependencies, QObject *paren
     : QObject(parent)
     , m_deps(std::move(dependencies))
 {
-    connect(S::instance(), &S::languageChanged, this, &BuyZeloScreenModel::changed);
+    connect(&zvApp().texts(), &S::languageChanged, this, &BuyZeloScreenModel::changed);
     connect(this, &BuyZeloScreenModel::changed, this, [this] {
         QVariantList now = cards();
         if (now == m_shownCards)
@@ -161,7 +162,7 @@ QCoro::Task<> BuyZeloScreenModel::buy(int cardIndex)
     } catch (...) {
         if (!guard)
             co_return;
-        notice(zvFriendlyNetworkError(std::current_exception(), *S::instance()));
+        notice(zvFriendlyNetworkError(std::current_exception(), zvApp().texts()));
     }
     m_buying = false;
     Q_EMIT changed();
@@ -187,7 +188,7 @@ void BuyZeloScreenModel::settle(qint64 balance)
 
 QString BuyZeloScreenModel::errorText() const
 {
-    return m_error.isNull() ? QString() : zvFriendlyNetworkError(m_error, *S::instance());
+    return m_error.isNull() ? QString() : zvFriendlyNetworkError(m_error, zvApp().texts());
 }
 
 QString BuyZeloScreenModel::balanceText() const

@@ -1,5 +1,6 @@
 #include "paymentpagemodel.h"
 
+#include "core/app/appcontext.h"
 #include "core/async/lateguard.h"
 #include "core/config/appconfig.h"
 #include "core/diag/zvlog.h"
@@ -54,7 +55,7 @@ PaymentPageModel::Dependencies PaymentPageModel::defaultDependencies()
 {
     Dependencies dependencies;
     dependencies.site = QUrl(AppConfig::siteUrl());
-    dependencies.siteCookies = [] { return ApiClient::instance().cookiesForSite(); };
+    dependencies.siteCookies = [] { return zvApp().client().cookiesForSite(); };
     dependencies.setCookie = &setEngineCookie;
     dependencies.openExternal = [](const QUrl &url) { return ZvLinks::openExternal(url.toString(QUrl::FullyEncoded)); };
     return dependencies;

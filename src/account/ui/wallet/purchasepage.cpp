@@ -2,6 +2,7 @@
 
 #include "account/accountsession.h"
 #include "account/wallet/paymentopener.h"
+#include "core/app/appcontext.h"
 #include "core/net/apiclient.h"
 #include "core/text/s.h"
 
@@ -10,7 +11,7 @@ PurchasePage PurchasePage::ofApp(const QString &signInReason)
     PurchasePage page;
     page.viewer = [] { return AccountSession::viewer(); };
     page.auth = [] { return AccountSession::auth(); };
-    page.client = [] { return &ApiClient::instance(); };
+    page.client = [] { return &zvApp().client(); };
     page.notice = &AccountSession::notice;
     page.signInPage = [signInReason] { return AccountSession::openSignIn(signInReason); };
     page.paymentPage = [](QString url, QString title) { return openPaymentPage(std::move(url), std::move(title)); };

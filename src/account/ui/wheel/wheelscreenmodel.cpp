@@ -2,6 +2,7 @@
 
 #include "account/accountsession.h"
 #include "account/wheel/wheelrules.h"
+#include "core/app/appcontext.h"
 #include "core/async/lateguard.h"
 #include "core/diag/zvlog.h"
 #include "core/navigation/navigator.h"
@@ -18,7 +19,7 @@ WheelScreenModel::Dependencies WheelScreenModel::defaultDependencies()
     Dependencies dependencies;
     dependencies.viewer = [] { return AccountSession::viewer(); };
     dependencies.auth = [] { return AccountSession::auth(); };
-    dependencies.client = [] { return &ApiClient::instance(); };
+    dependencies.client = [] { return &zvApp().client(); };
     dependencies.timers = zvQtTimerFactory();
     dependencies.extraTurns = [] { return int(QRandomGenerator::global()->bounded(3)); };
     dependencies.notice = &AccountSession::notice;
@@ -36,7 +37,7 @@ WheelScreenModel::WheelScreenModel(Dependencies dependencies, QObject *parent)
     , m_deps(std::move(dependencies))
 {
     // The texts and the segments' short labels are the language's.
-    connect(S::instance(), &S::languageChanged, this, &WheelScreenModel::changed);
+    connect(&zvApp().texts(), &S::languageChanged, this, &WheelScreenModel::changed);
     // Signing in or out anywhere while the page is open: the page shows the new session's wheel.
     if (AuthState *auth = Providers::get<AuthState>()) {
         connect(auth, &AuthState::changed, this, [this] {
@@ -175,7 +176,7 @@ QCoro::Task<> WheelScreenModel::spin()
             co_return;
         m_spinning = false;
         Q_EMIT changed();
-        notice(zvFriendlyNetworkError(std::current_exception(), *S::instance()));
+        notice(zvFriendlyNetworkError(std::current_exception(), zvApp().texts()));
     }
 }
 
@@ -203,7 +204,7 @@ QCoro::Task<> WheelScreenModel::claim()
             co_return;
         m_claiming = false;
         Q_EMIT changed();
-        notice(zvFriendlyNetworkError(std::current_exception(), *S::instance()));
+        notice(zvFriendlyNetworkError(std::current_exception(), zvApp().texts()));
     }
 }
 
@@ -270,7 +271,7 @@ QStringList WheelScreenModel::labels() const
     QStringList out;
     if (!m_status)
         return out;
-    const bool persian = S::instance()->isPersian();
+    const bool persian = zvApp().texts().isPersian();
     for (const WheelPrize &prize : m_status->prizes)
         out << WheelRules::shortLabel(prize.label, persian);
     return out;

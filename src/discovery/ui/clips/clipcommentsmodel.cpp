@@ -1,5 +1,6 @@
 #include "clipcommentsmodel.h"
 
+#include "core/app/appcontext.h"
 #include "core/async/lateguard.h"
 #include "core/text/s.h"
 #include "design/views/zvfriendlynetworkerror.h"
@@ -11,7 +12,7 @@ QString clipFailureText(std::exception_ptr error, const QString &fallback)
     try {
         std::rethrow_exception(error);
     } catch (const std::exception &) {
-        return zvFriendlyNetworkError(error, *S::instance());
+        return zvFriendlyNetworkError(error, zvApp().texts());
     } catch (...) {
         return fallback;
     }

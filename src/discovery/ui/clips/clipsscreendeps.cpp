@@ -2,6 +2,7 @@
 
 #include "account/followstate.h"
 #include "account/userservice.h"
+#include "core/app/appcontext.h"
 #include "core/net/apiclient.h"
 #include "discovery/clips/clipsservice.h"
 #include "discovery/clips/signingate.h"
@@ -43,7 +44,7 @@ ClipsScreenDeps ClipsScreenDeps::completed(ClipsScreenDeps given)
             AuthState *auth = Providers::get<AuthState>();
             if (!auth)
                 co_return std::nullopt;
-            UserService service(ApiClient::instance(), auth->authService());
+            UserService service(zvApp().client(), auth->authService());
             const std::optional<ChannelProfile> profile = co_await service.fetchChannel(username);
             if (!profile || profile->user().id() <= 0)
                 co_return std::nullopt;
@@ -69,7 +70,7 @@ ClipsScreenDeps ClipsScreenDeps::completed(ClipsScreenDeps given)
             AuthState *auth = Providers::get<AuthState>();
             if (!auth)
                 co_return false;
-            UserService service(ApiClient::instance(), auth->authService());
+            UserService service(zvApp().client(), auth->authService());
             co_return co_await (follow ? service.follow(userId) : service.unfollow(userId));
         };
     }

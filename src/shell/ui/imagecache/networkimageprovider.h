@@ -22,6 +22,8 @@ class NetworkImageLoader : public QObject
 {
     Q_OBJECT
 public:
+    static constexpr const char *registryKey = "image_loader";
+
     explicit NetworkImageLoader(QString diskCacheDir, QObject *parent = nullptr);
 
     void setTimeouts(const ReplyTimeouts::Limits &limits) { m_timeouts = limits; }
