@@ -124,7 +124,7 @@ Column {
                         font.bold: true
                     }
                     Repeater {
-                        model: palette.rows
+                        model: root.composer.slashRows
                         Controls.ItemDelegate {
                             id: slashRow
                             required property var modelData

@@ -305,7 +305,7 @@ ZvGlassDialog {
                 }
             }
             Item { width: 1; height: 4 }
-            Label { visible: vm.recentBans.length > 0; text: S.recentBans }
+            Label { visible: vm.recentBans.count > 0; text: S.recentBans }
             Repeater {
                 model: vm.recentBans
                 Item {

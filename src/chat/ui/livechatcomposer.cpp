@@ -20,6 +20,7 @@ LiveChatComposer::LiveChatComposer(LiveChatList &list, Dependencies dependencies
 {
     if (!m_deps.wallClock)
         m_deps.wallClock = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    m_slashRows.follow(this, &LiveChatComposer::slashChanged, [this] { return slashSuggestions(); });
 }
 
 void LiveChatComposer::setReplyTarget(const ChatMessage &message)

@@ -3,6 +3,7 @@
 #include "chat/chatmessage.h"
 #include "core/errors/zverror.h"
 #include "core/values/zvuser.h"
+#include "design/screen/rowlistmodel.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -28,6 +29,8 @@ class LiveChatComposer : public QObject
     Q_PROPERTY(ChatMessage replyTarget READ replyTargetOrEmpty NOTIFY sendStateChanged)
     // The palette's rows: maps of `command` and `description` (in the app's language).
     Q_PROPERTY(QVariantList slashSuggestions READ slashSuggestions NOTIFY slashChanged)
+    // The same rows for the palette's Repeater: the keyboard's row moving changes none of them.
+    Q_PROPERTY(RowListModel *slashRows READ slashRows CONSTANT)
     // The row the keyboard is on (the arrows move it; Enter takes it).
     Q_PROPERTY(int paletteIndex READ paletteIndex NOTIFY slashChanged)
     // The typed line the rows are for: an input shows them while it holds that line (the screen's
@@ -64,6 +67,7 @@ public:
     static QString sendFailureText(const ZvError &error);
 
     QVariantList slashSuggestions() const;
+    RowListModel *slashRows() { return &m_slashRows; }
     QString paletteLine() const { return m_paletteLine; }
     int paletteIndex() const { return m_paletteIndex; }
     // The arrow keys: the next (1) or the previous (-1) row, round the ends.
@@ -98,6 +102,7 @@ private:
     void announceCommand(const QString &text);
 
     LiveChatList &m_list;
+    RowListModel m_slashRows;
     Dependencies m_deps;
     std::optional<ChatMessage> m_replyTo;
     bool m_sendingChat = false;

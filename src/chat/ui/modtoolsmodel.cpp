@@ -55,6 +55,8 @@ ModToolsModel::ModToolsModel(Dependencies dependencies, QObject *parent)
 {
     if (!m_deps.timers)
         m_deps.timers = zvQtTimerFactory();
+    m_recentBanList.follow(this, &ModToolsModel::changed, [this] { return recentBanRows(); });
+    m_categoryList.follow(this, &ModToolsModel::changed, [this] { return categoryRows(); });
 }
 
 ModToolsModel::~ModToolsModel() = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/async/zvtimer.h"
+#include "design/screen/rowlistmodel.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -35,9 +36,9 @@ class ModToolsModel : public QObject
     Q_PROPERTY(int followOnlyChoice READ followOnlyChoice NOTIFY changed)
     Q_PROPERTY(QString followOnlyText READ followOnlyText NOTIFY changed)
     // Maps of `label` ("@name") for the first 8 recent bans.
-    Q_PROPERTY(QVariantList recentBans READ recentBanRows NOTIFY changed)
+    Q_PROPERTY(RowListModel *recentBans READ recentBanList CONSTANT)
     // Maps of `id`, `name` and `selected` for the first 24 categories shown.
-    Q_PROPERTY(QVariantList categories READ categoryRows NOTIFY changed)
+    Q_PROPERTY(RowListModel *categories READ categoryList CONSTANT)
 
 public:
     struct Dependencies
@@ -70,6 +71,8 @@ public:
     QString followOnlyText() const;
     QVariantList recentBanRows() const;
     QVariantList categoryRows() const;
+    RowListModel *recentBanList() { return &m_recentBanList; }
+    RowListModel *categoryList() { return &m_categoryList; }
     std::optional<qint64> selectedCategoryId() const { return m_selectedCategoryId; }
 
     static int normalizeFollowMins(qint64 minutes);
@@ -133,6 +136,8 @@ private:
     bool m_chatSubOnly = false;
     int m_followOnlyMinutes = 0;
     QList<QJsonObject> m_recentBans;
+    RowListModel m_recentBanList;
+    RowListModel m_categoryList;
     QList<QJsonObject> m_allCategories;
     QList<QJsonObject> m_suggestions;
     std::optional<qint64> m_selectedCategoryId;

@@ -64,7 +64,7 @@ CreatorDashboardModel::CreatorDashboardModel(QObject *parent)
 }
 
 CreatorDashboardModel::CreatorDashboardModel(Dependencies dependencies, QObject *parent)
-    : QObject(parent)
+    : ScreenModel(lcAccount(), {"loading the creator dashboard", "refreshing the creator dashboard"}, parent)
     , m_deps(std::move(dependencies))
 {
     connect(&zvApp().texts(), &S::languageChanged, this, &CreatorDashboardModel::changed);
@@ -281,28 +281,15 @@ void CreatorDashboardModel::failSheet(const QString &what, std::exception_ptr fa
     Q_EMIT sheetChanged();
 }
 
-QCoro::Task<> CreatorDashboardModel::load()
+QCoro::Task<> CreatorDashboardModel::read(const LateGuard &guard)
 {
-    ++m_loads;
-    const LateGuard guard(this, m_loads);
-    m_loading = true;
-    m_error = {};
-    Q_EMIT changed();
     std::unique_ptr<CreatorService> creator = service();
-    try {
-        if (!creator)
-            throw ApiException(QStringLiteral("Please sign in again"), 401);
-        CreatorDashboard dashboard = co_await creator->fetchDashboard();
-        if (!guard)
-            co_return;
-        m_dashboard = std::move(dashboard);
-    } catch (...) {
-        if (!guard)
-            co_return;
-        m_error = ZvError::fromCurrentException();
-    }
-    m_loading = false;
-    Q_EMIT changed();
+    if (!creator)
+        throw ApiException(QStringLiteral("Please sign in again"), 401);
+    CreatorDashboard dashboard = co_await creator->fetchDashboard();
+    if (!guard)
+        co_return;
+    m_dashboard = std::move(dashboard);
 }
 
 QCoro::Task<> CreatorDashboardModel::saveSetup()

@@ -1,14 +1,12 @@
 #pragma once
 
 #include "core/async/zvstart.h"
-#include "core/errors/zverror.h"
 #include "creator/creatorservice.h"
+#include "design/screen/screenmodel.h"
 
 #include <QCoroTask>
 #include <QDate>
-#include <QObject>
 #include <QQmlEngine>
-#include <QQmlParserStatus>
 #include <QVariantList>
 #include <functional>
 #include <memory>
@@ -18,14 +16,10 @@
 // lives, and the creator actions. The stream setup, goal and schedule sheets keep their values here
 // while they are open: an action that fails says why and keeps them; one that succeeds closes its
 // sheet, says so and reloads the page.
-class CreatorDashboardModel : public QObject, public QQmlParserStatus
+class CreatorDashboardModel : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
-    Q_PROPERTY(ZvError error READ error NOTIFY changed)
     Q_PROPERTY(bool hasDashboard READ hasDashboard NOTIFY changed)
     Q_PROPERTY(bool isLive READ isLive NOTIFY changed)
     // The stream title, empty when it has none (the page shows "Go live" in its place).
@@ -89,10 +83,7 @@ public:
     explicit CreatorDashboardModel(QObject *parent = nullptr);
     explicit CreatorDashboardModel(Dependencies dependencies, QObject *parent = nullptr);
 
-    bool loading() const { return m_loading; }
-    bool hasError() const { return !m_error.isNull(); }
-    const ZvError &error() const { return m_error; }
-    bool hasDashboard() const { return m_dashboard.has_value() && !m_loading && m_error.isNull(); }
+    bool hasDashboard() const { return m_dashboard.has_value() && !loading() && !hasError(); }
     const std::optional<CreatorDashboard> &dashboard() const { return m_dashboard; }
     bool isLive() const { return m_dashboard && m_dashboard->isLive; }
     QString title() const { return m_dashboard ? m_dashboard->title : QString(); }
@@ -134,7 +125,6 @@ public:
     // A target as typed: a whole number (a minus sign accepted); anything else is 0.
     static qint64 targetOf(const QString &typed);
 
-    QCoro::Task<> load();
     QCoro::Task<> saveSetup();
     QCoro::Task<> saveGoal();
     QCoro::Task<> saveSchedule();
@@ -142,7 +132,7 @@ public:
     QCoro::Task<> endLive();
     QCoro::Task<> openGoLive();
 
-    Q_INVOKABLE void reload() { zvStart(load(), lcAccount(), "loading the creator dashboard"); }
+    Q_INVOKABLE void reload() { startLoad(); }
     Q_INVOKABLE void openSetup();
     Q_INVOKABLE void openGoal();
     Q_INVOKABLE void openSchedule();
@@ -156,14 +146,11 @@ public:
     Q_INVOKABLE void startEndLive() { zvStart(endLive(), lcAccount(), "ending the own live"); }
     Q_INVOKABLE void startGoLive() { zvStart(openGoLive(), lcAccount(), "opening go live"); }
 
-    void classBegin() override { }
-    void componentComplete() override { zvStart(load(), lcAccount(), "loading the creator dashboard"); }
-
 Q_SIGNALS:
-    void changed();
     void sheetChanged();
 
 private:
+    QCoro::Task<> read(const LateGuard &guard) override;
     QString number(qint64 CreatorDashboard::*field) const;
     void openSheet(const QString &which);
     // Ends a sheet's action: closes it with `done` shown, or keeps it open with its failure.
@@ -172,10 +159,7 @@ private:
     std::unique_ptr<CreatorService> service() const;
 
     Dependencies m_deps;
-    bool m_loading = true;
-    ZvError m_error;
     std::optional<CreatorDashboard> m_dashboard;
-    quint64 m_loads = 0;
 
     QString m_sheet;
     QString m_sheetError;

@@ -318,7 +318,7 @@ Item {
                 }
 
                 Repeater {
-                    model: vm.cards
+                    model: vm.cardRows
                     PlanCard { width: column.width }
                 }
 

@@ -13,17 +13,12 @@ ZeloMembershipScreenModel::ZeloMembershipScreenModel(QObject *parent)
 }
 
 ZeloMembershipScreenModel::ZeloMembershipScreenModel(Dependencies dependencies, QObject *parent)
-    : QObject(parent)
+    : ScreenModel(lcAccount(), {"loading the membership", "refreshing the membership"}, parent)
     , m_deps(std::move(dependencies))
 {
     connect(&zvApp().texts(), &S::languageChanged, this, &ZeloMembershipScreenModel::changed);
-    connect(this, &ZeloMembershipScreenModel::changed, this, [this] {
-        QVariantList now = cards();
-        if (now == m_shownCards)
-            return;
-        m_shownCards = std::move(now);
-        Q_EMIT cardsChanged();
-    });
+    connect(&m_cardRows, &RowListModel::rowsReplaced, this, &ZeloMembershipScreenModel::cardsChanged);
+    m_cardRows.follow(this, &ZeloMembershipScreenModel::changed, [this] { return cards(); });
 }
 
 void ZeloMembershipScreenModel::notice(const QString &text) const
@@ -43,49 +38,34 @@ const SitePlanInfo *ZeloMembershipScreenModel::planOf(const QString &slug) const
     return nullptr;
 }
 
-QCoro::Task<> ZeloMembershipScreenModel::load()
+bool ZeloMembershipScreenModel::prepare()
 {
-    ++m_loads;
-    const LateGuard guard(this, m_loads);
-    m_loading = true;
-    m_error = {};
-    Q_EMIT changed();
-    AuthService *auth = m_deps.auth();
-    ApiClient *client = m_deps.client();
-    if (!auth || !client) {
-        m_loading = false;
-        Q_EMIT changed();
+    return m_deps.auth() && m_deps.client();
+}
+
+QCoro::Task<> ZeloMembershipScreenModel::read(const LateGuard &guard)
+{
+    MembershipService service(*m_deps.client(), *m_deps.auth());
+    // A payment held after a status that could not be read (or that read could not tell):
+    // this read decides it.
+    if (m_pending && m_pending->decideOnLoad) {
+        const SiteMembershipStatus now = co_await service.fetchStatus();
+        if (!guard)
+            co_return;
+        settle(now);
+    }
+    SiteMembershipStatus status = co_await service.fetchPlans(m_deps.viewer().has_value());
+    if (!guard)
         co_return;
+    // At first the plan held, when there is one on the page (never another plan ticked beside
+    // it), else the highest.
+    if (!m_selectedSlug && !status.plans.isEmpty()) {
+        m_selectedSlug = status.plans.constLast().slug;
+        for (const SitePlanInfo &plan : status.plans)
+            if (status.hasActivePlan() && plan.slug.compare(status.plan, Qt::CaseInsensitive) == 0)
+                m_selectedSlug = plan.slug;
     }
-    try {
-        MembershipService service(*client, *auth);
-        // A payment held after a status that could not be read (or that read could not tell):
-        // this read decides it.
-        if (m_pending && m_pending->decideOnLoad) {
-            const SiteMembershipStatus now = co_await service.fetchStatus();
-            if (!guard)
-                co_return;
-            settle(now);
-        }
-        SiteMembershipStatus status = co_await service.fetchPlans(m_deps.viewer().has_value());
-        if (!guard)
-            co_return;
-        // At first the plan held, when there is one on the page (never another plan ticked beside
-        // it), else the highest.
-        if (!m_selectedSlug && !status.plans.isEmpty()) {
-            m_selectedSlug = status.plans.constLast().slug;
-            for (const SitePlanInfo &plan : status.plans)
-                if (status.hasActivePlan() && plan.slug.compare(status.plan, Qt::CaseInsensitive) == 0)
-                    m_selectedSlug = plan.slug;
-        }
-        m_status = std::move(status);
-    } catch (...) {
-        if (!guard)
-            co_return;
-        m_error = ZvError::fromCurrentException();
-    }
-    m_loading = false;
-    Q_EMIT changed();
+    m_status = std::move(status);
 }
 
 ZeloMembershipScreenModel::Verdict ZeloMembershipScreenModel::verdictOf(const SiteMembershipStatus &before,
@@ -123,7 +103,7 @@ void ZeloMembershipScreenModel::select(const QString &slug)
 
 bool ZeloMembershipScreenModel::canBuy() const
 {
-    return !m_buying && m_error.isNull() && !m_pending && !m_bought && m_selectedSlug && planOf(*m_selectedSlug);
+    return !m_buying && !hasError() && !m_pending && !m_bought && m_selectedSlug && planOf(*m_selectedSlug);
 }
 
 QCoro::Task<> ZeloMembershipScreenModel::buy()
@@ -181,7 +161,7 @@ QCoro::Task<> ZeloMembershipScreenModel::buy()
                 if (!guard)
                     co_return;
                 notice(S::paymentUnknownMsg());
-                m_error = ZvError::fromCurrentException();
+                setError(ZvError::fromCurrentException());
                 m_pending->decideOnLoad = true;
                 break;
             }

@@ -4,13 +4,12 @@
 #include "account/ui/wallet/purchasepage.h"
 #include "account/wallet/paymentoutcome.h"
 #include "core/async/zvstart.h"
-#include "core/errors/zverror.h"
 #include "core/values/zvuser.h"
+#include "design/screen/rowlistmodel.h"
+#include "design/screen/screenmodel.h"
 
 #include <QCoroTask>
-#include <QObject>
 #include <QQmlEngine>
-#include <QQmlParserStatus>
 #include <QVariantList>
 #include <functional>
 #include <optional>
@@ -29,15 +28,11 @@ class AuthService;
 // ("Payment successful"); the same plan without a day more is none (offered again); anything else
 // may be one ("unknown"), and nothing is offered until a later read (Retry) says it was not. A status
 // that cannot be read then shows the error view. A plan bought is not offered again on this page.
-class ZeloMembershipScreenModel : public QObject, public QQmlParserStatus
+class ZeloMembershipScreenModel : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool buying READ buying NOTIFY changed)
-    Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
-    Q_PROPERTY(ZvError error READ error NOTIFY changed)
     // "Active: plus · 12 days left"; empty while no plan is active.
     Q_PROPERTY(QString activeText READ activeText NOTIFY changed)
     Q_PROPERTY(QString selectedSlug READ selectedSlug NOTIFY changed)
@@ -46,6 +41,8 @@ class ZeloMembershipScreenModel : public QObject, public QQmlParserStatus
     // One card per plan, lowest level first: [{slug, name, ultra, selected, perks: [{text,
     // included}], priceText, vatText}]; vatText is empty when the card shows none.
     Q_PROPERTY(QVariantList cards READ shownCards NOTIFY cardsChanged)
+    // The same cards as rows, for the page's Repeater: a card changes only when what it shows does.
+    Q_PROPERTY(RowListModel *cardRows READ cardRows CONSTANT)
 
 public:
     using Dependencies = PurchasePage;
@@ -64,36 +61,28 @@ public:
     explicit ZeloMembershipScreenModel(QObject *parent = nullptr);
     explicit ZeloMembershipScreenModel(Dependencies dependencies, QObject *parent = nullptr);
 
-    bool loading() const { return m_loading; }
     bool buying() const { return m_buying; }
-    bool hasError() const { return !m_error.isNull(); }
-    const ZvError &error() const { return m_error; }
     const std::optional<SiteMembershipStatus> &status() const { return m_status; }
     QString activeText() const;
     QString selectedSlug() const { return m_selectedSlug.value_or(QString()); }
     bool canBuy() const;
     QVariantList cards() const;
-    QVariantList shownCards() const { return m_shownCards; }
+    const QVariantList &shownCards() const { return m_cardRows.rows(); }
+    RowListModel *cardRows() { return &m_cardRows; }
 
     // What a payment of plan `slug` did, from the statuses before and after it.
     using Verdict = PurchaseVerdict;
     static Verdict verdictOf(const SiteMembershipStatus &before, const SiteMembershipStatus &after, const QString &slug);
     bool purchaseHeld() const { return m_pending.has_value(); }
 
-    // The status and the plans; the newest load wins.
-    QCoro::Task<> load();
     // The plan selected now.
     QCoro::Task<> buy();
     Q_INVOKABLE void select(const QString &slug);
 
-    Q_INVOKABLE void startLoad() { zvStart(load(), lcAccount(), "loading the membership"); }
     Q_INVOKABLE void startBuy() { zvStart(buy(), lcAccount(), "buying the membership"); }
 
-    void classBegin() override { }
-    void componentComplete() override { zvStart(load(), lcAccount(), "loading the membership"); }
-
 Q_SIGNALS:
-    void changed();
+    // What a card shows changed.
     void cardsChanged();
 
 private:
@@ -106,6 +95,9 @@ private:
         bool decideOnLoad = false;
     };
 
+    bool prepare() override;
+    // The status and the plans.
+    QCoro::Task<> read(const LateGuard &guard) override;
     void notice(const QString &text) const;
     // A status read after a payment decides the payment held, and says so.
     void settle(const SiteMembershipStatus &after);
@@ -113,13 +105,10 @@ private:
     const SitePlanInfo *planOf(const QString &slug) const;
 
     Dependencies m_deps;
-    bool m_loading = true;
     bool m_buying = false;
-    ZvError m_error;
     std::optional<SiteMembershipStatus> m_status;
     std::optional<QString> m_selectedSlug;
-    quint64 m_loads = 0;
-    QVariantList m_shownCards;
+    RowListModel m_cardRows;
     std::optional<Pending> m_pending;
     bool m_bought = false;
 };

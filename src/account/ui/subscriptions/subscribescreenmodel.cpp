@@ -82,7 +82,7 @@ SubscribeScreenModel::SubscribeScreenModel(QObject *parent)
 }
 
 SubscribeScreenModel::SubscribeScreenModel(Dependencies dependencies, QObject *parent)
-    : QObject(parent)
+    : ScreenModel(lcAccount(), {"loading the subscription", "refreshing the subscription"}, parent)
     , m_deps(std::move(dependencies))
 {
     connect(&zvApp().texts(), &S::languageChanged, this, &SubscribeScreenModel::changed);
@@ -110,54 +110,41 @@ void SubscribeScreenModel::notice(const QString &text) const
         m_deps.notice(text);
 }
 
-QCoro::Task<> SubscribeScreenModel::load()
+bool SubscribeScreenModel::prepare()
 {
-    ++m_loads;
-    const LateGuard guard(this, m_loads);
-    m_loading = true;
-    m_error = {};
-    Q_EMIT changed();
+    return m_deps.auth() && m_deps.client();
+}
+
+QCoro::Task<> SubscribeScreenModel::read(const LateGuard &guard)
+{
     AuthService *auth = m_deps.auth();
     ApiClient *client = m_deps.client();
-    if (!auth || !client) {
-        m_loading = false;
-        Q_EMIT changed();
-        co_return;
-    }
     const qint64 streamerId = m_streamerId;
-    try {
-        SubscriptionService service(*client, *auth);
-        SubCatalog catalog = co_await service.fetchTiers(streamerId);
+    SubscriptionService service(*client, *auth);
+    SubCatalog catalog = co_await service.fetchTiers(streamerId);
+    if (!guard)
+        co_return;
+    m_catalog = std::move(catalog);
+    // Signed out there is nothing to ask. A status that cannot be read is no "not subscribed":
+    // the page shows the error, with Retry and nothing to buy.
+    if (m_deps.viewer()) {
+        const Reading now = co_await read(client, auth, streamerId, displayName());
         if (!guard)
             co_return;
-        m_catalog = std::move(catalog);
-        // Signed out there is nothing to ask. A status that cannot be read is no "not subscribed":
-        // the page shows the error, with Retry and nothing to buy.
-        if (m_deps.viewer()) {
-            const Reading now = co_await read(client, auth, streamerId, displayName());
-            if (!guard)
-                co_return;
-            m_status = now.status;
-            // A payment held after a status that could not be read: this read decides it.
-            if (m_pending)
-                settle(now);
-        } else {
-            m_status = SubStatus::none();
-        }
-        // Every load starts again from the lowest tier and its shortest duration.
-        if (!m_catalog->tiers().isEmpty()) {
-            const SubTierInfo &first = m_catalog->tiers().first();
-            m_chosenTier = first.tier;
-            if (!first.prices.isEmpty())
-                m_chosenMonths = first.prices.first().months;
-        }
-    } catch (...) {
-        if (!guard)
-            co_return;
-        m_error = ZvError::fromCurrentException();
+        m_status = now.status;
+        // A payment held after a status that could not be read: this read decides it.
+        if (m_pending)
+            settle(now);
+    } else {
+        m_status = SubStatus::none();
     }
-    m_loading = false;
-    Q_EMIT changed();
+    // Every load starts again from the lowest tier and its shortest duration.
+    if (!m_catalog->tiers().isEmpty()) {
+        const SubTierInfo &first = m_catalog->tiers().first();
+        m_chosenTier = first.tier;
+        if (!first.prices.isEmpty())
+            m_chosenMonths = first.prices.first().months;
+    }
 }
 
 bool SubscribeScreenModel::settle(const Reading &after)
@@ -299,7 +286,7 @@ QCoro::Task<> SubscribeScreenModel::buy()
             if (!guard)
                 co_return;
             // Not known yet: the error view, and its Retry reads again.
-            m_error = ZvError::fromCurrentException();
+            setError(ZvError::fromCurrentException());
             notice(S::paymentUnknownMsg());
         }
     }
@@ -311,7 +298,7 @@ QCoro::Task<> SubscribeScreenModel::buy()
 
 bool SubscribeScreenModel::canBuy() const
 {
-    return !m_buying && !m_loading && m_error.isNull() && !m_pending && !m_bought && !ownerSubscribed() && selectedPrice() != nullptr;
+    return !m_buying && !loading() && !hasError() && !m_pending && !m_bought && !ownerSubscribed() && selectedPrice() != nullptr;
 }
 
 bool SubscribeScreenModel::ownerSubscribed() const
@@ -322,7 +309,7 @@ bool SubscribeScreenModel::ownerSubscribed() const
 
 bool SubscribeScreenModel::notEnabled() const
 {
-    return !m_loading && m_error.isNull() && (!m_catalog || !m_catalog->subEnabled() || m_catalog->tiers().isEmpty());
+    return !loading() && !hasError() && (!m_catalog || !m_catalog->subEnabled() || m_catalog->tiers().isEmpty());
 }
 
 QString SubscribeScreenModel::displayName() const

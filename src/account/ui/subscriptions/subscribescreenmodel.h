@@ -5,14 +5,12 @@
 #include "account/ui/wallet/purchasepage.h"
 #include "account/wallet/paymentoutcome.h"
 #include "core/async/zvstart.h"
-#include "core/errors/zverror.h"
 #include "core/values/zvuser.h"
+#include "design/screen/screenmodel.h"
 
 #include <QCoroTask>
 #include <QDateTime>
-#include <QObject>
 #include <QQmlEngine>
-#include <QQmlParserStatus>
 #include <QVariantList>
 #include <functional>
 #include <optional>
@@ -34,19 +32,15 @@ class AuthService;
 //
 // What is bought is what the page shows: the tier tab that is marked and the duration chip that is
 // marked. Without a marked duration (a tier that has no prices) nothing can be bought.
-class SubscribeScreenModel : public QObject, public QQmlParserStatus
+class SubscribeScreenModel : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
     // Set by the page from its route's arguments before it completes.
     Q_PROPERTY(qint64 streamerId READ streamerId WRITE setStreamerId NOTIFY changed)
     Q_PROPERTY(QString streamerName READ streamerName WRITE setStreamerName NOTIFY changed)
 
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool buying READ buying NOTIFY changed)
-    Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
-    Q_PROPERTY(ZvError error READ error NOTIFY changed)
     // Loaded, but the streamer takes no subscriptions (or offers no tier).
     Q_PROPERTY(bool notEnabled READ notEnabled NOTIFY changed)
     Q_PROPERTY(QString displayName READ displayName NOTIFY changed)
@@ -82,10 +76,7 @@ public:
     const QString &streamerName() const { return m_streamerName; }
     void setStreamerName(const QString &name);
 
-    bool loading() const { return m_loading; }
     bool buying() const { return m_buying; }
-    bool hasError() const { return !m_error.isNull(); }
-    const ZvError &error() const { return m_error; }
     const std::optional<SubCatalog> &catalog() const { return m_catalog; }
     bool notEnabled() const;
     QString displayName() const;
@@ -131,21 +122,14 @@ public:
     // The mark of a tier's tab.
     static QString markOf(int tier);
 
-    // The catalogue, then the viewer's status when signed in; the newest load wins.
-    QCoro::Task<> load();
     // Buys the marked tier for the marked duration.
     QCoro::Task<> buy();
 
-    Q_INVOKABLE void startLoad() { zvStart(load(), lcAccount(), "loading the subscription"); }
     Q_INVOKABLE void startBuy() { zvStart(buy(), lcAccount(), "buying the subscription"); }
     Q_INVOKABLE void selectTier(int tier);
     Q_INVOKABLE void selectMonths(int months);
 
-    void classBegin() override { }
-    void componentComplete() override { zvStart(load(), lcAccount(), "loading the subscription"); }
-
 Q_SIGNALS:
-    void changed();
     // The subscription is on: the page answers its opener with true.
     void activated();
     // A payment the status shows went through (after any outcome of the payment page); the page
@@ -160,6 +144,9 @@ private:
         std::optional<PaymentOutcome> outcome;
     };
 
+    bool prepare() override;
+    // The catalogue, then the viewer's status when signed in.
+    QCoro::Task<> read(const LateGuard &guard) override;
     void notice(const QString &text) const;
     // The status and, while subscribed, its end; free of the page, which may go meanwhile.
     static QCoro::Task<Reading> read(ApiClient *client, AuthService *auth, qint64 streamerId, QString name);
@@ -170,14 +157,11 @@ private:
     Dependencies m_deps;
     qint64 m_streamerId = 0;
     QString m_streamerName;
-    bool m_loading = true;
     bool m_buying = false;
-    ZvError m_error;
     std::optional<SubCatalog> m_catalog;
     SubStatus m_status;
     int m_chosenTier = 1;
     int m_chosenMonths = 1;
-    quint64 m_loads = 0;
     std::optional<Pending> m_pending;
     bool m_bought = false;
 };

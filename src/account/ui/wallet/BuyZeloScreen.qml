@@ -344,7 +344,7 @@ Item {
                     }
                     Repeater {
                         id: cards
-                        model: vm.cards
+                        model: vm.cardRows
                         PackageCard {
                             width: (grid.width - 12) / 2
                             height: Math.max(implicitHeight, grid.tallest)

@@ -32,7 +32,7 @@ ActivityScreenModel::ActivityScreenModel(QObject *parent)
 }
 
 ActivityScreenModel::ActivityScreenModel(Dependencies dependencies, QObject *parent)
-    : QObject(parent)
+    : ScreenModel(lcAccount(), {"loading the activity", "refreshing the activity"}, parent)
     , m_deps(std::move(dependencies))
 {
     // Signing in or out anywhere while the page is open: the page shows the new viewer's wallet.
@@ -44,45 +44,23 @@ ActivityScreenModel::ActivityScreenModel(Dependencies dependencies, QObject *par
     }
 }
 
-QCoro::Task<> ActivityScreenModel::load(bool quiet)
+bool ActivityScreenModel::prepare()
 {
-    ++m_loads;
-    const LateGuard guard(this, m_loads);
     const std::optional<ZvUser> viewer = m_deps.viewer();
     m_loadedFor = AccountSession::idOf(viewer);
-    AuthService *auth = viewer ? m_deps.auth() : nullptr;
-    ApiClient *client = m_deps.client();
-    if (!auth || !client) {
-        m_loading = false;
-        m_needsSignIn = true;
-        m_error = {};
+    m_needsSignIn = !viewer || !m_deps.auth() || !m_deps.client();
+    if (m_needsSignIn)
         m_payload.reset();
-        Q_EMIT changed();
+    return !m_needsSignIn;
+}
+
+QCoro::Task<> ActivityScreenModel::read(const LateGuard &guard)
+{
+    ActivityService service(*m_deps.client(), *m_deps.auth());
+    ActivityPayload payload = co_await service.fetchAll();
+    if (!guard)
         co_return;
-    }
-    // Shown already for this viewer: read again under what it shows (the refresh control, the page
-    // shown again); else the skeleton.
-    const bool quietly = quiet && m_payload && !hasError() && !m_needsSignIn;
-    m_loading = !quietly;
-    m_refreshing = quietly;
-    m_needsSignIn = false;
-    m_error = {};
-    Q_EMIT changed();
-    try {
-        ActivityService service(*client, *auth);
-        ActivityPayload payload = co_await service.fetchAll();
-        if (!guard)
-            co_return;
-        m_payload = std::move(payload);
-    } catch (...) {
-        if (!guard)
-            co_return;
-        m_payload.reset();
-        m_error = ZvError::fromCurrentException();
-    }
-    m_loading = false;
-    m_refreshing = false;
-    Q_EMIT changed();
+    m_payload = std::move(payload);
 }
 
 QCoro::Task<> ActivityScreenModel::signIn()

@@ -2,13 +2,11 @@
 
 #include "account/wallet/activityservice.h"
 #include "core/async/zvstart.h"
-#include "core/errors/zverror.h"
 #include "core/values/zvuser.h"
+#include "design/screen/screenmodel.h"
 
 #include <QCoroTask>
-#include <QObject>
 #include <QQmlEngine>
-#include <QQmlParserStatus>
 #include <QVariantList>
 #include <functional>
 #include <optional>
@@ -18,18 +16,12 @@ class ApiClient;
 // The wallet at a glance: the balance with the Zelo spent so far, the viewer's subscriptions and the
 // recent transactions, read together. Signed out it asks for the sign-in and reads nothing; one read
 // failing fails the page (with a retry), never shows a balance of 0 or an empty list as real.
-class ActivityScreenModel : public QObject, public QQmlParserStatus
+class ActivityScreenModel : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    // Read again under the lists shown.
-    Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
     // Signed out: only the sign-in button shows.
     Q_PROPERTY(bool needsSignIn READ needsSignIn NOTIFY changed)
-    Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
-    Q_PROPERTY(ZvError error READ error NOTIFY changed)
     // The page's content is shown: signed in, loaded, no failure.
     Q_PROPERTY(bool hasPayload READ hasPayload NOTIFY changed)
     // "⚡ N" and the lifetime spent as plain digits.
@@ -58,12 +50,8 @@ public:
     explicit ActivityScreenModel(QObject *parent = nullptr);
     explicit ActivityScreenModel(Dependencies dependencies, QObject *parent = nullptr);
 
-    bool loading() const { return m_loading; }
     bool needsSignIn() const { return m_needsSignIn; }
-    bool hasError() const { return !m_error.isNull(); }
-    const ZvError &error() const { return m_error; }
-    bool refreshing() const { return m_refreshing; }
-    bool hasPayload() const { return m_payload.has_value() && !m_loading && !m_needsSignIn && !hasError(); }
+    bool hasPayload() const { return m_payload.has_value() && !loading() && !m_needsSignIn && !hasError(); }
     const std::optional<ActivityPayload> &payload() const { return m_payload; }
     QString balanceText() const;
     QString lifetimeText() const;
@@ -76,33 +64,24 @@ public:
     static QString amountText(qint64 amount);
     static QString amountColor(qint64 amount);
 
-    // The lists; `quiet` keeps what is shown while they are read again (the refresh control, the
-    // page shown again), else the skeleton stands in.
-    QCoro::Task<> load(bool quiet = false);
     // The signed-out page's button: the sign-in page, then the lists.
     QCoro::Task<> signIn();
 
-    Q_INVOKABLE void startLoad() { zvStart(load(), lcAccount(), "loading the activity"); }
-    Q_INVOKABLE void startRefresh() { zvStart(load(true), lcAccount(), "refreshing the activity"); }
     Q_INVOKABLE void startSignIn() { zvStart(signIn(), lcAccount(), "signing in from the activity"); }
 
-    void classBegin() override { }
-    void componentComplete() override { zvStart(load(), lcAccount(), "loading the activity"); }
-
-Q_SIGNALS:
-    void changed();
-
 private:
+    bool prepare() override;
+    QCoro::Task<> read(const LateGuard &guard) override;
+    void readFailed() override { m_payload.reset(); }
+    // A quiet load (the refresh control, the page shown again) keeps the lists shown.
+    bool showsContent() const override { return m_payload && !m_needsSignIn; }
+
     QVariantList subscriptionsForQml() const;
     QVariantList transactionsForQml() const;
 
     Dependencies m_deps;
-    bool m_loading = true;
-    bool m_refreshing = false;
     bool m_needsSignIn = false;
-    ZvError m_error;
     std::optional<ActivityPayload> m_payload;
-    quint64 m_loads = 0;
     // Whose activity the last load asked for: none when signed out.
     std::optional<qint64> m_loadedFor;
 };

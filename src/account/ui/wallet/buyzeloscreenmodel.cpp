@@ -34,17 +34,12 @@ BuyZeloScreenModel::BuyZeloScreenModel(QObject *parent)
 }
 
 BuyZeloScreenModel::BuyZeloScreenModel(Dependencies dependencies, QObject *parent)
-    : QObject(parent)
+    : ScreenModel(lcAccount(), {"loading the Zelo packages", "refreshing the Zelo packages"}, parent)
     , m_deps(std::move(dependencies))
 {
     connect(&zvApp().texts(), &S::languageChanged, this, &BuyZeloScreenModel::changed);
-    connect(this, &BuyZeloScreenModel::changed, this, [this] {
-        QVariantList now = cards();
-        if (now == m_shownCards)
-            return;
-        m_shownCards = std::move(now);
-        Q_EMIT cardsChanged();
-    });
+    connect(&m_cardRows, &RowListModel::rowsReplaced, this, &BuyZeloScreenModel::cardsChanged);
+    m_cardRows.follow(this, &BuyZeloScreenModel::changed, [this] { return cards(); });
     // Signing in or out anywhere while the page is open: the balance shown is the new viewer's.
     if (AuthState *auth = Providers::get<AuthState>()) {
         connect(auth, &AuthState::changed, this, [this] {
@@ -63,10 +58,8 @@ void BuyZeloScreenModel::notice(const QString &text) const
         m_deps.notice(text);
 }
 
-QCoro::Task<> BuyZeloScreenModel::load()
+bool BuyZeloScreenModel::prepare()
 {
-    ++m_loads;
-    const LateGuard guard(this, m_loads);
     const std::optional<ZvUser> viewer = m_deps.viewer();
     if (AccountSession::idOf(viewer) != m_loadedFor) {
         // Another viewer: the balance shown was someone else's, and so was a payment held.
@@ -75,42 +68,31 @@ QCoro::Task<> BuyZeloScreenModel::load()
         m_balanceState = viewer ? BalanceState::Failed : BalanceState::NotAsked;
     }
     m_loadedFor = AccountSession::idOf(viewer);
-    m_loading = true;
-    m_error = {};
-    Q_EMIT changed();
+    return m_deps.auth() && m_deps.client();
+}
+
+QCoro::Task<> BuyZeloScreenModel::read(const LateGuard &guard)
+{
+    const std::optional<ZvUser> viewer = m_deps.viewer();
     AuthService *auth = m_deps.auth();
     ApiClient *client = m_deps.client();
-    if (!auth || !client) {
-        m_loading = false;
-        Q_EMIT changed();
+    ZeloService service(*client, *auth);
+    QList<ZeloPackage> packages = co_await service.packages();
+    if (!guard)
         co_return;
-    }
-    try {
-        ZeloService service(*client, *auth);
-        QList<ZeloPackage> packages = co_await service.packages();
+    std::optional<qint64> balance;
+    if (viewer) {
+        balance = co_await readBalance(client, auth);
         if (!guard)
             co_return;
-        std::optional<qint64> balance;
-        if (viewer) {
-            balance = co_await readBalance(client, auth);
-            if (!guard)
-                co_return;
-        }
-        m_packages = std::move(packages);
-        m_balance = balance.value_or(0);
-        m_balanceState = !viewer ? BalanceState::NotAsked : balance ? BalanceState::Known
-                                                                    : BalanceState::Failed;
-        // A payment held: the balance read now decides it.
-        if (m_pending && balance)
-            settle(*balance);
-    } catch (...) {
-        if (!guard)
-            co_return;
-        // The grid and the balance keep what they showed.
-        m_error = ZvError::fromCurrentException();
     }
-    m_loading = false;
-    Q_EMIT changed();
+    m_packages = std::move(packages);
+    m_balance = balance.value_or(0);
+    m_balanceState = !viewer ? BalanceState::NotAsked : balance ? BalanceState::Known
+                                                                : BalanceState::Failed;
+    // A payment held: the balance read now decides it.
+    if (m_pending && balance)
+        settle(*balance);
 }
 
 QCoro::Task<> BuyZeloScreenModel::buy(int cardIndex)
@@ -188,7 +170,7 @@ void BuyZeloScreenModel::settle(qint64 balance)
 
 QString BuyZeloScreenModel::errorText() const
 {
-    return m_error.isNull() ? QString() : zvFriendlyNetworkError(m_error, zvApp().texts());
+    return !hasError() ? QString() : zvFriendlyNetworkError(error(), zvApp().texts());
 }
 
 QString BuyZeloScreenModel::balanceText() const

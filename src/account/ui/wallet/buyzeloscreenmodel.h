@@ -4,13 +4,12 @@
 #include "account/wallet/paymentoutcome.h"
 #include "account/wallet/zelopackage.h"
 #include "core/async/zvstart.h"
-#include "core/errors/zverror.h"
 #include "core/values/zvuser.h"
+#include "design/screen/rowlistmodel.h"
+#include "design/screen/screenmodel.h"
 
 #include <QCoroTask>
-#include <QObject>
 #include <QQmlEngine>
-#include <QQmlParserStatus>
 #include <QVariantList>
 #include <functional>
 #include <optional>
@@ -28,13 +27,11 @@ class AuthService;
 // unchanged it was not bought (and packages are offered again); any other change may hold it
 // ("unknown"), and no package is offered until a later read (Retry) says the balance is where it
 // was, or grown by the package.
-class BuyZeloScreenModel : public QObject, public QQmlParserStatus
+class BuyZeloScreenModel : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
     // While set, every card and buy button is inert.
     Q_PROPERTY(bool buying READ buying NOTIFY changed)
     // A package may be bought now: no purchase runs and none is held.
@@ -46,9 +43,9 @@ class BuyZeloScreenModel : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool balanceFailed READ balanceFailed NOTIFY changed)
     // One card per package, in the service's order: [{amountText, discountText, priceText,
     // detailText, accessibleName}]; discountText and detailText are empty when the card shows none.
-    // Changes only when what a card shows changes: a rebuilt grid would, for a frame, lay every card
-    // in one place under the pointer.
     Q_PROPERTY(QVariantList cards READ shownCards NOTIFY cardsChanged)
+    // The same cards as rows, for the page's Repeater: a card changes only when what it shows does.
+    Q_PROPERTY(RowListModel *cardRows READ cardRows CONSTANT)
 
 public:
     using Dependencies = PurchasePage;
@@ -65,7 +62,6 @@ public:
     explicit BuyZeloScreenModel(Dependencies dependencies, QObject *parent = nullptr);
 
     bool signedIn() const { return m_deps.viewer().has_value(); }
-    bool loading() const { return m_loading; }
     bool buying() const { return m_buying; }
     bool canBuy() const { return !m_buying && !m_pending; }
     bool purchaseHeld() const { return m_pending.has_value(); }
@@ -73,7 +69,6 @@ public:
     // What a payment for `amount` Zelo did, from the balances before and after it.
     using Verdict = PurchaseVerdict;
     static Verdict verdictOf(qint64 before, qint64 after, qint64 amount);
-    const ZvError &error() const { return m_error; }
     QString errorText() const;
     BalanceState balanceState() const { return m_balanceState; }
     // 0 unless Known.
@@ -82,21 +77,16 @@ public:
     bool balanceFailed() const { return m_balanceState == BalanceState::Failed; }
     const QList<ZeloPackage> &packages() const { return m_packages; }
     QVariantList cards() const;
-    QVariantList shownCards() const { return m_shownCards; }
+    const QVariantList &shownCards() const { return m_cardRows.rows(); }
+    RowListModel *cardRows() { return &m_cardRows; }
 
-    // The packages, then the balance when signed in; the newest load wins.
-    QCoro::Task<> load();
     // The package of card `cardIndex` as it shows now.
     QCoro::Task<> buy(int cardIndex);
 
-    Q_INVOKABLE void startLoad() { zvStart(load(), lcAccount(), "loading the Zelo packages"); }
     Q_INVOKABLE void startBuy(int cardIndex) { zvStart(buy(cardIndex), lcAccount(), "buying Zelo"); }
 
-    void classBegin() override { }
-    void componentComplete() override { zvStart(load(), lcAccount(), "loading the Zelo packages"); }
-
 Q_SIGNALS:
-    void changed();
+    // What a card shows changed.
     void cardsChanged();
 
 private:
@@ -107,20 +97,20 @@ private:
         std::optional<PaymentOutcome> outcome;
     };
 
+    bool prepare() override;
+    // The packages, then the balance when signed in. A failure keeps the grid and the balance shown.
+    QCoro::Task<> read(const LateGuard &guard) override;
     void notice(const QString &text) const;
     // A balance read after a payment decides the payment held, and says so.
     void settle(qint64 balance);
 
     Dependencies m_deps;
-    bool m_loading = true;
     bool m_buying = false;
-    ZvError m_error;
     QList<ZeloPackage> m_packages;
     qint64 m_balance = 0;
     BalanceState m_balanceState = BalanceState::NotAsked;
-    quint64 m_loads = 0;
     // Whose balance the last load asked for: none when signed out.
     std::optional<qint64> m_loadedFor;
-    QVariantList m_shownCards;
+    RowListModel m_cardRows;
     std::optional<Pending> m_pending;
 };

@@ -33,7 +33,7 @@ WheelScreenModel::WheelScreenModel(QObject *parent)
 }
 
 WheelScreenModel::WheelScreenModel(Dependencies dependencies, QObject *parent)
-    : QObject(parent)
+    : ScreenModel(lcAccount(), {"loading the wheel", "refreshing the wheel"}, parent)
     , m_deps(std::move(dependencies))
 {
     // The texts and the segments' short labels are the language's.
@@ -53,7 +53,7 @@ WheelScreenModel::WheelScreenModel(Dependencies dependencies, QObject *parent)
 
 void WheelScreenModel::componentComplete()
 {
-    zvStart(load(), lcAccount(), "loading the wheel");
+    ScreenModel::componentComplete();
     zvStart(loadWinners(), lcAccount(), "loading the wheel's winners");
 }
 
@@ -63,37 +63,24 @@ void WheelScreenModel::notice(const QString &text) const
         m_deps.notice(text);
 }
 
-QCoro::Task<> WheelScreenModel::load()
+bool WheelScreenModel::prepare()
 {
-    ++m_loads;
-    const LateGuard guard(this, m_loads);
     const std::optional<ZvUser> viewer = m_deps.viewer();
     m_loadedFor = AccountSession::idOf(viewer);
-    AuthService *auth = viewer ? m_deps.auth() : nullptr;
-    if (!auth) {
-        m_loading = false;
-        m_error = {};
-        m_status.reset();
-        Q_EMIT changed();
+    if (viewer && m_deps.auth())
+        return true;
+    m_status.reset();
+    return false;
+}
+
+QCoro::Task<> WheelScreenModel::read(const LateGuard &guard)
+{
+    WheelService service(*m_deps.client(), *m_deps.auth());
+    WheelStatus status = co_await service.fetchStatus();
+    if (!guard)
         co_return;
-    }
-    m_loading = true;
-    m_error = {};
-    Q_EMIT changed();
-    try {
-        WheelService service(*m_deps.client(), *auth);
-        WheelStatus status = co_await service.fetchStatus();
-        if (!guard)
-            co_return;
-        m_status = std::move(status);
-        showTodaysPrize();
-    } catch (...) {
-        if (!guard)
-            co_return;
-        m_error = ZvError::fromCurrentException();
-    }
-    m_loading = false;
-    Q_EMIT changed();
+    m_status = std::move(status);
+    showTodaysPrize();
 }
 
 QCoro::Task<> WheelScreenModel::loadWinners(QString period)

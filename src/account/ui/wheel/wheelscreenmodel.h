@@ -3,13 +3,11 @@
 #include "account/wheel/wheelservice.h"
 #include "core/async/zvstart.h"
 #include "core/async/zvtimer.h"
-#include "core/errors/zverror.h"
 #include "core/values/zvuser.h"
+#include "design/screen/screenmodel.h"
 
 #include <QCoroTask>
-#include <QObject>
 #include <QQmlEngine>
-#include <QQmlParserStatus>
 #include <QStringList>
 #include <QVariantList>
 #include <chrono>
@@ -26,15 +24,11 @@ class AuthService;
 // A spin turns the wheel only to the segment the service names; a prize is told only when the
 // service said the spin succeeded. The page animates the turn it is told of (spinStarted) over
 // spinDuration; the angle is the wheel's place at rest.
-class WheelScreenModel : public QObject, public QQmlParserStatus
+class WheelScreenModel : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(ZvError error READ error NOTIFY changed)
-    Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
     Q_PROPERTY(bool hasStatus READ hasStatus NOTIFY changed)
     Q_PROPERTY(bool canSpin READ canSpin NOTIFY changed)
     Q_PROPERTY(bool pendingSub READ pendingSub NOTIFY changed)
@@ -89,9 +83,6 @@ public:
     explicit WheelScreenModel(Dependencies dependencies, QObject *parent = nullptr);
 
     bool signedIn() const { return m_deps.viewer().has_value(); }
-    bool loading() const { return m_loading; }
-    ZvError error() const { return m_error; }
-    bool hasError() const { return !m_error.isNull(); }
     const std::optional<WheelStatus> &status() const { return m_status; }
     bool hasStatus() const { return m_status.has_value(); }
     bool canSpin() const { return m_status && m_status->canSpin; }
@@ -115,7 +106,6 @@ public:
     bool winnersLoading() const { return m_winnersLoading; }
     int spinDurationMs() const { return int(spinDuration.count()); }
 
-    QCoro::Task<> load();
     // For `period`, or the current one when empty.
     QCoro::Task<> loadWinners(QString period = {});
     QCoro::Task<> spin();
@@ -123,7 +113,6 @@ public:
     // The signed-out view's button: the sign-in page, then both loads.
     QCoro::Task<> signIn();
 
-    Q_INVOKABLE void startLoad() { zvStart(load(), lcAccount(), "loading the wheel"); }
     Q_INVOKABLE void startLoadWinners(const QString &period)
     {
         zvStart(loadWinners(period), lcAccount(), "loading the wheel's winners");
@@ -132,16 +121,16 @@ public:
     Q_INVOKABLE void startClaim() { zvStart(claim(), lcAccount(), "claiming the wheel's prize"); }
     Q_INVOKABLE void startSignIn() { zvStart(signIn(), lcAccount(), "signing in from the wheel"); }
 
-    void classBegin() override { }
     void componentComplete() override;
 
 Q_SIGNALS:
-    void changed();
     void streamerUsernameChanged();
     // The wheel turns from `from` to `to` (radians) over spinDuration.
     void spinStarted(double from, double to);
 
 private:
+    bool prepare() override;
+    QCoro::Task<> read(const LateGuard &guard) override;
     QVariantList winnersForQml() const;
     void notice(const QString &text) const;
     // The claim field's name as the service knows it: trimmed, without a leading "@".
@@ -150,9 +139,6 @@ private:
 
     Dependencies m_deps;
     std::optional<WheelStatus> m_status;
-    bool m_loading = true;
-    ZvError m_error;
-    quint64 m_loads = 0;
     // Whose wheel the last load asked for: none when signed out.
     std::optional<qint64> m_loadedFor;
     double m_angle = 0;
