@@ -1,6 +1,7 @@
 #include "livestreamspayload.h"
 
 #include "core/json/jsonreader.h"
+#include "core/values/variantlist.h"
 
 LiveStreamsPayload::LiveStreamsPayload(QList<StreamPreview> cards, QList<StreamCategory> categories)
     : m_cards(std::move(cards))
@@ -21,18 +22,10 @@ LiveStreamsPayload LiveStreamsPayload::fromJson(const QJsonObject &page)
 
 QVariantList LiveStreamsPayload::cardsList() const
 {
-    QVariantList list;
-    list.reserve(m_cards.size());
-    for (const StreamPreview &card : m_cards)
-        list.append(QVariant::fromValue(card));
-    return list;
+    return toVariantList(m_cards);
 }
 
 QVariantList LiveStreamsPayload::categoriesList() const
 {
-    QVariantList list;
-    list.reserve(m_categories.size());
-    for (const StreamCategory &category : m_categories)
-        list.append(QVariant::fromValue(category));
-    return list;
+    return toVariantList(m_categories);
 }
