@@ -329,14 +329,17 @@ private:
         return true;
     }
 
-    // "null", "true", "false" past their first letter; as Qt, the word must not be the end of the text.
-    bool literal(const char *rest, int length)
+    // "null", "true", "false" past their first letter, `out` (when given) getting `word`; as Qt, the
+    // word must not be the end of the text.
+    bool literal(const char *rest, int length, const QJsonValue &word, Value *out)
     {
         if (m_end - m_at < length + 1)
             return false;
         if (memcmp(m_at, rest, size_t(length)) != 0)
             return false;
         m_at += length;
+        if (out)
+            setOther(out, word);
         return true;
     }
 
@@ -352,23 +355,11 @@ private:
             out->kind = Value::Text;
             return string(&out->text);
         case 'n':
-            if (!literal("ull", 3))
-                return false;
-            if (out)
-                setOther(out, QJsonValue(QJsonValue::Null));
-            return true;
+            return literal("ull", 3, QJsonValue(QJsonValue::Null), out);
         case 't':
-            if (!literal("rue", 3))
-                return false;
-            if (out)
-                setOther(out, QJsonValue(true));
-            return true;
+            return literal("rue", 3, QJsonValue(true), out);
         case 'f':
-            if (!literal("alse", 4))
-                return false;
-            if (out)
-                setOther(out, QJsonValue(false));
-            return true;
+            return literal("alse", 4, QJsonValue(false), out);
         case '[':
         case '{': {
             const char *start = m_at - 1;

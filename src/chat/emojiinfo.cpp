@@ -1,5 +1,7 @@
 #include "emojiinfo.h"
 
+#include "core/values/variantlist.h"
+
 #include <QUrl>
 
 bool EmojiInfo::animated() const
@@ -16,8 +18,5 @@ QString StreamerEmojiPack::name() const
 
 QVariantList StreamerEmojiPack::emojiList() const
 {
-    QVariantList out;
-    for (const EmojiInfo &e : emojis)
-        out << QVariant::fromValue(e);
-    return out;
+    return toVariantList(emojis);
 }

@@ -1,7 +1,7 @@
 #include "livestreamspayload.h"
 
-#include <QJsonArray>
-#include <algorithm>
+#include "core/json/jsonreader.h"
+#include "core/values/variantlist.h"
 
 LiveStreamsPayload::LiveStreamsPayload(QList<StreamPreview> cards, QList<StreamCategory> categories)
     : m_cards(std::move(cards))
@@ -11,51 +11,21 @@ LiveStreamsPayload::LiveStreamsPayload(QList<StreamPreview> cards, QList<StreamC
 
 LiveStreamsPayload LiveStreamsPayload::fromJson(const QJsonObject &page)
 {
-    QList<StreamPreview> cards;
-    const QJsonValue cardValues = page.value(QLatin1String("cards"));
-    if (cardValues.isArray()) {
-        const QJsonArray list = cardValues.toArray();
-        cards.reserve(std::min<qsizetype>(list.size(), maxCards));
-        for (const QJsonValue &v : list) {
-            if (cards.size() >= maxCards)
-                break;
-            if (!v.isObject())
-                continue;
-            StreamPreview card = StreamPreview::fromExploreCard(v.toObject());
-            if (!card.username().isEmpty())
-                cards.append(std::move(card));
-        }
-    }
-    QList<StreamCategory> categories;
-    const QJsonValue categoryValues = page.value(QLatin1String("categories"));
-    if (categoryValues.isArray()) {
-        for (const QJsonValue &v : categoryValues.toArray()) {
-            if (categories.size() >= maxCategories)
-                break;
-            if (!v.isObject())
-                continue;
-            StreamCategory category = StreamCategory::fromJson(v.toObject());
-            if (!category.name().isEmpty())
-                categories.append(std::move(category));
-        }
-    }
+    QList<StreamPreview> cards = JsonReader::readObjects(
+        page.value(QLatin1String("cards")), &StreamPreview::fromExploreCard,
+        [](const StreamPreview &card) { return !card.username().isEmpty(); }, maxCards);
+    QList<StreamCategory> categories = JsonReader::readObjects(
+        page.value(QLatin1String("categories")), &StreamCategory::fromJson,
+        [](const StreamCategory &category) { return !category.name().isEmpty(); }, maxCategories);
     return LiveStreamsPayload(std::move(cards), std::move(categories));
 }
 
 QVariantList LiveStreamsPayload::cardsList() const
 {
-    QVariantList list;
-    list.reserve(m_cards.size());
-    for (const StreamPreview &card : m_cards)
-        list.append(QVariant::fromValue(card));
-    return list;
+    return toVariantList(m_cards);
 }
 
 QVariantList LiveStreamsPayload::categoriesList() const
 {
-    QVariantList list;
-    list.reserve(m_categories.size());
-    for (const StreamCategory &category : m_categories)
-        list.append(QVariant::fromValue(category));
-    return list;
+    return toVariantList(m_categories);
 }

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace JsonReader {
 
@@ -24,14 +25,25 @@ FormatError::FormatError(const QString &message)
 
 bool absent(const QJsonValue &v) { return v.isUndefined() || v.isNull(); }
 
-std::optional<QString> optString(const QJsonObject &o, QStringView key)
+namespace {
+// What `read` makes of the value at `key`: none when it is absent, a TypeError naming `expected` when
+// it is of another type than `type`.
+template<typename Read>
+auto optOfType(const QJsonObject &o, QStringView key, QJsonValue::Type type, const char *expected, Read read)
+    -> std::optional<std::invoke_result_t<Read, const QJsonValue &>>
 {
     const QJsonValue v = o.value(key);
     if (absent(v))
         return std::nullopt;
-    if (!v.isString())
-        throw TypeError(key.toString(), "a text");
-    return v.toString();
+    if (v.type() != type)
+        throw TypeError(key.toString(), expected);
+    return read(v);
+}
+} // namespace
+
+std::optional<QString> optString(const QJsonObject &o, QStringView key)
+{
+    return optOfType(o, key, QJsonValue::String, "a text", [](const QJsonValue &v) { return v.toString(); });
 }
 
 std::optional<QString> optText(const QJsonObject &o, QStringView key)
@@ -57,56 +69,33 @@ qint64 truncate(double d)
 
 std::optional<qint64> optInt(const QJsonObject &o, QStringView key)
 {
-    const QJsonValue v = o.value(key);
-    if (absent(v))
-        return std::nullopt;
-    if (!v.isDouble())
-        throw TypeError(key.toString(), "a number");
-    // Whole numbers keep all 64 bits; only fractions go through double.
-    const QVariant exact = v.toVariant();
-    if (exact.typeId() == QMetaType::LongLong)
-        return exact.toLongLong();
-    return truncate(v.toDouble());
+    return optOfType(o, key, QJsonValue::Double, "a number", [](const QJsonValue &v) -> qint64 {
+        // Whole numbers keep all 64 bits; only fractions go through double.
+        const QVariant exact = v.toVariant();
+        if (exact.typeId() == QMetaType::LongLong)
+            return exact.toLongLong();
+        return truncate(v.toDouble());
+    });
 }
 
 std::optional<double> optDouble(const QJsonObject &o, QStringView key)
 {
-    const QJsonValue v = o.value(key);
-    if (absent(v))
-        return std::nullopt;
-    if (!v.isDouble())
-        throw TypeError(key.toString(), "a number");
-    return v.toDouble();
+    return optOfType(o, key, QJsonValue::Double, "a number", [](const QJsonValue &v) { return v.toDouble(); });
 }
 
 std::optional<bool> optBool(const QJsonObject &o, QStringView key)
 {
-    const QJsonValue v = o.value(key);
-    if (absent(v))
-        return std::nullopt;
-    if (!v.isBool())
-        throw TypeError(key.toString(), "a boolean");
-    return v.toBool();
+    return optOfType(o, key, QJsonValue::Bool, "a boolean", [](const QJsonValue &v) { return v.toBool(); });
 }
 
 std::optional<QJsonObject> optObject(const QJsonObject &o, QStringView key)
 {
-    const QJsonValue v = o.value(key);
-    if (absent(v))
-        return std::nullopt;
-    if (!v.isObject())
-        throw TypeError(key.toString(), "an object");
-    return v.toObject();
+    return optOfType(o, key, QJsonValue::Object, "an object", [](const QJsonValue &v) { return v.toObject(); });
 }
 
 std::optional<QJsonArray> optArray(const QJsonObject &o, QStringView key)
 {
-    const QJsonValue v = o.value(key);
-    if (absent(v))
-        return std::nullopt;
-    if (!v.isArray())
-        throw TypeError(key.toString(), "a list");
-    return v.toArray();
+    return optOfType(o, key, QJsonValue::Array, "a list", [](const QJsonValue &v) { return v.toArray(); });
 }
 
 QString text(const QJsonObject &o, QStringView key, const QString &fallback)

@@ -4,9 +4,13 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QString>
+#include <algorithm>
+#include <limits>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 
 // Strict reading of the service's JSON. QJsonValue answers a default for a value of the wrong kind;
 // these readers fail the whole read instead, so a reply of the wrong shape is a failure, not data.
@@ -52,6 +56,28 @@ bool flag(const QJsonValue &value);
 bool flag(const QJsonObject &o, QStringView key);
 // Several keys, true when any of them is a flag.
 bool anyFlag(const QJsonObject &o, std::initializer_list<QStringView> keys);
+
+// The objects of the list `value` (none when it is not a list), each made by `read` and kept where
+// `keep` says so, the first `most` of those; an entry that is not an object is passed over.
+template<typename Read, typename Keep>
+auto readObjects(const QJsonValue &value, Read read, Keep keep, qsizetype most = std::numeric_limits<qsizetype>::max())
+{
+    QList<std::invoke_result_t<Read, const QJsonObject &>> kept;
+    if (!value.isArray())
+        return kept;
+    const QJsonArray list = value.toArray();
+    kept.reserve(std::min(list.size(), most));
+    for (const QJsonValue &v : list) {
+        if (kept.size() >= most)
+            break;
+        if (!v.isObject())
+            continue;
+        auto item = read(v.toObject());
+        if (keep(item))
+            kept.append(std::move(item));
+    }
+    return kept;
+}
 
 // The text form of any JSON value: 7 (and 7.0) → "7", 7.5 → "7.5",
 // true → "true", null → "null", a text unchanged; objects and lists as compact JSON.

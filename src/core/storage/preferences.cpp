@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <memory>
+#include <type_traits>
 
 namespace {
 std::unique_ptr<Preferences> &appStore()
@@ -23,6 +24,15 @@ const char *typeName(int t)
 {
     static const char *names[] = {"bool", "int", "double", "string", "string_list"};
     return names[t];
+}
+
+// `read` of the stored value, none when there is none.
+template<typename Read>
+auto readAs(const std::optional<QVariant> &stored, Read read) -> std::optional<std::invoke_result_t<Read, const QVariant &>>
+{
+    if (!stored)
+        return std::nullopt;
+    return read(*stored);
 }
 } // namespace
 
@@ -141,37 +151,27 @@ std::optional<QVariant> Preferences::get(const QString &key, Type type) const
 
 std::optional<bool> Preferences::getBool(const QString &key) const
 {
-    if (auto v = get(key, Type::Bool))
-        return v->toBool();
-    return std::nullopt;
+    return readAs(get(key, Type::Bool), [](const QVariant &v) { return v.toBool(); });
 }
 
 std::optional<qint64> Preferences::getInt(const QString &key) const
 {
-    if (auto v = get(key, Type::Int))
-        return v->toLongLong();
-    return std::nullopt;
+    return readAs(get(key, Type::Int), [](const QVariant &v) { return v.toLongLong(); });
 }
 
 std::optional<double> Preferences::getDouble(const QString &key) const
 {
-    if (auto v = get(key, Type::Double))
-        return v->toDouble();
-    return std::nullopt;
+    return readAs(get(key, Type::Double), [](const QVariant &v) { return v.toDouble(); });
 }
 
 std::optional<QString> Preferences::getString(const QString &key) const
 {
-    if (auto v = get(key, Type::String))
-        return v->toString();
-    return std::nullopt;
+    return readAs(get(key, Type::String), [](const QVariant &v) { return v.toString(); });
 }
 
 std::optional<QStringList> Preferences::getStringList(const QString &key) const
 {
-    if (auto v = get(key, Type::StringList))
-        return v->toStringList();
-    return std::nullopt;
+    return readAs(get(key, Type::StringList), [](const QVariant &v) { return v.toStringList(); });
 }
 
 bool Preferences::setBool(const QString &key, bool value) { return set(key, Type::Bool, value); }

@@ -84,27 +84,16 @@ ThemePalette ThemePalette::forMode(bool dark)
 {
     ThemePalette p;
     p.dark = dark;
-    if (dark) {
-        p.background = QColor::fromRgba(0xFF0E0E10);
-        p.surface = QColor::fromRgba(0xFF18181B);
-        p.text = QColor::fromRgba(0xFFEFEFF1);
-        p.muted = QColor::fromRgba(0xFFADADB8);
-        p.divider = QColor::fromRgba(0xFF2A2A2E);
-        p.inputFill = QColor::fromRgba(0xFF1F1F23);
-        p.accent = QColor::fromRgba(0xFF5280FF);
-        p.outlinedButtonBorder = withOpacity(0xFF5280FF, 0.45);
-    } else {
-        p.background = QColor::fromRgba(0xFFF4F6FB);
-        p.surface = QColor::fromRgba(0xFFFFFFFF);
-        p.text = QColor::fromRgba(0xFF12141A);
-        p.muted = QColor::fromRgba(0xFF5C6370);
-        p.divider = QColor::fromRgba(0xFFD8DEE9);
-        p.inputFill = QColor::fromRgba(0xFFEEF1F8);
-        p.accent = QColor::fromRgba(0xFF1E56F5);
-        p.outlinedButtonBorder = withOpacity(0xFF1E56F5, 0.35);
-    }
-    // The roles below: each mode's value, the dark one first.
+    // Each role: its value in either mode, the dark one first.
     const auto byMode = [dark](const QColor &ifDark, const QColor &ifLight) { return dark ? ifDark : ifLight; };
+    p.background = byMode(argb(0xFF0E0E10), argb(0xFFF4F6FB));
+    p.surface = byMode(argb(0xFF18181B), argb(0xFFFFFFFF));
+    p.text = byMode(argb(0xFFEFEFF1), argb(0xFF12141A));
+    p.muted = byMode(argb(0xFFADADB8), argb(0xFF5C6370));
+    p.divider = byMode(argb(0xFF2A2A2E), argb(0xFFD8DEE9));
+    p.inputFill = byMode(argb(0xFF1F1F23), argb(0xFFEEF1F8));
+    p.accent = byMode(argb(0xFF5280FF), argb(0xFF1E56F5));
+    p.outlinedButtonBorder = byMode(withOpacity(0xFF5280FF, 0.45), withOpacity(0xFF1E56F5, 0.35));
     p.dialogSurface = byMode(argb(0xFF1C1C22), argb(0xFFFFFFFF));
     p.sheetSurface = byMode(argb(0xFF17171C), argb(0xFFFFFFFF));
     p.sheetFieldFill = byMode(withOpacity(0xFFFFFFFF, 0.07), withOpacity(0xFF000000, 0.05));

@@ -2,6 +2,7 @@
 
 #include "core/config/appconfig.h"
 #include "core/net/imageaddress.h"
+#include "core/values/variantlist.h"
 #include "chatbadge.h"
 #include "sitebadge.h"
 
@@ -51,16 +52,6 @@ BrandMeta ZvWidgets::brandMeta(const QString &kind)
 }
 
 namespace {
-
-template<typename T>
-QVariantList toVariantList(const QList<T> &items)
-{
-    QVariantList list;
-    list.reserve(items.size());
-    for (const T &item : items)
-        list.append(QVariant::fromValue(item));
-    return list;
-}
 
 QList<SiteBadge> siteBadgesOf(QVariant value)
 {

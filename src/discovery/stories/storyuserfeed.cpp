@@ -2,8 +2,6 @@
 
 #include "core/json/jsonreader.h"
 
-#include <QJsonArray>
-
 StoryUserFeed StoryUserFeed::fromJson(const QJsonObject &o)
 {
     using namespace JsonReader;
@@ -13,15 +11,7 @@ StoryUserFeed StoryUserFeed::fromJson(const QJsonObject &o)
     feed.displayName = text(o, u"display_name");
     feed.avatarUrl = optText(o, u"avatar_url");
     feed.hasUnseen = o.value(QLatin1String("has_unseen")) == QJsonValue(true);
-    const QJsonValue stories = o.value(QLatin1String("stories"));
-    if (stories.isArray()) {
-        for (const QJsonValue &v : stories.toArray()) {
-            if (!v.isObject())
-                continue;
-            StoryItem item = StoryItem::fromJson(v.toObject());
-            if (!item.mediaUrl.isEmpty())
-                feed.stories.append(std::move(item));
-        }
-    }
+    feed.stories = readObjects(o.value(QLatin1String("stories")), &StoryItem::fromJson,
+                               [](const StoryItem &item) { return !item.mediaUrl.isEmpty(); });
     return feed;
 }

@@ -199,11 +199,18 @@ void StoryViewerState::goTo(int userIndex, int storyIndex)
     startStory();
 }
 
-void StoryViewerState::next()
+bool StoryViewerState::takeNavLock()
 {
     if (m_navLock || m_closed)
-        return;
+        return false;
     m_navLock = true;
+    return true;
+}
+
+void StoryViewerState::next()
+{
+    if (!takeNavLock())
+        return;
     if (m_index < count() - 1)
         goTo(m_user, m_index + 1);
     else if (m_user < userCount() - 1)
@@ -214,9 +221,8 @@ void StoryViewerState::next()
 
 void StoryViewerState::previous()
 {
-    if (m_navLock || m_closed)
+    if (!takeNavLock())
         return;
-    m_navLock = true;
     if (m_index > 0)
         goTo(m_user, m_index - 1);
     else if (m_user > 0)
@@ -227,9 +233,8 @@ void StoryViewerState::previous()
 
 void StoryViewerState::nextUser()
 {
-    if (m_navLock || m_closed)
+    if (!takeNavLock())
         return;
-    m_navLock = true;
     if (m_user < userCount() - 1)
         goTo(m_user + 1, 0);
     else
@@ -238,9 +243,8 @@ void StoryViewerState::nextUser()
 
 void StoryViewerState::previousUser()
 {
-    if (m_navLock || m_closed)
+    if (!takeNavLock())
         return;
-    m_navLock = true;
     goTo(std::max(0, m_user - 1), 0);
 }
 

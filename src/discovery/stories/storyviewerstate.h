@@ -133,6 +133,8 @@ private:
     QCoro::Task<> initVideo(quint64 generation);
     QCoro::Task<> likeStory(int user, qint64 storyId);
     void setWatchdog(qint64 ms, quint64 generation);
+    // Takes the lock for one step through the stories; false while a step is under way or once closed.
+    bool takeNavLock();
     // Moves to story `index` of user `user` (the lock is taken by the caller).
     void goTo(int user, int index);
     void finish();

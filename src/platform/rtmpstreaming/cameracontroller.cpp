@@ -206,19 +206,20 @@ QCoro::Task<StreamStatistics> CameraController::getStreamStatistics()
 
 QCoro::Task<> CameraController::switchFlashLight(bool on)
 {
-    requireOpen("switchFlashLight");
-    requireStream("No video is recording", "switchFlashLight", "video is streaming");
-    const QVariantMap arguments{{QStringLiteral("isEnable"), on}};
-    QCoro::Task<QVariant> calling = call(QStringLiteral("switchFlashLight"), arguments);
-    co_await std::move(calling);
+    return switchWhileStreaming("switchFlashLight", "No video is recording", on);
 }
 
 QCoro::Task<> CameraController::switchAudio(bool on)
 {
-    requireOpen("switchAudio");
-    requireStream("No video is streaming", "switchAudio", "video is streaming");
+    return switchWhileStreaming("switchAudio", "No video is streaming", on);
+}
+
+QCoro::Task<> CameraController::switchWhileStreaming(const char *operation, const char *code, bool on)
+{
+    requireOpen(operation);
+    requireStream(code, operation, "video is streaming");
     const QVariantMap arguments{{QStringLiteral("isEnable"), on}};
-    QCoro::Task<QVariant> calling = call(QStringLiteral("switchAudio"), arguments);
+    QCoro::Task<QVariant> calling = call(QString::fromLatin1(operation), arguments);
     co_await std::move(calling);
 }
 

@@ -65,6 +65,8 @@ private:
     void requireOpen(const char *operation, bool period = false) const;
     // A running stream, or CameraException(code, "<operation> was called when no <what>.").
     void requireStream(const char *code, const char *operation, const char *what) const;
+    // An on/off switch of a running stream: `operation` is the publisher's method, `code` the refusal's.
+    QCoro::Task<> switchWhileStreaming(const char *operation, const char *code, bool on);
     QCoro::Task<QVariant> call(QString method, QVariant arguments = {});
 
     ChannelMessenger *m_messenger;

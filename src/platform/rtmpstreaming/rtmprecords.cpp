@@ -46,6 +46,26 @@ std::optional<bool> boolean(const QVariantMap &map, const char *key)
         return std::nullopt;
     return value.toBool();
 }
+
+// Calls visit(key, field) for every field of the statistics `s` (const or not), in the order toString
+// lists them; the key is the publisher's.
+template<typename Statistics, typename Visit>
+void forEachStatistic(Statistics &s, Visit &&visit)
+{
+    visit("cacheSize", s.cacheSize);
+    visit("sentAudioFrames", s.sentAudioFrames);
+    visit("sentVideoFrames", s.sentVideoFrames);
+    visit("droppedAudioFrames", s.droppedAudioFrames);
+    visit("droppedVideoFrames", s.droppedVideoFrames);
+    visit("isAudioMuted", s.isAudioMuted);
+    visit("isVideoMuted", s.isVideoMuted);
+    visit("bitrate", s.bitrate);
+    visit("width", s.width);
+    visit("height", s.height);
+    visit("fps", s.fps);
+    visit("rttMicros", s.rttMicros);
+    visit("bytesSend", s.bytesSend);
+}
 } // namespace
 
 QString eventChannel(qint64 eventId)
@@ -110,39 +130,21 @@ QString CameraException::toString() const
 StreamStatistics StreamStatistics::fromMap(const QVariantMap &map)
 {
     StreamStatistics s;
-    s.cacheSize = integer(map, "cacheSize");
-    s.sentAudioFrames = integer(map, "sentAudioFrames");
-    s.sentVideoFrames = integer(map, "sentVideoFrames");
-    s.droppedAudioFrames = integer(map, "droppedAudioFrames");
-    s.droppedVideoFrames = integer(map, "droppedVideoFrames");
-    s.isAudioMuted = boolean(map, "isAudioMuted");
-    s.isVideoMuted = boolean(map, "isVideoMuted");
-    s.bitrate = integer(map, "bitrate");
-    s.width = integer(map, "width");
-    s.height = integer(map, "height");
-    s.fps = integer(map, "fps");
-    s.rttMicros = integer(map, "rttMicros");
-    s.bytesSend = integer(map, "bytesSend");
+    forEachStatistic(s, [&map](const char *key, auto &field) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(field)>, std::optional<bool>>)
+            field = boolean(map, key);
+        else
+            field = integer(map, key);
+    });
     return s;
 }
 
 QString StreamStatistics::toString() const
 {
-    const QStringList fields{
-        QStringLiteral("cacheSize: ") + orNull(cacheSize),
-        QStringLiteral("sentAudioFrames: ") + orNull(sentAudioFrames),
-        QStringLiteral("sentVideoFrames: ") + orNull(sentVideoFrames),
-        QStringLiteral("droppedAudioFrames: ") + orNull(droppedAudioFrames),
-        QStringLiteral("droppedVideoFrames: ") + orNull(droppedVideoFrames),
-        QStringLiteral("isAudioMuted: ") + orNull(isAudioMuted),
-        QStringLiteral("isVideoMuted: ") + orNull(isVideoMuted),
-        QStringLiteral("bitrate: ") + orNull(bitrate),
-        QStringLiteral("width: ") + orNull(width),
-        QStringLiteral("height: ") + orNull(height),
-        QStringLiteral("fps: ") + orNull(fps),
-        QStringLiteral("rttMicros: ") + orNull(rttMicros),
-        QStringLiteral("bytesSend: ") + orNull(bytesSend),
-    };
+    QStringList fields;
+    forEachStatistic(*this, [&fields](const char *key, const auto &field) {
+        fields.append(QLatin1String(key) + QStringLiteral(": ") + orNull(field));
+    });
     return QStringLiteral("StreamStatistics{") + fields.join(QStringLiteral(", ")) + QStringLiteral("}");
 }
 
