@@ -13,6 +13,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -133,6 +135,35 @@ private Q_SLOTS:
         QCOMPARE(siteService().requestsTo(QStringLiteral("/api/explore.php")).size(), olderUsed ? 1 : 0);
         QCOMPARE(page.cards().first().username(), olderUsed ? QStringLiteral("mehdi_tar") : QStringLiteral("sarasoltani"));
         QCOMPARE(page.categories().size(), olderUsed ? 1 : 2);
+    }
+
+    // Overlapping loads hand back their lists in the order the replies came, though the first
+    // reply takes far longer to read than the second.
+    void overlappingLoadsLandInTheOrderOfTheirReplies()
+    {
+        QJsonArray many;
+        for (int i = 0; i < 8000; ++i)
+            many.append(QJsonObject{{"username", QStringLiteral("c%1").arg(i)}, {"title", QString(120, u'x')}});
+        mobile(QStringLiteral("live"), [many, asked = 0](const RecordedRequest &) mutable {
+            const QJsonArray cards = ++asked == 1 ? many : QJsonArray{QJsonObject{{"username", "solo"}}};
+            return ScriptedReply::held(ScriptedReply::json({{"success", true}, {"cards", cards}}));
+        });
+        QStringList landed;
+        const auto load = [&]() -> QCoro::Task<> {
+            const LiveStreamsPayload page = co_await service().fetchLivePayload(std::nullopt, QStringLiteral("zelo"));
+            landed << page.cards().first().username();
+        };
+        QSignalSpy held(&siteService(), &FakeService::replyHeld);
+        QSignalSpy arrived(client().network(), &QNetworkAccessManager::finished);
+        QCoro::Task<> first = load();
+        QCoro::Task<> second = load();
+        QTRY_COMPARE(held.count(), 2);
+        QVERIFY(siteService().release(0));
+        QVERIFY(arrived.wait());
+        QVERIFY(siteService().release(0));
+        runSync(std::move(first));
+        runSync(std::move(second));
+        QCOMPARE(landed, (QStringList{"c0", "solo"}));
     }
 
     void liveListQueries_data()
