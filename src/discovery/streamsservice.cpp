@@ -589,6 +589,7 @@ QCoro::Task<LiveStreamsPayload> StreamsService::fetchLivePayload(std::optional<Q
                 if (!cat.isEmpty())
                     query.append({QStringLiteral("category"), cat});
                 ApiRequest mobile = ApiClient::mobileRequest(QStringLiteral("live"), std::move(query));
+                mobile.decodeBody = false;
                 const ApiReply reply = co_await context.client().send(std::move(mobile));
                 LiveListRead read;
                 if (reply.status == 200)
