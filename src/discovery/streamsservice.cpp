@@ -6,13 +6,15 @@
 #include "core/config/appconfig.h"
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
+#include "core/net/networkerror.h"
 #include "core/net/replyreader.h"
 #include "core/net/siterequest.h"
 #include "core/net/webaddress.h"
 #include "core/json/jsonreader.h"
 
-#include <QCoroFuture>
 #include <QCoroSignal>
+#include <QFutureWatcher>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThreadPool>
@@ -267,10 +269,20 @@ LiveListRead readLiveList(QByteArray bytes, QByteArray contentType, WantCards wa
     return read;
 }
 
-// The reply's body read on the live list's thread.
-QFuture<LiveListRead> readOffThread(const ApiReply &reply, WantCards want)
+// The reply's body read on the live list's thread. The client may go meanwhile, ending its requests:
+// the call then ends as a cancelled request, and nothing of the client is touched.
+QCoro::Task<LiveListRead> readOffThread(ServiceContext context, ApiReply reply, WantCards want)
 {
-    return QtConcurrent::run(liveListReader(), readLiveList, reply.bytes, reply.header("Content-Type"), want);
+    const QPointer<ApiClient> client(&context.client());
+    // Through the event loop even when the read is done already: a later reply read in a moment
+    // still lands after an earlier one whose answer waits there.
+    QFutureWatcher<LiveListRead> watcher;
+    watcher.setFuture(
+        QtConcurrent::run(liveListReader(), readLiveList, reply.bytes, reply.header("Content-Type"), want));
+    co_await qCoro(&watcher, &QFutureWatcherBase::finished);
+    if (!client)
+        throw NetworkError(NetworkError::Kind::Cancelled, QStringLiteral("request cancelled"));
+    co_return watcher.result();
 }
 
 } // namespace
@@ -583,6 +595,7 @@ QCoro::Task<LiveStreamsPayload> StreamsService::fetchLivePayload(std::optional<Q
         [](ServiceContext context, std::optional<QString> category, QString platform) -> QCoro::Task<LiveStreamsPayload> {
             const QString cat = category.value_or(QString()).trimmed();
 
+            const QPointer<ApiClient> client(&context.client());
             std::optional<LiveStreamsPayload> page;
             try {
                 QueryParams query{{QStringLiteral("platform"), platform}};
@@ -593,7 +606,7 @@ QCoro::Task<LiveStreamsPayload> StreamsService::fetchLivePayload(std::optional<Q
                 const ApiReply reply = co_await context.client().send(std::move(mobile));
                 LiveListRead read;
                 if (reply.status == 200)
-                    read = co_await readOffThread(reply, WantCards::whenSucceeded);
+                    read = co_await readOffThread(context, reply, WantCards::whenSucceeded);
                 if (read.wrongShape)
                     std::rethrow_exception(read.wrongShape);
                 if (read.success) {
@@ -603,6 +616,9 @@ QCoro::Task<LiveStreamsPayload> StreamsService::fetchLivePayload(std::optional<Q
                     context.client().setMobileApi(false);
                 }
             } catch (...) {
+                // The client went while its reply was read: nothing of it to touch.
+                if (!client)
+                    throw;
                 ZvLog::swallowed(lcDiscovery(), "the mobile live list failed; the older one answers");
                 page.reset();
                 context.client().setMobileApi(false);
@@ -623,7 +639,7 @@ QCoro::Task<LiveStreamsPayload> StreamsService::fetchLivePayload(std::optional<Q
             const ApiReply reply = co_await context.client().send(std::move(request));
             // A refusal is a failure, not an empty directory: "nobody is live" would hide it.
             const bool refused = reply.status >= 400;
-            LiveListRead read = co_await readOffThread(reply, refused ? WantCards::never : WantCards::always);
+            LiveListRead read = co_await readOffThread(context, reply, refused ? WantCards::never : WantCards::always);
             if (!read.isObject)
                 throw ApiException(couldNotLoadLive);
             if (refused)
