@@ -121,6 +121,7 @@ search() {
     /bare search request/ { print l, "bare", $(NF-1) }
     /last key to results shown/ { print l, "shown", $7 }
     /one live list reload/ { print l, "live", $(NF-1) }
+    /its time on the GUI thread/ { print l, "livegui", $(NF-2) }
     /live list reloads while searching/ { print l, "reloads", $(NF-2) }
     /final results not/ { print l, "wrong", $NF }
     /overlapping pass/ { print l, "stale", $(NF-1) }' "$out"
@@ -151,5 +152,6 @@ ratio_row "$work/results" "last key → results shown (ms, with the 350 ms pause
 ratio_row "$work/results" "the same less the pause (ms)" c2000 c140 beyondpause
 ratio_row "$work/results" "bare search request (ms)" c2000 c140 bare
 ratio_row "$work/results" "one live list reload (ms)" c2000 c140 live
+ratio_row "$work/results" "  its time on the GUI thread (ms CPU)" c2000 c140 livegui
 ratio_row "$work/results" "live list reloads while searching, per search" c2000 c140 reloads
 awk '$2 == "wrong" || $2 == "stale" { bad += $3 } END { if (bad) print "search: " bad " results not the query'"'"'s answer (see bench_search_typing)" }' "$work/results"

@@ -23,6 +23,7 @@
 #include <QUrlQuery>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -58,6 +59,14 @@ double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
+// The CPU time of the calling thread.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 } // namespace
@@ -152,13 +161,16 @@ int main(int argc, char **argv)
         spin(600);
     }
 
-    // One load of the live list the page matches locally: its cost, for comparison.
-    QList<double> liveList;
+    // One load of the live list the page matches locally: its cost, for comparison, and the CPU time
+    // this (the GUI) thread spent on it, which the search's results and the frames wait behind.
+    QList<double> liveList, liveGui;
     for (int i = 0; i < 5; ++i) {
         QElapsedTimer timer;
         timer.start();
+        const double guiBefore = threadCpuMs();
         StreamsService service(client);
         runSync(service.fetchLive());
+        liveGui << threadCpuMs() - guiBefore;
         liveList << timer.nsecsElapsed() / 1e6;
     }
 
@@ -170,6 +182,7 @@ int main(int argc, char **argv)
                 qlonglong(SearchScreenModel::pause.count()));
     std::printf("  shown minus pause, as ratio to bare:   %8.2f\n", (shownMs - SearchScreenModel::pause.count()) / bareMs);
     std::printf("  one live list reload (median):         %8.2f ms\n", median(liveList));
+    std::printf("  its time on the GUI thread (median):   %8.2f ms CPU\n", median(liveGui));
     std::printf("  live list reloads while searching:     %8.2f per search\n", double(liveReloads) / shown.size());
     std::printf("  final results not the query's answer:  %d\n", wrong);
     std::printf("  overlapping pass: %d answers shown, %d stale\n", shownAnswers, stale);

@@ -7,14 +7,19 @@
 #include "core/config/appconfig.h"
 #include "core/net/apiclient.h"
 #include "core/net/apiexception.h"
+#include "core/net/networkerror.h"
 #include "core/net/replyreader.h"
 #include "core/net/siterequest.h"
 #include "core/net/webaddress.h"
 #include "core/json/jsonreader.h"
 
 #include <QCoroSignal>
+#include <QFutureWatcher>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <memory>
 #include <random>
@@ -212,6 +217,74 @@ private:
     const char *p;
     const char *end;
 };
+
+// ---- The live list's reply, read off the GUI thread ------------------------------------------------
+// With a few thousand channels live the reply runs to a megabyte, and decoding it and reading its
+// cards to tens of milliseconds: the search's results and the home's frames would wait behind them.
+// A thread of its own reads it from the bytes alone; being one, it hands the lists back in the order
+// their replies came.
+
+struct LiveListThread : QThreadPool
+{
+    LiveListThread() { setMaxThreadCount(1); }
+};
+
+QThreadPool *liveListReader()
+{
+    static LiveListThread pool;
+    return &pool;
+}
+
+enum class WantCards {
+    never,
+    whenSucceeded,
+    always
+};
+
+struct LiveListRead
+{
+    bool isObject = false;
+    bool success = false;
+    QString error;
+    std::optional<LiveStreamsPayload> payload;
+    // The cards were wanted and the reply is not of their shape (a JsonReader::TypeError).
+    std::exception_ptr wrongShape;
+};
+
+LiveListRead readLiveList(QByteArray bytes, QByteArray contentType, WantCards want)
+{
+    LiveListRead read;
+    const std::optional<QJsonObject> body = ReplyReader::object(ApiClient::decodeBody(bytes, contentType));
+    if (!body)
+        return read;
+    read.isObject = true;
+    read.success = ReplyReader::success(*body);
+    read.error = ReplyReader::error(*body, couldNotLoadLive);
+    if (want == WantCards::always || (want == WantCards::whenSucceeded && read.success)) {
+        try {
+            read.payload = LiveStreamsPayload::fromJson(*body);
+        } catch (const JsonReader::TypeError &) {
+            read.wrongShape = std::current_exception();
+        }
+    }
+    return read;
+}
+
+// The reply's body read on the live list's thread. The client may go meanwhile, ending its requests:
+// the call then ends as a cancelled request, and nothing of the client is touched.
+QCoro::Task<LiveListRead> readOffThread(ServiceContext context, ApiReply reply, WantCards want)
+{
+    const QPointer<ApiClient> client(&context.client());
+    // Through the event loop even when the read is done already: a later reply read in a moment
+    // still lands after an earlier one whose answer waits there.
+    QFutureWatcher<LiveListRead> watcher;
+    watcher.setFuture(
+        QtConcurrent::run(liveListReader(), readLiveList, reply.bytes, reply.header("Content-Type"), want));
+    co_await qCoro(&watcher, &QFutureWatcherBase::finished);
+    if (!client)
+        throw NetworkError(NetworkError::Kind::Cancelled, QStringLiteral("request cancelled"));
+    co_return watcher.result();
+}
 
 } // namespace
 
@@ -523,21 +596,30 @@ QCoro::Task<LiveStreamsPayload> StreamsService::fetchLivePayload(std::optional<Q
         [](ServiceContext context, std::optional<QString> category, QString platform) -> QCoro::Task<LiveStreamsPayload> {
             const QString cat = category.value_or(QString()).trimmed();
 
+            const QPointer<ApiClient> client(&context.client());
             std::optional<LiveStreamsPayload> page;
             try {
-                QString action = QStringLiteral("live");
                 QueryParams query{{QStringLiteral("platform"), platform}};
                 if (!cat.isEmpty())
                     query.append({QStringLiteral("category"), cat});
-                const ApiReply reply = co_await context.client().mobileGet(std::move(action), std::move(query));
-                const std::optional<QJsonObject> body = ReplyReader::object(reply);
-                if (succeeded(reply, body)) {
-                    page = LiveStreamsPayload::fromJson(*body);
+                ApiRequest mobile = ApiClient::mobileRequest(QStringLiteral("live"), std::move(query));
+                mobile.decodeBody = false;
+                const ApiReply reply = co_await context.client().send(std::move(mobile));
+                LiveListRead read;
+                if (reply.status == 200)
+                    read = co_await readOffThread(context, reply, WantCards::whenSucceeded);
+                if (read.wrongShape)
+                    std::rethrow_exception(read.wrongShape);
+                if (read.success) {
+                    page = std::move(read.payload);
                     context.client().setMobileApi(true);
                 } else if (reply.status == 404) {
                     context.client().setMobileApi(false);
                 }
             } catch (...) {
+                // The client went while its reply was read: nothing of it to touch.
+                if (!client)
+                    throw;
                 ZvLog::swallowed(lcDiscovery(), "the mobile live list failed; the older one answers");
                 page.reset();
                 context.client().setMobileApi(false);
@@ -554,20 +636,19 @@ QCoro::Task<LiveStreamsPayload> StreamsService::fetchLivePayload(std::optional<Q
                 request.query.append({QStringLiteral("category"), cat});
             request.headers = {{"Accept", "application/json"}};
             request.headers << SiteRequest::headers(QStringLiteral("/explore"));
+            request.decodeBody = false;
             const ApiReply reply = co_await context.client().send(std::move(request));
-            const std::optional<QJsonObject> body = ReplyReader::object(reply);
-            if (!body)
-                throw ApiException(couldNotLoadLive);
             // A refusal is a failure, not an empty directory: "nobody is live" would hide it.
-            if (reply.status >= 400) {
-                throw ApiException(ReplyReader::error(*body, couldNotLoadLive).trimmed(), reply.status);
-            }
-            try {
-                co_return LiveStreamsPayload::fromJson(*body);
-            } catch (const JsonReader::TypeError &) {
-                // Screens know our two errors; a reply of the wrong shape is told as one of them.
+            const bool refused = reply.status >= 400;
+            LiveListRead read = co_await readOffThread(context, reply, refused ? WantCards::never : WantCards::always);
+            if (!read.isObject)
+                throw ApiException(couldNotLoadLive);
+            if (refused)
+                throw ApiException(read.error.trimmed(), reply.status);
+            // Screens know our two errors; a reply of the wrong shape is told as one of them.
+            if (read.wrongShape)
                 throw ApiException(couldNotLoadLive, reply.status);
-            }
+            co_return std::move(*read.payload);
         },
         std::move(category), std::move(platform));
 }

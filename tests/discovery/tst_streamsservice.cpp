@@ -13,6 +13,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -32,6 +34,15 @@ QJsonObject liveReply(const QString &name)
             {"hls_url", QStringLiteral("https://cdn.zv.example/hls/%1/master.m3u8").arg(name)},
             {"stream", QJsonObject{{"id", 77}, {"title", "On air"}}},
             {"user", QJsonObject{{"id", 5}}}};
+}
+
+// A list that takes a while to read: far more cards than are kept.
+QJsonArray longList()
+{
+    QJsonArray cards;
+    for (int i = 0; i < 8000; ++i)
+        cards.append(QJsonObject{{"username", QStringLiteral("c%1").arg(i)}, {"title", QString(120, u'x')}});
+    return cards;
 }
 
 QString bootPage(const QByteArray &boot)
@@ -133,6 +144,70 @@ private Q_SLOTS:
         QCOMPARE(siteService().requestsTo(QStringLiteral("/api/explore.php")).size(), olderUsed ? 1 : 0);
         QCOMPARE(page.cards().first().username(), olderUsed ? QStringLiteral("mehdi_tar") : QStringLiteral("sarasoltani"));
         QCOMPARE(page.categories().size(), olderUsed ? 1 : 2);
+    }
+
+    // Overlapping loads hand back their lists in the order the replies came, though the first
+    // reply takes far longer to read than the second.
+    void overlappingLoadsLandInTheOrderOfTheirReplies()
+    {
+        const QJsonArray many = longList();
+        mobile(QStringLiteral("live"), [many, asked = 0](const RecordedRequest &) mutable {
+            const QJsonArray cards = ++asked == 1 ? many : QJsonArray{QJsonObject{{"username", "solo"}}};
+            return ScriptedReply::held(ScriptedReply::json({{"success", true}, {"cards", cards}}));
+        });
+        QStringList landed;
+        const auto load = [&]() -> QCoro::Task<> {
+            const LiveStreamsPayload page = co_await service().fetchLivePayload(std::nullopt, QStringLiteral("zelo"));
+            landed << page.cards().first().username();
+        };
+        QSignalSpy held(&siteService(), &FakeService::replyHeld);
+        QSignalSpy arrived(client().network(), &QNetworkAccessManager::finished);
+        QCoro::Task<> first = load();
+        QCoro::Task<> second = load();
+        QTRY_COMPARE(held.count(), 2);
+        QVERIFY(siteService().release(0));
+        QVERIFY(arrived.wait());
+        QVERIFY(siteService().release(0));
+        runSync(std::move(first));
+        runSync(std::move(second));
+        QCOMPARE(landed, (QStringList{"c0", "solo"}));
+    }
+
+    // A client that goes while the list's reply is still being read ends the load as cancelled,
+    // and nothing of the gone client is touched after (the sanitized build sees any use of it).
+    void clientGoneWhileTheListIsRead_data()
+    {
+        QTest::addColumn<ScriptedReply>("mobileReply");
+        QTest::addColumn<int>("replies");
+        QTest::newRow("mobile list") << ScriptedReply::json({{"success", true}, {"cards", longList()}}) << 1;
+        QTest::newRow("older list") << ScriptedReply::json({{"success", false}}, 404) << 2;
+    }
+
+    void clientGoneWhileTheListIsRead()
+    {
+        QFETCH(ScriptedReply, mobileReply);
+        QFETCH(int, replies);
+        mobile(QStringLiteral("live"), mobileReply);
+        siteService().on("GET", "/api/explore.php", ScriptedReply::json({{"cards", longList()}}));
+        // Queued: it runs before the reader thread's answer, which is sent only once the reply is in
+        // (and a long list takes that thread a while).
+        int arrived = 0;
+        connect(
+            client().network(), &QNetworkAccessManager::finished, this,
+            [&] {
+                if (++arrived == replies) {
+                    m_service.reset();
+                    m_fx->dropClient();
+                }
+            },
+            Qt::QueuedConnection);
+        QCoro::Task<LiveStreamsPayload> load = service().fetchLivePayload(std::nullopt, QStringLiteral("zelo"));
+        try {
+            runSync(std::move(load));
+            QFAIL("no failure");
+        } catch (const NetworkError &e) {
+            QCOMPARE(e.kind(), NetworkError::Kind::Cancelled);
+        }
     }
 
     void liveListQueries_data()

@@ -26,6 +26,11 @@ ServiceFixture::~ServiceFixture()
     m_site.reset();
 }
 
+void ServiceFixture::dropClient()
+{
+    m_client.reset();
+}
+
 void ServiceFixture::mobile(const QString &action, ScriptedReply reply)
 {
     m_mobile.on(action, [reply](const RecordedRequest &) { return reply; });

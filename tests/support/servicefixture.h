@@ -26,6 +26,8 @@ public:
     const FakeService &site() const { return *m_site; }
     TestEnv &env() { return *m_env; }
     ApiClient &client() { return *m_client; }
+    // The client goes now, as at the application's end; client() is gone after.
+    void dropClient();
     QString siteUrl() const { return m_site->baseUrl(); }
 
     // The mobile action `action` answers with `reply` (or what `handler` gives), until scripted again.

@@ -56,21 +56,6 @@ QUrl requestUrl(const QString &path, const QueryParams &query)
     return url;
 }
 
-QJsonValue decodeBody(const QByteArray &bytes, const QByteArray &contentType)
-{
-    if (bytes.isEmpty())
-        return QJsonValue(QJsonValue::Null);
-    if (contentType.toLower().contains("json")) {
-        try {
-            return JsonReader::parse(bytes);
-        } catch (const JsonReader::FormatError &) {
-            // A reply that says JSON but isn't (or was cut short) reaches the caller as text.
-            ZvLog::swallowed(lcApi(), "a reply said JSON and was not");
-        }
-    }
-    return QJsonValue(QString::fromUtf8(bytes));
-}
-
 NetworkError::Kind transportKind(QNetworkReply::NetworkError error)
 {
     switch (error) {
@@ -623,14 +608,30 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request, QPointer<RequestCancel
     result.bytes = raw->readAll();
     for (const auto &pair : raw->rawHeaderPairs())
         result.headers << std::make_pair(pair.first, pair.second);
-    result.body = decodeBody(result.bytes, result.header("Content-Type"));
+    if (request.decodeBody)
+        result.body = decodeBody(result.bytes, result.header("Content-Type"));
 
     if (site && sameSession)
         afterSiteReply(result);
     co_return result;
 }
 
-QCoro::Task<ApiReply> ApiClient::mobileGet(QString action, QueryParams query)
+QJsonValue ApiClient::decodeBody(const QByteArray &bytes, const QByteArray &contentType)
+{
+    if (bytes.isEmpty())
+        return QJsonValue(QJsonValue::Null);
+    if (contentType.toLower().contains("json")) {
+        try {
+            return JsonReader::parse(bytes);
+        } catch (const JsonReader::FormatError &) {
+            // A reply that says JSON but isn't (or was cut short) reaches the caller as text.
+            ZvLog::swallowed(lcApi(), "a reply said JSON and was not");
+        }
+    }
+    return QJsonValue(QString::fromUtf8(bytes));
+}
+
+ApiRequest ApiClient::mobileRequest(QString action, QueryParams query)
 {
     QueryParams params{{QStringLiteral("action"), action}};
     for (const auto &entry : query) {
@@ -643,7 +644,12 @@ QCoro::Task<ApiReply> ApiClient::mobileGet(QString action, QueryParams query)
     request.path = QLatin1String(mobilePath);
     request.query = params;
     request.headers = SiteRequest::headers();
-    co_return co_await send(std::move(request));
+    return request;
+}
+
+QCoro::Task<ApiReply> ApiClient::mobileGet(QString action, QueryParams query)
+{
+    co_return co_await send(mobileRequest(std::move(action), std::move(query)));
 }
 
 QCoro::Task<ApiReply> ApiClient::mobilePost(QString action, QJsonObject body)

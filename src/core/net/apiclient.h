@@ -65,6 +65,10 @@ public:
     void endRequests();
 
     QCoro::Task<ApiReply> mobileGet(QString action, QueryParams query = {});
+    // The request mobileGet sends.
+    static ApiRequest mobileRequest(QString action, QueryParams query);
+    // A reply's body as send decodes it into ApiReply::body; safe on any thread.
+    static QJsonValue decodeBody(const QByteArray &bytes, const QByteArray &contentType);
     // A write without a token (ServiceContext::withoutTokens): the body as given, no anti-forgery token.
     QCoro::Task<ApiReply> mobilePost(QString action, QJsonObject body);
     // The reply body as a map (ReplyReader::map): anything but a JSON object reads as an empty one.

@@ -51,6 +51,10 @@ struct ApiRequest
     // connection of its own, never again by the network stack when that connection closes before the
     // reply, and a reply lost after it went out raises NetworkError::Kind::ReplyLost.
     bool atMostOnce = false;
+    // false: the reply's `body` stays null and the caller decodes its `bytes` itself
+    // (ApiClient::decodeBody), off the GUI thread for a large one. The token adoption reads the
+    // decoded body, so such a reply adopts none: only for roads whose replies carry no token.
+    bool decodeBody = true;
     static constexpr qint64 defaultMaxReplyBytes = 8 << 20;
 
     static constexpr qint64 maxReplyBytesFor(ReplyKind kind)
