@@ -50,7 +50,7 @@ UserProfileScreenModel::UserProfileScreenModel(QObject *parent)
 }
 
 UserProfileScreenModel::UserProfileScreenModel(Dependencies dependencies, QObject *parent)
-    : QObject(parent)
+    : ScreenModel(lcAccount(), {"loading the profile", "refreshing the profile"}, parent)
     , m_deps(completed(std::move(dependencies)))
 {
     if (!m_deps.follows())
@@ -140,43 +140,39 @@ QVariantList UserProfileScreenModel::socialLinks() const
     return list;
 }
 
-QCoro::Task<> UserProfileScreenModel::load()
+bool UserProfileScreenModel::prepare()
 {
-    // Loads may overlap (a pull while the first is on its way): the last one asked is what shows.
-    ++m_loadGeneration;
-    const LateGuard guard(this, m_loadGeneration);
-    m_loading = true;
     // Every load starts from the seed again.
     if (m_seed)
         m_profile = ChannelProfile::ofUser(*m_seed);
-    Q_EMIT changed();
-    AuthService *auth = m_deps.auth();
-    std::optional<ChannelProfile> loaded;
-    bool answered = false;
-    try {
-        if (auth) {
-            UserService service(zvApp().client(), *auth);
-            loaded = co_await service.fetchChannel(m_username);
-            answered = true;
-        }
-    } catch (...) {
-        // A failed load keeps what is shown; without anything shown, the retry view offers another.
-        ZvLog::swallowed(lcAccount(), "a channel's profile did not load");
-    }
+    if (m_deps.auth())
+        return true;
+    m_notFound = false;
+    return false;
+}
+
+QCoro::Task<> UserProfileScreenModel::read(const LateGuard &guard)
+{
+    UserService service(zvApp().client(), *m_deps.auth());
+    std::optional<ChannelProfile> loaded = co_await service.fetchChannel(m_username);
     if (!guard)
         co_return;
-    m_loading = false;
     // An answer without the user: there is no such channel, whatever the opener held of it.
-    m_notFound = answered && !loaded;
+    m_notFound = !loaded;
     if (m_notFound) {
         m_profile.reset();
         m_seed.reset();
+        co_return;
     }
-    if (loaded) {
-        m_profile = std::move(loaded);
-        follows()->remember(m_profile->user().id(), m_profile->isFollowing(), m_profile->followerCount());
-    }
-    Q_EMIT changed();
+    m_profile = std::move(loaded);
+    follows()->remember(m_profile->user().id(), m_profile->isFollowing(), m_profile->followerCount());
+}
+
+void UserProfileScreenModel::readFailed()
+{
+    // A failed load keeps what is shown; without anything shown, the retry view offers another.
+    ZvLog::swallowed(lcAccount(), "a channel's profile did not load");
+    m_notFound = false;
 }
 
 QCoro::Task<> UserProfileScreenModel::toggleFollow()

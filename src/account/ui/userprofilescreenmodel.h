@@ -5,11 +5,11 @@
 #include "core/async/zvstart.h"
 #include "core/values/streampreview.h"
 #include "core/values/zvuser.h"
+#include "design/screen/screenmodel.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QQmlEngine>
-#include <QQmlParserStatus>
 #include <QVariant>
 #include <functional>
 #include <optional>
@@ -21,17 +21,15 @@ class AuthService;
 //
 // The follow flag and the follower count shown are the app's FollowState for the channel once it
 // knows them, so the page, the live screen's header and the followed tab always agree.
-class UserProfileScreenModel : public QObject, public QQmlParserStatus
+class UserProfileScreenModel : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY changed)
     // A ZvUser shown at once, until the channel has loaded (optional).
     Q_PROPERTY(QVariant seedUser READ seedUserVariant WRITE setSeedUser NOTIFY changed)
     Q_PROPERTY(bool hasUser READ hasUser NOTIFY changed)
     Q_PROPERTY(ZvUser user READ shownUserOrEmpty NOTIFY changed)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
     // The service knows no user of this name: the page says so (a seed the opener held is dropped).
     Q_PROPERTY(bool notFound READ notFound NOTIFY changed)
     Q_PROPERTY(bool isFollowing READ isFollowing NOTIFY changed)
@@ -68,7 +66,6 @@ public:
     const std::optional<ChannelProfile> &profile() const { return m_profile; }
     std::optional<ZvUser> shownUser() const;
     bool hasUser() const { return shownUser().has_value(); }
-    bool loading() const { return m_loading; }
     bool notFound() const { return m_notFound; }
     bool isFollowing() const;
     bool followBusy() const;
@@ -77,8 +74,7 @@ public:
     QVariantList socialLinks() const;
 
     // Also the retry, the pull to refresh and what follows a sign-in the follow button asked for.
-    QCoro::Task<> load();
-    Q_INVOKABLE void reload() { zvStart(load(), lcAccount(), "loading the profile"); }
+    Q_INVOKABLE void reload() { startLoad(); }
     QCoro::Task<> toggleFollow();
     Q_INVOKABLE void follow() { zvStart(toggleFollow(), lcAccount(), "following from the profile"); }
     // The live screen on the shown channel (its live stream, or its channel page when offline).
@@ -91,16 +87,15 @@ public:
     // A change of the session: after a sign-in this page asked for, the page loads again.
     void sessionChanged();
 
-    void classBegin() override { }
-    void componentComplete() override { zvStart(load(), lcAccount(), "loading the profile"); }
-
 Q_SIGNALS:
-    void changed();
     void snackBar(const QString &text);
     void loginRequired();
     void openLiveRequested(const QVariant &preview);
 
 private:
+    bool prepare() override;
+    QCoro::Task<> read(const LateGuard &guard) override;
+    void readFailed() override;
     QVariant seedUserVariant() const;
     ZvUser shownUserOrEmpty() const { return shownUser().value_or(ZvUser()); }
     FollowState *follows() const;
@@ -110,9 +105,6 @@ private:
     QString m_username;
     std::optional<ZvUser> m_seed;
     std::optional<ChannelProfile> m_profile;
-    bool m_loading = true;
-    // Moves on with every load: only the newest one's answer is applied.
-    quint64 m_loadGeneration = 0;
     bool m_notFound = false;
     bool m_awaitingSignIn = false;
 };

@@ -16,11 +16,15 @@
 namespace {
 // A failure's text as the service or the client gave it, when it is in the app's language; in the
 // other language (the service's own English on a Persian screen) it says that something went wrong.
+QString failureText(const ZvError &failure)
+{
+    const QString text = failure.shownText(QStringLiteral("Unknown error"), ZvError::NetworkName::KindOnly);
+    return zvInAppLanguage(text, S::persianNow(), S::somethingWentWrong());
+}
+
 QString failureText(std::exception_ptr failure)
 {
-    const QString text = ZvError::fromException(failure).shownText(QStringLiteral("Unknown error"),
-                                                                   ZvError::NetworkName::KindOnly);
-    return zvInAppLanguage(text, S::persianNow(), S::somethingWentWrong());
+    return failureText(ZvError::fromException(failure));
 }
 } // namespace
 
@@ -36,7 +40,7 @@ SupportScreenModel::SupportScreenModel(QObject *parent)
 }
 
 SupportScreenModel::SupportScreenModel(Dependencies dependencies, QObject *parent)
-    : QObject(parent)
+    : ScreenModel(lcCare(), {"loading the support tickets", "refreshing the support tickets"}, parent)
     , m_deps(std::move(dependencies))
 {
     // Signing in or out while the page is open turns it into the other view.
@@ -44,35 +48,27 @@ SupportScreenModel::SupportScreenModel(Dependencies dependencies, QObject *paren
         connect(auth, &AuthState::changed, this, &SupportScreenModel::changed);
 }
 
-QCoro::Task<> SupportScreenModel::reload()
+bool SupportScreenModel::prepare()
 {
-    ++m_loads;
-    const LateGuard guard(this, m_loads);
-    AuthService *auth = m_deps.auth();
-    if (!auth) {
-        m_loading = false;
-        m_tickets.clear();
-        m_error.clear();
-        Q_EMIT changed();
+    if (m_deps.auth())
+        return true;
+    m_tickets.clear();
+    return false;
+}
+
+QCoro::Task<> SupportScreenModel::read(const LateGuard &guard)
+{
+    SupportService service(zvApp().client(), *m_deps.auth());
+    QList<SupportTicket> tickets = co_await service.myTickets();
+    if (!guard)
         co_return;
-    }
-    m_loading = true;
-    m_error.clear();
-    Q_EMIT changed();
-    try {
-        SupportService service(zvApp().client(), *auth);
-        QList<SupportTicket> tickets = co_await service.myTickets();
-        if (!guard)
-            co_return;
-        m_tickets = std::move(tickets);
-    } catch (...) {
-        if (!guard)
-            co_return;
-        // The last list stays behind the error until a load succeeds.
-        m_error = failureText(std::current_exception());
-    }
-    m_loading = false;
-    Q_EMIT changed();
+    m_tickets = std::move(tickets);
+}
+
+void SupportScreenModel::readFailed()
+{
+    // The last list stays behind the error until a load succeeds.
+    m_errorText = failureText(ScreenModel::error());
 }
 
 bool SupportScreenModel::askAssistant(const QString &question)

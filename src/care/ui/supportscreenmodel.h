@@ -2,11 +2,11 @@
 
 #include "care/supportservice.h"
 #include "core/async/zvstart.h"
+#include "design/screen/screenmodel.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QQmlEngine>
-#include <QQmlParserStatus>
 #include <QVariantList>
 #include <functional>
 
@@ -14,13 +14,12 @@ class AuthService;
 
 // The support page: the assistant's conversation of this visit, the user's tickets and a new ticket.
 // Every request goes through a SupportService made for it; results after the page closed are dropped.
-class SupportScreenModel : public QObject, public QQmlParserStatus
+class SupportScreenModel : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    // The page shows a failure as this text, empty when none stands.
     Q_PROPERTY(QString error READ error NOTIFY changed)
     // [{id, subject, status, category, subtitle}] in the service's order.
     Q_PROPERTY(QVariantList tickets READ ticketsForQml NOTIFY changed)
@@ -49,13 +48,12 @@ public:
     explicit SupportScreenModel(Dependencies dependencies, QObject *parent = nullptr);
 
     bool signedIn() const { return m_deps.auth() != nullptr; }
-    bool loading() const { return m_loading; }
-    QString error() const { return m_error; }
+    QString error() const { return hasError() ? m_errorText : QString(); }
     bool creating() const { return m_creating; }
     const QList<SupportTicket> &tickets() const { return m_tickets; }
     const QList<Bubble> &bubbles() const { return m_bubbles; }
 
-    QCoro::Task<> reload();
+    QCoro::Task<> reload() { return load(); }
     // Answers false when nothing was asked (empty, or signed out: the sign-in is asked for instead),
     // so the field keeps its text.
     bool askAssistant(const QString &question);
@@ -77,17 +75,16 @@ public:
     Q_INVOKABLE static QVariantList categories();
     Q_INVOKABLE static QString categoryLabel(const QString &key);
 
-    void classBegin() override { }
-    void componentComplete() override { zvStart(reload(), lcCare(), "loading the support tickets"); }
-
 Q_SIGNALS:
-    void changed();
     void snack(const QString &text);
     void loginRequired();
     // The service took the new ticket: the sheet closes and empties.
     void created();
 
 private:
+    bool prepare() override;
+    QCoro::Task<> read(const LateGuard &guard) override;
+    void readFailed() override;
     QVariantList ticketsForQml() const;
     QVariantList bubblesForQml() const;
     // A question at the end; an answer right after its question, wherever later questions stand.
@@ -97,10 +94,9 @@ private:
     QList<SupportTicket> m_tickets;
     QList<Bubble> m_bubbles;
     quint64 m_questionsAsked = 0;
-    bool m_loading = true;
     bool m_creating = false;
-    QString m_error;
-    quint64 m_loads = 0;
+    // The standing failure's text, in the language it came in.
+    QString m_errorText;
 };
 
 // One ticket's thread: its messages and the reply field's sending.

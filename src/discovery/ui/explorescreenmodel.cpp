@@ -8,7 +8,7 @@
 #include <QRandomGenerator>
 
 ExploreScreenModel::ExploreScreenModel(QObject *parent)
-    : QObject(parent)
+    : ScreenModel(lcDiscovery(), {"loading the explore screen", "reloading the explore screen"}, parent)
     , m_random([] { return QRandomGenerator::global()->generate64(); })
 {
     // The title and the sort label are texts of the table.
@@ -71,41 +71,33 @@ QCoro::Task<> ExploreScreenModel::start()
     return reload();
 }
 
-QCoro::Task<> ExploreScreenModel::reload()
+ExploreScreenModel::State ExploreScreenModel::state() const
 {
-    ++m_generation;
-    const LateGuard guard(this, m_generation);
-    // A list on screen stays there until the new answer; after an error the skeleton shows.
-    if (m_state == State::Loaded || m_state == State::Empty) {
-        m_refreshing = true;
-    } else {
-        m_state = State::Loading;
-    }
-    Q_EMIT changed();
+    if (loading())
+        return State::Loading;
+    if (hasError())
+        return State::Failed;
+    return m_loaded.isEmpty() && m_categories.isEmpty() ? State::Empty : State::Loaded;
+}
 
+QCoro::Task<> ExploreScreenModel::read(const LateGuard &guard)
+{
     StreamsService service;
     const std::optional<QString> category = m_selected.isEmpty() ? std::nullopt : std::optional<QString>(m_selected);
-    try {
-        LiveStreamsPayload payload = co_await service.fetchLivePayload(category, QStringLiteral("all"));
-        if (!guard)
-            co_return;
-        m_error = {};
-        m_categories = payload.categories();
-        m_loaded = payload.cards();
-        m_seed = m_random();
-        m_state = m_loaded.isEmpty() && m_categories.isEmpty() ? State::Empty : State::Loaded;
-    } catch (...) {
-        if (!guard)
-            co_return;
-        m_error = ZvError::fromCurrentException();
-        m_loaded.clear();
-        m_state = State::Failed;
-    }
-    m_refreshing = false;
+    LiveStreamsPayload payload = co_await service.fetchLivePayload(category, QStringLiteral("all"));
+    if (!guard)
+        co_return;
+    m_categories = payload.categories();
+    m_loaded = payload.cards();
+    m_seed = m_random();
     showSorted();
-    Q_EMIT changed();
-    if (m_state != State::Failed)
-        Q_EMIT loaded();
+    Q_EMIT loaded();
+}
+
+void ExploreScreenModel::readFailed()
+{
+    m_loaded.clear();
+    showSorted();
 }
 
 QCoro::Task<> ExploreScreenModel::choose(const QString &name)

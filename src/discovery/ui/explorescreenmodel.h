@@ -2,14 +2,12 @@
 
 #include "streampreviewlistmodel.h"
 #include "core/async/zvstart.h"
-#include "core/errors/zverror.h"
+#include "design/screen/screenmodel.h"
 #include "discovery/streamcategory.h"
 #include "discovery/streamsservice.h"
 
 #include <QCoroTask>
-#include <QObject>
 #include <QQmlEngine>
-#include <QQmlParserStatus>
 #include <QVariantList>
 #include <functional>
 
@@ -19,20 +17,17 @@
 //
 // The random order is drawn once per load, when its list arrives: redrawing, or cycling the sort
 // chip back to Random, shows the same order until the next load.
-class ExploreScreenModel : public QObject, public QQmlParserStatus
+class ExploreScreenModel : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
     // What the screen opens with; read once, when it starts.
     Q_PROPERTY(QString category READ category WRITE setCategory NOTIFY categoryChanged)
     Q_PROPERTY(bool pushed READ pushed WRITE setPushed NOTIFY pushedChanged)
     Q_PROPERTY(QString selected READ selected NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
+    // A reload over a shown list keeps it until its own answer (`refreshing`).
     Q_PROPERTY(State state READ state NOTIFY changed)
-    // A reload over a shown list keeps it until its own answer.
-    Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
-    Q_PROPERTY(ZvError error READ error NOTIFY changed)
     Q_PROPERTY(QVariantList categories READ categoriesList NOTIFY changed)
     Q_PROPERTY(StreamPreviewListModel *cards READ cards CONSTANT)
     Q_PROPERTY(SortMode sortMode READ sortMode NOTIFY changed)
@@ -65,9 +60,7 @@ public:
 
     QString selected() const { return m_selected; }
     QString title() const;
-    State state() const { return m_state; }
-    bool refreshing() const { return m_refreshing; }
-    ZvError error() const { return m_error; }
+    State state() const;
     const QList<StreamCategory> &categoryItems() const { return m_categories; }
     StreamPreviewListModel *cards() { return &m_cards; }
     SortMode sortMode() const { return m_sort; }
@@ -79,7 +72,7 @@ public:
     // The opening category, trimmed; blank and "live" (in any case) mean all. Then the first load.
     QCoro::Task<> start();
     // Pull-to-refresh and the error view's retry.
-    QCoro::Task<> reload();
+    QCoro::Task<> reload() { return load(true); }
     Q_INVOKABLE void refresh() { zvStart(reload(), lcDiscovery(), "reloading the explore screen"); }
     // An empty name is "All". The same name as the selection (exactly) changes nothing.
     QCoro::Task<> choose(const QString &name);
@@ -94,7 +87,6 @@ public:
     Q_INVOKABLE void prefetch(const QString &username);
     Q_INVOKABLE void open(int row);
 
-    void classBegin() override { }
     void componentComplete() override { zvStart(start(), lcDiscovery(), "loading the explore screen"); }
 
     static StreamSortMode toStreamSortMode(SortMode mode);
@@ -102,26 +94,26 @@ public:
 Q_SIGNALS:
     void categoryChanged();
     void pushedChanged();
-    void changed();
     void openLive(const QVariant &preview);
     // A load has brought a list (not an error).
     void loaded();
 
 private:
+    QCoro::Task<> read(const LateGuard &guard) override;
+    void readFailed() override;
+    // A list on screen (or none) stays there until a reload's answer; after an error the skeleton
+    // shows.
+    bool showsContent() const override { return !loading(); }
     QVariantList categoriesList() const;
     void showSorted();
 
     QString m_category;
     bool m_pushed = false;
     QString m_selected;
-    State m_state = State::Loading;
-    bool m_refreshing = false;
-    ZvError m_error;
     QList<StreamCategory> m_categories;
     QList<StreamPreview> m_loaded; // in the service's order
     quint64 m_seed = 0; // of the random order of this load
     StreamPreviewListModel m_cards;
     SortMode m_sort = SortMode::Random;
     RandomSource m_random;
-    quint64 m_generation = 0;
 };

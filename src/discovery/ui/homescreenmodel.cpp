@@ -4,33 +4,27 @@
 #include "discovery/streamsservice.h"
 
 HomeScreenModel::HomeScreenModel(QObject *parent)
-    : QObject(parent)
+    : ScreenModel(lcDiscovery(), {"loading the home screen", "refreshing the home screen"}, parent)
 {
+    connect(this, &ScreenModel::changed, this, &HomeScreenModel::stateChanged);
 }
 
-QCoro::Task<> HomeScreenModel::reload()
+HomeScreenModel::State HomeScreenModel::state() const
 {
-    ++m_generation;
-    const LateGuard guard(this, m_generation);
-    if (m_state != State::Loading) {
-        m_state = State::Loading;
-        Q_EMIT stateChanged();
-    }
+    if (loading())
+        return State::Loading;
+    if (hasError())
+        return State::Failed;
+    return m_cards.count() == 0 ? State::Empty : State::Loaded;
+}
+
+QCoro::Task<> HomeScreenModel::read(const LateGuard &guard)
+{
     StreamsService service;
-    try {
-        QList<StreamPreview> cards = co_await service.fetchLive();
-        if (!guard)
-            co_return;
-        m_error = {};
-        m_cards.reset(std::move(cards));
-        m_state = m_cards.count() == 0 ? State::Empty : State::Loaded;
-    } catch (...) {
-        if (!guard)
-            co_return;
-        m_error = ZvError::fromCurrentException();
-        m_state = State::Failed;
-    }
-    Q_EMIT stateChanged();
+    QList<StreamPreview> cards = co_await service.fetchLive();
+    if (!guard)
+        co_return;
+    m_cards.reset(std::move(cards));
 }
 
 void HomeScreenModel::prefetch(const QString &username)
