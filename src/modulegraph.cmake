@@ -1,10 +1,10 @@
 # The module graph: which folder of src/ may include which. A folder's files include each other freely;
 # an include of another folder's header needs that folder in the including folder's line below. A
-# feature's domain code (src/F/, in the core library) and its screens (src/F/ui/) are folders of their
-# own. The build checks every `#include "..."` of src/ against this list (target zelvane_module_graph,
+# feature's domain code (src/F/) and its screens (src/F/ui/) are folders of their own (and one library,
+# below). The build checks every `#include "..."` of src/ against this list (target zelvane_module_graph,
 # which the core library waits for) and fails on an include the list does not allow and on any circle
 # of folders, with the include lines that make it. A quoted include is a path from src/ or a file next
-# to the one including it. The core library's folders include nothing of Qt Quick.
+# to the one including it. The headless folders (HEADLESS) include nothing of Qt Quick.
 #   zv_module(<folder> [HEADLESS] <folder it may include>...)
 if(CMAKE_SCRIPT_MODE_FILE)
   cmake_minimum_required(VERSION 3.24)
@@ -20,7 +20,7 @@ function(zv_module name)
   endif()
 endfunction()
 
-# The core library.
+# The headless folders: the core, the desktop layers and every feature's domain code.
 zv_module(core HEADLESS)
 zv_module(platform HEADLESS core)
 zv_module(session HEADLESS core)
@@ -39,20 +39,57 @@ zv_module(chat/ui core design session account chat)
 zv_module(account/ui core platform design session account)
 zv_module(care/ui core design session account care)
 zv_module(creator/ui core platform design session account creator)
-# The live screen embeds the chat column.
-zv_module(live/ui core platform design session account care chat discovery live chat/ui)
+# The live screen embeds the chat column, and its QML opens a stream's category through discovery's
+# screens (Zelvane.Discovery).
+zv_module(live/ui core platform design session account care chat discovery live chat/ui discovery/ui)
 # The App library: the root links every feature's screens.
 zv_module(shell/ui core platform design session discovery chat account care creator live shell
   session/ui discovery/ui chat/ui account/ui care/ui creator/ui live/ui)
 # The program.
 zv_module(host core platform design shell/ui)
 
-# zv_graph_circles(<var> <prefix>): the circles of the graph whose nodes are ZV_MODULES and whose edges
-# from node N are the list <prefix>N, each as "a -> b -> ... -> a", each once.
+# The libraries: each builds the folders named, and its QML module has the URI given ("-": the
+# program's static library, no QML module). A library links the libraries of the folders its folders
+# may include, so the list above says what every library links too (zv_library_links). A feature's
+# domain code and its screens are one library; session's, discovery's and creator's domain code are in
+# the core library: the design module's chrome names AuthState and SelfLiveState from Zelvane.Core, and
+# creator/ includes discovery/.
+#   zv_library(<target> <uri or "-"> <folder>...)
+set(ZV_LIBRARIES)
+function(zv_library target uri)
+  set(ZV_LIBRARIES ${ZV_LIBRARIES} ${target} PARENT_SCOPE)
+  set(ZV_LIBRARY_URI_${target} ${uri} PARENT_SCOPE)
+  set(ZV_LIBRARY_FOLDERS_${target} ${ARGN} PARENT_SCOPE)
+  foreach(folder ${ARGN})
+    if(ZV_LIBRARY_OF_${folder})
+      message(FATAL_ERROR "src/modulegraph.cmake: ${folder} is in ${ZV_LIBRARY_OF_${folder}} and ${target}")
+    endif()
+    set(ZV_LIBRARY_OF_${folder} ${target} PARENT_SCOPE)
+  endforeach()
+endfunction()
+zv_library(zelvane_core Zelvane.Core core platform session discovery creator)
+zv_library(zelvane_design Zelvane.Design design)
+zv_library(zelvane_session Zelvane.Session session/ui)
+zv_library(zelvane_account Zelvane.Account account account/ui)
+zv_library(zelvane_chat Zelvane.Chat chat chat/ui)
+zv_library(zelvane_discovery Zelvane.Discovery discovery/ui)
+zv_library(zelvane_care Zelvane.Care care care/ui)
+zv_library(zelvane_creator Zelvane.Creator creator/ui)
+zv_library(zelvane_live Zelvane.Live live live/ui)
+zv_library(zelvane_app Zelvane shell shell/ui)
+zv_library(zelvane_host - host)
+
+# zv_graph_circles(<var> <prefix> [<node>...]): the circles of the graph whose nodes are ZV_MODULES (or
+# the nodes given) and whose edges from node N are the list <prefix>N, each as "a -> b -> ... -> a",
+# each once.
 function(zv_graph_circles var prefix)
   set(circles)
   set(seen_sets)
-  foreach(start ${ZV_MODULES})
+  set(nodes ${ARGN})
+  if(NOT nodes)
+    set(nodes ${ZV_MODULES})
+  endif()
+  foreach(start ${nodes})
     # Breadth first from start; the way back to it, when there is one, is a shortest circle through it.
     set(queue ${${prefix}${start}})
     set(visited)
@@ -95,11 +132,23 @@ function(zv_graph_circles var prefix)
         list(APPEND circles "${text}")
       endif()
     endif()
-    foreach(node ${ZV_MODULES})
+    foreach(node ${nodes})
       unset(parent_${node})
     endforeach()
   endforeach()
   set(${var} ${circles} PARENT_SCOPE)
+endfunction()
+
+# zv_circle_steps(<from> <to> <circle>): the steps of a circle "a -> b -> ... -> a", in its order: where
+# each starts in the list <from>, where it ends in <to>.
+function(zv_circle_steps from to circle)
+  string(REPLACE " -> " ";" path "${circle}")
+  set(starts ${path})
+  list(POP_BACK starts)
+  set(ends ${path})
+  list(POP_FRONT ends)
+  set(${from} ${starts} PARENT_SCOPE)
+  set(${to} ${ends} PARENT_SCOPE)
 endfunction()
 
 # zv_module_of(<var> <path from src/>): the folder of the list a file belongs to, or "" for none.
@@ -116,12 +165,88 @@ function(zv_module_of var path)
   set(${var} "${module}" PARENT_SCOPE)
 endfunction()
 
+# zv_library_links(<var> <target>): the libraries <target> links, those of the folders its folders may
+# include, in the order of the list of libraries.
+function(zv_library_links var target)
+  set(links)
+  foreach(folder ${ZV_LIBRARY_FOLDERS_${target}})
+    foreach(allowed ${ZV_ALLOWS_${folder}})
+      list(APPEND links ${ZV_LIBRARY_OF_${allowed}})
+    endforeach()
+  endforeach()
+  set(ordered)
+  foreach(library ${ZV_LIBRARIES})
+    if(NOT library STREQUAL target AND library IN_LIST links)
+      list(APPEND ordered ${library})
+    endif()
+  endforeach()
+  set(${var} ${ordered} PARENT_SCOPE)
+endfunction()
+
+# zv_library_uris(<var> <target>): the QML modules of the libraries <target> links.
+function(zv_library_uris var target)
+  zv_library_links(links ${target})
+  set(uris)
+  foreach(library ${links})
+    if(NOT ZV_LIBRARY_URI_${library} STREQUAL "-")
+      list(APPEND uris ${ZV_LIBRARY_URI_${library}})
+    endif()
+  endforeach()
+  set(${var} ${uris} PARENT_SCOPE)
+endfunction()
+
+# zv_library_sources(<var> <target>): the .cpp and .h files of <target>'s folders (a feature's domain
+# folder without its ui/, which is a folder of its own).
+function(zv_library_sources var target)
+  set(found)
+  foreach(folder ${ZV_LIBRARY_FOLDERS_${target}})
+    file(GLOB_RECURSE files CONFIGURE_DEPENDS ${ZV_SRC}/${folder}/*.cpp ${ZV_SRC}/${folder}/*.h)
+    if("${folder}/ui" IN_LIST ZV_MODULES)
+      list(FILTER files EXCLUDE REGEX "^${ZV_SRC}/${folder}/ui/")
+    endif()
+    list(APPEND found ${files})
+  endforeach()
+  set(${var} ${found} PARENT_SCOPE)
+endfunction()
+
 if(NOT CMAKE_SCRIPT_MODE_FILE)
-  # Configuring: the list itself has no circle, and the build runs the check when a file of src/ changed.
+  # Configuring: the list itself has no circle, every folder is in one library, the libraries link no
+  # circle either, and the build runs the check when a file of src/ changed.
   zv_graph_circles(circles ZV_ALLOWS_)
   if(circles)
     list(JOIN circles "\n  " text)
     message(FATAL_ERROR "src/modulegraph.cmake allows a circle:\n  ${text}")
+  endif()
+  foreach(module ${ZV_MODULES})
+    if(NOT ZV_LIBRARY_OF_${module})
+      message(FATAL_ERROR "src/modulegraph.cmake: the folder ${module} is in no library")
+    endif()
+    # For the tests, outside src/: a test of folder F's code links F's library.
+    set_property(GLOBAL PROPERTY ZV_LIBRARY_OF_${module} ${ZV_LIBRARY_OF_${module}})
+  endforeach()
+  foreach(library ${ZV_LIBRARIES})
+    zv_library_links(ZV_LINKS_${library} ${library})
+  endforeach()
+  zv_graph_circles(circles ZV_LINKS_ ${ZV_LIBRARIES})
+  if(circles)
+    # Each step with the lines of the list that make it.
+    set(text)
+    foreach(circle ${circles})
+      list(APPEND text "a circle of libraries: ${circle}")
+      zv_circle_steps(starts ends "${circle}")
+      foreach(a b IN ZIP_LISTS starts ends)
+        foreach(folder ${ZV_LIBRARY_FOLDERS_${a}})
+          foreach(allowed ${ZV_ALLOWS_${folder}})
+            if(ZV_LIBRARY_OF_${allowed} STREQUAL b)
+              list(APPEND text "    ${a} -> ${b}: ${folder} may include ${allowed}")
+            endif()
+          endforeach()
+        endforeach()
+      endforeach()
+    endforeach()
+    list(JOIN text "\n  " text)
+    message(FATAL_ERROR "src/modulegraph.cmake: the libraries would link in a circle (a library links "
+      "those of the folders its folders may include):\n  ${text}")
   endif()
   file(GLOB_RECURSE ZV_GRAPH_FILES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp ${CMAKE_CURRENT_LIST_DIR}/*.h)
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/modulegraph.checked)
@@ -153,7 +278,7 @@ foreach(file ${files})
   foreach(line ${lines})
     if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>")
       if(from IN_LIST ZV_HEADLESS AND CMAKE_MATCH_1 MATCHES "^(QtQuick[A-Za-z]*/|QQuick|QSG)")
-        list(APPEND problems "src/${file}: ${line}  (${from} is in the core library: no Qt Quick)")
+        list(APPEND problems "src/${file}: ${line}  (${from} is headless: no Qt Quick)")
       endif()
       continue()
     endif()
@@ -194,13 +319,8 @@ endforeach()
 zv_graph_circles(circles ZV_USES_)
 foreach(circle ${circles})
   list(APPEND problems "a circle: ${circle}")
-  string(REPLACE " -> " ";" path "${circle}")
-  list(LENGTH path count)
-  math(EXPR last "${count} - 2")
-  foreach(i RANGE ${last})
-    math(EXPR j "${i} + 1")
-    list(GET path ${i} a)
-    list(GET path ${j} b)
+  zv_circle_steps(starts ends "${circle}")
+  foreach(a b IN ZIP_LISTS starts ends)
     # The first three lines of each step, and how many more there are.
     list(LENGTH lines_${a}_${b} lines)
     foreach(k RANGE 2)

@@ -11,21 +11,6 @@ else()
   set(ZV_QML_CACHEGEN)
 endif()
 
-# zv_sources(<var> <folder>... [DOMAIN]): the .cpp and .h files under each folder (relative to src/).
-# DOMAIN leaves out the folder's ui/, which belongs to the feature's screen module.
-function(zv_sources var)
-  cmake_parse_arguments(ARG "DOMAIN" "" "" ${ARGN})
-  set(found)
-  foreach(folder ${ARG_UNPARSED_ARGUMENTS})
-    file(GLOB_RECURSE files CONFIGURE_DEPENDS ${ZV_SRC}/${folder}/*.cpp ${ZV_SRC}/${folder}/*.h)
-    if(ARG_DOMAIN)
-      list(FILTER files EXCLUDE REGEX "^${ZV_SRC}/${folder}/ui/")
-    endif()
-    list(APPEND found ${files})
-  endforeach()
-  set(${var} ${found} PARENT_SCOPE)
-endfunction()
-
 # zv_qml_files(<var>): the .qml files under the current folder, relative to it (their place in the module).
 function(zv_qml_files var)
   file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*.qml)
@@ -45,15 +30,17 @@ function(zv_library_includes target)
   target_include_directories(${target} PRIVATE ${dirs})
 endfunction()
 
-# zv_screen_module(<target> <uri> LINKS <target>... [DEPENDS <uri>...]): one feature's screens (the
-# current folder: view-models and QML) as a shared library with its QML module.
-function(zv_screen_module target uri)
-  cmake_parse_arguments(ARG "" "" "LINKS;DEPENDS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+# zv_feature_module(<target>): one feature's library (the current folder is its screens, src/F/ui/):
+# the folders src/modulegraph.cmake gives it (its domain code src/F/ and its screens: view-models and
+# QML) as a shared library with its QML module, linking what the module graph says.
+function(zv_feature_module target)
+  zv_library_sources(sources ${target})
+  zv_library_links(links ${target})
+  zv_library_uris(uris ${target})
   zv_qml_files(qml)
   qt_add_library(${target} SHARED ${sources})
   qt_add_qml_module(${target}
-    URI ${uri}
+    URI ${ZV_LIBRARY_URI_${target}}
     VERSION 1.0
     RESOURCE_PREFIX /qt/qml
     # No plugin: the program links every module's library, whose loading registers its types, and the
@@ -61,9 +48,9 @@ function(zv_screen_module target uri)
     NO_PLUGIN
     ${ZV_QML_CACHEGEN}
     QML_FILES ${qml}
-    DEPENDENCIES Zelvane.Core Zelvane.Design ${ARG_DEPENDS})
+    DEPENDENCIES ${uris})
   zv_library_includes(${target} ${sources})
-  target_link_libraries(${target} PUBLIC ${ARG_LINKS} Qt6::Quick)
+  target_link_libraries(${target} PUBLIC ${links} Qt6::Quick)
 endfunction()
 
 # zv_linked_libraries(<var> <target>): every shared library of this tree that <target> links, directly

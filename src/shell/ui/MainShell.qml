@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Zelvane.Core
 import Zelvane.Design
+import Zelvane.Care
 import Zelvane.Discovery
 import Zelvane.Live
 import Zelvane

@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtTest
 import Zelvane.Core
 import Zelvane.Design
+import Zelvane.Care
 import Zelvane
 
 // The settings and support pages and the profile editor as the app view opens them: who sees the app
