@@ -9,7 +9,10 @@
 // Shows the frames handed to its sink (`videoSink()`, which a player or capture session draws
 // into), drawn by the window's own renderer. Unlike Qt's VideoOutput it brings nothing of the media
 // stack into the window: no GL display or context of GStreamer's joins the window's, no thread of
-// theirs touches its display connection.
+// theirs touches its display connection. (A VideoOutput in a GL window has GStreamer set up its GL
+// display and context there: two threads on the window's X connection and a few hundred ms on the
+// GUI thread, and the window's render thread could hang beside them.) The story camera's preview is
+// one of these too.
 class VideoPictureMaker;
 
 class ZvVideoSurface : public QQuickItem
