@@ -109,7 +109,8 @@ void ClipPageModel::syncPlay()
             m_viewRecorded = true;
             std::shared_ptr<ClipsService> service = m_deps.clips();
             // Kept alive by the running request itself.
-            [](std::shared_ptr<ClipsService> s, qint64 id) -> QCoro::Task<> { co_await s->recordView(id); }(service, m_clip.id());
+            zvStart([](std::shared_ptr<ClipsService> s, qint64 id) -> QCoro::Task<> { co_await s->recordView(id); }(service, m_clip.id()),
+                    lcDiscovery(), "recording a clip's view");
         }
     } else {
         m_player->pause();
