@@ -69,13 +69,13 @@ int main(int argc, char *argv[])
     // of two (8 MiB at 1280x800) made at the first small picture.
     if (!qEnvironmentVariableIsSet("QSG_ATLAS_SIZE_LIMIT"))
         qputenv("QSG_ATLAS_SIZE_LIMIT", "1");
-    // A full or read-only cache folder: no shader cache on disk (it must be decided before the first
-    // GL context).
-    ShaderCache::keepOffWithoutRoom();
     // The software renderer where the only OpenGL is a software rasteriser; decided here when no
     // OpenGL needs asking, so that none is loaded.
     const std::optional<RendererChoice::Renderer> early =
         RendererChoice::chooseEarly(QProcessEnvironment::systemEnvironment(), RendererChoice::hasGraphicsDevice());
+    // A full or read-only cache folder: no shader cache on disk (it must be decided before the first
+    // GL context); none of the driver's either when no OpenGL is going to load.
+    ShaderCache::keepOffWithoutRoom(early != RendererChoice::Renderer::Software);
     // What the web engine needs before the application object exists (the engine itself loads later).
     WebEngineStart::prepareBeforeApplication(early != RendererChoice::Renderer::Software);
 

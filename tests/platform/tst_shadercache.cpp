@@ -115,6 +115,7 @@ private Q_SLOTS:
         QTest::newRow("a folder that cannot be made") << "unmakeable" << false;
         QTest::newRow("the single-file layout") << "single file" << false;
         QTest::newRow("switched off by the user") << "user off" << false;
+        QTest::newRow("no OpenGL to load") << "no driver" << false;
     }
     void driverCacheOverAnIndexWithItsBlocks()
     {
@@ -145,7 +146,7 @@ private Q_SLOTS:
         std::optional<FullDisk> disk;
         if (kind == QLatin1String("full"))
             disk.emplace();
-        ShaderCache::keepOffWithoutRoom();
+        ShaderCache::keepOffWithoutRoom(kind != QLatin1String("no driver"));
         disk.reset();
 
         QCOMPARE(!qEnvironmentVariableIsSet("MESA_SHADER_CACHE_DISABLE"), on);
@@ -158,7 +159,7 @@ private Q_SLOTS:
             QCOMPARE(file.read(held.size()), held);
         }
         // Nothing is made for a cache that stays off.
-        if (kind == QLatin1String("single file") || kind == QLatin1String("user off"))
+        if (kind == QLatin1String("single file") || kind == QLatin1String("user off") || kind == QLatin1String("no driver"))
             QVERIFY(!QFile::exists(index));
     }
 };

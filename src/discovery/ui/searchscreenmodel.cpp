@@ -6,6 +6,7 @@
 #include "core/errors/zverror.h"
 #include "core/net/apiclient.h"
 #include "core/text/s.h"
+#include "core/values/variantlist.h"
 #include "discovery/searchtext.h"
 #include "core/registry/providers.h"
 #include "discovery/streamsservice.h"
@@ -18,15 +19,6 @@
 #include <utility>
 
 namespace {
-
-QVariantList asVariants(const QList<ZvUser> &users)
-{
-    QVariantList list;
-    list.reserve(users.size());
-    for (const ZvUser &user : users)
-        list.append(QVariant::fromValue(user));
-    return list;
-}
 
 bool streamerLike(const ZvUser &user)
 {
@@ -151,9 +143,9 @@ QList<ZvUser> SearchScreenModel::regularUsers() const
     return hits;
 }
 
-QVariantList SearchScreenModel::streamerHits() const { return asVariants(streamerUsers()); }
-QVariantList SearchScreenModel::regularHits() const { return asVariants(regularUsers()); }
-QVariantList SearchScreenModel::recentProfilesShown() const { return asVariants(m_recentProfiles.mid(0, recentProfilesLimit)); }
+QVariantList SearchScreenModel::streamerHits() const { return toVariantList(streamerUsers()); }
+QVariantList SearchScreenModel::regularHits() const { return toVariantList(regularUsers()); }
+QVariantList SearchScreenModel::recentProfilesShown() const { return toVariantList(m_recentProfiles.mid(0, recentProfilesLimit)); }
 
 bool SearchScreenModel::showsNoResults() const
 {

@@ -59,13 +59,13 @@ bool allocateDriverIndex(const QString &folder)
     return allocated;
 }
 
-bool keepOffWithoutRoom()
+bool keepOffWithoutRoom(bool driverMayLoad)
 {
     // Mesa's switches (its older name too) go off unless its index could be given its blocks; a user
     // who switched it off gets no index made.
     const QByteArray userSwitch = qgetenv("MESA_SHADER_CACHE_DISABLE").toLower();
     const bool userOff = userSwitch == "1" || userSwitch == "true" || userSwitch == "y" || userSwitch == "yes";
-    if (userOff || !allocateDriverIndex(driverCacheFolder())) {
+    if (userOff || !driverMayLoad || !allocateDriverIndex(driverCacheFolder())) {
         for (const char *name : {"MESA_SHADER_CACHE_DISABLE", "MESA_GLSL_CACHE_DISABLE"}) {
             if (!qEnvironmentVariableIsSet(name))
                 qputenv(name, "true");

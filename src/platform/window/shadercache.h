@@ -32,7 +32,9 @@ bool allocateDriverIndex(const QString &folder);
 
 // Keeps the driver's cache off unless allocateDriverIndex() did its part, and Qt's unless the user's
 // cache folder has room (in the environment, before the application object); a setting the user made
-// for either wins. Answers whether Qt's stays on.
-bool keepOffWithoutRoom();
+// for either wins. `driverMayLoad` false (the software renderer chosen before any OpenGL loads): the
+// driver's cache is kept off with no index made, since nothing of the program draws through it.
+// Answers whether Qt's stays on.
+bool keepOffWithoutRoom(bool driverMayLoad = true);
 
 } // namespace ShaderCache
